@@ -1,0 +1,62 @@
+// Base of every module's signal processing, and itself the empty module.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+class ModuleDescriptor;
+class PolyVoice;
+class Tarnvale;
+
+class Module {
+public:
+    Module(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug);
+    virtual ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    virtual void SetSampleRate(double /*sampleRate*/) {}
+    virtual void ControlTick(bool /*sounding*/) {}
+    virtual void ProcessSample() {}
+    virtual void SetKeySource(const int* /*key*/) {}
+    virtual void SetPitchSource(const int* /*pitch*/) {}
+    virtual void SetParam(unsigned /*idx*/, double /*value*/) {}
+    virtual void SetExtraInput(unsigned /*idx*/, double /*value*/) {}
+    virtual void UpdateDisplay() {}
+
+    // Published output values of a kind (1 audio, 2 control, 3 gate, 5 sync).
+    std::vector<double>* Published(int kind);
+    double* PublishedValue(int kind, int index);
+
+    ModuleDescriptor* Descriptor() const { return mDesc; }
+    PolyVoice* Voice() const { return mVoice; }
+    Tarnvale* Plug() const { return mPlug; }
+
+protected:
+    // Resolves a source selector's position into a pointer to a published
+    // value, through the voice for a voice instance, else through the plug-in;
+    // null when nothing resolves.
+    const double* ResolveInput(double position, int kind) const;
+    static double Read(const double* input) { return input ? *input : 0.0; }
+
+    // Copy pending values to the published ones (the publish rule).
+    void PublishAudio() { std::copy(mAudioPending.begin(), mAudioPending.end(), mAudioOut.begin()); }
+    void PublishMod() { std::copy(mModPending.begin(), mModPending.end(), mModOut.begin()); }
+    void PublishGate() { std::copy(mGatePending.begin(), mGatePending.end(), mGateOut.begin()); }
+    void PublishSync() { std::copy(mSyncPending.begin(), mSyncPending.end(), mSyncOut.begin()); }
+
+public:
+    std::vector<double> mAudioOut;
+    std::vector<double> mModOut;
+    std::vector<double> mGateOut;
+    std::vector<double> mSyncOut;
+
+protected:
+    ModuleDescriptor* mDesc;
+    Tarnvale* mPlug;
+    std::vector<double> mAudioPending;
+    std::vector<double> mModPending;
+    std::vector<double> mGatePending;
+    std::vector<double> mSyncPending;
+    PolyVoice* mVoice;
+};

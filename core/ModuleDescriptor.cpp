@@ -1,0 +1,184 @@
+#include "core/ModuleDescriptor.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "modules/ModuleRegistry.h"
+
+void SlotFileData::Clear()
+{
+    words.clear();
+    words.shrink_to_fit();
+    wordCount = 0;
+    loadedSample.reset();
+    loadPending = false;
+    path.clear();
+}
+
+ModuleDescriptor::ModuleDescriptor()
+{
+    ModuleCategoryList(0);  // the first descriptor fills the category lists
+    std::strcpy(audioLetters, "ABCDEFGH");
+    std::strcpy(modLetters, "ABCDEFGH");
+    std::strcpy(gateLetters, "ABCDEFGH");
+    BuildNames();
+}
+
+ModuleDescriptor::~ModuleDescriptor() = default;
+
+void ModuleDescriptor::ResetDescription()
+{
+    type = 0;
+    category = 0;
+    audioClass = false;
+    instanceNumber = 0;
+    audioInputs = audioOutputs = 0;
+    modInputs = modOutputs = 0;
+    gateInputs = gateOutputs = 0;
+    syncInputs = syncOutputs = 0;
+    audioOrModInputs = 0;
+    paramsUsed = 0;
+    extraParamsUsed = 0;
+    std::strcpy(audioLetters, "ABCDEFGH");
+    std::strcpy(modLetters, "ABCDEFGH");
+    std::strcpy(gateLetters, "ABCDEFGH");
+    audioOutputNames.clear();
+    modOutputNames.clear();
+    gateOutputNames.clear();
+    allPortParams.clear();
+    audioPortParams.clear();
+    modPortParams.clear();
+    gatePortParams.clear();
+    syncPortParams.clear();
+    audioOrModPortParams.clear();
+    panelControls.clear();
+    BuildNames();
+}
+
+void ModuleDescriptor::BuildNames()
+{
+    typeName = ModuleTypeName(type);
+    typeShortName = ModuleTypeShortName(type);
+    if (instanceNumber > 0) {
+        std::snprintf(longName, sizeof(longName), "%s %i", typeName, instanceNumber);
+        std::snprintf(shortName, sizeof(shortName), "%s%i", typeShortName, instanceNumber);
+    } else {
+        std::snprintf(longName, sizeof(longName), "%s", typeName);
+        std::snprintf(shortName, sizeof(shortName), "%s", typeShortName);
+    }
+}
+
+static std::vector<int>* PortList(ModuleDescriptor& d, int kind)
+{
+    switch (kind) {
+    case kSignalAudio:
+        return &d.audioPortParams;
+    case kSignalMod:
+        return &d.modPortParams;
+    case kSignalGate:
+        return &d.gatePortParams;
+    case kSignalAudioOrMod:
+        return &d.audioOrModPortParams;
+    case kSignalSync:
+        return &d.syncPortParams;
+    default:
+        return nullptr;
+    }
+}
+
+void ModuleDescriptor::SetPortParams(int kind, const std::vector<int>& values)
+{
+    std::vector<int>* list = PortList(*this, kind);
+    if (!list)
+        return;
+    list->clear();
+    const int count = GetInputCount(kind);
+    for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i) {
+        list->push_back(values[static_cast<std::size_t>(i)]);
+        allPortParams.push_back(values[static_cast<std::size_t>(i)]);
+    }
+}
+
+void ModuleDescriptor::SetPortParams(int kind, std::initializer_list<int> values)
+{
+    SetPortParams(kind, std::vector<int>(values));
+}
+
+int ModuleDescriptor::GetInputCount(int kind) const
+{
+    switch (kind) {
+    case kSignalAudio:
+        return audioInputs;
+    case kSignalMod:
+        return modInputs;
+    case kSignalGate:
+        return gateInputs;
+    case kSignalAudioOrMod:
+        return audioOrModInputs;
+    case kSignalSync:
+        return syncInputs;
+    default:
+        return 0;
+    }
+}
+
+int ModuleDescriptor::GetOutputCount(int kind) const
+{
+    switch (kind) {
+    case kSignalAudio:
+        return audioOutputs;
+    case kSignalMod:
+        return modOutputs;
+    case kSignalGate:
+        return gateOutputs;
+    case kSignalSync:
+        return syncOutputs;
+    default:
+        return 0;
+    }
+}
+
+const std::vector<int>& ModuleDescriptor::GetPortParams(int kind) const
+{
+    static const std::vector<int> kNone;
+    const std::vector<int>* list = PortList(const_cast<ModuleDescriptor&>(*this), kind);
+    return list ? *list : kNone;
+}
+
+const char* ModuleDescriptor::GetOutputLetters(int kind) const
+{
+    switch (kind) {
+    case kSignalAudio:
+    case kSignalSync:
+        return audioLetters;
+    case kSignalMod:
+        return modLetters;
+    case kSignalGate:
+        return gateLetters;
+    default:
+        return nullptr;
+    }
+}
+
+const std::vector<const char*>& ModuleDescriptor::GetOutputNames(int kind) const
+{
+    static const std::vector<const char*> kNone;
+    switch (kind) {
+    case kSignalAudio:
+    case kSignalSync:
+        return audioOutputNames;
+    case kSignalMod:
+        return modOutputNames;
+    case kSignalGate:
+        return gateOutputNames;
+    default:
+        return kNone;
+    }
+}
+
+int ModuleDescriptor::PortParamIndex(int portValue) const
+{
+    if (portValue >= 0)
+        return slot * kParamsPerSlot + portValue;
+    return ExtraParamIndex(slot, portValue + kParamsPerSlot);
+}

@@ -1,0 +1,108 @@
+// The description of the module type a slot holds: ports, outputs, names,
+// file data and the slot panel's controls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Constants.h"
+
+class Tarnvale;
+class IControl;
+struct SampleData;
+
+// Wave-table data or sample path of a slot.
+struct SlotFileData {
+    bool loadPending = false;
+    std::string path;
+    int wordCount = 0;
+    std::vector<double> words;
+    std::shared_ptr<SampleData> loadedSample;
+    std::string loadedPath;
+
+    void Clear();
+};
+
+struct HighlightFrame {
+    int kind;
+    int index;
+    IControl* frame;
+};
+
+enum ModuleCategory : int {
+    kCategoryNone = 0,
+    kCategoryOscillators = 1,
+    kCategoryFilters = 2,
+    kCategoryAmplifiers = 3,
+    kCategoryProcessors = 4,
+    kCategoryModulators = 5,
+    kCategorySequencers = 6,
+    kCategoryEffects = 7,
+    kCategoryTools = 8,
+};
+constexpr int kNumCategories = 9;
+
+// Type ids of each category in menu order; filled once, read-only afterwards.
+const std::vector<int>& ModuleCategoryList(int category);
+
+class ModuleDescriptor {
+public:
+    static constexpr int kLongNameLength = 32;
+    static constexpr int kShortNameLength = 7;
+
+    ModuleDescriptor();
+    ~ModuleDescriptor();
+    ModuleDescriptor(const ModuleDescriptor&) = delete;
+    ModuleDescriptor& operator=(const ModuleDescriptor&) = delete;
+
+    void ResetDescription();
+    void BuildNames();
+    void ClearFileData() { fileData.Clear(); }
+
+    // Port parameters of one input kind: p >= 0 is block index p, a negative
+    // v names extra parameter v + 16.
+    void SetPortParams(int kind, std::initializer_list<int> values);
+    void SetPortParams(int kind, const std::vector<int>& values);
+    int GetInputCount(int kind) const;
+    int GetOutputCount(int kind) const;
+    const std::vector<int>& GetPortParams(int kind) const;
+    const char* GetOutputLetters(int kind) const;
+    const std::vector<const char*>& GetOutputNames(int kind) const;
+    // Parameter index (signed index space) of a port parameter value.
+    int PortParamIndex(int portValue) const;
+
+    int type = 0;
+    int category = 0;
+    bool audioClass = false;
+    int instanceNumber = 0;
+    int slot = 0;
+    int master = 0;
+    int audioInputs = 0, audioOutputs = 0;
+    int modInputs = 0, modOutputs = 0;
+    int gateInputs = 0, gateOutputs = 0;
+    int syncInputs = 0, syncOutputs = 0;
+    int audioOrModInputs = 0;
+    int paramsUsed = 0;
+    int extraParamsUsed = 0;
+    const char* typeName = "";
+    const char* typeShortName = "";
+    char longName[kLongNameLength] = {};
+    char shortName[kShortNameLength] = {};
+    char audioLetters[17] = {};
+    char modLetters[17] = {};
+    char gateLetters[17] = {};
+    std::vector<const char*> audioOutputNames;
+    std::vector<const char*> modOutputNames;
+    std::vector<const char*> gateOutputNames;
+    std::vector<int> allPortParams;
+    std::vector<int> audioPortParams;
+    std::vector<int> modPortParams;
+    std::vector<int> gatePortParams;
+    std::vector<int> syncPortParams;
+    std::vector<int> audioOrModPortParams;
+    SlotFileData fileData;
+    Tarnvale* plug = nullptr;
+    std::vector<IControl*> panelControls;
+    std::vector<HighlightFrame> highlightFrames;
+};

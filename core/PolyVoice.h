@@ -1,0 +1,107 @@
+// One of the 64 voices: its module instances, key, pitch with glide, the
+// voice-level sources and the output envelope.
+#pragma once
+
+#include <vector>
+
+#include "core/Constants.h"
+
+class Module;
+class Tarnvale;
+
+struct VoiceEnvelope {
+    enum Stage : int { kOff = 0, kAttack = 1, kDecay = 2, kRelease = 3 };
+    static constexpr double kAttackTarget = 10.0 / 9.0;
+    static constexpr double kReleaseTarget = -1.0 / 9.0;
+
+    double level = 0.0;
+    double attack = 0.0;
+    double decay = 0.2;
+    double sustain = 0.0;
+    double release = 0.0;
+    int stage = kOff;
+    double target = 0.0;
+    double previousLevel = 0.0;
+    double coefficient = 0.0;
+    double rateFactor = 0.0;
+
+    // 10^(2.3 - 4.5 * setting) * rate factor
+    double Coefficient(double setting) const;
+    void StartAttack();
+    void StartRelease();
+    inline void Step()
+    {
+        if (stage == kOff)
+            return;
+        previousLevel = level;
+        level += (target - level) * coefficient;
+        if (stage == kAttack) {
+            if (level >= 1.0) {
+                level = 1.0;
+                stage = kDecay;
+                coefficient = Coefficient(decay);
+                target = sustain;
+            }
+        } else if (release == 1.0) {
+            level = 1.0;
+        } else if (level <= 0.0) {
+            level = 0.0;
+            stage = kOff;
+        }
+    }
+};
+
+class PolyVoice {
+public:
+    PolyVoice();
+    ~PolyVoice();
+    PolyVoice(const PolyVoice&) = delete;
+    PolyVoice& operator=(const PolyVoice&) = delete;
+
+    void Init(Tarnvale* plug, int index);
+    void SetSampleRate(double sr);
+    void CreateModule(int slot);
+    Module* GetModule(int slot) const;
+    Module* OwnModule(int slot) const { return mModules[slot]; }
+    void SetOwnModule(int slot, Module* m);
+    const double* ResolveSource(int position, int kind);
+    void NoteOn(int key, int number, double velocity);
+    void Release();
+    void SetParam(int idx, double value);
+    void ControlTick();
+    void Render(double* sumLeft, double* sumRight, int count);
+    void RebuildRunList();
+    void DeleteModules();
+
+    int index = -1;
+    Tarnvale* plug = nullptr;
+    VoiceEnvelope env;
+    Module* mModules[kNumSlots] = {};
+    std::vector<Module*> runList;
+    const double* outLeft = nullptr;
+    const double* outRight = nullptr;
+    const double* pitchBendSource = nullptr;
+    double zero = 0.0;
+    double voiceTrigger = 0.0;
+    double note = 0.0;
+    double notePlus = 0.0;
+    double velo = 0.0;
+    double polyA = 0.0;
+    bool legato = false;
+    bool outTriggerMultiple = false;
+    double pbRange = 0.0;
+    double glideTime = 0.0;
+    bool inUse = false;
+    bool gate = false;
+    bool heldBySustain = false;
+    int key = 48;
+    int noteOnNumber = 0;
+    double voiceTriggerAtLastTick = 0.0;
+    bool runListNonEmpty = false;
+    int targetPitch = 0;
+    int pitch = 0;
+    int glideTicksLeft = 0;
+    double glideValue = 0.0;
+    double glideStep = 0.0;
+    double sampleRate = 44100.0;
+};

@@ -1,0 +1,117 @@
+// The process call: control blocks of one millisecond, voices rendered
+// block-wise, master modules and the outputs sample by sample.
+#include <cmath>
+#include <cstring>
+
+#include "core/Module.h"
+#include "core/Tarnvale.h"
+
+void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+    RunGuiRequest();
+    IMutexLock lock(mMutex);
+    UpdateTransport();
+
+    // Without a control block length (no reset yet, or a rate below 1 kHz)
+    // the engine cannot run: the output is silent.
+    const int L = mBlockLength;
+    if (L <= 0 || static_cast<int>(mSumLeft.size()) < L) {
+        for (int c = 0; c < 2; ++c)
+            std::memset(outputs[c], 0, sizeof(double) * static_cast<std::size_t>(nFrames));
+        return;
+    }
+
+    const double* inL = inputs[0];
+    const double* inR = inputs[1];
+    double* outL = outputs[0];
+    double* outR = outputs[1];
+    int rest = nFrames;
+    int offset = 0;
+    while (rest > 0) {
+        int count;
+        if (mSamplesLeft > 0) {
+            if (mSamplesLeft <= rest) {
+                count = mSamplesLeft;
+                mSamplesLeft = 0;
+            } else {
+                count = rest;
+                mSamplesLeft -= rest;
+            }
+        } else {
+            DispatchMidiEvents();
+            EngineControlTick();
+            if (rest >= L) {
+                count = L;
+            } else {
+                count = rest;
+                mSamplesLeft = L - rest;
+            }
+        }
+        rest -= count;
+
+        double* sumL = mSumLeft.data();
+        double* sumR = mSumRight.data();
+        std::memset(sumL, 0, sizeof(double) * static_cast<std::size_t>(count));
+        std::memset(sumR, 0, sizeof(double) * static_cast<std::size_t>(count));
+        if (mVoiceSlotsExist)
+            for (int v = 0; v < mActiveVoices; ++v)
+                mVoices[v].Render(sumL, sumR, count);
+
+        for (int k = 0; k < count; ++k) {
+            const int i = offset + k;
+            mTempoClock->CountSample();
+            mVoicesSumLeft = sumL[k];
+            mVoicesSumRight = sumR[k];
+            mExtInLeft = inL[i];
+            mExtInRight = inR[i];
+            if (mMasterSlotsExist)
+                for (Module* m : mActiveMasters)
+                    m->ProcessSample();
+            outL[i] = *mMasterOutLeft * mVolume;
+            outR[i] = *mMasterOutRight * mVolume;
+        }
+        offset += count;
+    }
+}
+
+void Tarnvale::UpdateTransport()
+{
+    GetTime(&mTimeInfo);
+    const bool playing = mTimeInfo.transportIsRunning;
+    if (playing != mLastTransport) {
+        mLastTransport = playing;
+        if (playing) {
+            mTempoClock->Restart();
+            mValues.start = 1.0;
+            mValues.stop = 0.0;
+        } else {
+            mValues.stop = 1.0;
+            mValues.start = 0.0;
+        }
+    } else {
+        mValues.start = 0.0;
+        mValues.stop = 0.0;
+    }
+    mTempoClock->SetTempo(mTimeInfo);
+}
+
+void Tarnvale::EngineControlTick()
+{
+    mTempoClock->Tick();
+    mMultiAtLastTick = mValues.multi;
+    if (mVoiceSlotsExist)
+        for (int v = 0; v < mActiveVoices; ++v)
+            mVoices[v].ControlTick();
+    if (mMasterSlotsExist) {
+        if (mGlideTicksLeft > 0) {
+            --mGlideTicksLeft;
+            mGlideValue += mGlideStep;
+            if (mGlideTicksLeft == 0)
+                mGlideValue = mTargetPitch;
+        }
+        const double p = std::floor(mValues.pBend * mPBRange + mGlideValue);
+        mEnginePitch = p > 2147483647.0 ? 2147483647 : (p < -2147483648.0 ? (-2147483647 - 1) : static_cast<int>(p));
+        for (Module* m : mActiveMasters)
+            m->ControlTick(true);
+    }
+}

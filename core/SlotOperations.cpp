@@ -1,0 +1,211 @@
+// Slot instantiation, type and mode changes, moves, output routing and the
+// editor's request mailbox.
+#include <algorithm>
+#include <cstring>
+
+#include "core/Module.h"
+#include "core/Tarnvale.h"
+#include "modules/ModuleRegistry.h"
+
+namespace {
+
+bool InFamily(int a, int b, std::initializer_list<int> family)
+{
+    return std::find(family.begin(), family.end(), a) != family.end() &&
+           std::find(family.begin(), family.end(), b) != family.end();
+}
+
+}  // namespace
+
+void Tarnvale::UpdateSlotFlags()
+{
+    mActiveMasters.clear();
+    bool voiceSlots = false;
+    for (int s = 0; s < kNumSlots; ++s) {
+        const ModuleDescriptor& d = mDescriptors[s];
+        if (d.category == 0)
+            continue;
+        if (d.master)
+            mActiveMasters.push_back(mMasterModules[s]);
+        else
+            voiceSlots = true;
+    }
+    mMasterSlotsExist = !mActiveMasters.empty();
+    mVoiceSlotsExist = voiceSlots;
+}
+
+void Tarnvale::InstantiateSlot(int slot, int type, bool master)
+{
+    IMutexLock lock(mMutex);
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    ModuleDescriptor& d = mDescriptors[slot];
+    SetupSlotForType(d, this, slot, type);
+    if (type != 26 && type != 52)
+        d.ClearFileData();
+
+    auto applyDefaults = [&](Module* m) {
+        for (int i = 0; i < d.paramsUsed && i < kParamsPerSlot; ++i)
+            m->SetParam(static_cast<unsigned>(i), GetParamEx(slot * kParamsPerSlot + i)->GetDefault());
+        for (int i = 0; i < d.extraParamsUsed && i < kParamsPerSlot; ++i)
+            m->SetExtraInput(static_cast<unsigned>(i), GetParamEx(ExtraParamIndex(slot, i))->GetDefault());
+    };
+
+    if (master) {
+        delete mMasterModules[slot];
+        mMasterModules[slot] = nullptr;
+        d.master = 1;
+        Module* m = CreateModuleOfType(&d, nullptr);
+        mMasterModules[slot] = m;
+        m->SetSampleRate(GetSampleRate());
+        m->SetKeySource(&mLastKey);
+        m->SetPitchSource(&mEnginePitch);
+        applyDefaults(m);
+    } else {
+        d.master = 0;
+        const int voices = mBulkLoad ? 1 : kNumVoices;
+        for (int v = 0; v < voices; ++v) {
+            mVoices[v].CreateModule(slot);
+            applyDefaults(mVoices[v].OwnModule(slot));
+        }
+    }
+    UpdateSlotFlags();
+}
+
+void Tarnvale::SetModuleType(int slot, int type, bool master, bool rebuild)
+{
+    IMutexLock lock(mMutex);
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    ModuleDescriptor& d = mDescriptors[slot];
+    const bool wasMaster = d.master != 0;
+    const int oldType = d.type;
+    const bool keepModeChange = wasMaster != master && oldType == type;
+    const bool keepFamily = wasMaster == master && oldType != type &&
+                            (InFamily(oldType, type, {3, 4, 27}) || InFamily(oldType, type, {40, 41, 42}));
+    // The same type in the same mode does not keep; within a family a change
+    // of type does (the same type again resets to defaults).
+    double remembered[kParamsPerSlot] = {};
+    const int p0 = slot * kParamsPerSlot;
+    std::vector<int> oldPorts;
+    if (keepModeChange || keepFamily)
+        for (int i = 0; i < kParamsPerSlot; ++i)
+            remembered[i] = GetParam(p0 + i)->Value();
+
+    InstantiateSlot(slot, type, master);
+    NumberModuleInstances();
+    RebuildSources();
+
+    if (keepModeChange || keepFamily) {
+        const std::vector<int>& ports = d.allPortParams;
+        for (int i = 0; i < kParamsPerSlot; ++i) {
+            if (keepModeChange && std::find(ports.begin(), ports.end(), i) != ports.end())
+                continue;
+            IParameter* p = GetParam(p0 + i);
+            p->Set(std::clamp(remembered[i], p->GetMin(), p->GetMax()));
+            OnParamChange(p0 + i);
+        }
+    }
+    if (rebuild)
+        mPanelRebuild = true;
+}
+
+void Tarnvale::MoveSlot(int from, int to)
+{
+    if (from == to || from < 0 || from >= kNumSlots || to < 0 || to >= kNumSlots)
+        return;
+    IMutexLock lock(mMutex);
+    const int a = mPanelOrder[from];
+    const int b = mPanelOrder[to];
+    if ((mDescriptors[a].type != 0 && mDescriptors[b].type == 0) || to == from + 1) {
+        mPanelOrder[from] = b;
+        mPanelOrder[to] = a;
+    } else if (from < to) {
+        for (int i = from; i < to; ++i)
+            mPanelOrder[i] = mPanelOrder[i + 1];
+        mPanelOrder[to] = a;
+    } else {
+        for (int i = from; i > to; --i)
+            mPanelOrder[i] = mPanelOrder[i - 1];
+        mPanelOrder[to] = a;
+    }
+    ModifyCurrentPreset(nullptr);
+    mPanelRebuild = true;
+}
+
+void Tarnvale::RouteSlotToOutputs(int position)
+{
+    if (position < 0 || position >= kNumSlots)
+        return;
+    IMutexLock lock(mMutex);
+    const int s = mPanelOrder[position];
+    const ModuleDescriptor& d = mDescriptors[s];
+    if (!d.audioClass)
+        return;
+    const bool master = d.master != 0;
+    SourceList& list = master ? mMasterSources : mVoiceSources;
+    const int left = list.FindAudioSource(s, 0);
+    const int right = d.audioOutputs > 1 ? list.FindAudioSource(s, 1) : left;
+    const int pl = master ? kParamMasterOutLeft : kParamVoicesSumLeft;
+    const int pr = master ? kParamMasterOutRight : kParamVoicesSumRight;
+    IParameter* l = GetParamEx(pl);
+    IParameter* r = GetParamEx(pr);
+    l->Set(std::clamp(static_cast<double>(left), l->GetMin(), l->GetMax()));
+    r->Set(std::clamp(static_cast<double>(right), r->GetMin(), r->GetMax()));
+    OnParamChange(pl);
+    OnParamChange(pr);
+    mPanelRebuild = true;
+}
+
+void Tarnvale::RunGuiRequest()
+{
+    GuiRequestData r;
+    if (!mGuiRequest.Take(&r))
+        return;
+    IMutexLock lock(mMutex);
+    const int s = r.slotOrPosition;
+    const bool inRange = s >= 0 && s < kNumSlots;
+    switch (r.kind) {
+    case kRequestChangeType:
+        if (inRange && r.argument >= 0 && r.argument < kNumModuleTypes)
+            SetModuleType(s, r.argument, mDescriptors[s].master != 0, true);
+        break;
+    case kRequestMoveSlot:
+        MoveSlot(s, r.argument);
+        break;
+    case kRequestRemoveEmpty:
+        if (inRange && mDescriptors[mPanelOrder[s]].type == 0) {
+            mDescriptors[mPanelOrder[s]].master = 0;
+            MoveSlot(s, kNumSlots - 1);
+        }
+        break;
+    case kRequestSetMaster:
+        if (inRange)
+            SetModuleType(s, mDescriptors[s].type, r.argument != 0, true);
+        break;
+    case kRequestRouteOutputs:
+        RouteSlotToOutputs(s);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tarnvale::NumberModuleInstances()
+{
+    IMutexLock lock(mMutex);
+    for (int i = 0; i < kNumSlots; ++i) {
+        ModuleDescriptor& d = mDescriptors[mPanelOrder[i]];
+        int n = 0;
+        if (d.category != 0) {
+            n = 1;
+            for (int j = 0; j < i; ++j) {
+                const ModuleDescriptor& e = mDescriptors[mPanelOrder[j]];
+                if (e.category == d.category && std::strcmp(e.typeShortName, d.typeShortName) == 0)
+                    ++n;
+            }
+        }
+        d.instanceNumber = n;
+        d.BuildNames();
+    }
+}

@@ -1,0 +1,161 @@
+#include "core/Tarnvale.h"
+
+#include <cstring>
+
+#include "core/EditorLink.h"
+#include "core/Module.h"
+#include "framework/Text.h"
+#include "modules/ParamBlock.h"
+
+
+Tarnvale::Tarnvale(vst::HostCallback host) : Synth(host)
+{
+    // Own parameters 300..303 start neutral; InitMasterParams sets them up.
+    for (IParameter& p : mOwnParams)
+        p.InitDoubleParam("", 0.0, 0.0, 1.0, 1.0);
+
+    mTempoClock = std::make_unique<TempoClock>(this, 44100.0);
+    mMasterOutLeft = &mConstZero;
+    mMasterOutRight = &mConstZero;
+    text::CopyString(mVersionLabel, kVersionLabel, sizeof(mVersionLabel));
+
+    for (int s = 0; s < kNumSlots; ++s) {
+        mPanelOrder[s] = s;
+        ModuleDescriptor& d = mDescriptors[s];
+        d.plug = this;
+        d.slot = s;
+        d.ResetDescription();
+        SetUpEmptyParams(s * kParamsPerSlot, this);
+        mMasterModules[s] = new Module(&d, nullptr, this);
+    }
+    for (int i = 0; i < kNumMidiSources; ++i) {
+        mMidiSources.controller[i] = -1;
+        mMidiSources.value[i] = 0.0;
+    }
+    for (int v = 0; v < kNumVoices; ++v) {
+        mVoices[v].Init(this, v);
+        for (int s = 0; s < kNumSlots; ++s)
+            mVoices[v].SetOwnModule(s, new Module(&mDescriptors[s], &mVoices[v], this));
+    }
+
+    InitMasterParams();
+
+    // The editor's fixed controls are built by the editor when it attaches.
+
+    mBulkLoad = true;
+    LoadStartupBank();
+    mBulkLoad = false;
+    ApplyPreset(0);
+    mPanelRebuild = true;
+}
+
+Tarnvale::~Tarnvale()
+{
+    mTempoClock.reset();
+    mAllSources.Clear();
+    mVoiceSources.Reset();
+    mMasterSources.Reset();
+    for (Module*& m : mMasterModules) {
+        delete m;
+        m = nullptr;
+    }
+    mActiveMasters.clear();
+    for (PolyVoice& v : mVoices)
+        v.DeleteModules();
+}
+
+IParameter* Tarnvale::GetParamEx(int idx)
+{
+    if (idx < 0) {
+        if (idx >= -kNumExtraParams)
+            return &mExtraParams[idx + kNumExtraParams];
+        return &mOwnParams[0];
+    }
+    if (idx < kNumHostParams)
+        return GetParam(idx);
+    if (idx >= kParamSpare && idx <= kParamMasterOutRight)
+        return &mOwnParams[idx - kParamSpare];
+    return &mOwnParams[0];
+}
+
+void Tarnvale::Reset()
+{
+    IMutexLock lock(mMutex);
+    Synth::Reset();
+    mTempoClock->SetSampleRate(GetSampleRate());
+    if (mBlockLength != mRememberedBlockLength) {
+        mRememberedBlockLength = mBlockLength;
+        const std::size_t n = static_cast<std::size_t>(mBlockLength > 0 ? mBlockLength : 1);
+        mSumLeft.assign(n, 0.0);
+        mSumRight.assign(n, 0.0);
+    }
+    mActiveVoices = 1;
+    for (PolyVoice& v : mVoices)
+        v.SetSampleRate(GetSampleRate());
+    for (Module* m : mMasterModules) {
+        m->SetSampleRate(GetSampleRate());
+        m->SetKeySource(&mLastKey);
+        m->SetPitchSource(&mEnginePitch);
+    }
+    if (mEditor && mEditor->IsOpen())
+        mEditor->SetDroneNoKey();
+    text::CopyString(mVersionLabel, IsSynth() ? kVersionLabel : kVersionLabelFx, sizeof(mVersionLabel));
+    if (mEditor)
+        mEditor->SetVersionLabel(mVersionLabel);
+    mNoteOnCounter = 0;
+    mMultiAtLastTick = 0.0;
+}
+
+void Tarnvale::OnIdle()
+{
+    // The editor runs its idle step itself.
+}
+
+void Tarnvale::RedrawParamControls()
+{
+    mPanelRebuild = true;
+}
+
+void Tarnvale::PresetsChangedByHost()
+{
+    AllNotesOff();
+    RedrawParamControls();
+}
+
+void Tarnvale::ModifyCurrentPreset(const char* name)
+{
+    IMutexLock lock(mMutex);
+    mStateVersion = kStateVersion;
+    IPlugBase::ModifyCurrentPreset(name);
+}
+
+void Tarnvale::SetPanelOrder(const int order[kNumSlots])
+{
+    for (int i = 0; i < kNumSlots; ++i)
+        mPanelOrder[i] = order[i];
+}
+
+void Tarnvale::SetMidiSourceController(int source, int controller)
+{
+    IMutexLock lock(mMutex);
+    if (source >= 0 && source < kNumMidiSources)
+        mMidiSources.controller[source] = (controller >= 0 && controller < 120) ? controller : -1;
+}
+
+int Tarnvale::NoteToPitch(int note)
+{
+    if (mCustomTuningOn)
+        return (note >= 0 && note < 128) ? mTuning.customTable[note] : 0;
+    return Synth::NoteToPitch(note);
+}
+
+void Tarnvale::ResetCustomTuning()
+{
+    IMutexLock lock(mMutex);
+    ResetTuning();
+    SetParamFromEditor(kParamCustomTuning, 0.0);
+    if (mEditor) {
+        mEditor->SetControlFromPlug(kParamCustomTuning, 0.0);
+        mEditor->RedrawCustomTuning();
+    }
+}

@@ -1,0 +1,169 @@
+// The plug-in object: the patch engine on top of Synth.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/Constants.h"
+#include "core/GuiRequest.h"
+#include "core/ModuleDescriptor.h"
+#include "core/PolyVoice.h"
+#include "core/SignalSource.h"
+#include "core/Synth.h"
+#include "core/TempoClock.h"
+
+class Module;
+
+struct MidiSources {
+    int controller[kNumMidiSources];
+    double value[kNumMidiSources];
+};
+
+class Tarnvale : public Synth {
+public:
+    explicit Tarnvale(vst::HostCallback host);
+    ~Tarnvale() override;
+
+    // Framework overrides.
+    void Reset() override;
+    void OnParamChange(int paramIdx) override;
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    void OnIdle() override;
+    bool SerializeState(StateChunk& chunk) override;
+    int UnserializeState(const StateChunk& chunk, int pos) override;
+    void SetParamFromEditor(int paramIdx, double normalized) override;
+    void RedrawParamControls() override;
+    void ModifyCurrentPreset(const char* name = nullptr) override;
+    void PresetsChangedByHost() override;
+
+    // Synth overrides.
+    void AllNotesOff() override;
+    void InitMasterParams() override;
+    void SelectProgram(int idx) override;
+    void InitProgram() override;
+    int NoteToPitch(int note) override;
+
+    // Parameters of the signed index space: -288..-1 extra, 0..299 host,
+    // 301..303 own, every other index the spare record.
+    IParameter* GetParamEx(int idx);
+
+    // Slot operations.
+    void InstantiateSlot(int slot, int type, bool master);
+    void SetModuleType(int slot, int type, bool master, bool rebuild);
+    void MoveSlot(int from, int to);
+    void RouteSlotToOutputs(int position);
+    void PostGuiRequest(int kind, int slotOrPosition, int argument) { mGuiRequest.Post(kind, slotOrPosition, argument); }
+    void RunGuiRequest();
+    void NumberModuleInstances();
+
+    // Sources.
+    void RebuildSources();
+    void InitSourceParam(int paramIdx, int kind, bool master);
+    const double* ResolveSource(int position, int kind);
+    const double* ControlSourceAddress(int index) const;
+    const double* TriggerSourceAddress(const SignalSource& source) const;
+    SourceList& AllSources() { return mAllSources; }
+    SourceList& VoiceSources() { return mVoiceSources; }
+    SourceList& MasterSources() { return mMasterSources; }
+
+    // Notes.
+    void NoteOn(int key, int velocity);
+    void NoteOff(int key);
+    void PolyAftertouch(int key, int value);
+    void SustainPedal(int value);
+
+    void ResetCustomTuning();
+
+    // Access for the modules, the editor and tests.
+    ModuleDescriptor& Descriptor(int slot) { return mDescriptors[slot]; }
+    PolyVoice& Voice(int v) { return mVoices[v]; }
+    Module* MasterModule(int slot) const { return mMasterModules[slot]; }
+    int PanelOrder(int position) const { return mPanelOrder[position]; }
+    void SetPanelOrder(const int order[kNumSlots]);
+    int ActiveVoiceCount() const { return mActiveVoices; }
+    TempoClock& Clock() { return *mTempoClock; }
+    const int* LastKeyAddress() const { return &mLastKey; }
+    const int* EnginePitchAddress() const { return &mEnginePitch; }
+    int EnginePitch() const { return mEnginePitch; }
+    double Volume() const { return mVolume; }
+    bool VoiceSlotsExist() const { return mVoiceSlotsExist; }
+    bool MasterSlotsExist() const { return mMasterSlotsExist; }
+    bool PanelRebuildPending() const { return mPanelRebuild; }
+    void ClearPanelRebuild() { mPanelRebuild = false; }
+    bool BulkLoading() const { return mBulkLoad; }
+    const char* VersionLabelText() const { return mVersionLabel; }
+    bool HighlightSources() const { return mHighlightSources; }
+    void SetHighlightSources(bool on) { mHighlightSources = on; }
+    MidiSources& GetMidiSources() { return mMidiSources; }
+    void SetMidiSourceController(int source, int controller);
+    int RememberedBlockLength() const { return mRememberedBlockLength; }
+    const double* VoicesSumBuffer(int ch) const { return ch == 0 ? mSumLeft.data() : mSumRight.data(); }
+
+    // Engine control values published for the sources.
+    struct EngineValues {
+        double note = 0, notePlus = 0, velo = 0, pBend = 0, pBendPlus = 0, mw = 0, mwPlus = 0, chAft = 0;
+        double single = 0, multi = 0, start = 0, stop = 0;
+    };
+    const EngineValues& Values() const { return mValues; }
+
+protected:
+    void RunMidiMessage(const MidiMessage& msg) override;
+
+private:
+    void UpdateTransport();
+    void EngineControlTick();
+    void RunController(int controller, int value);
+    void UpdateSlotFlags();
+    int SlotOfParamIndex(int paramIdx) const;
+
+    std::unique_ptr<TempoClock> mTempoClock;
+    PolyVoice mVoices[kNumVoices];
+    Module* mMasterModules[kNumSlots] = {};
+    std::vector<Module*> mActiveMasters;
+    ModuleDescriptor mDescriptors[kNumSlots];
+    int mPanelOrder[kNumSlots] = {};
+    SourceList mAllSources;
+    SourceList mVoiceSources;
+    SourceList mMasterSources;
+    std::map<int, int> mSelectorSourceMap;
+    IParameter mOwnParams[4];  // 300..303
+    IParameter mExtraParams[kNumExtraParams];
+    int mRememberedBlockLength = -1;
+    std::vector<double> mSumLeft;
+    std::vector<double> mSumRight;
+    bool mHighlightSources = true;
+    GuiRequest mGuiRequest;
+    int mActiveVoices = 1;
+    double mVolume = 0.5;
+    double mGlideTime = 0.0;
+    double mPBRange = 256.0;
+    bool mLegato = false;
+    bool mCustomTuningOn = false;
+    bool mPanelRebuild = false;
+    bool mBulkLoad = false;
+    bool mLastTransport = false;
+    bool mVoiceSlotsExist = false;
+    bool mMasterSlotsExist = false;
+    int mTargetPitch = 0;
+    int mLastKey = 48;
+    int mEnginePitch = 0;
+    int mGlideTicksLeft = 0;
+    double mGlideValue = 0.0;
+    double mGlideStep = 0.0;
+    int mNoteOnCounter = 0;
+    const double mConstZero = 0.0;
+    const double mConstOne = 1.0;
+    EngineValues mValues;
+    double mVoicesSumLeft = 0.0;
+    double mVoicesSumRight = 0.0;
+    double mExtInLeft = 0.0;
+    double mExtInRight = 0.0;
+    const double* mMasterOutLeft = nullptr;
+    const double* mMasterOutRight = nullptr;
+    MidiSources mMidiSources;
+    double mMultiAtLastTick = 0.0;
+    char mVersionLabel[16] = {};
+
+    friend class PolyVoice;
+};

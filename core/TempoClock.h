@@ -1,0 +1,57 @@
+// Twenty tempo gates, one per musical division, driven by the host's tempo
+// and song position.
+#pragma once
+
+#include "core/Constants.h"
+
+struct ITimeInfo;
+class Tarnvale;
+
+class TempoClock {
+public:
+    static const double kDivisionBeats[kNumTempoDivisions];
+    static const char* const kDivisionNames[kNumTempoDivisions];
+
+    TempoClock(Tarnvale* plug, double sampleRate);
+
+    void SetSampleRate(double sr) { mSampleRate = sr; }
+    void SetTempo(const ITimeInfo& info);
+    void Restart();
+    void Tick();
+    // One sample of song position.
+    inline void CountSample()
+    {
+        mSampleCounter += 1.0;
+        for (int k = 0; k < kNumTempoDivisions; ++k) {
+            if (mCountdown[k] > 0)
+                --mCountdown[k];
+            if (mSampleCounter >= mNextTick[k]) {
+                mNextTick[k] = mSampleCounter + mPeriod[k];
+                mCountdown[k] = mReload[k];
+            }
+        }
+    }
+
+    const double* GateAddress(int i) const { return (i >= 0 && i < kNumTempoDivisions) ? &mGate[i] : nullptr; }
+    double Gate(int i) const { return mGate[i]; }
+    double SampleCounter() const { return mSampleCounter; }
+    double SamplesPerBeat() const { return mSamplesPerBeat; }
+    double Period(int i) const { return mPeriod[i]; }
+    int Reload(int i) const { return mReload[i]; }
+    double SampleRate() const { return mSampleRate; }
+
+private:
+    int mReload[kNumTempoDivisions] = {};
+    int mCountdown[kNumTempoDivisions] = {};
+    double mGate[kNumTempoDivisions] = {};
+    Tarnvale* mPlug;
+    const ITimeInfo* mTimeInfo = nullptr;
+    int mPrevCountdown[kNumTempoDivisions] = {};
+    double mNextTick[kNumTempoDivisions] = {};
+    double mPeriod[kNumTempoDivisions] = {};
+    double mSampleCounter = 0.0;
+    double mSampleRate;
+    double mSamplesPerBeat = 0.0;
+    double mLastPpq = 0.0;
+    bool mHasLastPpq = false;
+};

@@ -1,0 +1,187 @@
+#include "framework/IPlugBase.h"
+
+#include <cstring>
+
+#include "framework/Text.h"
+
+void PresetSlot::SetName(const char* n)
+{
+    text::CopyString(name, n, sizeof(name));
+}
+
+IPlugBase::IPlugBase(const PluginIdentity& id) : mIdentity(id)
+{
+    mParams.reserve(static_cast<std::size_t>(id.nParams));
+    for (int i = 0; i < id.nParams; ++i)
+        mParams.push_back(std::make_unique<IParameter>());
+    mPresets.resize(static_cast<std::size_t>(id.nPresets));
+}
+
+IPlugBase::~IPlugBase() = default;
+
+void IPlugBase::ProcessBlock(double**, double** outputs, int nFrames)
+{
+    for (int c = 0; c < mIdentity.maxOutputs; ++c)
+        if (outputs[c])
+            std::memset(outputs[c], 0, sizeof(double) * static_cast<std::size_t>(nFrames));
+}
+
+void IPlugBase::SetParamFromEditor(int paramIdx, double normalized)
+{
+    IMutexLock lock(mMutex);
+    IParameter* p = GetParam(paramIdx);
+    if (!p)
+        return;
+    p->SetParamNormalized(normalized);
+    InformHostOfParamChange(paramIdx, normalized);
+    OnParamChange(paramIdx);
+}
+
+bool IPlugBase::SerializeParams(StateChunk& chunk)
+{
+    IMutexLock lock(mMutex);
+    for (auto& p : mParams)
+        chunk.PutDouble(p->Value());
+    return true;
+}
+
+int IPlugBase::UnserializeParams(const StateChunk& chunk, int pos)
+{
+    IMutexLock lock(mMutex);
+    const int n = NParams();
+    for (int i = 0; i < n && pos >= 0; ++i) {
+        double v = 0.0;
+        pos = chunk.GetDouble(&v, pos);
+        mParams[i]->SetClamped(pos >= 0 ? v : 0.0);
+    }
+    for (int i = 0; i < n; ++i)
+        OnParamChange(i);
+    return pos;
+}
+
+const char* IPlugBase::GetPresetName(int idx) const
+{
+    if (idx < 0 || idx >= NPresets())
+        return "";
+    return mPresets[idx].name;
+}
+
+void IPlugBase::ModifyCurrentPreset(const char* name)
+{
+    IMutexLock lock(mMutex);
+    PresetSlot* preset = GetPreset(mCurrentPresetIdx);
+    if (!preset)
+        return;
+    preset->chunk.Clear();
+    SerializeState(preset->chunk);
+    if (name && name[0])
+        preset->SetName(name);
+}
+
+bool IPlugBase::ApplyPreset(int idx)
+{
+    IMutexLock lock(mMutex);
+    PresetSlot* preset = GetPreset(idx);
+    if (!preset)
+        return false;
+    bool ok;
+    if (preset->initialized) {
+        ok = UnserializeState(preset->chunk, 0) > 0;
+    } else {
+        preset->initialized = true;
+        int count = 0;
+        for (auto& p : mPresets)
+            if (std::strstr(p.name, "user preset"))
+                ++count;
+        std::string name = "user preset " + std::to_string(count + 1);
+        preset->SetName(name.c_str());
+        preset->chunk.Clear();
+        ok = SerializeState(preset->chunk);
+    }
+    if (ok) {
+        mCurrentPresetIdx = idx;
+        PresetsChangedByHost();
+        RedrawParamControls();
+    }
+    return ok;
+}
+
+void IPlugBase::FillEmptyPresets(int n)
+{
+    IMutexLock lock(mMutex);
+    for (int k = 0; k < n; ++k) {
+        PresetSlot* empty = nullptr;
+        for (auto& p : mPresets)
+            if (!p.initialized) {
+                empty = &p;
+                break;
+            }
+        if (!empty)
+            return;
+        empty->initialized = true;
+        empty->SetName("Empty");
+        empty->chunk.Clear();
+        SerializeState(empty->chunk);
+    }
+}
+
+bool IPlugBase::SerializePresets(StateChunk& chunk)
+{
+    IMutexLock lock(mMutex);
+    for (auto& p : mPresets) {
+        chunk.PutString(p.name);
+        chunk.PutByte(p.initialized ? 1 : 0);
+        if (p.initialized)
+            chunk.PutChunk(p.chunk);
+    }
+    return true;
+}
+
+int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos)
+{
+    IMutexLock lock(mMutex);
+    for (int i = 0; i < NPresets() && pos >= 0; ++i) {
+        PresetSlot& p = mPresets[i];
+        std::string name;
+        pos = chunk.GetString(&name, pos, PresetSlot::kNameLength - 1);
+        if (pos < 0)
+            break;
+        p.SetName(name.c_str());
+        std::uint8_t init = 0;
+        pos = chunk.GetByte(&init, pos);
+        if (pos < 0)
+            break;
+        p.initialized = init == 1;
+        if (init == 1) {
+            pos = UnserializeState(chunk, pos);
+            if (pos > 0) {
+                p.chunk.Clear();
+                SerializeState(p.chunk);
+            }
+        }
+    }
+    ApplyPreset(mCurrentPresetIdx);
+    return pos;
+}
+
+const char* IPlugBase::GetInputLabel(int ch) const
+{
+    return (ch >= 0 && ch < 2) ? mInputLabels[ch].c_str() : "";
+}
+
+const char* IPlugBase::GetOutputLabel(int ch) const
+{
+    return (ch >= 0 && ch < 2) ? mOutputLabels[ch].c_str() : "";
+}
+
+void IPlugBase::SetInputLabel(int ch, const char* label)
+{
+    if (ch >= 0 && ch < 2)
+        mInputLabels[ch] = label;
+}
+
+void IPlugBase::SetOutputLabel(int ch, const char* label)
+{
+    if (ch >= 0 && ch < 2)
+        mOutputLabels[ch] = label;
+}

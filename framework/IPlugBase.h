@@ -1,0 +1,123 @@
+// The plug-in base: parameter records, program records, state chunks and the
+// operations a host or editor reaches through the wrapper.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/IParameter.h"
+#include "framework/MidiQueue.h"
+#include "framework/PluginLock.h"
+#include "framework/StateChunk.h"
+
+// The host's time information as the plug-in keeps it.
+struct ITimeInfo {
+    double tempo = 120.0;
+    double samplePos = -1.0;
+    double ppqPos = -1.0;
+    double lastBar = -1.0;
+    double cycleStart = -1.0;
+    double cycleEnd = -1.0;
+    int numerator = 4;
+    int denominator = 4;
+    bool transportIsRunning = false;
+};
+
+struct PresetSlot {
+    static constexpr int kNameLength = 256;
+    bool initialized = false;
+    char name[kNameLength] = {};
+    StateChunk chunk;
+    void SetName(const char* n);
+};
+
+struct PluginIdentity {
+    const char* effectName;
+    const char* productName;
+    const char* vendorName;
+    int vendorVersion;  // packed 0xMMmmpp
+    std::int32_t uniqueId;
+    std::int32_t manufacturerId;
+    int nParams;
+    int nPresets;
+    int maxInputs;
+    int maxOutputs;
+    bool isSynth;
+    bool programsAsChunks;
+};
+
+class IPlugBase {
+public:
+    explicit IPlugBase(const PluginIdentity& id);
+    virtual ~IPlugBase();
+    IPlugBase(const IPlugBase&) = delete;
+    IPlugBase& operator=(const IPlugBase&) = delete;
+
+    // Overridden by the plug-in, in this order.
+    virtual void Reset() {}
+    virtual void OnParamChange(int /*paramIdx*/) {}
+    virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+    virtual void OnIdle() {}
+    virtual void OnActivate(bool /*active*/) {}
+    virtual void ProcessMidiMsg(const MidiMessage& /*msg*/) {}
+    virtual bool SerializeState(StateChunk& chunk) { return SerializeParams(chunk); }
+    virtual int UnserializeState(const StateChunk& chunk, int pos) { return UnserializeParams(chunk, pos); }
+    // Under the lock: set from a normalised value, tell the host, run the change handler.
+    virtual void SetParamFromEditor(int paramIdx, double normalized);
+    virtual void RedrawParamControls() {}
+    virtual void ModifyCurrentPreset(const char* name = nullptr);
+    virtual void PresetsChangedByHost() {}
+
+    // Host side, implemented by the wrapper.
+    virtual void InformHostOfParamChange(int /*paramIdx*/, double /*normalized*/) {}
+    virtual void InformHostOfProgramChange() {}
+    virtual bool SendMidiMsg(const MidiMessage& /*msg*/) { return false; }
+    virtual bool GetTime(ITimeInfo* /*info*/) { return false; }
+    virtual const char* GetHostVendor() { return ""; }
+
+    // Parameters.
+    int NParams() const { return static_cast<int>(mParams.size()); }
+    IParameter* GetParam(int idx) { return (idx >= 0 && idx < NParams()) ? mParams[idx].get() : nullptr; }
+    bool SerializeParams(StateChunk& chunk);
+    int UnserializeParams(const StateChunk& chunk, int pos);
+
+    // Programs.
+    int NPresets() const { return static_cast<int>(mPresets.size()); }
+    int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+    void SetCurrentPresetIdx(int idx) { mCurrentPresetIdx = idx; }
+    PresetSlot* GetPreset(int idx) { return (idx >= 0 && idx < NPresets()) ? &mPresets[idx] : nullptr; }
+    const char* GetPresetName(int idx) const;
+    bool ApplyPreset(int idx);
+    void FillEmptyPresets(int n);
+    bool SerializePresets(StateChunk& chunk);
+    int UnserializePresets(const StateChunk& chunk, int pos);
+
+    // Host state.
+    double GetSampleRate() const { return mSampleRate; }
+    int GetBlockSize() const { return mBlockSize; }
+    const PluginIdentity& Identity() const { return mIdentity; }
+    const char* GetInputLabel(int ch) const;
+    const char* GetOutputLabel(int ch) const;
+    void SetInputLabel(int ch, const char* label);
+    void SetOutputLabel(int ch, const char* label);
+
+    PluginMutex& Mutex() { return mMutex; }
+
+protected:
+    void SetSampleRateFromHost(double sr) { mSampleRate = sr; }
+    void SetBlockSizeFromHost(int bs) { mBlockSize = bs; }
+
+    PluginMutex mMutex;
+
+private:
+    PluginIdentity mIdentity;
+    std::vector<std::unique_ptr<IParameter>> mParams;
+    std::vector<PresetSlot> mPresets;
+    int mCurrentPresetIdx = 0;
+    double mSampleRate = 44100.0;
+    int mBlockSize = 1024;
+    std::string mInputLabels[2];
+    std::string mOutputLabels[2];
+};

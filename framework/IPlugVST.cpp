@@ -1,0 +1,550 @@
+#include "framework/IPlugVST.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/Text.h"
+
+namespace {
+
+constexpr int kMaxBufferFrames = 1 << 16;
+
+int VendorVersionDecimal(int packed)
+{
+    return ((packed >> 16) & 0xFF) * 10000 + ((packed >> 8) & 0xFF) * 100 + (packed & 0xFF);
+}
+
+}  // namespace
+
+IPlugVST::IPlugVST(vst::HostCallback host, const PluginIdentity& id) : IPlugBase(id), mHost(host)
+{
+    mEffect.magic = vst::kEffectMagic;
+    mEffect.dispatcher = &IPlugVST::VSTDispatcher;
+    mEffect.processAccumulating = &IPlugVST::VSTProcessAccumulating;
+    mEffect.setParameter = &IPlugVST::VSTSetParameter;
+    mEffect.getParameter = &IPlugVST::VSTGetParameter;
+    mEffect.processReplacing = &IPlugVST::VSTProcessReplacing;
+    mEffect.processDoubleReplacing = &IPlugVST::VSTProcessDoubleReplacing;
+    mEffect.numPrograms = id.nPresets;
+    mEffect.numParams = id.nParams;
+    mEffect.numInputs = id.maxInputs;
+    mEffect.numOutputs = id.maxOutputs;
+    mEffect.flags = vst::kFlagCanReplacing | vst::kFlagCanDoubleReplacing;
+    if (id.programsAsChunks)
+        mEffect.flags |= vst::kFlagProgramChunks;
+    if (id.isSynth)
+        mEffect.flags |= vst::kFlagIsSynth;
+    mEffect.ioRatio = 1.0f;
+    mEffect.object = this;
+    mEffect.uniqueId = id.uniqueId;
+    mEffect.version = id.vendorVersion;
+    mMidiOut.reserve(1);
+    AllocateBuffers(1024);
+}
+
+IPlugVST::~IPlugVST()
+{
+    mEffect.object = nullptr;
+}
+
+void IPlugVST::HostHasEffect()
+{
+    if (mHostHasEffect)
+        return;
+    mHostHasEffect = true;
+    if (mDisplayUpdatePending) {
+        mDisplayUpdatePending = false;
+        HostCall(vst::kHostUpdateDisplay);
+    }
+}
+
+void IPlugVST::SetHasEditor(int width, int height)
+{
+    mEditorWidth = width;
+    mEditorHeight = height;
+    mEffect.flags |= vst::kFlagHasEditor;
+}
+
+bool IPlugVST::GetEditorRect(vst::Rect* r) const
+{
+    if (!(mEffect.flags & vst::kFlagHasEditor))
+        return false;
+    r->top = 0;
+    r->left = 0;
+    r->bottom = static_cast<std::int16_t>(mEditorHeight);
+    r->right = static_cast<std::int16_t>(mEditorWidth);
+    return true;
+}
+
+vst::intptr IPlugVST::HostCall(vst::int32 opcode, vst::int32 idx, vst::intptr value, void* ptr, float opt)
+{
+    if (!mHost)
+        return 0;
+    return mHost(&mEffect, opcode, idx, value, ptr, opt);
+}
+
+void IPlugVST::InformHostOfParamChange(int paramIdx, double normalized)
+{
+    // Automation raised before the host has the effect is not sent: the host
+    // reads every parameter when it takes the effect.
+    if (!mHostHasEffect || paramIdx < 0 || paramIdx >= NParams())
+        return;
+    HostCall(vst::kHostAutomate, paramIdx, 0, nullptr, static_cast<float>(normalized));
+}
+
+void IPlugVST::BeginInformHostOfParamChange(int paramIdx)
+{
+    if (mHostHasEffect)
+        HostCall(vst::kHostBeginEdit, paramIdx);
+}
+
+void IPlugVST::EndInformHostOfParamChange(int paramIdx)
+{
+    if (mHostHasEffect)
+        HostCall(vst::kHostEndEdit, paramIdx);
+}
+
+void IPlugVST::InformHostOfProgramChange()
+{
+    if (!mHostHasEffect) {
+        mDisplayUpdatePending = true;
+        return;
+    }
+    HostCall(vst::kHostUpdateDisplay);
+}
+
+bool IPlugVST::SendMidiMsg(const MidiMessage& msg)
+{
+    if (!mHostHasEffect)
+        return false;
+    vst::MidiEvent ev{};
+    ev.type = vst::kEventMidi;
+    ev.byteSize = sizeof(vst::MidiEvent);
+    ev.deltaFrames = msg.offset;
+    ev.midiData[0] = static_cast<char>(msg.status);
+    ev.midiData[1] = static_cast<char>(msg.data1);
+    ev.midiData[2] = static_cast<char>(msg.data2);
+    vst::Events events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<vst::Event*>(&ev);
+    return HostCall(vst::kHostProcessEvents, 0, 0, &events) != 0;
+}
+
+bool IPlugVST::GetTime(ITimeInfo* info)
+{
+    const vst::int32 wanted =
+        vst::kPpqPosValid | vst::kTempoValid | vst::kBarsValid | vst::kCyclePosValid | vst::kTimeSigValid;
+    auto* ti = reinterpret_cast<vst::TimeInfo*>(HostCall(vst::kHostGetTime, 0, wanted));
+    if (!ti || !(ti->flags & wanted))
+        return false;
+    info->samplePos = ti->samplePos;
+    info->transportIsRunning = (ti->flags & vst::kTransportPlaying) != 0;
+    if ((ti->flags & vst::kPpqPosValid) && ti->ppqPos >= 0.0)
+        info->ppqPos = ti->ppqPos;
+    if ((ti->flags & vst::kTempoValid) && ti->tempo > 0.0)
+        info->tempo = ti->tempo;
+    if (ti->flags & vst::kBarsValid)
+        info->lastBar = ti->barStartPos;
+    if (ti->flags & vst::kCyclePosValid) {
+        info->cycleStart = ti->cycleStartPos;
+        info->cycleEnd = ti->cycleEndPos;
+    }
+    if ((ti->flags & vst::kTimeSigValid) && ti->timeSigNumerator > 0 && ti->timeSigDenominator > 0) {
+        info->numerator = ti->timeSigNumerator;
+        info->denominator = ti->timeSigDenominator;
+    }
+    return true;
+}
+
+const char* IPlugVST::GetHostVendor()
+{
+    if (!mHostVendorKnown && mHostHasEffect) {
+        char buf[256] = {};
+        HostCall(vst::kHostGetVendorString, 0, 0, buf);
+        buf[sizeof(buf) - 1] = '\0';
+        mHostVendor = buf;
+        mHostVendorKnown = true;
+    }
+    return mHostVendor.c_str();
+}
+
+void IPlugVST::AllocateBuffers(int frames)
+{
+    frames = std::clamp(frames, 1, kMaxBufferFrames);
+    if (frames <= mBufFrames)
+        return;
+    for (int c = 0; c < 2; ++c) {
+        mBufIn[c].assign(static_cast<std::size_t>(frames), 0.0);
+        mBufOut[c].assign(static_cast<std::size_t>(frames), 0.0);
+    }
+    mZeroIn.assign(static_cast<std::size_t>(frames), 0.0);
+    mBufFrames = frames;
+}
+
+void IPlugVST::SetSampleRate(double sr)
+{
+    if (!(sr > 0.0) || !std::isfinite(sr))
+        return;
+    SetSampleRateFromHost(sr);
+    Reset();
+}
+
+void IPlugVST::SetBlockSize(int bs)
+{
+    if (bs <= 0)
+        return;
+    SetBlockSizeFromHost(bs);
+    AllocateBuffers(bs);
+    Reset();
+}
+
+void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
+{
+    IMutexLock lock(mMutex);
+    int done = 0;
+    while (done < frames) {
+        const int n = std::min(frames - done, mBufFrames);
+        double* in[2];
+        double* out[2] = {mBufOut[0].data(), mBufOut[1].data()};
+        for (int c = 0; c < 2; ++c) {
+            const float* src = (inputs && c < mEffect.numInputs) ? inputs[c] : nullptr;
+            if (src) {
+                for (int i = 0; i < n; ++i)
+                    mBufIn[c][i] = src[done + i];
+                in[c] = mBufIn[c].data();
+            } else {
+                in[c] = mZeroIn.data();
+            }
+        }
+        ProcessBlock(in, out, n);
+        for (int c = 0; c < 2; ++c) {
+            float* dst = (outputs && c < mEffect.numOutputs) ? outputs[c] : nullptr;
+            if (!dst)
+                continue;
+            if (accumulate)
+                for (int i = 0; i < n; ++i)
+                    dst[done + i] += static_cast<float>(out[c][i]);
+            else
+                for (int i = 0; i < n; ++i)
+                    dst[done + i] = static_cast<float>(out[c][i]);
+        }
+        done += n;
+    }
+}
+
+void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
+{
+    IMutexLock lock(mMutex);
+    const bool direct = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] &&
+                        mEffect.numInputs >= 2 && mEffect.numOutputs >= 2;
+    if (direct) {
+        ProcessBlock(inputs, outputs, frames);
+        return;
+    }
+    int done = 0;
+    while (done < frames) {
+        const int n = std::min(frames - done, mBufFrames);
+        double* in[2];
+        double* out[2] = {mBufOut[0].data(), mBufOut[1].data()};
+        for (int c = 0; c < 2; ++c) {
+            const double* src = (inputs && c < mEffect.numInputs) ? inputs[c] : nullptr;
+            if (src) {
+                std::memcpy(mBufIn[c].data(), src + done, sizeof(double) * static_cast<std::size_t>(n));
+                in[c] = mBufIn[c].data();
+            } else {
+                in[c] = mZeroIn.data();
+            }
+        }
+        ProcessBlock(in, out, n);
+        for (int c = 0; c < 2; ++c) {
+            double* dst = (outputs && c < mEffect.numOutputs) ? outputs[c] : nullptr;
+            if (dst)
+                std::memcpy(dst + done, out[c], sizeof(double) * static_cast<std::size_t>(n));
+        }
+        done += n;
+    }
+}
+
+void IPlugVST::ProcessVstEvents(const vst::Events* events)
+{
+    if (!events)
+        return;
+    for (int i = 0; i < events->numEvents; ++i) {
+        const vst::Event* ev = events->events[i];
+        if (!ev || ev->type != vst::kEventMidi)
+            continue;
+        const auto* me = reinterpret_cast<const vst::MidiEvent*>(ev);
+        MidiMessage msg;
+        msg.offset = me->deltaFrames;
+        msg.status = static_cast<std::uint8_t>(me->midiData[0]);
+        msg.data1 = static_cast<std::uint8_t>(me->midiData[1]);
+        msg.data2 = static_cast<std::uint8_t>(me->midiData[2]);
+        ProcessMidiMsg(msg);
+    }
+}
+
+bool IPlugVST::FillPinProperties(vst::PinProperties* props, int ch, bool input)
+{
+    const int count = input ? mEffect.numInputs : mEffect.numOutputs;
+    if (!props || ch < 0 || ch >= count)
+        return false;
+    std::memset(props, 0, sizeof(*props));
+    const char* label = input ? GetInputLabel(ch) : GetOutputLabel(ch);
+    text::CopyString(props->label, label, sizeof(props->label));
+    text::CopyString(props->shortLabel, label, sizeof(props->shortLabel));
+    props->flags = vst::kPinIsActive;
+    if (count == 2)
+        props->flags |= vst::kPinIsStereo;
+    return true;
+}
+
+vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int32 idx, vst::intptr value, void* ptr,
+                                    float opt)
+{
+    IPlugVST* plug = FromEffect(e);
+    if (!plug)
+        return 0;
+    if (opcode == vst::kClose) {
+        // The lock is not held for closing: the object goes away here.
+        delete plug;
+        return 1;
+    }
+    plug->HostHasEffect();
+    IMutexLock lock(plug->mMutex);
+    return plug->Dispatch(opcode, idx, value, ptr, opt);
+}
+
+vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr value, void* ptr, float opt)
+{
+    auto copyOut = [ptr](const char* s, int size) -> vst::intptr {
+        if (!ptr)
+            return 0;
+        text::CopyString(static_cast<char*>(ptr), s, static_cast<std::size_t>(size));
+        return 1;
+    };
+
+    switch (opcode) {
+    case vst::kOpen:
+        return 0;
+    case vst::kSetProgram:
+        if (value >= 0 && value < NPresets()) {
+            ModifyCurrentPreset(nullptr);
+            ApplyPreset(static_cast<int>(value));
+        }
+        return 0;
+    case vst::kGetProgram:
+        return GetCurrentPresetIdx();
+    case vst::kSetProgramName:
+        if (ptr) {
+            char name[PresetSlot::kNameLength];
+            // Hosts pass short names; never read past a sane bound.
+            std::size_t n = 0;
+            const char* s = static_cast<const char*>(ptr);
+            while (n + 1 < sizeof(name) && s[n])
+                ++n;
+            std::memcpy(name, s, n);
+            name[n] = '\0';
+            ModifyCurrentPreset(name);
+            PresetsChangedByHost();
+        }
+        return 0;
+    case vst::kGetProgramName:
+        return copyOut(GetPresetName(GetCurrentPresetIdx()), vst::kMaxProgramNameLength);
+    case vst::kGetProgramNameIndexed:
+        if (idx < 0 || idx >= NPresets())
+            return 0;
+        return copyOut(GetPresetName(idx), vst::kMaxProgramNameLength);
+    case vst::kGetParamLabel:
+        if (IParameter* p = GetParam(idx))
+            return copyOut(p->ParamLabelText(), vst::kMaxLabelLength);
+        return 0;
+    case vst::kGetParamDisplay:
+        if (IParameter* p = GetParam(idx)) {
+            char buf[IParameter::kDisplayBufferLength] = {};
+            p->ParamDisplayText(p->Value(), false, buf, true);
+            return copyOut(buf, vst::kMaxParamStringLength);
+        }
+        return 0;
+    case vst::kGetParamName:
+        if (IParameter* p = GetParam(idx))
+            return copyOut(p->GetNameForHost(), vst::kMaxParamStringLength);
+        return 0;
+    case vst::kSetSampleRate:
+        SetSampleRate(opt);
+        return 0;
+    case vst::kSetBlockSize:
+        SetBlockSize(static_cast<int>(value));
+        return 0;
+    case vst::kMainsChanged:
+        if (value) {
+            mActive = true;
+            OnActivate(true);
+        } else {
+            mActive = false;
+            OnActivate(false);
+            Reset();
+        }
+        return 0;
+    case vst::kEditGetRect: {
+        static thread_local vst::Rect rect;
+        if (!ptr || !GetEditorRect(&rect))
+            return 0;
+        *static_cast<vst::Rect**>(ptr) = &rect;
+        return 1;
+    }
+    case vst::kEditOpen:
+        return OpenEditorWindow(ptr) ? 1 : 0;
+    case vst::kEditClose:
+        CloseEditorWindow();
+        return 0;
+    case vst::kEditIdle:
+        EditorIdle();
+        return 0;
+    case vst::kGetChunk: {
+        if (!ptr)
+            return 0;
+        mChunkOut.Clear();
+        mChunkOut.PutChunkHeader();
+        bool ok;
+        if (idx == 0) {
+            ModifyCurrentPreset(nullptr);
+            ok = SerializePresets(mChunkOut);
+        } else {
+            ok = SerializeState(mChunkOut);
+            mChunkOut.PutString(GetPresetName(GetCurrentPresetIdx()));
+        }
+        if (!ok || mChunkOut.Empty())
+            return 0;
+        *static_cast<void**>(ptr) = mChunkOut.GetBytes();
+        return mChunkOut.Size();
+    }
+    case vst::kSetChunk: {
+        if (!ptr || value <= 0 || value > 0x7FFFFFFF)
+            return 0;
+        mChunkIn.Assign(ptr, static_cast<int>(value));
+        const bool isBank = idx == 0;
+        int pos = 0;
+        if (isBank && mChunkIn.GetChunkHeaderVersion(&pos) > 0xFFFF) {
+            pos = UnserializePresets(mChunkIn, pos);
+        } else {
+            pos = 0;
+            mChunkIn.GetChunkHeaderVersion(&pos);
+            pos = UnserializeState(mChunkIn, pos);
+            if (pos >= 0) {
+                if (pos < mChunkIn.Size()) {
+                    std::string name;
+                    if (mChunkIn.GetString(&name, pos, PresetSlot::kNameLength - 1) >= 0)
+                        ModifyCurrentPreset(name.c_str());
+                    else
+                        ModifyCurrentPreset(nullptr);
+                } else {
+                    ModifyCurrentPreset(nullptr);
+                }
+            }
+        }
+        if (std::strcmp(GetHostVendor(), "Native Instruments") == 0 && pos != mChunkIn.Size()) {
+            int p2 = 0;
+            // Some hosts hand a bank where a program was asked for: read it as
+            // a bank; only that second read decides the result.
+            if (mChunkIn.GetChunkHeaderVersion(&p2) >= 0x10000)
+                pos = UnserializePresets(mChunkIn, p2);
+            else
+                pos = 0;
+        }
+        if (pos < 0)
+            return 0;
+        RedrawParamControls();
+        return 1;
+    }
+    case vst::kProcessEvents:
+        ProcessVstEvents(static_cast<const vst::Events*>(ptr));
+        return 1;
+    case vst::kCanBeAutomated:
+        return (idx >= 0 && idx < NParams()) ? 1 : 0;
+    case vst::kGetInputProperties:
+        return FillPinProperties(static_cast<vst::PinProperties*>(ptr), idx, true) ? 1 : 0;
+    case vst::kGetOutputProperties:
+        return FillPinProperties(static_cast<vst::PinProperties*>(ptr), idx, false) ? 1 : 0;
+    case vst::kGetPlugCategory:
+        return IsSynth() ? vst::kCategorySynth : vst::kCategoryEffect;
+    case vst::kSetSpeakerArrangement:
+        return 1;
+    case vst::kGetEffectName:
+        return copyOut(Identity().effectName, vst::kMaxEffectNameLength);
+    case vst::kGetVendorString:
+        return copyOut(Identity().vendorName, vst::kMaxVendorStringLength);
+    case vst::kGetProductString:
+        if (!Identity().productName || !Identity().productName[0])
+            return 0;
+        return copyOut(Identity().productName, vst::kMaxProductStringLength);
+    case vst::kGetVendorVersion:
+        return VendorVersionDecimal(Identity().vendorVersion);
+    case vst::kCanDo: {
+        const char* s = static_cast<const char*>(ptr);
+        if (!s)
+            return 0;
+        static const char* const kYes[] = {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo",
+                                           "sendVstEvents", "sendVstMidiEvent"};
+        for (const char* y : kYes)
+            if (std::strcmp(s, y) == 0)
+                return 1;
+        return 0;
+    }
+    case vst::kGetTailSize:
+        return 0;
+    case vst::kGetVstVersion:
+        return vst::kVersion2400;
+    case vst::kSetProcessPrecision:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void IPlugVST::VSTProcessReplacing(vst::Effect* e, float** inputs, float** outputs, vst::int32 frames)
+{
+    if (IPlugVST* plug = FromEffect(e); plug && frames > 0)
+        plug->ProcessFloat(inputs, outputs, frames, false);
+}
+
+void IPlugVST::VSTProcessAccumulating(vst::Effect* e, float** inputs, float** outputs, vst::int32 frames)
+{
+    if (IPlugVST* plug = FromEffect(e); plug && frames > 0)
+        plug->ProcessFloat(inputs, outputs, frames, true);
+}
+
+void IPlugVST::VSTProcessDoubleReplacing(vst::Effect* e, double** inputs, double** outputs, vst::int32 frames)
+{
+    if (IPlugVST* plug = FromEffect(e); plug && frames > 0)
+        plug->ProcessDouble(inputs, outputs, frames);
+}
+
+void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
+{
+    IPlugVST* plug = FromEffect(e);
+    if (!plug)
+        return;
+    IMutexLock lock(plug->mMutex);
+    IParameter* p = plug->GetParam(idx);
+    if (!p)
+        return;
+    double n = value;
+    if (!(n >= 0.0))
+        n = 0.0;  // NaN and negatives
+    if (n > 1.0)
+        n = 1.0;
+    plug->SetParameterInEditorFromHost(idx, n);
+    p->SetParamNormalized(n);
+    plug->OnParamChange(idx);
+}
+
+float IPlugVST::VSTGetParameter(vst::Effect* e, vst::int32 idx)
+{
+    IPlugVST* plug = FromEffect(e);
+    if (!plug)
+        return 0.0f;
+    IMutexLock lock(plug->mMutex);
+    IParameter* p = plug->GetParam(idx);
+    return p ? static_cast<float>(p->GetNormalized()) : 0.0f;
+}

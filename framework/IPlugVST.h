@@ -1,0 +1,80 @@
+// The VST 2.4 wrapper: the effect record, the dispatcher, parameter and
+// process entry points, and the host callback.
+#pragma once
+
+#include <vector>
+
+#include "framework/IPlugBase.h"
+#include "framework/vst/VstAbi.h"
+
+class IPlugVST : public IPlugBase {
+public:
+    IPlugVST(vst::HostCallback host, const PluginIdentity& id);
+    ~IPlugVST() override;
+
+    vst::Effect* GetEffect() { return &mEffect; }
+    static IPlugVST* FromEffect(vst::Effect* e) { return e ? static_cast<IPlugVST*>(e->object) : nullptr; }
+
+    // Called by the entry point once the host has the effect record; host
+    // notifications raised before that are held back until then.
+    void HostHasEffect();
+
+    void InformHostOfParamChange(int paramIdx, double normalized) override;
+    void InformHostOfProgramChange() override;
+    bool SendMidiMsg(const MidiMessage& msg) override;
+    bool GetTime(ITimeInfo* info) override;
+    const char* GetHostVendor() override;
+    void BeginInformHostOfParamChange(int paramIdx);
+    void EndInformHostOfParamChange(int paramIdx);
+
+    bool IsSynth() const { return (mEffect.flags & vst::kFlagIsSynth) != 0; }
+    void SetHasEditor(int width, int height);
+    // Answers the editor's size query; false when there is no editor.
+    bool GetEditorRect(vst::Rect* r) const;
+
+protected:
+    // Editor hooks for the wrapper; no editor by default.
+    virtual void SetParameterInEditorFromHost(int /*paramIdx*/, double /*normalized*/) {}
+    virtual bool OpenEditorWindow(void* /*parent*/) { return false; }
+    virtual void CloseEditorWindow() {}
+    virtual void EditorIdle() {}
+
+private:
+    static vst::intptr VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int32 idx, vst::intptr value, void* ptr,
+                                     float opt);
+    static void VSTProcessReplacing(vst::Effect* e, float** inputs, float** outputs, vst::int32 frames);
+    static void VSTProcessAccumulating(vst::Effect* e, float** inputs, float** outputs, vst::int32 frames);
+    static void VSTProcessDoubleReplacing(vst::Effect* e, double** inputs, double** outputs, vst::int32 frames);
+    static void VSTSetParameter(vst::Effect* e, vst::int32 idx, float value);
+    static float VSTGetParameter(vst::Effect* e, vst::int32 idx);
+
+    vst::intptr Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr value, void* ptr, float opt);
+    vst::intptr HostCall(vst::int32 opcode, vst::int32 idx = 0, vst::intptr value = 0, void* ptr = nullptr,
+                         float opt = 0.0f);
+    void SetSampleRate(double sr);
+    void SetBlockSize(int bs);
+    void AllocateBuffers(int frames);
+    void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate);
+    void ProcessDouble(double** inputs, double** outputs, int frames);
+    bool FillPinProperties(vst::PinProperties* props, int ch, bool input);
+    void ProcessVstEvents(const vst::Events* events);
+
+    vst::Effect mEffect{};
+    vst::HostCallback mHost = nullptr;
+    bool mHostHasEffect = false;
+    bool mDisplayUpdatePending = false;
+    bool mActive = false;
+    int mEditorWidth = 0;
+    int mEditorHeight = 0;
+    std::string mHostVendor;
+    bool mHostVendorKnown = false;
+    StateChunk mChunkOut;
+    StateChunk mChunkIn;
+    // Double buffers for the single-precision path, sized by the block size.
+    std::vector<double> mBufIn[2];
+    std::vector<double> mBufOut[2];
+    std::vector<double> mZeroIn;
+    int mBufFrames = 0;
+    // Room for MIDI output events.
+    std::vector<vst::MidiEvent> mMidiOut;
+};

@@ -1,0 +1,132 @@
+#include "framework/Text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace text {
+
+char* CopyString(char* dst, const char* src, std::size_t size)
+{
+    if (size == 0)
+        return dst;
+    std::size_t n = 0;
+    if (src) {
+        while (n + 1 < size && src[n])
+            ++n;
+        std::memcpy(dst, src, n);
+    }
+    dst[n] = '\0';
+    return dst;
+}
+
+void FormatInt(char* dst, std::size_t size, long long value)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof(buf) - 1, value);
+    *r.ptr = '\0';
+    CopyString(dst, buf, size);
+}
+
+void FormatFixed(char* dst, std::size_t size, double value, int decimals)
+{
+    if (std::isnan(value)) {
+        CopyString(dst, std::signbit(value) ? "-nan" : "nan", size);
+        return;
+    }
+    if (std::isinf(value)) {
+        CopyString(dst, value < 0 ? "-inf" : "inf", size);
+        return;
+    }
+    if (decimals < 0)
+        decimals = 0;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof(buf) - 1, value, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc()) {
+        CopyString(dst, "", size);
+        return;
+    }
+    *r.ptr = '\0';
+    CopyString(dst, buf, size);
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char buf[400];
+    FormatFixed(buf, sizeof(buf), value, decimals);
+    return buf;
+}
+
+static bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+long long ParseLeadingInt(const char* s, std::size_t* used)
+{
+    std::size_t i = 0;
+    if (used)
+        *used = 0;
+    if (!s)
+        return 0;
+    while (IsSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-')
+        negative = s[i++] == '-';
+    std::size_t digitsStart = i;
+    long long value = 0;
+    while (s[i] >= '0' && s[i] <= '9') {
+        int d = s[i] - '0';
+        if (value < (static_cast<long long>(9223372036854775807LL) - d) / 10)
+            value = value * 10 + d;
+        else
+            value = 9223372036854775807LL;
+        ++i;
+    }
+    if (i == digitsStart)
+        return 0;
+    if (used)
+        *used = i;
+    return negative ? -value : value;
+}
+
+bool ParseDouble(const char* s, double* out, std::size_t* used)
+{
+    if (used)
+        *used = 0;
+    if (!s)
+        return false;
+    std::size_t i = 0;
+    while (IsSpace(s[i]))
+        ++i;
+    const char* first = s + i;
+    if (*first == '+')
+        ++first;
+    const char* last = first + std::strlen(first);
+    double v = 0;
+    auto r = std::from_chars(first, last, v, std::chars_format::general);
+    if (r.ec != std::errc())
+        return false;
+    *out = v;
+    if (used)
+        *used = static_cast<std::size_t>(r.ptr - s);
+    return true;
+}
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+        if (!x)
+            return true;
+    }
+}
+
+}  // namespace text

@@ -1,0 +1,31 @@
+// Locale-independent number formatting and parsing: "." is always the decimal
+// sign, whatever locale the host process runs with.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace text {
+
+// Copy src into dst (size bytes, always terminated); returns dst.
+char* CopyString(char* dst, const char* src, std::size_t size);
+
+// "%d" of an integer.
+void FormatInt(char* dst, std::size_t size, long long value);
+
+// "%.*f" of a double; NaN and infinities print as "nan", "inf", "-inf".
+void FormatFixed(char* dst, std::size_t size, double value, int decimals);
+
+std::string Fixed(double value, int decimals);
+
+// Parses a leading integer like strtol (leading white space, optional sign);
+// returns 0 when there are no digits. *end gets the number of characters used.
+long long ParseLeadingInt(const char* s, std::size_t* used = nullptr);
+
+// Parses a leading decimal number ("12.5", "-3", "1e3"); false when none.
+bool ParseDouble(const char* s, double* out, std::size_t* used = nullptr);
+
+// Case-insensitive ASCII comparison.
+bool EqualsNoCase(const char* a, const char* b);
+
+}  // namespace text

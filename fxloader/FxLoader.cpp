@@ -1,0 +1,2 @@
+// placeholder
+extern "C" __attribute__((visibility("default"))) void* VSTPluginMain(void*) { return nullptr; }

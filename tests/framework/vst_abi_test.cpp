@@ -1,0 +1,228 @@
+// The VST 2.4 binary interface checked against a plug-in built elsewhere
+// (amsynth's VST build, from its Debian package), driven through the test host.
+#include "framework/vst/VstAbi.h"
+#include "host/Analysis.h"
+#include "host/TestHost.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+// The third-party library leaks a little; its frames can be named at exit only
+// because the suite keeps it mapped (see ThirdPartyPlugin::SetUpTestSuite).
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:amsynth_vst.so\n";
+}
+
+namespace {
+
+using tv::test::TestHost;
+
+constexpr const char* kPluginPath = "/usr/lib/vst/amsynth_vst.so";
+constexpr double kRate = 48000.0;
+
+TEST(VstAbi, RecordLayout)
+{
+    EXPECT_EQ(vst::kEffectMagic, 0x56737450);  // 'VstP'
+    constexpr bool k64 = sizeof(void*) == 8;
+    struct Field {
+        const char* name;
+        std::size_t offset, expected64, expected32;
+    };
+    const Field fields[] = {
+        {"Effect::dispatcher", offsetof(vst::Effect, dispatcher), 8, 4},
+        {"Effect::setParameter", offsetof(vst::Effect, setParameter), 24, 12},
+        {"Effect::getParameter", offsetof(vst::Effect, getParameter), 32, 16},
+        {"Effect::numParams", offsetof(vst::Effect, numParams), 44, 24},
+        {"Effect::numOutputs", offsetof(vst::Effect, numOutputs), 52, 32},
+        {"Effect::initialDelay", offsetof(vst::Effect, initialDelay), 80, 48},
+        {"Effect::ioRatio", offsetof(vst::Effect, ioRatio), 92, 60},
+        {"Effect::user", offsetof(vst::Effect, user), 104, 68},
+        {"Effect::version", offsetof(vst::Effect, version), 116, 76},
+        {"Effect::future", offsetof(vst::Effect, future), 136, 88},
+        {"Events::events", offsetof(vst::Events, events), 16, 8},
+        {"MidiEvent::deltaFrames", offsetof(vst::MidiEvent, deltaFrames), 8, 8},
+        {"MidiEvent::midiData", offsetof(vst::MidiEvent, midiData), 24, 24},
+        {"MidiEvent::noteOffVelocity", offsetof(vst::MidiEvent, noteOffVelocity), 29, 29},
+        {"SysExEvent::dumpBytes", offsetof(vst::SysExEvent, dumpBytes), 16, 16},
+        {"SysExEvent::sysexDump", offsetof(vst::SysExEvent, sysexDump), 32, 24},
+        {"TimeInfo::flags", offsetof(vst::TimeInfo, flags), 84, 84},
+        {"PinProperties::flags", offsetof(vst::PinProperties, flags), 64, 64},
+        {"PinProperties::shortLabel", offsetof(vst::PinProperties, shortLabel), 72, 72},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.offset, k64 ? f.expected64 : f.expected32) << f.name;
+}
+
+// Whether the library exists and is built for this process's word size.
+bool PluginUsable(std::string& why)
+{
+    std::FILE* f = std::fopen(kPluginPath, "rb");
+    if (!f) {
+        why = std::string(kPluginPath) + " is not installed";
+        return false;
+    }
+    unsigned char ident[5] = {};
+    const bool read = std::fread(ident, 1, sizeof ident, f) == sizeof ident;
+    std::fclose(f);
+    const unsigned char wanted = sizeof(void*) == 8 ? 2 : 1;  // ELF class
+    if (!read || ident[4] != wanted) {
+        why = std::string(kPluginPath) + " is not built for this word size";
+        return false;
+    }
+    return true;
+}
+
+class ThirdPartyPlugin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        usable_ = PluginUsable(skipReason_);
+        if (!usable_)
+            return;
+        // The plug-in keeps its presets under $HOME: give it a private one.
+        char pattern[] = "/tmp/tv-vst-abi-XXXXXX";
+        if (const char* dir = mkdtemp(pattern)) {
+            home_ = dir;
+            std::filesystem::create_directories(home_ / ".local/share");
+            setenv("HOME", dir, 1);
+            unsetenv("XDG_DATA_HOME");
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        // Keep the library mapped to the end so leak reports can name it.
+        dlopen(kPluginPath, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ec;
+        if (!home_.empty())
+            std::filesystem::remove_all(home_, ec);
+    }
+
+    void SetUp() override
+    {
+        if (!usable_)
+            GTEST_SKIP() << skipReason_;
+        ASSERT_TRUE(host.Load(kPluginPath)) << host.Error();
+        host.Open();
+        host.SetSampleRate(kRate);
+        host.SetBlockSize(256);
+    }
+
+    std::vector<float> Parameters()
+    {
+        std::vector<float> values;
+        for (int i = 0; i < host.NumParams(); ++i)
+            values.push_back(host.GetParameter(i));
+        return values;
+    }
+
+    TestHost host;
+
+    static inline bool usable_ = false;
+    static inline std::string skipReason_;
+    static inline std::filesystem::path home_;
+};
+
+TEST_F(ThirdPartyPlugin, EffectRecordLooksRight)
+{
+    const vst::Effect* e = host.GetEffect();
+    EXPECT_EQ(e->magic, vst::kEffectMagic);
+    EXPECT_EQ(e->uniqueId, vst::FourCC('a', 'm', 's', 'y'));
+    EXPECT_EQ(e->numInputs, 0);
+    EXPECT_EQ(e->numOutputs, 2);
+    EXPECT_GT(e->numParams, 10);
+    EXPECT_LT(e->numParams, 1000);
+    EXPECT_GE(e->numPrograms, 1);
+    EXPECT_TRUE(e->flags & vst::kFlagIsSynth);
+    EXPECT_TRUE(e->flags & vst::kFlagCanReplacing);
+    EXPECT_TRUE(e->flags & vst::kFlagProgramChunks);
+    EXPECT_NE(e->processReplacing, nullptr);
+    EXPECT_NE(e->setParameter, nullptr);
+    EXPECT_NE(e->getParameter, nullptr);
+    EXPECT_NE(e->object, nullptr);
+
+    EXPECT_EQ(host.Dispatch(vst::kGetVstVersion), 2400);
+    EXPECT_EQ(host.Dispatch(vst::kGetPlugCategory), vst::kCategorySynth);
+    EXPECT_EQ(host.CanDo("receiveVstMidiEvent"), 1);
+}
+
+TEST_F(ThirdPartyPlugin, AnswersNameAndParameterQueries)
+{
+    EXPECT_EQ(host.EffectName(), "amsynth");
+    EXPECT_LE(host.LastStringExtent(), static_cast<std::size_t>(vst::kMaxEffectNameLength));
+    EXPECT_FALSE(host.Vendor().empty());
+    EXPECT_LE(host.LastStringExtent(), static_cast<std::size_t>(vst::kMaxVendorStringLength));
+
+    std::set<std::string> names;
+    for (int i = 0; i < host.NumParams(); ++i) {
+        const std::string name = host.ParamName(i);
+        EXPECT_FALSE(name.empty()) << "parameter " << i;
+        EXPECT_LE(host.LastStringExtent(), static_cast<std::size_t>(vst::kMaxParamStringLength)) << name;
+        names.insert(name);
+        EXPECT_FALSE(host.ParamDisplay(i).empty()) << name;
+        const float value = host.GetParameter(i);
+        EXPECT_GE(value, 0.0f) << name;
+        EXPECT_LE(value, 1.0f) << name;
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(host.NumParams()));
+
+    // A parameter set through the record reads back and shows a new text.
+    host.SetParameter(0, 0.0f);
+    const std::string low = host.ParamDisplay(0);
+    host.SetParameter(0, 0.75f);
+    EXPECT_NEAR(host.GetParameter(0), 0.75f, 1e-3);
+    EXPECT_NE(host.ParamDisplay(0), low);
+}
+
+TEST_F(ThirdPartyPlugin, ProgramChunkRestoresParameters)
+{
+    host.SetProgram(5);
+    const std::vector<float> fifth = Parameters();
+    const std::vector<std::uint8_t> chunk = host.GetChunk(true);
+    ASSERT_FALSE(chunk.empty());
+    host.SetProgram(0);
+    ASSERT_NE(Parameters(), fifth);
+
+    host.SetChunk(chunk, true);
+    const std::vector<float> restored = Parameters();
+    ASSERT_EQ(restored.size(), fifth.size());
+    for (std::size_t i = 0; i < fifth.size(); ++i)
+        EXPECT_NEAR(restored[i], fifth[i], 1e-5) << host.ParamName(static_cast<int>(i));
+}
+
+// A note sounds from its sample offset at its equal-tempered pitch, and stops
+// after its note-off.
+TEST_F(ThirdPartyPlugin, RendersNotesAtEqualTemperedPitch)
+{
+    host.Resume();
+    for (int note : {57, 69, 76}) {
+        SCOPED_TRACE(note);
+        constexpr int kDelta = 100;
+        host.SendMidi({{kDelta, {0x90, static_cast<std::uint8_t>(note), 100}}});
+        const auto on = host.Render(static_cast<int>(kRate));
+        const std::span<const float> left(on[0]);
+        EXPECT_EQ(tv::test::Peak(left.first(kDelta)), 0.0) << "sound before the note's offset";
+        EXPECT_GT(tv::test::Peak(left.subspan(kDelta, 64)), 0.0) << "no sound right after the note's offset";
+        EXPECT_GT(tv::test::Rms(std::span<const float>(on[1])), 0.01);
+
+        const auto steady = left.subspan(static_cast<std::size_t>(kRate / 2), 16384);
+        const double f0 = tv::test::EstimateFundamental(steady, kRate);
+        EXPECT_NEAR(tv::test::Cents(f0, tv::test::NoteFrequency(note)), 0.0, 5.0) << f0 << " Hz";
+
+        host.SendMidi({{0, {0x80, static_cast<std::uint8_t>(note), 0}}});
+        const auto off = host.Render(static_cast<int>(kRate / 2));
+        EXPECT_LT(tv::test::Peak(std::span<const float>(off[0]).last(4096)), 1e-4);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,563 @@
+#include "tests/host/TestHost.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace tv::test {
+
+namespace {
+
+constexpr vst::intptr kHostVersionAnswer = 2400;
+
+// Hosts by effect record, for callbacks after creation.
+std::mutex& RegistryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<vst::Effect*, TestHost*>& Registry()
+{
+    static std::unordered_map<vst::Effect*, TestHost*> r;
+    return r;
+}
+
+// The host calling into a plug-in on this thread; the only way to find the
+// host while the entry point runs and the effect record is not known yet.
+thread_local TestHost* tCurrentHost = nullptr;
+
+class CurrentHostScope {
+public:
+    explicit CurrentHostScope(TestHost* host) : previous_(tCurrentHost) { tCurrentHost = host; }
+    ~CurrentHostScope() { tCurrentHost = previous_; }
+    CurrentHostScope(const CurrentHostScope&) = delete;
+    CurrentHostScope& operator=(const CurrentHostScope&) = delete;
+
+private:
+    TestHost* previous_;
+};
+
+void CopyString(void* ptr, const std::string& text, int capacity)
+{
+    if (!ptr || capacity <= 0)
+        return;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(ptr, text.data(), n);
+    static_cast<char*>(ptr)[n] = '\0';
+}
+
+}  // namespace
+
+TestHost::TestHost()
+{
+    timeInfo_.sampleRate = sampleRate_;
+    timeInfo_.tempo = 120.0;
+    timeInfo_.timeSigNumerator = 4;
+    timeInfo_.timeSigDenominator = 4;
+    timeInfo_.flags = vst::kTempoValid | vst::kTimeSigValid | vst::kPpqPosValid;
+    for (const char* s : {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
+                          "receiveVstMidiEvent", "sizeWindow", "startStopProcess"})
+        canDo_.insert(s);
+}
+
+TestHost::~TestHost()
+{
+    if (effect_) {
+        if (resumed_)
+            Suspend();
+        Close();
+    }
+    Unregister();
+    if (library_)
+        dlclose(library_);
+}
+
+bool TestHost::Load(const std::string& path)
+{
+    if (library_) {
+        error_ = "a plug-in is already loaded";
+        return false;
+    }
+    error_.clear();
+    dlerror();
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+        const char* why = dlerror();
+        error_ = "cannot load " + path + ": " + (why ? why : "unknown error");
+        return false;
+    }
+    void* symbol = dlsym(library_, "VSTPluginMain");
+    if (!symbol)
+        symbol = dlsym(library_, "main");
+    auto fail = [&](std::string message) {
+        error_ = std::move(message);
+        effect_ = nullptr;
+        dlclose(library_);
+        library_ = nullptr;
+        return false;
+    };
+    if (!symbol)
+        return fail(path + " exports neither VSTPluginMain nor main");
+
+    vst::PluginMainProc entry = nullptr;
+    static_assert(sizeof(entry) == sizeof(symbol));
+    std::memcpy(&entry, &symbol, sizeof(entry));
+    {
+        CurrentHostScope scope(this);
+        effect_ = entry(&TestHost::Callback);
+    }
+    if (!effect_)
+        return fail("the entry point of " + path + " returned no effect");
+    if (effect_->magic != vst::kEffectMagic)
+        return fail("the effect record of " + path + " has a bad magic number");
+    if (!effect_->dispatcher)
+        return fail("the effect record of " + path + " has no dispatcher");
+
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        Registry()[effect_] = this;
+    }
+    inChannels_ = std::max(2, effect_->numInputs);
+    outChannels_ = std::max(2, effect_->numOutputs);
+    inSignal_.assign(inChannels_, {});
+    in_.assign(inChannels_, {});
+    inD_.assign(inChannels_, {});
+    out_.assign(outChannels_, {});
+    outD_.assign(outChannels_, {});
+    inPtr_.assign(inChannels_, nullptr);
+    inPtrD_.assign(inChannels_, nullptr);
+    outPtr_.assign(outChannels_, nullptr);
+    outPtrD_.assign(outChannels_, nullptr);
+    inPos_ = 0;
+    return true;
+}
+
+void TestHost::Unregister()
+{
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    for (auto it = Registry().begin(); it != Registry().end();) {
+        if (it->second == this)
+            it = Registry().erase(it);
+        else
+            ++it;
+    }
+}
+
+vst::intptr TestHost::Dispatch(vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr, float opt)
+{
+    if (!effect_)
+        return 0;
+    CurrentHostScope scope(this);
+    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+}
+
+void TestHost::Open() { Dispatch(vst::kOpen); }
+
+void TestHost::Close()
+{
+    if (!effect_)
+        return;
+    Dispatch(vst::kClose);
+    Unregister();
+    effect_ = nullptr;
+    resumed_ = false;
+}
+
+void TestHost::SetSampleRate(double rate)
+{
+    sampleRate_ = rate;
+    timeInfo_.sampleRate = rate;
+    Dispatch(vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+}
+
+void TestHost::SetBlockSize(int frames)
+{
+    blockSize_ = frames;
+    Dispatch(vst::kSetBlockSize, 0, frames);
+}
+
+void TestHost::Resume()
+{
+    Dispatch(vst::kMainsChanged, 0, 1);
+    resumed_ = true;
+}
+
+void TestHost::Suspend()
+{
+    Dispatch(vst::kMainsChanged, 0, 0);
+    resumed_ = false;
+}
+
+void TestHost::StartProcess() { Dispatch(vst::kStartProcess); }
+void TestHost::StopProcess() { Dispatch(vst::kStopProcess); }
+
+int TestHost::NumParams() const { return effect_ ? effect_->numParams : 0; }
+int TestHost::NumPrograms() const { return effect_ ? effect_->numPrograms : 0; }
+int TestHost::NumInputs() const { return effect_ ? effect_->numInputs : 0; }
+int TestHost::NumOutputs() const { return effect_ ? effect_->numOutputs : 0; }
+vst::int32 TestHost::Flags() const { return effect_ ? effect_->flags : 0; }
+
+float TestHost::GetParameter(int index)
+{
+    if (!effect_ || !effect_->getParameter)
+        return 0.0f;
+    CurrentHostScope scope(this);
+    return effect_->getParameter(effect_, index);
+}
+
+void TestHost::SetParameter(int index, float value)
+{
+    if (!effect_ || !effect_->setParameter)
+        return;
+    CurrentHostScope scope(this);
+    effect_->setParameter(effect_, index, value);
+}
+
+void TestHost::SetProgram(int program) { Dispatch(vst::kSetProgram, 0, program); }
+int TestHost::GetProgram() { return static_cast<int>(Dispatch(vst::kGetProgram)); }
+
+std::string TestHost::QueryString(vst::int32 opcode, vst::int32 index, vst::intptr value)
+{
+    char buffer[kStringBufferSize];
+    std::memset(buffer, kGuardByte, sizeof buffer);
+    Dispatch(opcode, index, value, buffer);
+    lastStringExtent_ = 0;
+    for (std::size_t i = sizeof buffer; i > 0; --i) {
+        if (static_cast<unsigned char>(buffer[i - 1]) != kGuardByte) {
+            lastStringExtent_ = i;
+            break;
+        }
+    }
+    // An untouched buffer reads as empty.
+    if (lastStringExtent_ == 0)
+        return {};
+    return std::string(buffer, strnlen(buffer, sizeof buffer));
+}
+
+std::string TestHost::ParamName(int index) { return QueryString(vst::kGetParamName, index); }
+std::string TestHost::ParamDisplay(int index) { return QueryString(vst::kGetParamDisplay, index); }
+std::string TestHost::ParamLabel(int index) { return QueryString(vst::kGetParamLabel, index); }
+std::string TestHost::ProgramName() { return QueryString(vst::kGetProgramName, 0); }
+std::string TestHost::ProgramNameIndexed(int index, int category)
+{
+    return QueryString(vst::kGetProgramNameIndexed, index, category);
+}
+std::string TestHost::EffectName() { return QueryString(vst::kGetEffectName, 0); }
+std::string TestHost::Vendor() { return QueryString(vst::kGetVendorString, 0); }
+std::string TestHost::Product() { return QueryString(vst::kGetProductString, 0); }
+
+std::optional<vst::PinProperties> TestHost::QueryPin(vst::int32 opcode, int pin)
+{
+    vst::PinProperties props{};
+    if (Dispatch(opcode, pin, 0, &props) == 0)
+        return std::nullopt;
+    return props;
+}
+
+std::optional<vst::PinProperties> TestHost::InputProperties(int pin) { return QueryPin(vst::kGetInputProperties, pin); }
+std::optional<vst::PinProperties> TestHost::OutputProperties(int pin)
+{
+    return QueryPin(vst::kGetOutputProperties, pin);
+}
+
+vst::intptr TestHost::CanDo(const std::string& what)
+{
+    std::string copy = what;
+    return Dispatch(vst::kCanDo, 0, 0, copy.data());
+}
+
+std::vector<std::uint8_t> TestHost::GetChunk(bool program)
+{
+    void* data = nullptr;
+    const vst::intptr size = Dispatch(vst::kGetChunk, program ? 1 : 0, 0, &data);
+    if (size <= 0 || !data)
+        return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+vst::intptr TestHost::SetChunk(const std::vector<std::uint8_t>& data, bool program)
+{
+    std::vector<std::uint8_t> copy = data;
+    return Dispatch(vst::kSetChunk, program ? 1 : 0, static_cast<vst::intptr>(copy.size()),
+                    copy.empty() ? nullptr : copy.data());
+}
+
+vst::intptr TestHost::SendMidi(const std::vector<MidiMessage>& messages)
+{
+    const std::size_t n = messages.size();
+    midiEvents_.clear();
+    sysexEvents_.clear();
+    sysexData_.clear();
+    midiEvents_.reserve(n);
+    sysexEvents_.reserve(n);
+    sysexData_.reserve(n);
+
+    const std::size_t listBytes = std::max(sizeof(vst::Events), offsetof(vst::Events, events) + n * sizeof(vst::Event*));
+    eventList_.assign(listBytes, 0);
+    auto* list = reinterpret_cast<vst::Events*>(eventList_.data());
+    list->numEvents = static_cast<vst::int32>(n);
+    list->reserved = 0;
+    vst::Event** slots = list->events;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const MidiMessage& m = messages[i];
+        if (!m.bytes.empty() && m.bytes[0] == 0xF0) {
+            sysexData_.emplace_back(m.bytes.begin(), m.bytes.end());
+            vst::SysExEvent e{};
+            e.type = vst::kEventSysEx;
+            e.byteSize = static_cast<vst::int32>(sizeof(vst::SysExEvent) - 2 * sizeof(vst::int32));
+            e.deltaFrames = m.delta;
+            e.dumpBytes = static_cast<vst::int32>(m.bytes.size());
+            e.sysexDump = sysexData_.back().data();
+            sysexEvents_.push_back(e);
+            slots[i] = reinterpret_cast<vst::Event*>(&sysexEvents_.back());
+        } else {
+            vst::MidiEvent e{};
+            e.type = vst::kEventMidi;
+            e.byteSize = static_cast<vst::int32>(sizeof(vst::MidiEvent) - 2 * sizeof(vst::int32));
+            e.deltaFrames = m.delta;
+            for (std::size_t b = 0; b < m.bytes.size() && b < 3; ++b)
+                e.midiData[b] = static_cast<char>(m.bytes[b]);
+            midiEvents_.push_back(e);
+            slots[i] = reinterpret_cast<vst::Event*>(&midiEvents_.back());
+        }
+    }
+    return Dispatch(vst::kProcessEvents, 0, 0, list);
+}
+
+void TestHost::SetInput(int channel, std::vector<float> signal)
+{
+    if (channel < 0 || channel >= static_cast<int>(inSignal_.size()))
+        return;
+    inSignal_[channel] = std::move(signal);
+    inPos_ = 0;
+}
+
+void TestHost::PrepareBuffers(int frames)
+{
+    const auto count = static_cast<std::size_t>(std::max(frames, 0));
+    for (int ch = 0; ch < inChannels_; ++ch) {
+        in_[ch].assign(count, 0.0f);
+        inD_[ch].assign(count, 0.0);
+        const std::vector<float>& signal = inSignal_[ch];
+        for (std::size_t i = 0; i < count && inPos_ + i < signal.size(); ++i) {
+            in_[ch][i] = signal[inPos_ + i];
+            inD_[ch][i] = signal[inPos_ + i];
+        }
+        inPtr_[ch] = in_[ch].data();
+        inPtrD_[ch] = inD_[ch].data();
+    }
+    inPos_ += count;
+}
+
+void TestHost::Process(int frames)
+{
+    if (!effect_ || !effect_->processReplacing || frames < 0)
+        return;
+    PrepareBuffers(frames);
+    for (int ch = 0; ch < outChannels_; ++ch) {
+        out_[ch].assign(static_cast<std::size_t>(frames), 0.0f);
+        outPtr_[ch] = out_[ch].data();
+    }
+    CurrentHostScope scope(this);
+    inProcess_ = true;
+    effect_->processReplacing(effect_, inPtr_.data(), outPtr_.data(), frames);
+    inProcess_ = false;
+}
+
+void TestHost::ProcessDouble(int frames)
+{
+    if (!effect_ || !effect_->processDoubleReplacing || frames < 0)
+        return;
+    PrepareBuffers(frames);
+    for (int ch = 0; ch < outChannels_; ++ch) {
+        outD_[ch].assign(static_cast<std::size_t>(frames), 0.0);
+        outPtrD_[ch] = outD_[ch].data();
+    }
+    CurrentHostScope scope(this);
+    inProcess_ = true;
+    effect_->processDoubleReplacing(effect_, inPtrD_.data(), outPtrD_.data(), frames);
+    inProcess_ = false;
+}
+
+std::array<std::vector<float>, 2> TestHost::Render(int frames)
+{
+    std::array<std::vector<float>, 2> result;
+    const int block = std::max(1, blockSize_);
+    for (int done = 0; done < frames;) {
+        const int n = std::min(block, frames - done);
+        Process(n);
+        for (int ch = 0; ch < 2; ++ch) {
+            if (ch < static_cast<int>(out_.size()) && out_[ch].size() == static_cast<std::size_t>(n))
+                result[ch].insert(result[ch].end(), out_[ch].begin(), out_[ch].end());
+            else
+                result[ch].insert(result[ch].end(), static_cast<std::size_t>(n), 0.0f);
+        }
+        done += n;
+    }
+    return result;
+}
+
+void TestHost::SetTimeInfo(const vst::TimeInfo& info) { timeInfo_ = info; }
+
+void TestHost::SetHostCanDo(const std::string& what, bool yes)
+{
+    if (yes)
+        canDo_.insert(what);
+    else
+        canDo_.erase(what);
+}
+
+std::vector<Automation> TestHost::Automations() const
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    return automations_;
+}
+
+std::vector<int> TestHost::BeginEdits() const
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    return beginEdits_;
+}
+
+std::vector<int> TestHost::EndEdits() const
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    return endEdits_;
+}
+
+int TestHost::UpdateDisplayCount() const
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    return updateDisplayCount_;
+}
+
+std::vector<SentEvent> TestHost::SentEvents() const
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    return sentEvents_;
+}
+
+int TestHost::CallCount(vst::int32 hostOpcode) const
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    const auto it = callCounts_.find(hostOpcode);
+    return it == callCounts_.end() ? 0 : it->second;
+}
+
+vst::int32 TestHost::LastTimeRequestFlags() const
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    return lastTimeRequestFlags_;
+}
+
+void TestHost::ClearRecords()
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    automations_.clear();
+    beginEdits_.clear();
+    endEdits_.clear();
+    updateDisplayCount_ = 0;
+    sentEvents_.clear();
+    callCounts_.clear();
+    lastTimeRequestFlags_ = 0;
+}
+
+vst::intptr TestHost::Callback(vst::Effect* effect, vst::int32 opcode, vst::int32 index, vst::intptr value,
+                               void* ptr, float opt)
+{
+    TestHost* host = nullptr;
+    if (effect) {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        const auto it = Registry().find(effect);
+        if (it != Registry().end())
+            host = it->second;
+    }
+    if (!host)
+        host = tCurrentHost;
+    if (!host)
+        return opcode == vst::kHostVersion ? kHostVersionAnswer : 0;
+    return host->HandleCallback(opcode, index, value, ptr, opt);
+}
+
+vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr, float opt)
+{
+    std::lock_guard<std::mutex> lock(recordMutex_);
+    ++callCounts_[opcode];
+    switch (opcode) {
+    case vst::kHostAutomate:
+        automations_.push_back({index, opt});
+        return 0;
+    case vst::kHostVersion:
+        return kHostVersionAnswer;
+    case vst::kHostCurrentId:
+        return currentId_;
+    case vst::kHostGetTime:
+        // Like most hosts, fill every field whatever the request asks for.
+        lastTimeRequestFlags_ = static_cast<vst::int32>(value);
+        return noTimeInfo_ ? 0 : reinterpret_cast<vst::intptr>(&timeInfo_);
+    case vst::kHostProcessEvents: {
+        const auto* list = static_cast<const vst::Events*>(ptr);
+        if (!list)
+            return 0;
+        vst::Event* const* slots = list->events;
+        for (vst::int32 i = 0; i < list->numEvents; ++i) {
+            const vst::Event* e = slots[i];
+            if (!e)
+                continue;
+            SentEvent sent;
+            sent.type = e->type;
+            sent.delta = e->deltaFrames;
+            if (e->type == vst::kEventMidi) {
+                const auto* m = reinterpret_cast<const vst::MidiEvent*>(e);
+                for (char c : m->midiData)
+                    sent.bytes.push_back(static_cast<std::uint8_t>(c));
+            } else if (e->type == vst::kEventSysEx) {
+                const auto* s = reinterpret_cast<const vst::SysExEvent*>(e);
+                if (s->sysexDump && s->dumpBytes > 0)
+                    sent.bytes.assign(s->sysexDump, s->sysexDump + s->dumpBytes);
+            }
+            sentEvents_.push_back(std::move(sent));
+        }
+        return 1;
+    }
+    case vst::kHostIOChanged:
+    case vst::kHostSizeWindow:
+        return 1;
+    case vst::kHostGetSampleRate:
+        return static_cast<vst::intptr>(sampleRate_);
+    case vst::kHostGetBlockSize:
+        return blockSize_;
+    case vst::kHostGetCurrentProcessLevel:
+        return inProcess_ ? 2 : 1;  // realtime while processing, else user thread
+    case vst::kHostGetVendorString:
+        CopyString(ptr, vendor_, vst::kMaxVendorStringLength);
+        return 1;
+    case vst::kHostGetProductString:
+        CopyString(ptr, product_, vst::kMaxProductStringLength);
+        return 1;
+    case vst::kHostGetVendorVersion:
+        return 1;
+    case vst::kHostCanDo:
+        return ptr && canDo_.count(static_cast<const char*>(ptr)) ? 1 : 0;
+    case vst::kHostGetLanguage:
+        return 1;  // English
+    case vst::kHostUpdateDisplay:
+        ++updateDisplayCount_;
+        return 1;
+    case vst::kHostBeginEdit:
+        beginEdits_.push_back(index);
+        return 1;
+    case vst::kHostEndEdit:
+        endEdits_.push_back(index);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace tv::test

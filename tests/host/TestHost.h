@@ -1,0 +1,189 @@
+// A scripted VST 2.4 host for tests and tools: loads a plug-in library, drives
+// it through the dispatcher and the process calls, and records what the plug-in
+// asks of the host.
+#pragma once
+
+#include "framework/vst/VstAbi.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tv::test {
+
+// One MIDI message for SendMidi: its sample offset in the next process call
+// and its bytes (a message starting with 0xF0 goes out as a SysEx event).
+struct MidiMessage {
+    std::int32_t delta = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// A parameter change the plug-in reported through the host callback.
+struct Automation {
+    std::int32_t index = 0;
+    float value = 0.0f;
+};
+
+// An event the plug-in sent to the host, copied out of its event list.
+struct SentEvent {
+    std::int32_t type = 0;
+    std::int32_t delta = 0;
+    std::vector<std::uint8_t> bytes;  // MIDI bytes (4) or the SysEx dump
+};
+
+class TestHost {
+public:
+    static constexpr std::size_t kStringBufferSize = 256;
+    static constexpr unsigned char kGuardByte = 0xA5;
+
+    TestHost();
+    ~TestHost();  // closes the plug-in if still open and unloads the library
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // Loads the library and calls its entry point; false with Error() set on
+    // any failure (library not found, no entry point, null effect, bad magic).
+    bool Load(const std::string& path);
+    const std::string& Error() const { return error_; }
+    bool Loaded() const { return effect_ != nullptr; }
+    vst::Effect* GetEffect() const { return effect_; }
+
+    vst::intptr Dispatch(vst::int32 opcode, vst::int32 index = 0, vst::intptr value = 0, void* ptr = nullptr,
+                         float opt = 0.0f);
+
+    // Lifecycle.
+    void Open();
+    void Close();  // kClose; the effect record is gone afterwards
+    void SetSampleRate(double rate);
+    void SetBlockSize(int frames);
+    void Resume();   // kMainsChanged 1
+    void Suspend();  // kMainsChanged 0
+    void StartProcess();
+    void StopProcess();
+    double SampleRate() const { return sampleRate_; }
+    int BlockSize() const { return blockSize_; }
+
+    // Parameters and programs.
+    int NumParams() const;
+    int NumPrograms() const;
+    int NumInputs() const;
+    int NumOutputs() const;
+    vst::int32 Flags() const;
+    float GetParameter(int index);
+    void SetParameter(int index, float value);
+    void SetProgram(int program);
+    int GetProgram();
+
+    // Strings; each query uses a 256-byte buffer prefilled with kGuardByte.
+    std::string ParamName(int index);
+    std::string ParamDisplay(int index);
+    std::string ParamLabel(int index);
+    std::string ProgramName();
+    std::string ProgramNameIndexed(int index, int category = -1);
+    std::string EffectName();
+    std::string Vendor();
+    std::string Product();
+    // Bytes the last string query wrote into its buffer (up to the last byte
+    // that no longer holds the guard, terminator included).
+    std::size_t LastStringExtent() const { return lastStringExtent_; }
+
+    std::optional<vst::PinProperties> InputProperties(int pin);
+    std::optional<vst::PinProperties> OutputProperties(int pin);
+    vst::intptr CanDo(const std::string& what);
+
+    // State chunks (program = true: the current program only, else the bank).
+    std::vector<std::uint8_t> GetChunk(bool program);
+    vst::intptr SetChunk(const std::vector<std::uint8_t>& data, bool program);
+
+    // Events for the next process call; the list stays valid until the next
+    // SendMidi. Returns the dispatcher's answer.
+    vst::intptr SendMidi(const std::vector<MidiMessage>& messages);
+
+    // Audio. Inputs are streams: each process call takes the next frames of
+    // the channel's signal (zeros past its end). Channel counts are at least 2.
+    void SetInput(int channel, std::vector<float> signal);
+    void Process(int frames);        // processReplacing into Output()
+    void ProcessDouble(int frames);  // processDoubleReplacing into OutputDouble()
+    const std::vector<float>& Output(int channel) const { return out_[channel]; }
+    const std::vector<double>& OutputDouble(int channel) const { return outD_[channel]; }
+    // Runs Process in blocks of BlockSize() and returns the concatenated outputs.
+    std::array<std::vector<float>, 2> Render(int frames);
+
+    // Host-side settings.
+    void SetTimeInfo(const vst::TimeInfo& info);
+    vst::TimeInfo& TimeInfo() { return timeInfo_; }
+    void SetNoTimeInfo(bool none) { noTimeInfo_ = none; }  // kHostGetTime answers null
+    void SetVendorString(std::string vendor) { vendor_ = std::move(vendor); }
+    void SetHostCanDo(const std::string& what, bool yes);
+    void SetCurrentId(vst::int32 id) { currentId_ = id; }
+
+    // What the plug-in asked of the host.
+    std::vector<Automation> Automations() const;
+    std::vector<int> BeginEdits() const;
+    std::vector<int> EndEdits() const;
+    int UpdateDisplayCount() const;
+    std::vector<SentEvent> SentEvents() const;
+    int CallCount(vst::int32 hostOpcode) const;
+    vst::int32 LastTimeRequestFlags() const;
+    void ClearRecords();
+
+    // The host callback handed to plug-ins.
+    static vst::intptr Callback(vst::Effect* effect, vst::int32 opcode, vst::int32 index, vst::intptr value,
+                                void* ptr, float opt);
+
+private:
+    vst::intptr HandleCallback(vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr, float opt);
+    std::string QueryString(vst::int32 opcode, vst::int32 index, vst::intptr value = 0);
+    std::optional<vst::PinProperties> QueryPin(vst::int32 opcode, int pin);
+    void PrepareBuffers(int frames);
+    void Unregister();
+
+    void* library_ = nullptr;
+    vst::Effect* effect_ = nullptr;
+    std::string error_;
+    double sampleRate_ = 44100.0;
+    int blockSize_ = 512;
+    bool resumed_ = false;
+    std::atomic<bool> inProcess_{false};
+
+    std::size_t lastStringExtent_ = 0;
+
+    int inChannels_ = 2;
+    int outChannels_ = 2;
+    std::vector<std::vector<float>> inSignal_;
+    std::size_t inPos_ = 0;
+    std::vector<std::vector<float>> in_, out_;
+    std::vector<std::vector<double>> inD_, outD_;
+    std::vector<float*> inPtr_, outPtr_;
+    std::vector<double*> inPtrD_, outPtrD_;
+
+    // The last event list sent and the events it points at.
+    std::vector<unsigned char> eventList_;
+    std::vector<vst::MidiEvent> midiEvents_;
+    std::vector<vst::SysExEvent> sysexEvents_;
+    std::vector<std::vector<char>> sysexData_;
+
+    vst::TimeInfo timeInfo_{};
+    bool noTimeInfo_ = false;
+    std::string vendor_ = "Tarnvale Test Host";
+    std::string product_ = "Tarnvale Test Host";
+    std::set<std::string> canDo_;
+    vst::int32 currentId_ = 0;
+
+    mutable std::mutex recordMutex_;
+    std::vector<Automation> automations_;
+    std::vector<int> beginEdits_, endEdits_;
+    int updateDisplayCount_ = 0;
+    std::vector<SentEvent> sentEvents_;
+    std::map<vst::int32, int> callCounts_;
+    vst::int32 lastTimeRequestFlags_ = 0;
+};
+
+}  // namespace tv::test

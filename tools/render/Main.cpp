@@ -1,0 +1,346 @@
+// tarnvale-render: plays a phrase or a MIDI file through a VST 2.4 instrument
+// and writes the result to a WAV file.
+#include "tests/host/TestHost.h"
+#include "tools/render/Phrase.h"
+#include "tools/smf/MidiFile.h"
+
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#ifndef TV_DEFAULT_PLUGIN
+#define TV_DEFAULT_PLUGIN ""
+#endif
+
+namespace {
+
+constexpr double kMaxSeconds = 3600.0;
+constexpr std::uintmax_t kMaxStateBytes = 64u << 20;
+
+struct Options {
+    std::string plugin = TV_DEFAULT_PLUGIN;
+    double rate = 48000.0;
+    int block = 512;
+    std::optional<int> program;
+    std::string state;
+    std::string midi;
+    double tail = 2.0;
+    bool pcm24 = false;
+    std::string output;
+};
+
+void PrintUsage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "Usage: tarnvale-render [options] -o OUT.wav\n"
+                 "Plays a phrase through a VST 2.4 instrument and writes a stereo WAV file.\n"
+                 "\n"
+                 "  -o, --output FILE   WAV file to write (required)\n"
+                 "  --plugin PATH       plug-in library (default: %s)\n"
+                 "  --rate HZ           sample rate (default 48000)\n"
+                 "  --block N           block size in samples (default 512)\n"
+                 "  --program N         select program N before playing\n"
+                 "  --state FILE        load FILE as a program chunk before playing\n"
+                 "  --midi FILE         play a Standard MIDI File instead of the built-in phrase\n"
+                 "  --tail SECONDS      time rendered after the last event (default 2)\n"
+                 "  --format F          float (32-bit float, default) or pcm24\n"
+                 "  -h, --help          show this help\n",
+                 TV_DEFAULT_PLUGIN[0] ? TV_DEFAULT_PLUGIN : "none");
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::string FormatDb(double linear)
+{
+    if (linear <= 0.0)
+        return "-inf";
+    char buffer[32];
+    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, 20.0 * std::log10(linear),
+                                         std::chars_format::fixed, 2);
+    return ec == std::errc() ? std::string(buffer, ptr) : std::string("?");
+}
+
+std::string FormatSeconds(double seconds)
+{
+    char buffer[32];
+    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed, 3);
+    return ec == std::errc() ? std::string(buffer, ptr) : std::string("?");
+}
+
+// Returns 0 when the options are complete, else the exit code.
+int ParseArguments(int argc, char** argv, Options& o)
+{
+    auto usageError = [](const std::string& message) {
+        std::fprintf(stderr, "tarnvale-render: %s\n", message.c_str());
+        std::fprintf(stderr, "Try 'tarnvale-render --help'.\n");
+        return 2;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            PrintUsage(stdout);
+            return -1;
+        }
+        static constexpr std::string_view kWithValue[] = {"-o",     "--output", "--plugin", "--rate", "--block",
+                                                          "--program", "--state", "--midi",   "--tail", "--format"};
+        if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue))
+            return usageError("unknown argument " + std::string(arg));
+        if (i + 1 >= argc)
+            return usageError("option " + std::string(arg) + " needs a value");
+        const std::string_view value = argv[++i];
+        if (arg == "-o" || arg == "--output") {
+            o.output = value;
+        } else if (arg == "--plugin") {
+            o.plugin = value;
+        } else if (arg == "--rate") {
+            if (!ParseNumber(value, o.rate) || !(o.rate >= 1000.0 && o.rate <= 768000.0))
+                return usageError("bad sample rate '" + std::string(value) + "' (1000 to 768000)");
+        } else if (arg == "--block") {
+            if (!ParseNumber(value, o.block) || o.block < 1 || o.block > 65536)
+                return usageError("bad block size '" + std::string(value) + "' (1 to 65536)");
+        } else if (arg == "--program") {
+            int program = 0;
+            if (!ParseNumber(value, program) || program < 0)
+                return usageError("bad program number '" + std::string(value) + "'");
+            o.program = program;
+        } else if (arg == "--state") {
+            o.state = value;
+        } else if (arg == "--midi") {
+            o.midi = value;
+        } else if (arg == "--tail") {
+            if (!ParseNumber(value, o.tail) || !(o.tail >= 0.0 && o.tail <= kMaxSeconds))
+                return usageError("bad tail length '" + std::string(value) + "' (0 to 3600 seconds)");
+        } else if (arg == "--format") {
+            if (value == "float")
+                o.pcm24 = false;
+            else if (value == "pcm24")
+                o.pcm24 = true;
+            else
+                return usageError("bad format '" + std::string(value) + "' (float or pcm24)");
+        }
+    }
+    if (o.output.empty())
+        return usageError("no output file given (-o OUT.wav)");
+    if (o.plugin.empty())
+        return usageError("no plug-in given (--plugin PATH)");
+    return 0;
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& data, std::string& error)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = "cannot read state file " + path + ": " + ec.message();
+        return false;
+    }
+    if (size == 0 || size > kMaxStateBytes) {
+        error = "state file " + path + (size == 0 ? " is empty" : " is too large");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    data.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) {
+        error = "cannot read state file " + path;
+        return false;
+    }
+    return true;
+}
+
+class ProgressBar {
+public:
+    ProgressBar() : enabled_(isatty(STDOUT_FILENO) == 1) {}
+
+    void Update(long long done, long long total)
+    {
+        if (!enabled_ || total <= 0)
+            return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == last_)
+            return;
+        last_ = percent;
+        constexpr int kWidth = 40;
+        const int filled = percent * kWidth / 100;
+        std::printf("\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
+                    percent);
+        std::fflush(stdout);
+    }
+
+    void Finish()
+    {
+        if (enabled_ && last_ >= 0) {
+            std::printf("\r%s\r", std::string(60, ' ').c_str());
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    bool enabled_;
+    int last_ = -1;
+};
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "tarnvale-render: %s\n", message.c_str());
+    return 1;
+}
+
+int Run(const Options& o)
+{
+    tv::smf::MidiFile score;
+    std::string error;
+    if (!o.midi.empty()) {
+        if (!tv::smf::Load(o.midi, score, error))
+            return Fail("bad MIDI file: " + error);
+    } else {
+        score = tv::render::BuiltInPhrase();
+    }
+    if (score.lengthSeconds > kMaxSeconds)
+        return Fail("the MIDI file plays for more than an hour");
+
+    std::vector<std::uint8_t> state;
+    if (!o.state.empty() && !ReadFile(o.state, state, error))
+        return Fail(error);
+
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(std::lround(o.rate));
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | (o.pcm24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
+    SNDFILE* file = sf_open(o.output.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return Fail("cannot write " + o.output + ": " + sf_strerror(nullptr));
+    if (o.pcm24)
+        sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // From here on a failure leaves no output file behind.
+    auto failWithFile = [&](const std::string& message) {
+        sf_close(file);
+        std::error_code ec;
+        std::filesystem::remove(o.output, ec);
+        return Fail(message);
+    };
+
+    tv::test::TestHost host;
+    if (!host.Load(o.plugin))
+        return failWithFile(host.Error());
+    if (!host.GetEffect()->processReplacing)
+        return failWithFile("the plug-in has no single-precision process call");
+    host.Open();
+    host.SetSampleRate(o.rate);
+    host.SetBlockSize(o.block);
+    if (o.program) {
+        if (*o.program >= host.NumPrograms())
+            return failWithFile("program " + std::to_string(*o.program) + " out of range (the plug-in has " +
+                                std::to_string(host.NumPrograms()) + ")");
+        host.SetProgram(*o.program);
+    }
+    if (!state.empty())
+        host.SetChunk(state, true);
+
+    host.Resume();
+    host.StartProcess();
+
+    const long long total = std::llround((score.lengthSeconds + o.tail) * o.rate);
+    std::vector<float> interleaved(static_cast<std::size_t>(o.block) * 2);
+    std::vector<tv::test::MidiMessage> due;
+    double peak[2] = {0.0, 0.0};
+    double sumSquares[2] = {0.0, 0.0};
+    long long nonFinite = 0;
+    std::size_t next = 0;
+    ProgressBar progress;
+
+    for (long long pos = 0; pos < total;) {
+        const int n = static_cast<int>(std::min<long long>(o.block, total - pos));
+        due.clear();
+        while (next < score.events.size()) {
+            const long long at = std::llround(score.events[next].seconds * o.rate);
+            if (at >= pos + n)
+                break;
+            due.push_back({static_cast<std::int32_t>(std::max(0LL, at - pos)), score.events[next].bytes});
+            ++next;
+        }
+        if (!due.empty())
+            host.SendMidi(due);
+
+        const double seconds = static_cast<double>(pos) / o.rate;
+        vst::TimeInfo& time = host.TimeInfo();
+        time.samplePos = static_cast<double>(pos);
+        time.sampleRate = o.rate;
+        time.ppqPos = score.QuarterAt(seconds);
+        time.tempo = score.TempoAt(seconds);
+        time.flags = vst::kTransportPlaying | vst::kPpqPosValid | vst::kTempoValid | (pos == 0 ? vst::kTransportChanged : 0);
+
+        host.Process(n);
+        for (int ch = 0; ch < 2; ++ch) {
+            const std::vector<float>& out = host.Output(ch);
+            for (int i = 0; i < n; ++i) {
+                const float v = out[static_cast<std::size_t>(i)];
+                if (!std::isfinite(v))
+                    ++nonFinite;
+                else {
+                    peak[ch] = std::max(peak[ch], static_cast<double>(std::fabs(v)));
+                    sumSquares[ch] += static_cast<double>(v) * v;
+                }
+                interleaved[static_cast<std::size_t>(i) * 2 + static_cast<std::size_t>(ch)] = v;
+            }
+        }
+        if (sf_writef_float(file, interleaved.data(), n) != n) {
+            progress.Finish();
+            return failWithFile("cannot write " + o.output + ": " + sf_strerror(file));
+        }
+        pos += n;
+        progress.Update(pos, total);
+    }
+    progress.Finish();
+
+    host.StopProcess();
+    host.Suspend();
+    host.Close();
+
+    if (sf_close(file) != 0) {
+        std::error_code ec;
+        std::filesystem::remove(o.output, ec);
+        return Fail("cannot finish " + o.output);
+    }
+
+    std::printf("Wrote %s: %lld frames, 2 channels, %d Hz, %s (%s s)\n", o.output.c_str(), total, info.samplerate,
+                o.pcm24 ? "24-bit PCM" : "32-bit float", FormatSeconds(static_cast<double>(total) / o.rate).c_str());
+    const char* names[2] = {"Left: ", "Right:"};
+    for (int ch = 0; ch < 2; ++ch) {
+        const double rms = total > 0 ? std::sqrt(sumSquares[ch] / static_cast<double>(total)) : 0.0;
+        std::printf("%s peak %s dBFS, RMS %s dBFS\n", names[ch], FormatDb(peak[ch]).c_str(), FormatDb(rms).c_str());
+    }
+    if (nonFinite > 0)
+        std::fprintf(stderr, "tarnvale-render: warning: %lld samples were not finite\n", nonFinite);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    const int parsed = ParseArguments(argc, argv, options);
+    if (parsed == -1)
+        return 0;
+    if (parsed != 0)
+        return parsed;
+    return Run(options);
+}
