@@ -97,6 +97,7 @@ void Tarnvale::UpdateTransport()
 
 void Tarnvale::EngineControlTick()
 {
+    ++mControlTicks;
     mTempoClock->Tick();
     mMultiAtLastTick = mValues.multi;
     if (mVoiceSlotsExist)

@@ -66,6 +66,7 @@ public:
     Settings& GetSettings() { return mSettings; }
     const ITimeInfo& TimeInfo() const { return mTimeInfo; }
     int ControlBlockLength() const { return mBlockLength; }
+    int SamplesLeftInBlock() const { return mSamplesLeft; }
     int StateVersion() const { return mStateVersion; }
     void SetEditorLink(EditorLink* link) { mEditor = link; }
     EditorLink* GetEditorLink() const { return mEditor; }

@@ -98,6 +98,8 @@ public:
     MidiSources& GetMidiSources() { return mMidiSources; }
     void SetMidiSourceController(int source, int controller);
     int RememberedBlockLength() const { return mRememberedBlockLength; }
+    // Control blocks started since construction.
+    long long ControlTickCount() const { return mControlTicks; }
     const double* VoicesSumBuffer(int ch) const { return ch == 0 ? mSumLeft.data() : mSumRight.data(); }
 
     // Engine control values published for the sources.
@@ -164,6 +166,7 @@ private:
     MidiSources mMidiSources;
     double mMultiAtLastTick = 0.0;
     char mVersionLabel[16] = {};
+    long long mControlTicks = 0;
 
     friend class PolyVoice;
 };

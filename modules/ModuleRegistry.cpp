@@ -7,6 +7,11 @@
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
 #include "modules/ParamBlock.h"
+#include "modules/amplifiers/Amplifier.h"
+#include "modules/amplifiers/Mixer.h"
+#include "modules/amplifiers/StereoMixer.h"
+#include "modules/filters/Ladder.h"
+#include "modules/modulators/Envelope.h"
 
 namespace {
 
@@ -16,10 +21,10 @@ const ModuleTypeInfo kModuleTypes[kModuleTypeCount] = {
     {0, "Empty", "Empty", 0, false, nullptr, nullptr, nullptr},
     {1, "Oscillator", "Osc-", 1, true, nullptr, nullptr, nullptr /* Oscillator */},
     {2, "Osc. Lin.FM", "Osc-", 1, true, nullptr, nullptr, nullptr /* OscLinFM */},
-    {3, "Filter (Ladder)", "Flt-", 2, true, nullptr, nullptr, nullptr /* Ladder */},
+    {3, "Filter (Ladder)", "Flt-", 2, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>},
     {4, "Filter (K35)", "Flt-", 2, true, nullptr, nullptr, nullptr /* K35 */},
-    {5, "Amplifier", "Amp", 3, true, nullptr, nullptr, nullptr /* Amplifier */},
-    {6, "Mixer", "Mix", 3, true, nullptr, nullptr, nullptr /* Mixer */},
+    {5, "Amplifier", "Amp", 3, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>},
+    {6, "Mixer", "Mix", 3, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>},
     {7, "Ring Mod", "Rng", 4, true, nullptr, nullptr, nullptr /* Ring */},
     {8, "Audio S/H", "ASH", 4, true, nullptr, nullptr, nullptr /* AudioSH */},
     {9, "Signal Proc.", "SP-", 3, true, nullptr, nullptr, nullptr /* SignalProc */},
@@ -50,16 +55,16 @@ const ModuleTypeInfo kModuleTypes[kModuleTypeCount] = {
     {34, "Dual Delay Line", "Dly", 7, true, nullptr, nullptr, nullptr /* DelayLine */},
     {35, "Reverb", "Rvb", 7, true, nullptr, nullptr, nullptr /* Reverb */},
     {36, "Dual Saturator", "Sat", 4, true, nullptr, nullptr, nullptr /* Saturator */},
-    {37, "Envelope", "Env", 5, false, nullptr, nullptr, nullptr /* Envelope */},
+    {37, "Envelope", "Env", 5, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>},
     {38, "Mod.Delay/M2G", "M2G", 8, false, nullptr, nullptr, nullptr /* ModDelay */},
     {39, "Equalizer", "EQ", 2, true, nullptr, nullptr, nullptr /* EQ10 */},
-    {40, "St.Filter (Ldr.)", "Flt-", 2, true, nullptr, nullptr, nullptr /* StereoLadder */},
+    {40, "St.Filter (Ldr.)", "Flt-", 2, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>},
     {41, "St.Filter (K35)", "Flt-", 2, true, nullptr, nullptr, nullptr /* StereoK35 */},
     {42, "St.Filter (Comb)", "Flt-", 2, true, nullptr, nullptr, nullptr /* StereoComb */},
     {43, "St.Resonators", "Rez", 2, true, nullptr, nullptr, nullptr /* StereoResonators */},
     {44, "Parametric EQ", "EQ", 2, true, nullptr, nullptr, nullptr /* ParaEQ5 */},
     {45, "Oscilloscope", "Scp", 8, true, nullptr, nullptr, nullptr /* ScopeTool */},
-    {46, "St.Mixer", "Mix", 3, true, nullptr, nullptr, nullptr /* StereoMixer */},
+    {46, "St.Mixer", "Mix", 3, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>},
     {47, "Phaser", "Phz", 7, true, nullptr, nullptr, nullptr /* Phaser */},
     {48, "Seq. Clock", "Clk", 6, false, nullptr, nullptr, nullptr /* SeqClock */},
     {49, "Analyzer", "Aly", 4, true, nullptr, nullptr, nullptr /* Analyzer */},

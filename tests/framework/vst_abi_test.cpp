@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,60 @@ TEST(VstAbi, RecordLayout)
     };
     for (const Field& f : fields)
         EXPECT_EQ(f.offset, k64 ? f.expected64 : f.expected32) << f.name;
+}
+
+// The test host's side of the callback, against a minimal plug-in.
+TEST(VstAbi, HostCallbackReachesTheTestHost)
+{
+    TestHost host;
+    host.SetVendorString("Callback Check");
+    ASSERT_TRUE(host.Load(TV_FAKE_PLUGIN)) << host.Error();
+    host.Open();
+    host.SetSampleRate(44100.0);
+    host.SetBlockSize(64);
+    EXPECT_EQ(host.Product(), "Callback Check") << "vendor asked for while the effect was being created";
+    EXPECT_EQ(host.ParamName(0), std::string(40, 'n'));
+    EXPECT_EQ(host.LastStringExtent(), 41u);
+
+    // Events: more than the record's two inline slots, echoed back and copied.
+    std::vector<tv::test::MidiMessage> midi;
+    for (int i = 0; i < 5; ++i)
+        midi.push_back({i * 3, {0x90, static_cast<std::uint8_t>(60 + i), 100}});
+    midi.push_back({20, {0xB0, 7, 127}});
+    midi.push_back({21, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}});
+    EXPECT_EQ(host.SendMidi(midi), 1);
+    const auto sent = host.SentEvents();
+    ASSERT_EQ(sent.size(), midi.size());
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(sent[i].type, vst::kEventMidi);
+        EXPECT_EQ(sent[i].delta, midi[i].delta);
+        EXPECT_TRUE(std::equal(midi[i].bytes.begin(), midi[i].bytes.end(), sent[i].bytes.begin()));
+    }
+    EXPECT_EQ(sent[6].type, vst::kEventSysEx);
+    EXPECT_EQ(sent[6].bytes, midi[6].bytes);
+
+    const auto automations = host.Automations();
+    ASSERT_EQ(automations.size(), 1u);
+    EXPECT_EQ(automations[0].index, 7);
+    EXPECT_FLOAT_EQ(automations[0].value, 1.0f);
+    EXPECT_EQ(host.BeginEdits(), std::vector<int>{7});
+    EXPECT_EQ(host.EndEdits(), std::vector<int>{7});
+    EXPECT_EQ(host.UpdateDisplayCount(), 1);
+
+    // Input streams across calls; time information on request or none.
+    host.SetInput(0, {1.0f, 2.0f, 3.0f});
+    host.TimeInfo().tempo = 93.0;
+    host.Process(2);
+    EXPECT_EQ(host.Output(0), (std::vector<float>{2.0f, 4.0f}));
+    EXPECT_EQ(host.Output(1)[0], 93.0f);
+    EXPECT_EQ(host.LastTimeRequestFlags(), vst::kTempoValid);
+    host.SetNoTimeInfo(true);
+    host.Process(2);
+    EXPECT_EQ(host.Output(0), (std::vector<float>{6.0f, 0.0f}));
+    EXPECT_EQ(host.Output(1)[0], -1.0f);
+    host.SetInput(0, {0.5f});
+    host.ProcessDouble(1);
+    EXPECT_EQ(host.OutputDouble(0), std::vector<double>{1.5});
 }
 
 // Whether the library exists and is built for this process's word size.
@@ -193,7 +248,11 @@ TEST_F(ThirdPartyPlugin, ProgramChunkRestoresParameters)
     host.SetProgram(0);
     ASSERT_NE(Parameters(), fifth);
 
-    host.SetChunk(chunk, true);
+    // This plug-in reads the chunk as a C string, which its own chunks do not
+    // end with (the sanitizer build sees it read past the data otherwise).
+    std::vector<std::uint8_t> terminated = chunk;
+    terminated.push_back(0);
+    host.SetChunk(terminated, true);
     const std::vector<float> restored = Parameters();
     ASSERT_EQ(restored.size(), fifth.size());
     for (std::size_t i = 0; i < fifth.size(); ++i)

@@ -143,8 +143,9 @@ TEST(Smf, SurvivesTruncationAndDamage)
         for (std::uint8_t value : {0x00, 0x7F, 0x80, 0xFF}) {
             Bytes damaged = good;
             damaged[i] = value;
-            if (!tv::smf::Parse(damaged, file, error))
+            if (!tv::smf::Parse(damaged, file, error)) {
                 EXPECT_FALSE(error.empty());
+            }
         }
     }
 }

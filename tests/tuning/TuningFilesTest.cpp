@@ -60,7 +60,7 @@ TEST_F(TuningFiles, TunUsesFunctionalTuningUnlessExactIsChosen)
     ExpectPitch(72, 528.0);
     ExpectPitch(67, 264.0 * std::exp2(702.0 / 1200));
     ExpectPitch(69, 264.0 * std::exp2(900.0 / 1200));
-    ExpectPitch(127, 264.0 * 16 * std::exp2(702.0 / 1200));
+    ExpectPitch(127, 264.0 * 32 * std::exp2(702.0 / 1200));
 
     // The exact table gives notes 0..12; higher notes repeat that period.
     ASSERT_EQ(Load(Fixture("fifths_v2.tun"), true), 0);
@@ -144,7 +144,7 @@ TEST_F(TuningFiles, BrokenFilesAreRefusedAndChangeNothing)
 
 TEST_F(TuningFiles, LongDescriptionIsCutToTheNameField)
 {
-    const std::string path = WriteTemp("long.SCL", std::string(100000, 'd') + "\n1\n2/1\n");
+    const std::string path = WriteTemp("long.SCL", std::string(100000, 'd') + "\n1\n100.0\n");
     ASSERT_EQ(Load(path), 0);
     EXPECT_EQ(std::strlen(tuning.name), 255u);
     EXPECT_EQ(tuning.customTable[72], 72 * 128);

@@ -1,0 +1,22 @@
+// Four stereo input pairs summed to a stereo pair (type 46).
+#pragma once
+
+#include "core/Module.h"
+
+class StereoMixer : public Module {
+public:
+    using Module::Module;
+
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+
+private:
+    const double* mLeftInputs[4] = {};
+    const double* mRightInputs[4] = {};
+    double mLevels[4] = {0.5, 0.5, 0.5, 0.5};
+    double mOutputLeft = 1.0;
+    double mOutputRight = 1.0;
+};
+
+void DescribeStereoMixer(ModuleDescriptor& desc);
+void SetUpStereoMixerParams(int firstParam, Tarnvale* plug);

@@ -1,0 +1,386 @@
+#include "modules/filters/Ladder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/ModuleDescriptor.h"
+#include "core/Tarnvale.h"
+#include "modules/DisplayCallbacks.h"
+#include "modules/ParamBlock.h"
+#include "modules/dsp/SaturatingCast.h"
+#include "modules/dsp/SharedRateTables.h"
+
+namespace {
+
+const int kNoPitch = 0;
+
+const char* const kModeTexts[15] = {"Bypass", "LP 24", "LP 18", "LP 12", "LP 6",  "HP 24", "HP 18", "HP 12",
+                                    "HP 6",   "BP 12", "BP 6",  "AP 24", "AP 18", "AP 12", "AP 6"};
+
+// Response and heard stage output of each mode 1..14 (mode 0 bypasses).
+struct ModeRoute {
+    std::int32_t response;
+    std::int32_t tap;
+};
+const ModeRoute kModes[15] = {
+    {Ladder::kLowPass, 0},  {Ladder::kLowPass, 0},  {Ladder::kLowPass, 1},  {Ladder::kLowPass, 2},
+    {Ladder::kLowPass, 3},  {Ladder::kHighPass, 0}, {Ladder::kHighPass, 1}, {Ladder::kHighPass, 2},
+    {Ladder::kHighPass, 3}, {Ladder::kBandPass, 0}, {Ladder::kBandPass, 2}, {Ladder::kAllPass, 0},
+    {Ladder::kAllPass, 1},  {Ladder::kAllPass, 2},  {Ladder::kAllPass, 3},
+};
+
+void DescribeLadderPorts(ModuleDescriptor& d, int type)
+{
+    d.ResetDescription();
+    d.type = type;
+    d.category = kCategoryFilters;
+    d.audioClass = true;
+    d.audioInputs = 2;
+    d.modInputs = 3;
+    d.paramsUsed = 15;
+    d.extraParamsUsed = 0;
+}
+
+}  // namespace
+
+LadderTables::LadderTables(double rate) : sampleRate(rate)
+{
+    const double kmaxSlope = (4.1 - 4.005) / 1500.0;
+    for (int i = 0; i <= kPitchMax; ++i) {
+        const double f = PitchToFrequency(i);
+        w[i] = f * 6.283185307179586 / rate;
+        if (f < 500.0)
+            k[i] = 4.1;
+        else if (f > 2000.0)
+            k[i] = 4.005;
+        else
+            k[i] = 4.1 - (f - 500.0) * kmaxSlope;
+    }
+}
+
+Ladder::Ladder(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug)
+    : Module(desc, voice, plug), mPitch(&kNoPitch)
+{
+}
+
+void Ladder::SetSampleRate(double sampleRate)
+{
+    if (!mTables || mTables->sampleRate != sampleRate)
+        mTables = SharedTableForRate<LadderTables>(sampleRate);
+    mReferencePitch = mPlug ? mPlug->NoteToPitch(48) : 48 * 128;
+    mOffset = 1e-13;
+    ResetState();
+}
+
+void Ladder::SetPitchSource(const int* pitch)
+{
+    mPitch = pitch ? pitch : &kNoPitch;
+}
+
+void Ladder::ResetState()
+{
+    mC0 = mC1 = mC2 = mC3 = 0.0;
+    mCachedIndex = -1;
+    mCachedResonance = -1.0;
+    mState[0] = 0.0;
+    mState[1] = 1.0;
+    mState[2] = 0.0;
+    mState[3] = -1.0;
+}
+
+void Ladder::SetMode(int mode)
+{
+    mMode = mode;
+    if (mode >= 1 && mode <= 14) {
+        mResponse = kModes[mode].response;
+        mTap = kModes[mode].tap;
+    } else {
+        mResponse = kLowPass;
+        mTap = 0;
+    }
+    ResetState();
+}
+
+void Ladder::SetParam(unsigned idx, double value)
+{
+    switch (idx) {
+    case 0:
+        SetMode(SaturatingInt32(value));
+        break;
+    case 1:
+        mCutoffIndex = SaturatingInt32(std::floor(value * kPitchMax));
+        break;
+    case 2:
+        mResonance = value;
+        mCachedIndex = -1;
+        break;
+    case 3:
+        mLevel1 = value;
+        break;
+    case 4:
+        mInput1 = ResolveInput(value, kSignalAudio);
+        break;
+    case 5:
+        mLevel2 = value;
+        break;
+    case 6:
+        mInput2 = ResolveInput(value, kSignalAudio);
+        break;
+    case 7:
+        mDepth1 = value;
+        break;
+    case 8:
+        mCutoffMod1 = ResolveInput(value, kSignalMod);
+        break;
+    case 9:
+        mDepth2 = value;
+        break;
+    case 10:
+        mCutoffMod2 = ResolveInput(value, kSignalMod);
+        break;
+    case 11:
+        mDrive = value;
+        mInverseDrive = 1.0 / value;
+        break;
+    case 12:
+        mKeyTracking = value;
+        break;
+    case 13:
+        mResonanceDepth = value;
+        break;
+    case 14:
+        mResonanceMod = ResolveInput(value, kSignalMod);
+        break;
+    default:
+        break;
+    }
+}
+
+double Ladder::SoftClip(double x)
+{
+    const double u = 0.2 * x;
+    if (u < -3.0)
+        return -5.0;
+    if (u > 3.0)
+        return 5.0;
+    const double u2 = u * u;
+    return 5.0 * u * (u2 + 27.0) / (9.0 * u2 + 27.0);
+}
+
+void Ladder::UpdateCoefficients()
+{
+    const double m = mDepth1 * Read(mCutoffMod1) + mDepth2 * Read(mCutoffMod2);
+    const std::int64_t dp = static_cast<std::int64_t>(*mPitch) - mReferencePitch;
+    const double t = std::round(static_cast<double>(dp) * mKeyTracking);
+    const std::int32_t index = SaturatingInt32(t + static_cast<double>(mCutoffIndex) + m);
+
+    double r = mResonance;
+    if (mResonanceMod) {
+        r = mResonance + mResonanceDepth * *mResonanceMod;
+        r = r > 1.0 ? 1.0 : (r > 0.0 ? r : 0.0);  // a NaN modulation counts as 0
+    }
+    if (index == mCachedIndex && r == mCachedResonance)
+        return;
+    mCachedIndex = index;
+    mCachedResonance = r;
+
+    const std::int32_t i = index < 0 ? 0 : (index > kPitchMax ? kPitchMax : index);
+    const LadderTables* tables = mTables.get();
+    const double w = tables ? tables->w[i] : 0.0;
+    const double kmax = tables ? tables->k[i] : 0.0;
+
+    const double h = 1.0 / (w + 2.0);
+    const double d = 2.0 * std::fabs(r - 0.5);
+    mK = kmax * r;
+    mC6 = 2.0 - d * d;
+    mC2 = (w - 2.0) * h;
+    switch (mResponse) {
+    case kLowPass:
+    default:
+        mC0 = w * h;
+        mC3 = mC0 * mC0 * mC0 * mC0;
+        mC5 = 1.0 / (1.0 + mK * mC3);
+        break;
+    case kHighPass:
+        mC0 = 2.0 * h;
+        mC3 = mC0 * mC0 * mC0 * mC0;
+        mC5 = 1.0 / (1.0 + mK * mC3);
+        break;
+    case kBandPass:
+        mC0 = w * h;
+        mC1 = 2.0 * h;
+        mC3 = (mC1 * mC0) * (mC1 * mC0);
+        mC5 = 1.0 / (1.0 - mK * mC3);
+        break;
+    case kAllPass:
+        mK = r;
+        mC6 = 1.0;
+        mC3 = mC2 * mC2 * mC2 * mC2;
+        mC5 = 1.0 / (1.0 + r * mC3);
+        break;
+    }
+}
+
+double Ladder::Filter(double* s, double u)
+{
+    for (int j = 0; j < 4; ++j)
+        s[j] += mOffset;
+    const double c0 = mC0, c1 = mC1, c2 = mC2;
+    double y, y1, y2, y3;
+    switch (mResponse) {
+    case kLowPass:
+    default: {
+        const double S = ((c0 * s[0] + s[1]) * c0 + s[2]) * c0 + s[3];
+        y = (S + mC3 * u) * mC5;
+        const double v = u - mK * SoftClip(y);
+        y1 = c0 * v + s[0];
+        s[0] = c0 * v - c2 * y1;
+        y2 = c0 * y1 + s[1];
+        s[1] = c0 * y1 - c2 * y2;
+        y3 = c0 * y2 + s[2];
+        s[2] = c0 * y2 - c2 * y3;
+        const double y4 = c0 * y3 + s[3];
+        s[3] = c0 * y3 - c2 * y4;
+        break;
+    }
+    case kHighPass: {
+        const double S = ((c0 * s[0] + s[1]) * c0 + s[2]) * c0 + s[3];
+        y = (S + mC3 * u) * mC5;
+        const double v = u - mK * SoftClip(y);
+        y1 = c0 * v + s[0];
+        s[0] = -c0 * v - c2 * y1;
+        y2 = c0 * y1 + s[1];
+        s[1] = -c0 * y1 - c2 * y2;
+        y3 = c0 * y2 + s[2];
+        s[2] = -c0 * y2 - c2 * y3;
+        const double y4 = c0 * y3 + s[3];
+        s[3] = -c0 * y3 - c2 * y4;
+        break;
+    }
+    case kBandPass: {
+        const double S = ((c1 * s[0] + s[1]) * c0 + s[2]) * c1 + s[3];
+        y = (S + mC3 * u) * mC5;
+        const double v = u + mK * SoftClip(y);
+        y1 = c0 * v + s[0];
+        s[0] = c0 * v - c2 * y1;
+        y2 = c1 * y1 + s[1];
+        s[1] = -c1 * y1 - c2 * y2;
+        y3 = c0 * y2 + s[2];
+        s[2] = c0 * y2 - c2 * y3;
+        const double y4 = c1 * y3 + s[3];
+        s[3] = -c1 * y3 - c2 * y4;
+        break;
+    }
+    case kAllPass: {
+        const double S = ((c2 * s[0] + s[1]) * c2 + s[2]) * c2 + s[3];
+        y = (S + mC3 * u) * mC5;
+        const double v = u - mK * SoftClip(y);
+        y1 = c2 * v + s[0];
+        s[0] = v - c2 * y1;
+        y2 = c2 * y1 + s[1];
+        s[1] = y1 - c2 * y2;
+        y3 = c2 * y2 + s[2];
+        s[2] = y2 - c2 * y3;
+        const double y4 = c2 * y3 + s[3];
+        s[3] = y3 - c2 * y4;
+        break;
+    }
+    }
+    double heard;
+    switch (mTap) {
+    case 1:
+        heard = y3;
+        break;
+    case 2:
+        heard = y2;
+        break;
+    case 3:
+        heard = y1;
+        break;
+    default:
+        heard = y;
+        break;
+    }
+    return heard * mInverseDrive * mC6;
+}
+
+void Ladder::ProcessSample()
+{
+    PublishAudio();
+    const double in = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
+    if (mMode == 0) {
+        mAudioPending[0] = in;
+        return;
+    }
+    UpdateCoefficients();
+    mOffset = -mOffset;
+    mAudioPending[0] = Filter(mState, in * mDrive + mOffset);
+}
+
+void StereoLadder::ResetState()
+{
+    Ladder::ResetState();
+    for (double* s : {mLeft, mRight}) {
+        s[0] = 0.0;
+        s[1] = 1.0;
+        s[2] = 0.0;
+        s[3] = -1.0;
+    }
+}
+
+void StereoLadder::ProcessSample()
+{
+    PublishAudio();
+    const double left = mLevel1 * Read(mInput1);
+    const double right = mLevel2 * Read(mInput2);
+    if (mMode == 0) {
+        mAudioPending[0] = left;
+        mAudioPending[1] = right;
+        return;
+    }
+    UpdateCoefficients();
+    mOffset = -mOffset;
+    mAudioPending[0] = Filter(mLeft, mOffset + mDrive * left);
+    mAudioPending[1] = Filter(mRight, mOffset + mDrive * right);
+}
+
+void DescribeLadder(ModuleDescriptor& d)
+{
+    DescribeLadderPorts(d, 3);
+    d.audioOutputs = 1;
+    d.SetPortParams(kSignalAudio, {4, 6});
+    d.SetPortParams(kSignalMod, {8, 10, 14});
+    d.BuildNames();
+}
+
+void DescribeStereoLadder(ModuleDescriptor& d)
+{
+    DescribeLadderPorts(d, 40);
+    d.audioOutputs = 2;
+    std::strcpy(d.audioLetters, "LR");
+    d.audioOutputNames = {"Left", "Right"};
+    d.SetPortParams(kSignalAudio, {4, 6});
+    d.SetPortParams(kSignalMod, {8, 10, 14});
+    d.BuildNames();
+}
+
+void SetUpLadderParams(int firstParam, Tarnvale* plug)
+{
+    ParamBlock b(plug, firstParam);
+    b.Clear();
+    b.Enum(0, 1, 15, kModeTexts);
+    b.Double(1, 1.0, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
+    b.Double(2, 0.0, 0.0, 1.0, 0.01);
+    b.Double(3, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+    b.Selector(4);
+    b.Double(5, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+    b.Selector(6);
+    b.Double(7, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(8);
+    b.Double(9, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(10);
+    b.Double(11, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(12, 0.0, -1.0, 1.0, 0.01);
+    b.Double(13, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(14);
+}

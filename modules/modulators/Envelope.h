@@ -1,0 +1,50 @@
+// Exponential ADSR envelope with modulated stage times and sustain level,
+// started and released by two gate inputs (type 37).
+#pragma once
+
+#include <cstdint>
+
+#include "core/Module.h"
+
+class Envelope : public Module {
+public:
+    enum Stage : std::int32_t { kOff = 0, kAttack = 1, kDecay = 2, kRelease = 3 };
+
+    using Module::Module;
+
+    void SetSampleRate(double sampleRate) override;
+    void ControlTick(bool sounding) override;
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+    void UpdateDisplay() override;
+
+    // Whether the panel's gate LED is lit, as of the last display refresh.
+    bool LedShown() const { return mLedShown; }
+
+private:
+    // One-pole coefficient of a stage knob value x: a full stage takes about
+    // 10^(4.5 x - 2.3) seconds.
+    double Coefficient(double x) const;
+
+    const double* mGateA = nullptr;
+    const double* mGateB = nullptr;
+    double mAttack = 0.0, mAttackDepth = 0.0;
+    const double* mAttackMod = nullptr;
+    double mDecay = 0.0, mDecayDepth = 0.0;
+    const double* mDecayMod = nullptr;
+    double mSustain = 0.0, mSustainDepth = 0.0;
+    const double* mSustainMod = nullptr;
+    double mRelease = 0.0, mReleaseDepth = 0.0;
+    const double* mReleaseMod = nullptr;
+    std::int32_t mStage = kOff;
+    double mEffAttack = 0.0, mEffDecay = 0.0, mEffSustain = 0.0, mEffRelease = 0.0;
+    double mRateFactor = 2.302585092994046 / 44100.0;
+    double mTarget = 0.0;
+    double mCoefficient = 0.0;
+    double mLastGateA = 0.0, mLastGateB = 0.0;
+    bool mLedFlag = false;
+    bool mLedShown = false;
+};
+
+void DescribeEnvelope(ModuleDescriptor& desc);
+void SetUpEnvelopeParams(int firstParam, Tarnvale* plug);

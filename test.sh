@@ -1,0 +1,35 @@
+#!/bin/bash
+# Builds every configuration and runs the tests:
+#   x64 and x86 (32-bit) builds, an ASan+UBSan build, a TSan run of the
+#   concurrency tests and the fuzz targets (clang, libFuzzer).
+set -euo pipefail
+cd "$(dirname "$0")"
+if [ "${SKIP_DEPS:-0}" != "1" ]; then ./scripts/install-deps.sh; fi
+JOBS="$(nproc)"
+
+build() {  # build <dir> <cmake args...>
+  local dir="$1"; shift
+  cmake -S . -B "build/$dir" -G Ninja -DTARNVALE_BENCH=OFF "$@" >/dev/null
+  cmake --build "build/$dir" -j "$JOBS"
+}
+
+echo "== x86-64"
+build x64
+ctest --test-dir build/x64 -j "$JOBS" --output-on-failure
+
+echo "== x86 (32-bit)"
+build x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake"
+ctest --test-dir build/x86 -j "$JOBS" --output-on-failure
+
+echo "== ASan + UBSan"
+build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
+
+echo "== TSan (concurrency tests)"
+build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread
+ctest --test-dir build/tsan -j "$JOBS" --output-on-failure -L concurrency
+
+echo "== fuzz targets"
+CC=clang CXX=clang++ build fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure -L fuzz
+echo "all tests passed"

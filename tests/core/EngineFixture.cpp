@@ -1,0 +1,83 @@
+#include "core/EngineFixture.h"
+
+#include <unistd.h>
+
+namespace tv::test {
+
+namespace {
+// Every test process that builds engines gets its own settings folder.
+TempHome gHome;
+}  // namespace
+
+TempHome::TempHome()
+{
+    char tmpl[] = "/tmp/tarnvale-home-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    mPath = dir ? dir : "/tmp";
+    if (const char* h = std::getenv("HOME")) {
+        mHadHome = true;
+        mOldHome = h;
+    }
+    if (const char* d = std::getenv("XDG_DATA_HOME")) {
+        mHadData = true;
+        mOldData = d;
+    }
+    setenv("HOME", mPath.c_str(), 1);
+    setenv("XDG_DATA_HOME", (mPath / ".local/share").c_str(), 1);
+}
+
+TempHome::~TempHome()
+{
+    if (mHadHome)
+        setenv("HOME", mOldHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    if (mHadData)
+        setenv("XDG_DATA_HOME", mOldData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(mPath, ec);
+}
+
+Engine::Engine(double sampleRate, int blockSize, bool activate) : mPlug(std::make_unique<Tarnvale>(nullptr))
+{
+    mPlug->FillEmptyPresets(kNumPrograms);
+    mPlug->HostHasEffect();
+    Dispatch(vst::kOpen);
+    Dispatch(vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    Dispatch(vst::kSetBlockSize, 0, blockSize);
+    if (activate)
+        Dispatch(vst::kMainsChanged, 0, 1);
+}
+
+vst::intptr Engine::Dispatch(vst::int32 op, vst::int32 idx, vst::intptr value, void* ptr, float opt)
+{
+    vst::Effect* e = mPlug->GetEffect();
+    return e->dispatcher(e, op, idx, value, ptr, opt);
+}
+
+void Engine::Process(int n)
+{
+    for (int c = 0; c < 2; ++c) {
+        if (static_cast<int>(mIn[c].size()) < n)
+            mIn[c].resize(static_cast<std::size_t>(n), 0.0);
+        mOut[c].assign(static_cast<std::size_t>(n), 0.0);
+    }
+    double* in[2] = {mIn[0].data(), mIn[1].data()};
+    double* out[2] = {mOut[0].data(), mOut[1].data()};
+    vst::Effect* e = mPlug->GetEffect();
+    e->processDoubleReplacing(e, in, out, n);
+}
+
+void Engine::Midi(int offset, int status, int d1, int d2)
+{
+    MidiMessage m;
+    m.offset = offset;
+    m.status = static_cast<std::uint8_t>(status);
+    m.data1 = static_cast<std::uint8_t>(d1);
+    m.data2 = static_cast<std::uint8_t>(d2);
+    mPlug->ProcessMidiMsg(m);
+}
+
+}  // namespace tv::test
