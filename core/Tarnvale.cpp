@@ -39,6 +39,13 @@ Tarnvale::Tarnvale(vst::HostCallback host) : Synth(host)
     }
 
     InitMasterParams();
+    // The lists exist even when no bank provides a first program; the master
+    // outputs then stand on their defaults, the voice sums.
+    RebuildSources();
+    for (int idx : {static_cast<int>(kParamMasterOutLeft), static_cast<int>(kParamMasterOutRight)}) {
+        GetParamEx(idx)->Set(GetParamEx(idx)->GetDefault());
+        OnParamChange(idx);
+    }
 
     // The editor's fixed controls are built by the editor when it attaches.
 
