@@ -7,10 +7,13 @@ cd "$(dirname "$0")"
 if [ "${SKIP_DEPS:-0}" != "1" ]; then ./scripts/install-deps.sh; fi
 JOBS="$(nproc)"
 
-build() {  # build <dir> <cmake args...>
+configure() {  # configure <dir> <cmake args...>
   local dir="$1"; shift
   cmake -S . -B "build/$dir" -G Ninja -DTARNVALE_BENCH=OFF "$@" >/dev/null
-  cmake --build "build/$dir" -j "$JOBS"
+}
+build() {  # build <dir> <cmake args...>
+  configure "$@"
+  cmake --build "build/$1" -j "$JOBS"
 }
 
 echo "== x86-64"
@@ -26,10 +29,14 @@ build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
 
 echo "== TSan (concurrency tests)"
-build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread
+configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread
+TSAN_TARGETS=$(ctest --test-dir build/tsan -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
+cmake --build build/tsan -j "$JOBS" --target tarnvale_plugin $TSAN_TARGETS
 ctest --test-dir build/tsan -j "$JOBS" --output-on-failure -L concurrency
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ build fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+FUZZ_TARGETS=$(ctest --test-dir build/fuzz -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: //p')
+cmake --build build/fuzz -j "$JOBS" --target $FUZZ_TARGETS
 ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure -L fuzz
 echo "all tests passed"

@@ -39,11 +39,28 @@ protected:
     const double* ResolveInput(double position, int kind) const;
     static double Read(const double* input) { return input ? *input : 0.0; }
 
-    // Copy pending values to the published ones (the publish rule).
-    void PublishAudio() { std::copy(mAudioPending.begin(), mAudioPending.end(), mAudioOut.begin()); }
-    void PublishMod() { std::copy(mModPending.begin(), mModPending.end(), mModOut.begin()); }
-    void PublishGate() { std::copy(mGatePending.begin(), mGatePending.end(), mGateOut.begin()); }
-    void PublishSync() { std::copy(mSyncPending.begin(), mSyncPending.end(), mSyncOut.begin()); }
+    // Copy pending values to the published ones (the publish rule). Modules
+    // have few outputs: small sizes are stored directly, not through memmove.
+    static void Copy(const std::vector<double>& from, std::vector<double>& to)
+    {
+        switch (from.size()) {
+        case 0:
+            return;
+        case 1:
+            to[0] = from[0];
+            return;
+        case 2:
+            to[0] = from[0];
+            to[1] = from[1];
+            return;
+        default:
+            std::copy(from.begin(), from.end(), to.begin());
+        }
+    }
+    void PublishAudio() { Copy(mAudioPending, mAudioOut); }
+    void PublishMod() { Copy(mModPending, mModOut); }
+    void PublishGate() { Copy(mGatePending, mGateOut); }
+    void PublishSync() { Copy(mSyncPending, mSyncOut); }
 
 public:
     std::vector<double> mAudioOut;

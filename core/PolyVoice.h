@@ -16,7 +16,7 @@ struct VoiceEnvelope {
 
     double level = 0.0;
     double attack = 0.0;
-    double decay = 0.2;
+    double decay = 0.0;
     double sustain = 0.0;
     double release = 0.0;
     int stage = kOff;

@@ -1,22 +1,373 @@
-// VST program and bank files.
+// VST program and bank files: the opaque-chunk forms are written and read, the
+// parameter forms read. A file's own integers are big-endian; the chunk inside
+// keeps the state encoding.
+#include "core/ProgramFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
 #include "core/Synth.h"
 
-bool Synth::SaveProgramFile(const char*)
+namespace programfiles {
+
+namespace {
+
+constexpr std::int32_t kChunkMagic = MakeFourCC('C', 'c', 'n', 'K');
+constexpr std::int32_t kKindProgramChunk = MakeFourCC('F', 'P', 'C', 'h');
+constexpr std::int32_t kKindProgramParams = MakeFourCC('F', 'x', 'C', 'k');
+constexpr std::int32_t kKindBankChunk = MakeFourCC('F', 'B', 'C', 'h');
+constexpr std::int32_t kKindBankParams = MakeFourCC('F', 'x', 'B', 'k');
+
+// Offsets of the fields both file kinds share, then the program and bank ones.
+constexpr int kOffMagic = 0;
+constexpr int kOffByteSize = 4;
+constexpr int kOffKind = 8;
+constexpr int kOffFormatVersion = 12;
+constexpr int kOffPluginId = 16;
+constexpr int kOffPluginVersion = 20;
+constexpr int kOffParamCount = 24;  // a bank's program count
+constexpr int kOffName = 28;        // a bank's current program
+constexpr int kOffProgramChunkSize = 56;
+constexpr int kOffBankChunkSize = 156;
+constexpr int kProgramParamsStart = 56;  // "FxCk": the values follow the name
+constexpr int kBankProgramsStart = 156;  // "FxBk": the programs follow the reserved field
+constexpr int kParamProgramSize = kProgramParamsStart + 4 * kNumHostParams;
+
+std::int32_t Field(const std::uint8_t* bytes, int offset)
 {
-    return false;
+    return static_cast<std::int32_t>(ReadBigEndian(bytes + offset));
 }
 
-bool Synth::SaveBankFile(const char*)
+void PutField(std::vector<std::uint8_t>& out, int offset, std::int32_t v)
 {
-    return false;
+    WriteBigEndian(out.data() + offset, static_cast<std::uint32_t>(v));
 }
 
-bool Synth::LoadProgramFile(const char*)
+// A host parameter's normalised value from a file: a big-endian float, a
+// value that is not a number read as 0 and the rest kept within 0..1.
+double NormalizedValue(const std::uint8_t* p)
 {
-    return false;
+    const std::uint32_t u = ReadBigEndian(p);
+    float f;
+    std::memcpy(&f, &u, sizeof(f));
+    if (!(f > 0.0f))
+        return 0.0;
+    return f < 1.0f ? static_cast<double>(f) : 1.0;
 }
 
-bool Synth::LoadBankFile(const char*)
+// Sets host parameters 0..299 from the values of a parameter-form program
+// (without the change handler); a file that ends early sets the values it
+// has and leaves the others. Returns the number set.
+int SetParamsFromFile(Synth& plug, const std::uint8_t* values, std::size_t available)
 {
-    return false;
+    const int count = static_cast<int>(std::min<std::size_t>(kNumHostParams, available / 4));
+    for (int i = 0; i < count; ++i)
+        plug.GetParam(i)->SetParamNormalized(NormalizedValue(values + 4 * static_cast<std::size_t>(i)));
+    return count;
+}
+
+// The program name of a file: text up to the first zero byte of its field.
+std::string FileName(const std::uint8_t* field)
+{
+    const void* zero = std::memchr(field, 0, kProgramNameSize);
+    const std::size_t n =
+        zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - field) : kProgramNameSize;
+    return std::string(reinterpret_cast<const char*>(field), n);
+}
+
+std::vector<std::uint8_t> Header(int headerSize, const StateChunk& chunk, std::int32_t kind, int formatVersion)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(headerSize) + static_cast<std::size_t>(chunk.Size()), 0);
+    PutField(out, kOffMagic, kChunkMagic);
+    PutField(out, kOffByteSize, static_cast<std::int32_t>(out.size()));
+    PutField(out, kOffKind, kind);
+    PutField(out, kOffFormatVersion, formatVersion);
+    PutField(out, kOffPluginId, kUniqueId);
+    PutField(out, kOffPluginVersion, kVendorVersionDecimal);
+    if (chunk.Size() > 0)
+        std::memcpy(out.data() + headerSize, chunk.GetBytes(), static_cast<std::size_t>(chunk.Size()));
+    return out;
+}
+
+}  // namespace
+
+std::uint32_t ReadBigEndian(const std::uint8_t* p)
+{
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+
+void WriteBigEndian(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out)
+{
+    IMutexLock lock(plug.Mutex());
+    StateChunk chunk;
+    chunk.PutChunkHeader();
+    if (!plug.SerializeState(chunk) || chunk.Size() > INT_MAX - kProgramHeaderSize)
+        return false;
+    out = Header(kProgramHeaderSize, chunk, kKindProgramChunk, 1);
+    PutField(out, kOffParamCount, kNumHostParams);
+    const char* name = plug.GetPresetName(plug.GetCurrentPresetIdx());
+    std::memcpy(out.data() + kOffName, name, std::min<std::size_t>(std::strlen(name), kProgramNameSize - 1));
+    PutField(out, kOffProgramChunkSize, chunk.Size());
+    return true;
+}
+
+bool BuildBankImage(Synth& plug, std::vector<std::uint8_t>& out)
+{
+    IMutexLock lock(plug.Mutex());
+    StateChunk chunk;
+    chunk.PutChunkHeader();
+    if (!plug.SerializePresets(chunk) || chunk.Size() > INT_MAX - kBankHeaderSize)
+        return false;
+    out = Header(kBankHeaderSize, chunk, kKindBankChunk, 2);
+    PutField(out, kOffParamCount, plug.NPresets());
+    PutField(out, kOffName, plug.GetCurrentPresetIdx());
+    PutField(out, kOffBankChunkSize, chunk.Size());
+    return true;
+}
+
+bool LoadProgramImage(Synth& plug, const std::uint8_t* bytes, std::size_t size)
+{
+    if (!bytes || size < static_cast<std::size_t>(kProgramParamsStart) || size > kMaxFileSize)
+        return false;
+    const std::int32_t kind = Field(bytes, kOffKind);
+    if (Field(bytes, kOffMagic) != kChunkMagic || Field(bytes, kOffFormatVersion) != 1 ||
+        Field(bytes, kOffPluginId) != kUniqueId)
+        return false;
+    if (kind == kKindProgramChunk) {
+        if (size < static_cast<std::size_t>(kProgramHeaderSize))
+            return false;
+    } else if (kind != kKindProgramParams) {
+        return false;
+    }
+    const std::string name = FileName(bytes + kOffName);
+
+    IMutexLock lock(plug.Mutex());
+    if (kind == kKindProgramChunk) {
+        // The chunk runs to the end of the file; its size field is not needed.
+        StateChunk chunk;
+        chunk.Assign(bytes + kProgramHeaderSize, static_cast<int>(size) - kProgramHeaderSize);
+        int pos = 0;
+        chunk.GetChunkHeaderVersion(&pos);
+        plug.UnserializeState(chunk, pos);
+    } else {
+        SetParamsFromFile(plug, bytes + kProgramParamsStart, size - kProgramParamsStart);
+    }
+    plug.ModifyCurrentPreset(name.c_str());
+    plug.ApplyPreset(plug.GetCurrentPresetIdx());
+    plug.InformHostOfProgramChange();
+    return true;
+}
+
+bool LoadBankImage(Synth& plug, const std::uint8_t* bytes, std::size_t size)
+{
+    if (!bytes || size < static_cast<std::size_t>(kBankProgramsStart) || size > kMaxFileSize)
+        return false;
+    const std::int32_t kind = Field(bytes, kOffKind);
+    if (Field(bytes, kOffMagic) != kChunkMagic || Field(bytes, kOffPluginId) != kUniqueId)
+        return false;
+    if (kind == kKindBankChunk) {
+        if (size < static_cast<std::size_t>(kBankHeaderSize))
+            return false;
+    } else if (kind != kKindBankParams) {
+        return false;
+    }
+
+    IMutexLock lock(plug.Mutex());
+    if (kind == kKindBankChunk) {
+        StateChunk chunk;
+        chunk.Assign(bytes + kBankHeaderSize, static_cast<int>(size) - kBankHeaderSize);
+        int pos = 0;
+        chunk.GetChunkHeaderVersion(&pos);
+        pos = plug.UnserializePresets(chunk, pos);
+        // The programs read before a broken one keep their new contents.
+        plug.InformHostOfProgramChange();
+        return pos >= 0;
+    }
+
+    // Parameter form: at most as many programs as the plug-in has and as the
+    // file holds, whatever its count says.
+    const int count = std::clamp(Field(bytes, kOffParamCount), 0, plug.NPresets());
+    const int current = Field(bytes, kOffName);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t offset = kBankProgramsStart + static_cast<std::size_t>(i) * kParamProgramSize;
+        if (offset + kProgramParamsStart > size)
+            break;
+        const std::uint8_t* p = bytes + offset;
+        if (Field(p, kOffMagic) != kChunkMagic || Field(p, kOffKind) != kKindProgramParams ||
+            Field(p, kOffFormatVersion) != 1 || Field(p, kOffParamCount) != kNumHostParams) {
+            if (i > 0)
+                plug.InformHostOfProgramChange();
+            return false;
+        }
+        const std::string name = FileName(p + kOffName);
+        plug.ApplyPreset(i);
+        const int values = SetParamsFromFile(plug, p + kProgramParamsStart, size - offset - kProgramParamsStart);
+        plug.ModifyCurrentPreset(name.c_str());
+        if (values < kNumHostParams)
+            break;
+    }
+    plug.ApplyPreset(current);
+    plug.InformHostOfProgramChange();
+    return true;
+}
+
+}  // namespace programfiles
+
+namespace {
+
+// Reads a whole regular file; false when it cannot be opened or read or is
+// larger than the readers take.
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out)
+{
+    if (!path || !path[0])
+        return false;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              static_cast<unsigned long long>(st.st_size) <= programfiles::kMaxFileSize;
+    if (ok) {
+        out.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (ok && done < out.size()) {
+            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+            if (n > 0)
+                done += static_cast<std::size_t>(n);
+            else if (n == 0)
+                out.resize(done);  // the file shrank while being read
+            else if (errno != EINTR)
+                ok = false;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Writes the bytes to a temporary file beside the target and renames it over
+// the target, so that a failed save leaves an existing file as it was. Only a
+// regular file (or a link to one) is replaced; its permissions are kept.
+bool WriteFileReplacing(const char* path, const std::vector<std::uint8_t>& bytes)
+{
+    if (!path || !path[0])
+        return false;
+    std::string target = path;
+    struct stat st {};
+    bool existed = false;
+    if (::lstat(path, &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            char* real = ::realpath(path, nullptr);
+            if (!real)
+                return false;
+            target = real;
+            std::free(real);
+            if (::stat(target.c_str(), &st) != 0)
+                return false;
+        }
+        if (!S_ISREG(st.st_mode))
+            return false;
+        existed = true;
+    }
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, bytes);
+    if (ok && existed)
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+// Files too large for the memory at hand are refused like unreadable ones.
+
+bool Synth::SaveProgramFile(const char* path)
+{
+    try {
+        std::vector<std::uint8_t> image;
+        if (!path || !path[0] || !programfiles::BuildProgramImage(*this, image))
+            return false;
+        return WriteFileReplacing(path, image);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool Synth::SaveBankFile(const char* path)
+{
+    try {
+        std::vector<std::uint8_t> image;
+        if (!path || !path[0] || !programfiles::BuildBankImage(*this, image))
+            return false;
+        return WriteFileReplacing(path, image);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool Synth::LoadProgramFile(const char* path)
+{
+    try {
+        std::vector<std::uint8_t> bytes;
+        return ReadWholeFile(path, bytes) && programfiles::LoadProgramImage(*this, bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool Synth::LoadBankFile(const char* path)
+{
+    try {
+        std::vector<std::uint8_t> bytes;
+        return ReadWholeFile(path, bytes) && programfiles::LoadBankImage(*this, bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }

@@ -137,7 +137,10 @@ int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
             pos = chunk.GetString(&path, pos, kMaxPathLength);
             std::int32_t count = 0;
             pos = chunk.GetInt32(&count, pos);
-            if (pos < 0 || count < 0 || count > (chunk.Size() - pos) / 8)
+            // A count the chunk cannot hold is a read past its end.
+            if (pos >= 0 && count > (chunk.Size() - pos) / 8)
+                pos = -1;
+            if (pos < 0 || count < 0)
                 count = 0;
             f.Clear();
             f.path = pos >= 0 ? path : std::string();

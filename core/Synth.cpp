@@ -1,6 +1,7 @@
 #include "core/Synth.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/EditorLink.h"
 #include "framework/Text.h"
@@ -113,8 +114,14 @@ void Synth::ProcessMidiMsg(const MidiMessage& in)
     default:
         break;
     }
-    if (msg.offset > mBlockLength)
-        msg.offset += mBlockLength / 2;
+    // A negative offset runs at the next block start like offset 0; clamping
+    // it keeps the per-block countdown from wrapping. Far offsets saturate.
+    if (msg.offset < 0)
+        msg.offset = 0;
+    if (msg.offset > mBlockLength) {
+        const int half = mBlockLength / 2;
+        msg.offset = msg.offset > INT32_MAX - half ? INT32_MAX : msg.offset + half;
+    }
     mMidiQueue.Add(msg);
 }
 

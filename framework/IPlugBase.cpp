@@ -154,10 +154,11 @@ int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos)
         p.initialized = init == 1;
         if (init == 1) {
             pos = UnserializeState(chunk, pos);
-            if (pos > 0) {
-                p.chunk.Clear();
-                SerializeState(p.chunk);
-            }
+            // Captured even when the state broke off: an initialised program
+            // always holds a state that reads back (what was read, defaults
+            // for the rest), never a stale or empty one.
+            p.chunk.Clear();
+            SerializeState(p.chunk);
         }
     }
     ApplyPreset(mCurrentPresetIdx);

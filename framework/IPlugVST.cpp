@@ -433,11 +433,16 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
             pos = UnserializeState(mChunkIn, pos);
             if (pos >= 0) {
                 if (pos < mChunkIn.Size()) {
+                    // The trailing name belongs to the read: a chunk that ends
+                    // with it has been read to its end.
                     std::string name;
-                    if (mChunkIn.GetString(&name, pos, PresetSlot::kNameLength - 1) >= 0)
+                    const int afterName = mChunkIn.GetString(&name, pos, PresetSlot::kNameLength - 1);
+                    if (afterName >= 0) {
+                        pos = afterName;
                         ModifyCurrentPreset(name.c_str());
-                    else
+                    } else {
                         ModifyCurrentPreset(nullptr);
+                    }
                 } else {
                     ModifyCurrentPreset(nullptr);
                 }

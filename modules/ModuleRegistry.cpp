@@ -12,6 +12,7 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/oscillators/Oscillator.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
 // A type without its functions yet is described with no ports and runs as a plain Module.
 const ModuleTypeInfo kModuleTypes[kModuleTypeCount] = {
     {0, "Empty", "Empty", 0, false, nullptr, nullptr, nullptr},
-    {1, "Oscillator", "Osc-", 1, true, nullptr, nullptr, nullptr /* Oscillator */},
+    {1, "Oscillator", "Osc-", 1, true, DescribeOscillator, SetUpOscillatorParams, CreateModule<Oscillator>},
     {2, "Osc. Lin.FM", "Osc-", 1, true, nullptr, nullptr, nullptr /* OscLinFM */},
     {3, "Filter (Ladder)", "Flt-", 2, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>},
     {4, "Filter (K35)", "Flt-", 2, true, nullptr, nullptr, nullptr /* K35 */},

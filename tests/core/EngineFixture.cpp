@@ -47,6 +47,8 @@ Engine::Engine(double sampleRate, int blockSize, bool activate) : mPlug(std::mak
     Dispatch(vst::kOpen);
     Dispatch(vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     Dispatch(vst::kSetBlockSize, 0, blockSize);
+    // Tests start from an initialised program, whatever the bank holds.
+    mPlug->InitProgram();
     if (activate)
         Dispatch(vst::kMainsChanged, 0, 1);
 }

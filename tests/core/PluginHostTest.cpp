@@ -34,11 +34,14 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }
-    void Start(double rate = 44100.0, int block = 512)
+    // Opens the plug-in on its last program, an empty patch in the factory bank.
+    void Start(double rate = 44100.0, int block = 512, bool initProgram = true)
     {
         host.Open();
         host.SetSampleRate(rate);
         host.SetBlockSize(block);
+        if (initProgram)
+            host.SetProgram(63);
         host.Resume();
     }
     std::string home;
@@ -127,7 +130,7 @@ TEST_F(PluginHost, ProgramsWithoutABankAreUserPresetAndEmpty)
 {
     if (platform::FindResource("PROGINIT", "PROGDATA").size > 0)
         GTEST_SKIP() << "a factory bank is embedded";
-    Start();
+    Start(44100.0, 512, false);
     EXPECT_EQ(host.ProgramNameIndexed(0), "user preset 1");
     for (int i = 1; i < 64; ++i)
         EXPECT_EQ(host.ProgramNameIndexed(i), "Empty") << i;

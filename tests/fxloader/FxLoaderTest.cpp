@@ -152,9 +152,7 @@ TEST_F(FxLoader, PresentsTheSynthesizerAsAnEffect)
     }
     first.Close();
     EXPECT_EQ(second.EffectName(), "Tarnvale FX");
-    second.SetSampleRate(48000.0);
-    second.Resume();
-    second.Render(256);
+    EXPECT_EQ(second.Vendor(), "Wendmoor");
 }
 
 // "main" hands the host's callback through, and close reaches the synthesizer.

@@ -82,6 +82,21 @@ double GoertzelMagnitude(std::span<const float> x, double sampleRate, double fre
     return 2.0 * std::sqrt(power) / static_cast<double>(x.size());
 }
 
+double DftMagnitude(std::span<const double> x, double sampleRate, double frequency)
+{
+    if (x.empty() || sampleRate <= 0.0)
+        return 0.0;
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    double re = 0.0;
+    double im = 0.0;
+    for (std::size_t n = 0; n < x.size(); ++n) {
+        const double a = w * static_cast<double>(n);
+        re += x[n] * std::cos(a);
+        im -= x[n] * std::sin(a);
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
+}
+
 double EstimateFundamental(std::span<const float> x, double sampleRate, double minHz, double maxHz)
 {
     if (sampleRate <= 0.0 || minHz <= 0.0 || maxHz <= minHz)

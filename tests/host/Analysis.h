@@ -21,6 +21,10 @@ double ZeroCrossingFrequency(std::span<const float> x, double sampleRate);
 // bin): a sine of amplitude A spanning many periods gives about A.
 double GoertzelMagnitude(std::span<const float> x, double sampleRate, double frequency);
 
+// The same from a plain DFT sum at `frequency`, for double signals such as a
+// module's outputs; exact for a whole number of periods.
+double DftMagnitude(std::span<const double> x, double sampleRate, double frequency);
+
 // Fundamental frequency by the cumulative-mean-normalised difference function
 // with parabolic interpolation of the chosen lag; 0 when no period between
 // minHz and maxHz is found. The signal should cover several periods of minHz.

@@ -1,0 +1,263 @@
+// tarnvale-bench: the cost of each module type per instance and sample, and
+// the real-time factor of a 64-voice patch at 48 kHz.
+//
+// Usage: tarnvale-bench [seconds]   (audio seconds rendered per measurement, default 4)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Module.h"
+#include "core/PolyVoice.h"
+#include "core/Tarnvale.h"
+#include "framework/Text.h"
+#include "modules/ModuleRegistry.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlockSize = 512;
+
+// Type ids of the patch and the block indices of the selectors it sets.
+constexpr int kOscillator = 1;
+constexpr int kLadder = 3;
+constexpr int kAmplifier = 5;
+constexpr int kEnvelope = 37;
+constexpr int kLadderInput = 4;
+constexpr int kEnvelopeGate = 0;
+constexpr int kAmplifierInput = 1;
+constexpr int kAmplifierLevelDepth = 10;
+constexpr int kAmplifierLevelMod = 11;
+
+// A slot whose voice instances are plain modules with outputs of every kind
+// and fixed values, so that the measured module reads connected inputs.
+constexpr int kFeederSlot = 17;
+constexpr int kFeederType = 15;
+
+using Clock = std::chrono::steady_clock;
+
+// The plug-in keeps a settings file under HOME; the bench uses a folder of its own.
+class TempHome {
+public:
+    TempHome()
+    {
+        char tmpl[] = "/tmp/tarnvale-bench-XXXXXX";
+        if (const char* dir = mkdtemp(tmpl)) {
+            mPath = dir;
+            setenv("HOME", dir, 1);
+            setenv("XDG_DATA_HOME", (mPath / ".local/share").c_str(), 1);
+        }
+    }
+    ~TempHome()
+    {
+        std::error_code ec;
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, ec);
+    }
+
+private:
+    std::filesystem::path mPath;
+};
+
+std::unique_ptr<Tarnvale> MakePlug()
+{
+    auto plug = std::make_unique<Tarnvale>(nullptr);
+    plug->FillEmptyPresets(kNumPrograms);
+    plug->HostHasEffect();
+    vst::Effect* e = plug->GetEffect();
+    e->dispatcher(e, vst::kOpen, 0, 0, nullptr, 0.0f);
+    e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    e->dispatcher(e, vst::kSetBlockSize, 0, kBlockSize, nullptr, 0.0f);
+    e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
+    return plug;
+}
+
+bool Exists(int type)
+{
+    const ModuleTypeInfo* t = ModuleType(type);
+    return t && t->create;
+}
+
+void SetParam(Tarnvale& plug, int index, double plain)
+{
+    plug.GetParamEx(index)->Set(plain);
+    plug.OnParamChange(index);
+}
+
+// Points a voice slot's selector at a source of the voice list, by id.
+void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int kind)
+{
+    const int position = plug.VoiceSources().PositionOfId(sourceId, kind);
+    if (position > 0)
+        SetParam(plug, plug.Descriptor(slot).PortParamIndex(selector), position);
+}
+
+void AddFeeder(Tarnvale& plug)
+{
+    ModuleDescriptor& d = plug.Descriptor(kFeederSlot);
+    d.ResetDescription();
+    d.type = kFeederType;
+    d.category = 0;  // never run
+    d.master = 0;
+    d.audioOutputs = d.modOutputs = d.gateOutputs = d.syncOutputs = 1;
+    d.BuildNames();
+    for (int v = 0; v < kNumVoices; ++v) {
+        PolyVoice& voice = plug.Voice(v);
+        Module* m = new Module(&d, &voice, &plug);
+        m->mAudioOut[0] = 0.25;
+        m->mGateOut[0] = 1.0;
+        voice.SetOwnModule(kFeederSlot, m);
+    }
+}
+
+// Nanoseconds per instance and sample of one type: 64 voice instances in
+// slot 0, every input connected to the feeder, run block by block as the
+// voices run them.
+double InstanceCost(int type, double seconds)
+{
+    std::unique_ptr<Tarnvale> plug = MakePlug();
+    AddFeeder(*plug);
+    plug->SetModuleType(0, type, false, false);
+    SetParam(*plug, kParamVoices, 10.0);  // 64 voices take every parameter change
+
+    const ModuleDescriptor& d = plug->Descriptor(0);
+    for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalAudioOrMod, kSignalSync}) {
+        const int outKind = kind == kSignalAudioOrMod ? kSignalAudio : kind;
+        for (int selector : d.GetPortParams(kind))
+            Select(*plug, 0, selector, SignalSource::ModuleOutputId(kFeederSlot, outKind, 0), kind);
+    }
+
+    std::vector<Module*> modules;
+    for (int v = 0; v < kNumVoices; ++v) {
+        PolyVoice& voice = plug->Voice(v);
+        voice.key = 36 + v;
+        voice.pitch = (36 + v) * 128;
+        modules.push_back(voice.OwnModule(0));
+    }
+    const int L = plug->ControlBlockLength();
+    const long blocks = static_cast<long>(seconds * kRate) / L;
+    const auto run = [&](long count) {
+        for (long b = 0; b < count; ++b) {
+            for (Module* m : modules)
+                m->ControlTick(true);
+            for (Module* m : modules)
+                for (int k = 0; k < L; ++k)
+                    m->ProcessSample();
+        }
+    };
+    run(blocks / 10 + 1);  // warm-up
+    const Clock::time_point start = Clock::now();
+    run(blocks);
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    return ns / (static_cast<double>(blocks) * L * kNumVoices);
+}
+
+struct PatchResult {
+    std::string types;
+    double realTimeFactor = 0.0;
+    double nsPerVoiceSample = 0.0;
+};
+
+// Oscillator -> Ladder -> Amplifier, its level modulated by an Envelope on
+// the Voice trigger, with whichever of these types exist; 64 notes held.
+PatchResult PatchCost(double seconds)
+{
+    PatchResult r;
+    std::unique_ptr<Tarnvale> plug = MakePlug();
+    Tarnvale& p = *plug;
+    const std::int32_t voiceTrigger = SignalSource::FixedId(kGroupTriggers, kSignalGate, 2);
+
+    int audioSlot = 0;
+    p.SetModuleType(0, kOscillator, false, false);
+    r.types = ModuleTypeName(kOscillator);
+    if (Exists(kLadder)) {
+        p.SetModuleType(1, kLadder, false, false);
+        Select(p, 1, kLadderInput, SignalSource::ModuleOutputId(audioSlot, kSignalAudio, 0), kSignalAudio);
+        audioSlot = 1;
+        r.types += std::string(" + ") + ModuleTypeName(kLadder);
+    }
+    if (Exists(kEnvelope)) {
+        p.SetModuleType(2, kEnvelope, false, false);
+        Select(p, 2, kEnvelopeGate, voiceTrigger, kSignalGate);
+        r.types += std::string(" + ") + ModuleTypeName(kEnvelope);
+    }
+    if (Exists(kAmplifier)) {
+        p.SetModuleType(3, kAmplifier, false, false);
+        Select(p, 3, kAmplifierInput, SignalSource::ModuleOutputId(audioSlot, kSignalAudio, 0), kSignalAudio);
+        if (Exists(kEnvelope)) {
+            SetParam(p, 3 * kParamsPerSlot + kAmplifierLevelDepth, 1.0);
+            Select(p, 3, kAmplifierLevelMod, SignalSource::ModuleOutputId(2, kSignalMod, 0), kSignalMod);
+        }
+        audioSlot = 3;
+        r.types += std::string(" + ") + ModuleTypeName(kAmplifier);
+    }
+    for (int position = 0; position < kNumSlots; ++position)
+        if (p.PanelOrder(position) == audioSlot)
+            p.RouteSlotToOutputs(position);
+    SetParam(p, kParamVoices, 10.0);  // 64 voices
+    for (int key = 36; key < 36 + kNumVoices; ++key)
+        p.NoteOn(key, 100);
+
+    std::vector<double> in[2], out[2];
+    for (int c = 0; c < 2; ++c) {
+        in[c].assign(kBlockSize, 0.0);
+        out[c].assign(kBlockSize, 0.0);
+    }
+    double* inp[2] = {in[0].data(), in[1].data()};
+    double* outp[2] = {out[0].data(), out[1].data()};
+    vst::Effect* e = p.GetEffect();
+    const long calls = static_cast<long>(seconds * kRate) / kBlockSize;
+    for (long i = 0; i < calls / 10 + 1; ++i)
+        e->processDoubleReplacing(e, inp, outp, kBlockSize);
+    const Clock::time_point start = Clock::now();
+    for (long i = 0; i < calls; ++i)
+        e->processDoubleReplacing(e, inp, outp, kBlockSize);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double audio = static_cast<double>(calls) * kBlockSize / kRate;
+    r.realTimeFactor = audio / wall;
+    r.nsPerVoiceSample = wall * 1e9 / (static_cast<double>(calls) * kBlockSize * kNumVoices);
+    return r;
+}
+
+std::string Pad(std::string s, std::size_t width, bool left = false)
+{
+    while (s.size() < width)
+        s = left ? " " + s : s + " ";
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 4.0;
+    if (argc > 1 && !(text::ParseDouble(argv[1], &seconds) && seconds > 0.0 && seconds < 3600.0)) {
+        std::fprintf(stderr, "usage: tarnvale-bench [seconds]\n");
+        return 2;
+    }
+    TempHome home;
+
+    std::printf("Cost per instance and sample at %s Hz (64 voice instances, inputs connected)\n",
+                text::Fixed(kRate, 0).c_str());
+    std::printf("  id  type                  ns/sample\n");
+    for (int type = 1; type < kModuleTypeCount; ++type) {
+        if (!Exists(type))
+            continue;
+        const double ns = InstanceCost(type, seconds);
+        std::printf("  %s  %s%s\n", Pad(std::to_string(type), 2, true).c_str(), Pad(ModuleTypeName(type), 20).c_str(),
+                    Pad(text::Fixed(ns, 2), 10, true).c_str());
+    }
+
+    const PatchResult r = PatchCost(seconds);
+    const double share = r.nsPerVoiceSample * kRate * 1e-9 * 100.0;
+    std::printf("\n64-voice patch at %s Hz: %s\n", text::Fixed(kRate, 0).c_str(), r.types.c_str());
+    std::printf("  real-time factor   %s x\n", text::Fixed(r.realTimeFactor, 1).c_str());
+    std::printf("  cost per voice     %s ns per sample (%s %% of one core)\n", text::Fixed(r.nsPerVoiceSample, 1).c_str(),
+                text::Fixed(share, 3).c_str());
+    return 0;
+}

@@ -1,0 +1,34 @@
+// Program (fxp) and bank (fxb) files held in memory: the readers behind
+// Synth::LoadProgramFile and Synth::LoadBankFile, and the image writers behind
+// the two save operations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Synth;
+
+namespace programfiles {
+
+constexpr int kProgramHeaderSize = 60;  // an "FPCh" program's chunk starts here
+constexpr int kBankHeaderSize = 160;    // an "FBCh" bank's chunk starts here
+constexpr int kProgramNameSize = 28;
+// Largest file the readers take (the chunk positions are ints).
+constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
+
+// A file's own fields are big-endian.
+std::uint32_t ReadBigEndian(const std::uint8_t* p);
+void WriteBigEndian(std::uint8_t* p, std::uint32_t v);
+
+// The file images of the current program and of the bank; false when the
+// state could not be written.
+bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out);
+bool BuildBankImage(Synth& plug, std::vector<std::uint8_t>& out);
+
+// Read a whole file image and apply it; false (with nothing changed) for a
+// wrong magic, plug-in id or kind and for a header that does not fit.
+bool LoadProgramImage(Synth& plug, const std::uint8_t* bytes, std::size_t size);
+bool LoadBankImage(Synth& plug, const std::uint8_t* bytes, std::size_t size);
+
+}  // namespace programfiles

@@ -1,0 +1,192 @@
+#include "modules/dsp/OscCore.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "modules/dsp/SaturatingCast.h"
+#include "modules/dsp/SharedRateTables.h"
+
+namespace osc {
+
+namespace {
+
+constexpr int kN = kTableSize;
+
+// In place: x[k] = sum over j of x[j] e^(2 pi i j k / N), with the real and
+// imaginary parts in separate arrays; sine[t] = sin(2 pi t / N).
+void InverseTransform(double* re, double* im, const double* sine)
+{
+    for (int i = 1, j = 0; i < kN; ++i) {
+        int bit = kN >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+    for (int len = 2; len <= kN; len <<= 1) {
+        const int half = len / 2;
+        const int stride = kN / len;
+        for (int i = 0; i < kN; i += len) {
+            for (int k = 0; k < half; ++k) {
+                const int t = k * stride;
+                const double wr = sine[(t + kN / 4) & (kN - 1)];
+                const double wi = sine[t];
+                const int a = i + k;
+                const int b = a + half;
+                const double vr = re[b] * wr - im[b] * wi;
+                const double vi = re[b] * wi + im[b] * wr;
+                re[b] = re[a] - vr;
+                im[b] = im[a] - vi;
+                re[a] += vr;
+                im[a] += vi;
+            }
+        }
+    }
+}
+
+// Sums of harmonics through one transform per table, so that the build costs
+// about a million multiply-adds instead of tens of millions of sines.
+void BuildWaveTables(WaveTables& tables)
+{
+    std::vector<double> sine(kN);
+    for (int t = 0; t < kN; ++t)
+        sine[t] = std::sin(2.0 * std::numbers::pi * t / kN);
+    std::vector<double> re(kN), im(kN);
+
+    for (int level = 0; level < kLevels; ++level) {
+        const int n = kHarmonics[level];
+
+        // Saw: a_1 = 0.5, a_j = 0.5 (0.54 + 0.46 cos((j - 1) (pi / 2) / (n - 1))) / j.
+        // The term at half the table size is sin(pi k) = 0 and is left out.
+        std::fill(re.begin(), re.end(), 0.0);
+        std::fill(im.begin(), im.end(), 0.0);
+        re[1] = 0.5;
+        for (int j = 2; j <= n && j < kN / 2; ++j)
+            re[j] = 0.5 * (0.54 + 0.46 * std::cos((j - 1) * (std::numbers::pi / 2.0) / (n - 1))) / j;
+        InverseTransform(re.data(), im.data(), sine.data());
+        std::copy(im.begin(), im.end(), tables.saw[level]);
+
+        // Triangle: odd harmonics j <= n of 0.5 / j^2 cos.
+        std::fill(re.begin(), re.end(), 0.0);
+        std::fill(im.begin(), im.end(), 0.0);
+        for (int j = 1; j <= n && j < kN / 2; j += 2)
+            re[j] = 0.5 / (static_cast<double>(j) * j);
+        InverseTransform(re.data(), im.data(), sine.data());
+        std::copy(re.begin(), re.end(), tables.triangle[level]);
+    }
+}
+
+WaveTables gWaveTables;
+std::once_flag gWaveTablesBuilt;
+
+std::atomic<std::uint32_t> gNoiseState{1u};
+
+}  // namespace
+
+const WaveTables& GetWaveTables()
+{
+    std::call_once(gWaveTablesBuilt, [] { BuildWaveTables(gWaveTables); });
+    return gWaveTables;
+}
+
+IncrementTable::IncrementTable(double rate) : sampleRate(rate)
+{
+    for (std::int32_t i = 0; i <= kPitchMax; ++i)
+        increment[i] = SaturatingInt32(PitchToFrequency(i) * 268435456.0 / rate);
+}
+
+int TableLevel(std::int32_t increment)
+{
+    double h = increment >> 16;
+    int level = 0;
+    while (h > 1.0) {
+        h *= 0.7071067811865476;
+        ++level;
+    }
+    return std::min(level, kTopLevel);
+}
+
+std::int32_t StepNoiseState()
+{
+    std::uint32_t s = gNoiseState.load(std::memory_order_relaxed);
+    while (!gNoiseState.compare_exchange_weak(s, NextNoiseState(s), std::memory_order_relaxed)) {
+    }
+    return static_cast<std::int32_t>(NextNoiseState(s));
+}
+
+double PinkFilter::Next(double w, double mix)
+{
+    b0 = 0.99765 * b0 + 0.099046 * w;
+    b1 = 0.963 * b1 + 0.2965164 * w;
+    b2 = 0.57 * b2 + 1.0526913 * w;
+    const double pink = (b0 + b1 + b2 + 0.1848 * w) * 0.25;
+    const double m = mix > 1.0 ? 1.0 : (mix > 0.0 ? mix : 0.0);
+    return w + (pink - w) * m;
+}
+
+}  // namespace osc
+
+OscBase::OscBase(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : Module(desc, voice, plug)
+{
+    osc::GetWaveTables();
+}
+
+void OscBase::SetSampleRate(double sampleRate)
+{
+    if (!mIncrements || mIncrements->sampleRate != sampleRate)
+        mIncrements = SharedTableForRate<osc::IncrementTable>(sampleRate);
+    mPhase = 0;
+    mSecondPhase = 0;
+    mIncrement = 0;
+}
+
+std::int32_t OscBase::IncrementFor(std::int32_t index) const
+{
+    if (!mIncrements)
+        return 0;
+    return mIncrements->increment[std::clamp(index, 0, kPitchMax)];
+}
+
+const double* OscBase::ChooseTable(int wave, std::int32_t increment)
+{
+    const osc::WaveTables& t = osc::GetWaveTables();
+    if (wave == osc::kWaveSine)
+        return t.saw[osc::kTopLevel];
+    const int level = osc::TableLevel(increment);
+    return wave == osc::kWaveTriangle ? t.triangle[level] : t.saw[level];
+}
+
+double OscBase::NoiseSample(double mix)
+{
+    const double w = osc::StepNoiseState() * osc::kNoiseScale;
+    return mPink.Next(w, mix);
+}
+
+std::int32_t OscBase::PitchIndex() const
+{
+    double sum = static_cast<double>(mPitch ? *mPitch : 0) + static_cast<double>(mPitchOffset);
+    if (mPitchMod1)
+        sum += mPitchMod1Depth * *mPitchMod1;
+    if (mPitchMod2)
+        sum += mPitchMod2Depth * *mPitchMod2;
+    return SaturatingInt32(sum);
+}
+
+std::uint32_t OscBase::PhaseOfCycles(double cycles)
+{
+    const double x = std::floor(cycles * 268435456.0);
+    if (!std::isfinite(x))
+        return 0;
+    double r = std::fmod(x, 268435456.0);
+    if (r < 0.0)
+        r += 268435456.0;
+    return static_cast<std::uint32_t>(r);
+}

@@ -1,0 +1,210 @@
+// The factory bank embedded in the library and the builder that makes it from
+// the text patches.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/EngineFixture.h"
+#include "core/ProgramFiles.h"
+#include "core/StateTestUtil.h"
+#include "platform/Resources.h"
+#include "tools/bankbuild/BankBuilder.h"
+#include "tools/bankbuild/PatchFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programfiles::ReadBigEndian;
+using tv::test::Bytes;
+using tv::test::Engine;
+using ByteVector = std::vector<std::uint8_t>;
+
+ByteVector FactoryImage()
+{
+    const platform::Resource r = platform::FindResource("PROGINIT", "PROGDATA");
+    return ByteVector(r.data, r.data + r.size);
+}
+
+TEST(FactoryBank, ImageReadsToItsEndAsSixtyFourPrograms)
+{
+    const ByteVector image = FactoryImage();
+    ASSERT_GT(image.size(), 168u);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "CcnK");
+    EXPECT_EQ(ReadBigEndian(&image[4]), image.size());
+    EXPECT_EQ(std::string(image.begin() + 8, image.begin() + 12), "FBCh");
+    EXPECT_EQ(std::string(image.begin() + 16, image.begin() + 20), "wmTV");
+    EXPECT_EQ(ReadBigEndian(&image[24]), 64u);
+    EXPECT_EQ(ReadBigEndian(&image[156]), image.size() - 160);
+
+    Engine e;
+    Tarnvale& plug = e.Plug();
+    StateChunk chunk;
+    chunk.Assign(image.data() + 160, static_cast<int>(image.size()) - 160);
+    int pos = 0;
+    EXPECT_EQ(chunk.GetChunkHeaderVersion(&pos), 0x10000);
+    EXPECT_EQ(plug.UnserializePresets(chunk, pos), chunk.Size());
+    for (int i = 0; i < kNumPrograms; ++i) {
+        const PresetSlot* p = plug.GetPreset(i);
+        EXPECT_TRUE(p->initialized) << i;
+        std::int32_t version = 0;
+        p->chunk.GetInt32(&version, 0);
+        EXPECT_EQ(version, 1204) << i;
+    }
+    for (int i = 55; i < kNumPrograms; ++i)
+        EXPECT_STREQ(plug.GetPresetName(i), "Init") << i;
+
+    // A new instance starts with these programs, program 0 current.
+    Engine fresh;
+    ASSERT_TRUE(fresh->ReadBankImage(image.data(), static_cast<int>(image.size())));
+    for (int i = 0; i < kNumPrograms; ++i)
+        EXPECT_STREQ(fresh->GetPresetName(i), plug.GetPresetName(i)) << i;
+    EXPECT_EQ(fresh->GetCurrentPresetIdx(), 0);
+}
+
+TEST(FactoryBank, PatchFilesBuildTheEmbeddedImage)
+{
+    bankbuild::Diagnostics diag;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(TV_PATCH_DIR))
+        if (entry.path().extension() == ".patch")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<bankbuild::Patch> patches;
+    for (const fs::path& f : files) {
+        std::ifstream in(f);
+        std::ostringstream text;
+        text << in.rdbuf();
+        bankbuild::Patch patch;
+        patch.program = bankbuild::ProgramFromFileName(f.string());
+        EXPECT_TRUE(bankbuild::ParsePatch(text.str(), f.string(), patch, diag));
+        patches.push_back(patch);
+    }
+    std::string out = (fs::temp_directory_path() / "tarnvale-factory-XXXXXX").string();
+    const int fd = ::mkstemp(out.data());
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    Engine e;
+    const bool built = bankbuild::BuildBankFile(e.Plug(), patches, out, diag);
+    std::ifstream in(out, std::ios::binary);
+    const ByteVector bytes((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(out);
+    ASSERT_TRUE(built);
+    for (const std::string& msg : diag.errors)
+        ADD_FAILURE() << msg;
+    for (const std::string& msg : diag.warnings)
+        std::printf("warning: %s\n", msg.c_str());
+    EXPECT_TRUE(bytes == FactoryImage());
+}
+
+TEST(BankBuilder, ValuesByTextNumberAndSourceName)
+{
+    const char* text = R"(# a test patch
+name = Test Patch
+order = 1 0 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17
+voice 0 = Oscillator
+voice 1 = Filter (Ladder)
+master 2 = Envelope
+M:0 P:0 = Pulse
+M:0 P:4 = -12
+M:1 P:4 = Osc-1
+M:1 P:8 = Env1       # a master output in a voice selector
+Voices = 8
+Volume = 1.25
+Porta Legato = Legato
+Master Out Left = VoiceR
+)";
+    bankbuild::Diagnostics diag;
+    bankbuild::Patch patch;
+    ASSERT_TRUE(bankbuild::ParsePatch(text, "t.patch", patch, diag));
+    Engine e;
+    Tarnvale& plug = e.Plug();
+    ASSERT_TRUE(bankbuild::ApplyPatch(plug, patch, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
+    EXPECT_TRUE(diag.warnings.empty());
+    EXPECT_EQ(plug.PanelOrder(0), 1);
+    EXPECT_EQ(plug.Descriptor(0).type, 1);
+    EXPECT_EQ(plug.Descriptor(1).type, 3);
+    EXPECT_EQ(plug.Descriptor(2).master, 1);
+    EXPECT_EQ(plug.GetParam(0)->Value(), 2.0);
+    EXPECT_EQ(plug.GetParam(4)->Value(), -12.0);
+    char shown[IParameter::kDisplayBufferLength];
+    plug.GetParam(16 + 4)->ParamDisplayText(plug.GetParam(16 + 4)->Value(), false, shown, true);
+    EXPECT_STREQ(shown, "Osc-1");
+    plug.GetParam(16 + 8)->ParamDisplayText(plug.GetParam(16 + 8)->Value(), false, shown, true);
+    EXPECT_STREQ(shown, "Env1");
+    EXPECT_EQ(plug.GetParam(kParamVoices)->Value(), 3.0);
+    EXPECT_EQ(plug.ActiveVoiceCount(), 8);
+    EXPECT_EQ(plug.Volume(), 1.25);
+    EXPECT_EQ(plug.GetParamEx(kParamPortaLegato)->Value(), 1.0);
+    EXPECT_EQ(plug.GetParamEx(kParamMasterOutLeft)->Value(), 2.0);
+
+    // The empty patch applied afterwards leaves nothing of it.
+    bankbuild::Patch empty;
+    empty.name = "Init";
+    Engine other;
+    ASSERT_TRUE(bankbuild::ApplyPatch(plug, empty, diag));
+    ASSERT_TRUE(bankbuild::ApplyPatch(other.Plug(), empty, diag));
+    EXPECT_EQ(Bytes(tv::test::StateOf(plug)), Bytes(tv::test::StateOf(other.Plug())));
+    EXPECT_EQ(plug.PanelOrder(0), 0);
+    EXPECT_EQ(plug.Descriptor(2).type, 0);
+}
+
+TEST(BankBuilder, MistakesAreReportedWithTheirLine)
+{
+    struct Case {
+        const char* text;
+        const char* message;  // expected in the first error, after "t.patch:<line>: "
+        int line;
+    };
+    const Case parseCases[] = {
+        {"voice 0 = Oscillator\n", "no name", 1},
+        {"name = A\nname = B\n", "second name", 2},
+        {"name = A\norder = 0 1 2\n", "order must list", 2},
+        {"name = A\norder = 0 0 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n", "order must list", 2},
+        {"name = A\nvoice 18 = Mixer\n", "outside 0 to 17", 2},
+        {"name = A\nvoice 1 = Mixer\nmaster 1 = LFO\n", "given twice", 3},
+        {"name = A\nVolume 0.5\n", "expected \"key = value\"", 2},
+    };
+    for (const Case& c : parseCases) {
+        SCOPED_TRACE(c.text);
+        bankbuild::Diagnostics diag;
+        bankbuild::Patch patch;
+        EXPECT_FALSE(bankbuild::ParsePatch(c.text, "t.patch", patch, diag));
+        ASSERT_FALSE(diag.errors.empty());
+        EXPECT_EQ(diag.errors[0].rfind("t.patch:" + std::to_string(c.line) + ": ", 0), 0u) << diag.errors[0];
+        EXPECT_NE(diag.errors[0].find(c.message), std::string::npos) << diag.errors[0];
+    }
+
+    const Case applyCases[] = {
+        {"name = A\nvoice 0 = Oscilator\n", "no module type", 2},
+        {"name = A\nLoudness = 1\n", "no parameter \"Loudness\"", 2},
+        {"name = A\nM:0 P:1 = 0.5\n", "slot 0 is Empty", 2},
+        {"name = A\nvoice 0 = Mixer\nM:0 P:15 = 0.5\n", "is not one", 3},
+        {"name = A\nvoice 0 = Oscillator\nM:0 P:0 = Square\n", "is no value", 3},
+        {"name = A\nvoice 0 = Oscillator\nM:0 P:4 = 25\n", "outside", 3},
+        {"name = A\nvoice 0 = Oscillator\nM:0 P:7 = Osc-9\n", "is no value", 3},
+        {"name = A\nVoices Sum Left = VoiceL\n", "is no value", 2},
+        {"name = A\nM:0 P:16 = 1\n", "no parameter M:0 P:16", 2},
+    };
+    Engine e;
+    for (const Case& c : applyCases) {
+        SCOPED_TRACE(c.text);
+        bankbuild::Diagnostics diag;
+        bankbuild::Patch patch;
+        ASSERT_TRUE(bankbuild::ParsePatch(c.text, "t.patch", patch, diag));
+        EXPECT_FALSE(bankbuild::ApplyPatch(e.Plug(), patch, diag));
+        ASSERT_FALSE(diag.errors.empty());
+        EXPECT_EQ(diag.errors[0].rfind("t.patch:" + std::to_string(c.line) + ": ", 0), 0u) << diag.errors[0];
+        EXPECT_NE(diag.errors[0].find(c.message), std::string::npos) << diag.errors[0];
+    }
+
+    EXPECT_EQ(bankbuild::ProgramFromFileName("a/b/07-keys.patch"), 7);
+    EXPECT_EQ(bankbuild::ProgramFromFileName("7-keys.patch"), -1);
+}
+
+}  // namespace

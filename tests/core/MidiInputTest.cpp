@@ -1,0 +1,307 @@
+// MIDI input: queue timing, channel messages, controllers, MIDI learn,
+// program change and MIDI Thru.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/EditorLink.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/host/TestHost.h"
+
+namespace {
+
+using tv::test::Engine;
+
+void SetPlain(Engine& e, int idx, double plain)
+{
+    e->SetParamFromEditor(idx, e->GetParamEx(idx)->ParamNormalized(plain));
+}
+
+void PrepareVoicePatch(Engine& e, int voicesEntry)
+{
+    for (int s = 0; s < kNumSlots; ++s)
+        e->SetModuleType(s, 0, false, false);
+    for (int i = kParamVoices; i <= kParamCustomTuning; ++i)
+        e->SetParamFromEditor(i, e->GetParam(i)->GetDefaultNormalized());
+    SetPlain(e, kParamPortaLegato, 0);
+    e->SetModuleType(0, 1, false, true);
+    SetPlain(e, kParamVoices, voicesEntry);
+}
+
+void Block(Engine& e, int blocks = 1)
+{
+    for (int b = 0; b < blocks; ++b)
+        e.Process(44);
+}
+
+int VoiceHolding(Engine& e, int key)
+{
+    for (int v = 0; v < e->ActiveVoiceCount(); ++v)
+        if (e->Voice(v).key == key && e->Voice(v).gate)
+            return v;
+    return -1;
+}
+
+class FakeEditor : public EditorLink {
+public:
+    bool IsOpen() const override { return true; }
+    void SetControlFromPlug(int idx, double normalized) override { controls.emplace_back(idx, normalized); }
+    void SetDroneNoKey() override {}
+    void SetLearnButtonOff() override { ++learnButtonOff; }
+    void RedrawCustomTuning() override {}
+    void SetVersionLabel(const char*) override {}
+    std::vector<std::pair<int, double>> controls;
+    int learnButtonOff = 0;
+};
+
+// Automation events the in-process plug-in sent to its host.
+std::vector<std::pair<int, float>> gAutomations;
+
+vst::intptr RecordingHost(vst::Effect*, vst::int32 opcode, vst::int32 index, vst::intptr, void*, float opt)
+{
+    if (opcode == vst::kHostAutomate)
+        gAutomations.emplace_back(index, opt);
+    return 0;
+}
+
+TEST(MidiInput, EventsRunAtTheNearestControlBlockStart)
+{
+    // 44100 Hz: blocks of 44 samples. Offsets beyond one block are queued
+    // L / 2 later, so they run at the block start nearest to them.
+    struct Case {
+        int offset;
+        int key;
+        int firstSample;  // -1: not within the run
+    };
+    const Case cases[] = {
+        {100, 63, 88}, {30, 61, 0}, {60, 62, 44}, {44, 64, 0}, {45, 65, 44},
+        {-5, 66, 0},   {INT32_MIN, 67, 0}, {INT32_MAX, 68, -1}, {154, 69, 132}, {155, 70, 176},
+    };
+    Engine e;
+    PrepareVoicePatch(e, 5);  // 16 voices
+    for (const Case& c : cases)
+        e.Midi(c.offset, 0x90, c.key, 100);
+    std::vector<int> first(std::size(cases), -1);
+    for (int n = 0; n < 300; ++n) {
+        e.Process(1);
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            if (first[i] < 0 && VoiceHolding(e, cases[i].key) >= 0)
+                first[i] = n;
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(first[i], cases[i].firstSample) << "offset " << cases[i].offset;
+}
+
+TEST(MidiInput, EqualOffsetsRunInArrivalOrder)
+{
+    struct Case {
+        int firstStatus, secondStatus;
+        bool sounding;
+    };
+    for (const Case& c : {Case{0x90, 0x80, false}, Case{0x80, 0x90, true}}) {
+        Engine e;
+        PrepareVoicePatch(e, 0);
+        e.Midi(100, c.firstStatus, 60, 100);
+        e.Midi(100, c.secondStatus, 60, 100);
+        e.Process(512);
+        EXPECT_EQ(e->Voice(0).gate, c.sounding);
+    }
+}
+
+TEST(MidiInput, VelocityZeroNoteOnReleases)
+{
+    Engine e;
+    PrepareVoicePatch(e, 0);
+    e.Midi(0, 0x90, 60, 100);
+    Block(e, 10);
+    e.Midi(0, 0x91, 60, 0);  // any channel
+    Block(e);
+    EXPECT_FALSE(e->Voice(0).gate);
+    EXPECT_EQ(e->Voice(0).env.stage, VoiceEnvelope::kRelease);
+    EXPECT_EQ(e->Values().single, 0.0);
+}
+
+TEST(MidiInput, PitchBendAndChannelPressure)
+{
+    struct Case {
+        int lsb, msb;
+        double bend;
+    };
+    const Case cases[] = {{0, 0, -1.0}, {0, 64, 0.0}, {0, 96, 0.5}, {127, 127, 8191.0 / 8192.0}, {1, 64, 1.0 / 8192.0}};
+    Engine e;
+    for (const Case& c : cases) {
+        e.Midi(0, 0xE3, c.lsb, c.msb);
+        Block(e);
+        EXPECT_EQ(e->Values().pBend, c.bend);
+        EXPECT_EQ(e->Values().pBendPlus, (c.bend + 1.0) / 2.0);
+    }
+    e.Midi(0, 0xD0, 100, 0);
+    Block(e);
+    EXPECT_DOUBLE_EQ(e->Values().chAft, 100 / 127.0);
+}
+
+TEST(MidiInput, ControllerOneDrivesTheWheelAndTheFirstMatchingSource)
+{
+    Engine e;
+    e->SetMidiSourceController(3, 1);
+    e->SetMidiSourceController(5, 1);  // a second source on the same controller stays still
+    e->SetMidiSourceController(0, 7);
+    e->SetMidiLearnEntry(1, kParamVolume);  // never acts for controller 1
+    const double volume = e->GetParam(kParamVolume)->Value();
+    for (int v : {0, 64, 127}) {
+        SCOPED_TRACE(v);
+        e.Midi(0, 0xB0, 1, v);
+        e.Midi(0, 0xB0, 7, 127 - v);
+        Block(e);
+        EXPECT_DOUBLE_EQ(e->Values().mwPlus, v / 127.0);
+        EXPECT_DOUBLE_EQ(e->Values().mw, 2.0 * v / 127.0 - 1.0);
+        EXPECT_DOUBLE_EQ(e->GetMidiSources().value[3], v / 127.0);
+        EXPECT_EQ(e->GetMidiSources().value[5], 0.0);
+        EXPECT_DOUBLE_EQ(e->GetMidiSources().value[0], (127 - v) / 127.0);
+        EXPECT_EQ(e->GetParam(kParamVolume)->Value(), volume);
+    }
+}
+
+TEST(MidiInput, LearnedControllerSetsItsParameterOncePerValue)
+{
+    tv::test::TempHome home;
+    FakeEditor editor;
+    Tarnvale plug(&RecordingHost);
+    plug.HostHasEffect();
+    vst::Effect* fx = plug.GetEffect();
+    fx->dispatcher(fx, vst::kSetSampleRate, 0, 0, nullptr, 44100.0f);
+    fx->dispatcher(fx, vst::kSetBlockSize, 0, 512, nullptr, 0.0f);
+    fx->dispatcher(fx, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
+    plug.SetEditorLink(&editor);
+    plug.SetMidiLearnEntry(7, kParamOutSustain);  // range 0..1
+    std::vector<double> in(44, 0.0), outL(44), outR(44);
+    double* ins[2] = {in.data(), in.data()};
+    double* outs[2] = {outL.data(), outR.data()};
+    gAutomations.clear();
+
+    for (int v : {64, 64, 10}) {
+        plug.ProcessMidiMsg(MidiMessage{0, 0xB0, 7, static_cast<std::uint8_t>(v)});
+        plug.ProcessBlock(ins, outs, 44);
+    }
+    EXPECT_DOUBLE_EQ(plug.GetParam(kParamOutSustain)->Value(), 10 / 127.0);
+    ASSERT_EQ(gAutomations.size(), 2u);
+    EXPECT_EQ(gAutomations[0].first, kParamOutSustain);
+    EXPECT_FLOAT_EQ(gAutomations[0].second, 64 / 127.0f);
+    EXPECT_FLOAT_EQ(gAutomations[1].second, 10 / 127.0f);
+    ASSERT_EQ(editor.controls.size(), 2u);
+    EXPECT_EQ(editor.controls[0].first, kParamOutSustain);
+    EXPECT_DOUBLE_EQ(editor.controls[0].second, 64 / 127.0);
+    plug.SetEditorLink(nullptr);
+}
+
+TEST(MidiInput, LearnAndUnlearn)
+{
+    // Steps: a controller number moves a controller, -1 moves the Volume knob.
+    constexpr int kKnob = -1;
+    struct Case {
+        const char* name;
+        bool unlearn;
+        int boundBefore;  // controller bound to Volume before arming, or -1
+        std::vector<int> steps;
+        int boundAfter;
+        bool stillLearning;
+    };
+    const Case cases[] = {
+        {"controller then knob", false, -1, {20, kKnob}, 20, false},
+        {"knob then controller", false, -1, {kKnob, 20}, 20, false},
+        {"controller only waits", false, -1, {20}, -1, true},
+        {"rebinding moves the parameter", false, 20, {21, kKnob}, 21, false},
+        {"unlearn by controller", true, 20, {20}, -1, false},
+        {"unlearn by knob", true, 20, {kKnob}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEditor editor;
+        Engine e;
+        e->SetEditorLink(&editor);
+        if (c.boundBefore >= 0)
+            e->SetMidiLearnEntry(c.boundBefore, kParamVolume);
+        const double before = e->GetParam(kParamVolume)->GetNormalized();
+        e->ArmMidiLearn(true, c.unlearn);
+        for (int step : c.steps) {
+            if (step == kKnob)
+                e->SetParamFromEditor(kParamVolume, 0.3);
+            else
+                e.Midi(0, 0xB0, step, 127);
+        }
+        Block(e);  // a captured controller is not queued: nothing moves Volume to its maximum
+        EXPECT_DOUBLE_EQ(e->GetParam(kParamVolume)->GetNormalized(),
+                         std::find(c.steps.begin(), c.steps.end(), kKnob) != c.steps.end() ? 0.3 : before);
+        EXPECT_EQ(e->IsLearning(), c.stillLearning);
+        EXPECT_EQ(editor.learnButtonOff, c.stillLearning ? 0 : 1);
+        for (int cc = 0; cc < kNumLearnControllers; ++cc)
+            EXPECT_EQ(e->MidiLearnTarget(cc), cc == c.boundAfter ? kParamVolume : -1) << cc;
+        if (c.boundAfter >= 0) {
+            e.Midi(0, 0xB0, c.boundAfter, 127);
+            Block(e);
+            EXPECT_EQ(e->GetParam(kParamVolume)->Value(), 2.0);
+        }
+        e->SetEditorLink(nullptr);
+    }
+}
+
+TEST(MidiInput, ProgramChangeActsAtOnceUnlessIgnored)
+{
+    struct Case {
+        bool ignore;
+        int program;
+        int expected;
+    };
+    for (const Case& c : {Case{false, 3, 3}, Case{true, 3, 0}, Case{false, 64, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.ignore << " " << c.program);
+        Engine e;
+        ASSERT_EQ(e->GetCurrentPresetIdx(), 0);
+        e->GetSettings().SetIgnoreProgramChange(c.ignore);
+        e.Midi(300, 0xC5, c.program, 0);
+        EXPECT_EQ(e->GetCurrentPresetIdx(), c.expected);
+    }
+}
+
+TEST(MidiInput, MidiThruEchoesEveryMessage)
+{
+    const char* path = std::getenv("TARNVALE_PLUGIN");
+    ASSERT_NE(path, nullptr);
+    const std::vector<tv::test::MidiMessage> sent = {
+        {3, {0x90, 60, 100}}, {5, {0xB0, 121, 0}}, {7, {0xF8, 0, 0}}, {9, {0xC0, 70, 0}}, {11, {0x80, 60, 0}}};
+    for (bool thru : {true, false}) {
+        SCOPED_TRACE(thru);
+        tv::test::TempHome home;
+        const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Wendmoor";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "tarnvale.ini") << "[MIDI Global]\nMIDI Thru=" << (thru ? "true" : "false") << "\n";
+        tv::test::TestHost host;
+        ASSERT_TRUE(host.Load(path)) << host.Error();
+        host.Open();
+        host.SetSampleRate(44100.0);
+        host.SetBlockSize(256);
+        host.Resume();
+        host.SendMidi(sent);
+        host.Process(256);
+        const std::vector<tv::test::SentEvent> echoed = host.SentEvents();
+        ASSERT_EQ(echoed.size(), thru ? sent.size() : 0u);
+        for (std::size_t i = 0; i < echoed.size(); ++i) {
+            EXPECT_EQ(echoed[i].type, vst::kEventMidi);
+            EXPECT_EQ(echoed[i].delta, sent[i].delta);
+            ASSERT_GE(echoed[i].bytes.size(), 3u);
+            for (int b = 0; b < 3; ++b)
+                EXPECT_EQ(echoed[i].bytes[b], sent[i].bytes[b]) << i << ":" << b;
+        }
+        host.Suspend();
+        host.Close();
+    }
+}
+
+}  // namespace

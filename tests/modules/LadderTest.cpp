@@ -1,0 +1,288 @@
+// Ladder filter (types 3 and 40): linear response against the analytic
+// cascade, bypass, mode-change reset, stereo channels, table sharing across
+// sample rates and out-of-range modulation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/Pitch.h"
+#include "modules/ModuleRig.h"
+
+using tv::test::ModuleRig;
+
+namespace {
+
+constexpr int kLadder = 3;
+constexpr int kStereoLadder = 40;
+constexpr int kBaseIndex = 8832;  // pitch index of 440 Hz
+
+// Plain cutoff value whose pitch index is exactly `index`.
+double CutoffValue(int index)
+{
+    return (index + 0.5) / 17280.0;
+}
+
+// Response of one bilinear stage (no prewarping, T = 1) of analogue cutoff w
+// rad/sample at digital frequency omega: 'L' low-pass w/(s+w), 'H' high-pass s/(s+w).
+std::complex<double> Stage(char kind, double w, double omega)
+{
+    const std::complex<double> z1 = std::polar(1.0, -omega);
+    const double h = 1.0 / (w + 2.0);
+    const double c2 = (w - 2.0) * h;
+    const std::complex<double> num = kind == 'L' ? w * h * (1.0 + z1) : 2.0 * h * (1.0 - z1);
+    return num / (1.0 + c2 * z1);
+}
+
+double CascadeGain(const std::string& stages, double w, double omega)
+{
+    std::complex<double> h = 1.0;
+    for (char c : stages)
+        h *= Stage(c, w, omega);
+    return std::abs(h);
+}
+
+// Amplitude of the sinusoid of frequency omega in y, by least squares over
+// sin and cos (exact for a pure tone in any window).
+double FitAmplitude(const std::vector<double>& y, std::size_t from, double omega)
+{
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (std::size_t n = from; n < y.size(); ++n) {
+        const double s = std::sin(omega * static_cast<double>(n));
+        const double c = std::cos(omega * static_cast<double>(n));
+        ss += s * s;
+        sc += s * c;
+        cc += c * c;
+        ys += y[n] * s;
+        yc += y[n] * c;
+    }
+    const double det = ss * cc - sc * sc;
+    const double a = (ys * cc - yc * sc) / det;
+    const double b = (yc * ss - ys * sc) / det;
+    return std::hypot(a, b);
+}
+
+// Measured gain of the rig's first audio output for a unit sine on input 1.
+double MeasureGain(ModuleRig& rig, double& in, double hz)
+{
+    const double omega = 2.0 * std::numbers::pi * hz / rig.SampleRate();
+    const long settle = 3000, window = 12000;
+    const long start = rig.SamplesRun();
+    std::vector<double> y = rig.Run(settle + window, kSignalAudio, 0, [&](long i) {
+        in = std::sin(omega * static_cast<double>(start + i));
+    });
+    return FitAmplitude(y, static_cast<std::size_t>(settle), omega);
+}
+
+double W(int index, double sampleRate)
+{
+    const int i = index < 0 ? 0 : (index > kPitchMax ? kPitchMax : index);
+    return PitchToFrequency(i) * 2.0 * std::numbers::pi / sampleRate;
+}
+
+const double kTestHz[10] = {30, 90, 200, 350, 440, 600, 1200, 3000, 8000, 18000};
+
+void ExpectCascade(ModuleRig& rig, double& in, const std::string& stages, int index, const std::string& what)
+{
+    const double w = W(index, rig.SampleRate());
+    for (double hz : kTestHz) {
+        const double omega = 2.0 * std::numbers::pi * hz / rig.SampleRate();
+        const double expectedDb = 20.0 * std::log10(CascadeGain(stages, w, omega));
+        const double measuredDb = 20.0 * std::log10(MeasureGain(rig, in, hz));
+        EXPECT_NEAR(measuredDb, expectedDb, 0.1) << what << " at " << hz << " Hz";
+    }
+}
+
+struct ResponseCase {
+    int mode;
+    const char* stages;
+    double drive = 1.0;
+    double keyTracking = 0.0;
+    double modDepth = 0.0;  // cutoff modulation 1 (input at 0.5 when the depth is not 0)
+    int indexShift = 0;     // expected shift of the cutoff index
+};
+
+}  // namespace
+
+TEST(Ladder, ResonanceZeroMatchesLinearCascade)
+{
+    const ResponseCase cases[] = {
+        {1, "LLLL"},
+        {2, "LLL"},
+        {3, "LL"},
+        {4, "L"},
+        {5, "HHHH"},
+        {6, "HHH"},
+        {7, "HH"},
+        {8, "H"},
+        {9, "LHLH"},
+        {10, "LH"},
+        // The drive is divided out again: without feedback it changes nothing.
+        {1, "LLLL", 6.0},
+        // Played pitch 60 against reference note 48: 1536 pitch units.
+        {1, "LLLL", 1.0, 1.0, 0.0, 1536},
+        {5, "HHHH", 1.0, -0.5, 0.0, -768},
+        {9, "LHLH", 1.0, 0.0, -1000.0, -500},
+    };
+    ModuleRig rig(kLadder, 48000.0);
+    double& in = rig.Connect(4);
+    rig.SetParam(3, 1.0);  // level 1
+    rig.SetParam(1, CutoffValue(kBaseIndex));
+    double* mod = nullptr;
+    for (const ResponseCase& c : cases) {
+        rig.SetParam(0, c.mode);
+        rig.SetParam(11, c.drive);
+        rig.SetParam(12, c.keyTracking);
+        rig.SetParam(7, c.modDepth);
+        if (c.modDepth != 0.0 && !mod)
+            mod = &rig.Connect(8);
+        if (mod)
+            *mod = 0.5;
+        ExpectCascade(rig, in, c.stages, kBaseIndex + c.indexShift,
+                      "mode " + std::to_string(c.mode) + " drive " + std::to_string(c.drive) + " key " +
+                          std::to_string(c.keyTracking) + " mod " + std::to_string(c.modDepth));
+    }
+}
+
+TEST(Ladder, TablesOfEachRateStayWithTheirInstances)
+{
+    ModuleRig a(kLadder, 44100.0);
+    double& inA = a.Connect(4);
+    a.SetParam(3, 1.0);
+    a.SetParam(1, CutoffValue(kBaseIndex));
+    ExpectCascade(a, inA, "LLLL", kBaseIndex, "44.1 kHz");
+
+    // A second plug-in object at another rate, then a new cutoff on the first.
+    ModuleRig b(kLadder, 96000.0);
+    double& inB = b.Connect(4);
+    b.SetParam(3, 1.0);
+    b.SetParam(1, CutoffValue(kBaseIndex));
+    a.SetParam(1, CutoffValue(kBaseIndex + 1000));
+    ExpectCascade(a, inA, "LLLL", kBaseIndex + 1000, "44.1 kHz after 96 kHz");
+    ExpectCascade(b, inB, "LLLL", kBaseIndex, "96 kHz");
+}
+
+TEST(Ladder, BypassPassesLevelledInputsUnfiltered)
+{
+    {
+        ModuleRig rig(kLadder);
+        double& in1 = rig.Connect(4);
+        double& in2 = rig.Connect(6);
+        rig.SetParam(0, 0);
+        rig.SetParam(3, 0.8);
+        rig.SetParam(5, 0.25);
+        rig.SetParam(11, 4.0);  // no drive in bypass
+        in1 = 0.5;
+        in2 = -2.0;
+        rig.Run(2);
+        EXPECT_DOUBLE_EQ(rig.Output(kSignalAudio, 0), 0.8 * 0.5 + 0.25 * -2.0);
+    }
+    {
+        ModuleRig rig(kStereoLadder);
+        double& in1 = rig.Connect(4);
+        double& in2 = rig.Connect(6);
+        rig.SetParam(0, 0);
+        rig.SetParam(3, 0.8);
+        rig.SetParam(5, 0.25);
+        in1 = 0.5;
+        in2 = -2.0;
+        rig.Run(2);
+        EXPECT_DOUBLE_EQ(rig.Output(kSignalAudio, 0), 0.4);
+        EXPECT_DOUBLE_EQ(rig.Output(kSignalAudio, 1), -0.5);
+    }
+}
+
+TEST(Ladder, EveryModeChangeResetsTheStages)
+{
+    for (int type : {kLadder, kStereoLadder}) {
+        ModuleRig rig(type);
+        rig.Connect(4);  // silent input
+        rig.SetParam(1, CutoffValue(kBaseIndex));
+        rig.SetParam(0, 1);
+        rig.Run(20000);
+        ASSERT_LT(std::fabs(rig.Output(kSignalAudio, 0)), 1e-9) << type;
+        rig.SetParam(0, 1);  // the same mode again
+        double peak = 0.0;
+        for (double y : rig.Run(2000))
+            peak = std::max(peak, std::fabs(y));
+        EXPECT_GT(peak, 1e-3) << "type " << type << " rings out from the reset state";
+    }
+}
+
+TEST(Ladder, StereoChannelsRunTheMonoFilter)
+{
+    ModuleRig stereo(kStereoLadder);
+    ModuleRig left(kLadder);
+    ModuleRig right(kLadder);
+    double& sl = stereo.Connect(4);
+    double& sr = stereo.Connect(6);
+    double& ml = left.Connect(4);
+    double& mr = right.Connect(4);
+    // Resonance and drive bring in the clipped feedback.
+    for (ModuleRig* r : {&stereo, &left, &right}) {
+        r->SetParam(0, 9);
+        r->SetParam(1, CutoffValue(9000));
+        r->SetParam(2, 0.7);
+        r->SetParam(11, 3.0);
+    }
+    stereo.SetParam(3, 0.9);
+    stereo.SetParam(5, 0.3);
+    left.SetParam(3, 0.9);
+    right.SetParam(3, 0.3);
+    for (int n = 0; n < 4000; ++n) {
+        const double x = std::sin(0.05 * n) + 0.5 * std::sin(0.31 * n);
+        const double z = std::cos(0.013 * n);
+        sl = ml = x;
+        sr = mr = z;
+        stereo.Step();
+        left.Step();
+        right.Step();
+        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-12) << n;
+        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-12) << n;
+    }
+}
+
+TEST(Ladder, ModulationOutOfRangeReadsTheTableEnds)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double cutoffMod;      // depth 12289 times this
+        double resonanceMod;   // depth 1 times this
+        int expectedIndex;     // the table entry the filter must use
+        double expectedResonance;
+    };
+    const Case cases[] = {
+        {-1.0, 0.0, 0, 0.3},         // index below 0
+        {1.0, 0.0, kPitchMax, 0.3},  // above 17280
+        {-inf, 2.0, 0, 1.0},
+        {inf, -5.0, kPitchMax, 0.0},
+        {nan, nan, 0, 0.0},          // a NaN counts as 0
+    };
+    for (const Case& c : cases) {
+        ModuleRig rig(kLadder);
+        ModuleRig reference(kLadder);
+        double& in = rig.Connect(4);
+        double& refIn = reference.Connect(4);
+        rig.SetParam(1, CutoffValue(8000));
+        rig.SetParam(2, 0.3);
+        rig.SetParam(7, 12289.0);
+        rig.Connect(8) = c.cutoffMod;
+        rig.SetParam(13, 1.0);
+        rig.Connect(14) = c.resonanceMod;
+        reference.SetParam(1, CutoffValue(c.expectedIndex));
+        reference.SetParam(2, c.expectedResonance);
+        for (int n = 0; n < 3000; ++n) {
+            in = refIn = std::sin(0.02 * n) * 2.0;
+            rig.Step();
+            reference.Step();
+            ASSERT_TRUE(std::isfinite(rig.Output(kSignalAudio, 0)));
+            ASSERT_NEAR(rig.Output(kSignalAudio, 0), reference.Output(kSignalAudio, 0), 1e-12)
+                << "mod " << c.cutoffMod << " sample " << n;
+        }
+    }
+}

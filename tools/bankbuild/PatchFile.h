@@ -1,0 +1,64 @@
+// Text patch files of the factory bank.
+//
+// One program per file, named NN-name.patch with NN the program number 00..63.
+// A line holds "key = value"; '#' starts a comment, blank lines are ignored.
+//
+//   name = Basic Saw              program name (required)
+//   order = 0 1 2 ... 17          panel order, all 18 slots (optional)
+//   voice 0 = Oscillator          slot 0 holds a voice module, by display name
+//   master 5 = LFO                slot 5 holds a master module
+//   M:0 P:4 = -12                 slot 0, block parameter 4
+//   M:3 X:2 = 0.5                 slot 3, extra parameter 2
+//   Volume = 0.7                  a master parameter by its name (288..299,
+//   Porta Legato = Legato         "Porta Legato", "Master Out Left/Right")
+//
+// A value is first looked up among the parameter's value texts (enumeration
+// entries such as "Saw" or "LP 24", source short names such as "Osc-1" or
+// "VoiceL"); otherwise it is a plain number within the parameter's range.
+// Slots are set before any parameter, whatever the order of the lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bankbuild {
+
+struct PatchSlot {
+    int line = 0;
+    int slot = 0;
+    bool master = false;
+    std::string type;  // display name
+};
+
+struct PatchValue {
+    int line = 0;
+    std::string key;
+    std::string value;
+};
+
+struct Patch {
+    std::string file;
+    int program = -1;
+    std::string name;
+    bool hasOrder = false;
+    int order[18] = {};
+    std::vector<PatchSlot> slots;
+    std::vector<PatchValue> values;
+};
+
+// Messages carry "file:line: " in front.
+struct Diagnostics {
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    void Error(const std::string& file, int line, const std::string& text);
+    void Warning(const std::string& file, int line, const std::string& text);
+};
+
+// The program number of a file name "NN-....patch" (any folder in front); -1 when
+// it has no such number.
+int ProgramFromFileName(const std::string& path);
+
+// Parses the text of one patch; false (with errors added) when a line is malformed.
+bool ParsePatch(const std::string& text, const std::string& file, Patch& patch, Diagnostics& diag);
+
+}  // namespace bankbuild
