@@ -170,8 +170,14 @@ double Ladder::SoftClip(double x)
 void Ladder::UpdateCoefficients()
 {
     const double m = mDepth1 * Read(mCutoffMod1) + mDepth2 * Read(mCutoffMod2);
-    const std::int64_t dp = static_cast<std::int64_t>(*mPitch) - mReferencePitch;
-    const double t = std::round(static_cast<double>(dp) * mKeyTracking);
+    // Key tracking is rounded only when the pitch or the tracking changed.
+    if (*mPitch != mTrackedPitch || mKeyTracking != mTrackedKeyTracking) {
+        mTrackedPitch = *mPitch;
+        mTrackedKeyTracking = mKeyTracking;
+        const std::int64_t dp = static_cast<std::int64_t>(mTrackedPitch) - mReferencePitch;
+        mTrackedOffset = std::round(static_cast<double>(dp) * mKeyTracking);
+    }
+    const double t = mTrackedOffset;
     const std::int32_t index = SaturatingInt32(t + static_cast<double>(mCutoffIndex) + m);
 
     double r = mResonance;
@@ -219,6 +225,8 @@ void Ladder::UpdateCoefficients()
         mC5 = 1.0 / (1.0 + r * mC3);
         break;
     }
+    mC0Squared = mC0 * mC0;
+    mC0Cubed = mC0Squared * mC0;
 }
 
 double Ladder::Filter(double* s, double u)
@@ -229,32 +237,32 @@ double Ladder::Filter(double* s, double u)
     double y, y1, y2, y3;
     switch (mResponse) {
     case kLowPass:
+    case kHighPass:
     default: {
-        const double S = ((c0 * s[0] + s[1]) * c0 + s[2]) * c0 + s[3];
+        // The four stages share G = c0, so every stage output is a power of
+        // c0 times v plus a sum of the states: computed side by side rather
+        // than one after the other.
+        const double p2 = mC0Squared, p3 = mC0Cubed;
+        const double S = (p3 * s[0] + p2 * s[1]) + (c0 * s[2] + s[3]);
+        const double P2 = c0 * s[0] + s[1];
+        const double P3 = (p2 * s[0] + c0 * s[1]) + s[2];
         y = (S + mC3 * u) * mC5;
         const double v = u - mK * SoftClip(y);
         y1 = c0 * v + s[0];
-        s[0] = c0 * v - c2 * y1;
-        y2 = c0 * y1 + s[1];
-        s[1] = c0 * y1 - c2 * y2;
-        y3 = c0 * y2 + s[2];
-        s[2] = c0 * y2 - c2 * y3;
-        const double y4 = c0 * y3 + s[3];
-        s[3] = c0 * y3 - c2 * y4;
-        break;
-    }
-    case kHighPass: {
-        const double S = ((c0 * s[0] + s[1]) * c0 + s[2]) * c0 + s[3];
-        y = (S + mC3 * u) * mC5;
-        const double v = u - mK * SoftClip(y);
-        y1 = c0 * v + s[0];
-        s[0] = -c0 * v - c2 * y1;
-        y2 = c0 * y1 + s[1];
-        s[1] = -c0 * y1 - c2 * y2;
-        y3 = c0 * y2 + s[2];
-        s[2] = -c0 * y2 - c2 * y3;
-        const double y4 = c0 * y3 + s[3];
-        s[3] = -c0 * y3 - c2 * y4;
+        y2 = p2 * v + P2;
+        y3 = p3 * v + P3;
+        const double y4 = mC3 * v + S;
+        if (mResponse == kHighPass) {
+            s[0] = -c0 * v - c2 * y1;
+            s[1] = -c0 * y1 - c2 * y2;
+            s[2] = -c0 * y2 - c2 * y3;
+            s[3] = -c0 * y3 - c2 * y4;
+        } else {
+            s[0] = c0 * v - c2 * y1;
+            s[1] = c0 * y1 - c2 * y2;
+            s[2] = c0 * y2 - c2 * y3;
+            s[3] = c0 * y3 - c2 * y4;
+        }
         break;
     }
     case kBandPass: {

@@ -56,6 +56,11 @@ protected:
     double mDrive = 1.0;
     double mInverseDrive = 1.0;
     double mKeyTracking = 0.0;
+    std::int32_t mTrackedPitch = 0;
+    double mTrackedKeyTracking = 0.0;
+    double mTrackedOffset = 0.0;
+    double mC0Squared = 0.0;
+    double mC0Cubed = 0.0;
     std::int32_t mResponse = kLowPass;
     std::int32_t mTap = 0;
     double mC0 = 0.0, mC1 = 0.0, mC2 = 0.0, mC3 = 0.0, mK = 0.0, mC5 = 1.0, mC6 = 1.0;

@@ -278,6 +278,7 @@ TEST_F(FxLoader, TrackInputReachesTheOutputs)
     std::vector<std::uint8_t> chunk;
     {
         Tarnvale plug(nullptr);
+        plug.InitProgram();  // an empty patch at default volume, whatever the bank's first program is
         const SourceList& master = plug.MasterSources();
         const std::pair<int, const char*> routes[] = {{kParamMasterOutLeft, "Ext.L"}, {kParamMasterOutRight, "Ext.R"}};
         for (const auto& [param, name] : routes) {
