@@ -126,16 +126,27 @@ TEST_F(PluginHost, ParameterNamesAndDisplayTexts)
         std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST_F(PluginHost, ProgramsWithoutABankAreUserPresetAndEmpty)
+TEST_F(PluginHost, ProgramsComeFromTheEmbeddedBank)
 {
-    if (platform::FindResource("PROGINIT", "PROGDATA").size > 0)
-        GTEST_SKIP() << "a factory bank is embedded";
     Start(44100.0, 512, false);
-    EXPECT_EQ(host.ProgramNameIndexed(0), "user preset 1");
-    for (int i = 1; i < 64; ++i)
-        EXPECT_EQ(host.ProgramNameIndexed(i), "Empty") << i;
+    if (platform::FindResource("PROGINIT", "PROGDATA").size == 0) {
+        // Without a bank the first program is captured as a user preset and
+        // the rest are filled as "Empty".
+        EXPECT_EQ(host.ProgramNameIndexed(0), "user preset 1");
+        for (int i = 1; i < 64; ++i)
+            EXPECT_EQ(host.ProgramNameIndexed(i), "Empty") << i;
+    } else {
+        // The factory bank initialises all 64: none is left "Empty".
+        for (int i = 0; i < 64; ++i) {
+            EXPECT_NE(host.ProgramNameIndexed(i), "Empty") << i;
+            EXPECT_NE(host.ProgramNameIndexed(i), "") << i;
+        }
+        for (int i = 55; i < 64; ++i)
+            EXPECT_EQ(host.ProgramNameIndexed(i), "Init") << i;
+    }
     EXPECT_EQ(host.ProgramNameIndexed(64), "");
     EXPECT_EQ(host.GetProgram(), 0);
+    EXPECT_EQ(host.ProgramName(), host.ProgramNameIndexed(0));
 }
 
 TEST_F(PluginHost, StringsAreCappedForTheHost)
