@@ -199,16 +199,18 @@ void IPlugVST::SetBlockSize(int bs)
     Reset();
 }
 
-void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
+// Runs the engine through the double buffers, in chunks of at most the
+// buffer length; unconnected inputs read silence.
+template <typename T>
+void IPlugVST::ProcessStaged(T** inputs, T** outputs, int frames, bool accumulate)
 {
-    IMutexLock lock(mMutex);
     int done = 0;
     while (done < frames) {
         const int n = std::min(frames - done, mBufFrames);
         double* in[2];
         double* out[2] = {mBufOut[0].data(), mBufOut[1].data()};
         for (int c = 0; c < 2; ++c) {
-            const float* src = (inputs && c < mEffect.numInputs) ? inputs[c] : nullptr;
+            const T* src = (inputs && c < mEffect.numInputs) ? inputs[c] : nullptr;
             if (src) {
                 for (int i = 0; i < n; ++i)
                     mBufIn[c][i] = src[done + i];
@@ -219,18 +221,24 @@ void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool ac
         }
         ProcessBlock(in, out, n);
         for (int c = 0; c < 2; ++c) {
-            float* dst = (outputs && c < mEffect.numOutputs) ? outputs[c] : nullptr;
+            T* dst = (outputs && c < mEffect.numOutputs) ? outputs[c] : nullptr;
             if (!dst)
                 continue;
             if (accumulate)
                 for (int i = 0; i < n; ++i)
-                    dst[done + i] += static_cast<float>(out[c][i]);
+                    dst[done + i] += static_cast<T>(out[c][i]);
             else
                 for (int i = 0; i < n; ++i)
-                    dst[done + i] = static_cast<float>(out[c][i]);
+                    dst[done + i] = static_cast<T>(out[c][i]);
         }
         done += n;
     }
+}
+
+void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
+{
+    IMutexLock lock(mMutex);
+    ProcessStaged(inputs, outputs, frames, accumulate);
 }
 
 void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
@@ -238,32 +246,10 @@ void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
     IMutexLock lock(mMutex);
     const bool direct = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] &&
                         mEffect.numInputs >= 2 && mEffect.numOutputs >= 2;
-    if (direct) {
+    if (direct)
         ProcessBlock(inputs, outputs, frames);
-        return;
-    }
-    int done = 0;
-    while (done < frames) {
-        const int n = std::min(frames - done, mBufFrames);
-        double* in[2];
-        double* out[2] = {mBufOut[0].data(), mBufOut[1].data()};
-        for (int c = 0; c < 2; ++c) {
-            const double* src = (inputs && c < mEffect.numInputs) ? inputs[c] : nullptr;
-            if (src) {
-                std::memcpy(mBufIn[c].data(), src + done, sizeof(double) * static_cast<std::size_t>(n));
-                in[c] = mBufIn[c].data();
-            } else {
-                in[c] = mZeroIn.data();
-            }
-        }
-        ProcessBlock(in, out, n);
-        for (int c = 0; c < 2; ++c) {
-            double* dst = (outputs && c < mEffect.numOutputs) ? outputs[c] : nullptr;
-            if (dst)
-                std::memcpy(dst + done, out[c], sizeof(double) * static_cast<std::size_t>(n));
-        }
-        done += n;
-    }
+    else
+        ProcessStaged(inputs, outputs, frames, false);
 }
 
 void IPlugVST::ProcessVstEvents(const vst::Events* events)

@@ -54,6 +54,8 @@ private:
     void SetSampleRate(double sr);
     void SetBlockSize(int bs);
     void AllocateBuffers(int frames);
+    template <typename T>
+    void ProcessStaged(T** inputs, T** outputs, int frames, bool accumulate);
     void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate);
     void ProcessDouble(double** inputs, double** outputs, int frames);
     bool FillPinProperties(vst::PinProperties* props, int ch, bool input);

@@ -82,4 +82,34 @@ void Engine::Midi(int offset, int status, int d1, int d2)
     mPlug->ProcessMidiMsg(m);
 }
 
+void SetPlain(Engine& e, int idx, double plain)
+{
+    e->SetParamFromEditor(idx, e->GetParamEx(idx)->ParamNormalized(plain));
+}
+
+void PrepareVoicePatch(Engine& e, int voicesEntry)
+{
+    for (int s = 0; s < kNumSlots; ++s)
+        e->SetModuleType(s, 0, false, false);
+    for (int i = kParamVoices; i <= kParamCustomTuning; ++i)
+        e->SetParamFromEditor(i, e->GetParam(i)->GetDefaultNormalized());
+    SetPlain(e, kParamPortaLegato, 0);
+    e->SetModuleType(0, 1, false, true);
+    SetPlain(e, kParamVoices, voicesEntry);
+}
+
+void Block(Engine& e, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+        e.Process(44);
+}
+
+int VoiceHolding(Engine& e, int key)
+{
+    for (int v = 0; v < e->ActiveVoiceCount(); ++v)
+        if (e->Voice(v).key == key && e->Voice(v).gate)
+            return v;
+    return -1;
+}
+
 }  // namespace tv::test

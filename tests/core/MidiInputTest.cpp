@@ -20,47 +20,11 @@ namespace {
 
 using tv::test::Engine;
 
-void SetPlain(Engine& e, int idx, double plain)
-{
-    e->SetParamFromEditor(idx, e->GetParamEx(idx)->ParamNormalized(plain));
-}
-
-void PrepareVoicePatch(Engine& e, int voicesEntry)
-{
-    for (int s = 0; s < kNumSlots; ++s)
-        e->SetModuleType(s, 0, false, false);
-    for (int i = kParamVoices; i <= kParamCustomTuning; ++i)
-        e->SetParamFromEditor(i, e->GetParam(i)->GetDefaultNormalized());
-    SetPlain(e, kParamPortaLegato, 0);
-    e->SetModuleType(0, 1, false, true);
-    SetPlain(e, kParamVoices, voicesEntry);
-}
-
-void Block(Engine& e, int blocks = 1)
-{
-    for (int b = 0; b < blocks; ++b)
-        e.Process(44);
-}
-
-int VoiceHolding(Engine& e, int key)
-{
-    for (int v = 0; v < e->ActiveVoiceCount(); ++v)
-        if (e->Voice(v).key == key && e->Voice(v).gate)
-            return v;
-    return -1;
-}
-
-class FakeEditor : public EditorLink {
-public:
-    bool IsOpen() const override { return true; }
-    void SetControlFromPlug(int idx, double normalized) override { controls.emplace_back(idx, normalized); }
-    void SetDroneNoKey() override {}
-    void SetLearnButtonOff() override { ++learnButtonOff; }
-    void RedrawCustomTuning() override {}
-    void SetVersionLabel(const char*) override {}
-    std::vector<std::pair<int, double>> controls;
-    int learnButtonOff = 0;
-};
+using tv::test::Block;
+using tv::test::FakeEditor;
+using tv::test::PrepareVoicePatch;
+using tv::test::SetPlain;
+using tv::test::VoiceHolding;
 
 // Automation events the in-process plug-in sent to its host.
 std::vector<std::pair<int, float>> gAutomations;

@@ -9,49 +9,11 @@ namespace {
 
 using tv::test::Engine;
 
-void SetPlain(Engine& e, int idx, double plain)
-{
-    e->SetParamFromEditor(idx, e->GetParamEx(idx)->ParamNormalized(plain));
-}
-
-// Every slot empty, master parameters at their defaults, slot 0 a voice slot,
-// and the given Voices entry (0 = 1 voice, 3 = 8 voices).
-void PrepareVoicePatch(Engine& e, int voicesEntry)
-{
-    for (int s = 0; s < kNumSlots; ++s)
-        e->SetModuleType(s, 0, false, false);
-    for (int i = kParamVoices; i <= kParamCustomTuning; ++i)
-        e->SetParamFromEditor(i, e->GetParam(i)->GetDefaultNormalized());
-    SetPlain(e, kParamPortaLegato, 0);
-    e->SetModuleType(0, 1, false, true);
-    SetPlain(e, kParamVoices, voicesEntry);
-}
-
-void Block(Engine& e, int blocks = 1)
-{
-    for (int b = 0; b < blocks; ++b)
-        e.Process(44);
-}
-
-// The active voice playing key with its gate on, or -1.
-int VoiceHolding(Engine& e, int key)
-{
-    for (int v = 0; v < e->ActiveVoiceCount(); ++v)
-        if (e->Voice(v).key == key && e->Voice(v).gate)
-            return v;
-    return -1;
-}
-
-class FakeEditor : public EditorLink {
-public:
-    bool IsOpen() const override { return true; }
-    void SetControlFromPlug(int, double) override {}
-    void SetDroneNoKey() override { ++droneCleared; }
-    void SetLearnButtonOff() override {}
-    void RedrawCustomTuning() override {}
-    void SetVersionLabel(const char*) override {}
-    int droneCleared = 0;
-};
+using tv::test::Block;
+using tv::test::FakeEditor;
+using tv::test::PrepareVoicePatch;
+using tv::test::SetPlain;
+using tv::test::VoiceHolding;
 
 TEST(NoteHandling, ReStruckKeyTakesItsOldVoiceEvenWhileReleasing)
 {

@@ -9,34 +9,14 @@ namespace {
 
 using tv::test::Engine;
 
-void SetPlain(Engine& e, int idx, double plain)
-{
-    e->SetParamFromEditor(idx, e->GetParamEx(idx)->ParamNormalized(plain));
-}
+using tv::test::Block;
+using tv::test::PrepareVoicePatch;
+using tv::test::SetPlain;
 
 // Voices entry: 0 = 1 voice, 2 = 4, 3 = 8, 10 = 64.
 void SetVoicesEntry(Engine& e, int entry)
 {
     SetPlain(e, kParamVoices, entry);
-}
-
-// Every slot empty and the master parameters at their defaults; then slot 0
-// becomes a voice slot, so that voices can be in use.
-void PrepareVoicePatch(Engine& e)
-{
-    for (int s = 0; s < kNumSlots; ++s)
-        e->SetModuleType(s, 0, false, false);
-    for (int i = kParamVoices; i <= kParamCustomTuning; ++i)
-        e->SetParamFromEditor(i, e->GetParam(i)->GetDefaultNormalized());
-    SetPlain(e, kParamPortaLegato, 0);
-    e->SetModuleType(0, 1, false, true);
-}
-
-// Runs one control block (the engine's blocks start with each 44-sample call).
-void Block(Engine& e, int blocks = 1)
-{
-    for (int b = 0; b < blocks; ++b)
-        e.Process(44);
 }
 
 TEST(Voice, AttackTimeFollowsOutAttack)
