@@ -102,7 +102,7 @@ void AddFeeder(Tarnvale& plug)
     ModuleDescriptor& d = plug.Descriptor(kFeederSlot);
     d.ResetDescription();
     d.type = kFeederType;
-    d.category = 0;  // never run
+    d.category = 0; // never run
     d.master = 0;
     d.audioOutputs = d.modOutputs = d.gateOutputs = d.syncOutputs = 1;
     d.BuildNames();
@@ -123,7 +123,7 @@ double InstanceCost(int type, double seconds)
     std::unique_ptr<Tarnvale> plug = MakePlug();
     AddFeeder(*plug);
     plug->SetModuleType(0, type, false, false);
-    SetParam(*plug, kParamVoices, 10.0);  // 64 voices take every parameter change
+    SetParam(*plug, kParamVoices, 10.0); // 64 voices take every parameter change
 
     const ModuleDescriptor& d = plug->Descriptor(0);
     for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalAudioOrMod, kSignalSync}) {
@@ -150,7 +150,7 @@ double InstanceCost(int type, double seconds)
                     m->ProcessSample();
         }
     };
-    run(blocks / 10 + 1);  // warm-up
+    run(blocks / 10 + 1); // warm-up
     const Clock::time_point start = Clock::now();
     run(blocks);
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
@@ -199,7 +199,7 @@ PatchResult PatchCost(double seconds)
     for (int position = 0; position < kNumSlots; ++position)
         if (p.PanelOrder(position) == audioSlot)
             p.RouteSlotToOutputs(position);
-    SetParam(p, kParamVoices, 10.0);  // 64 voices
+    SetParam(p, kParamVoices, 10.0); // 64 voices
     for (int key = 36; key < 36 + kNumVoices; ++key)
         p.NoteOn(key, 100);
 
@@ -231,7 +231,7 @@ std::string Pad(std::string s, std::size_t width, bool left = false)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -257,7 +257,7 @@ int main(int argc, char** argv)
     const double share = r.nsPerVoiceSample * kRate * 1e-9 * 100.0;
     std::printf("\n64-voice patch at %s Hz: %s\n", text::Fixed(kRate, 0).c_str(), r.types.c_str());
     std::printf("  real-time factor   %s x\n", text::Fixed(r.realTimeFactor, 1).c_str());
-    std::printf("  cost per voice     %s ns per sample (%s %% of one core)\n", text::Fixed(r.nsPerVoiceSample, 1).c_str(),
-                text::Fixed(share, 3).c_str());
+    std::printf("  cost per voice     %s ns per sample (%s %% of one core)\n",
+                text::Fixed(r.nsPerVoiceSample, 1).c_str(), text::Fixed(share, 3).c_str());
     return 0;
 }

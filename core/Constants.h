@@ -6,9 +6,9 @@
 constexpr int kNumSlots = 18;
 constexpr int kParamsPerSlot = 16;
 constexpr int kNumVoices = 64;
-constexpr int kNumSlotParams = kNumSlots * kParamsPerSlot;  // 288
+constexpr int kNumSlotParams = kNumSlots * kParamsPerSlot; // 288
 constexpr int kNumHostParams = 300;
-constexpr int kNumExtraParams = kNumSlotParams;  // indexes -288..-1
+constexpr int kNumExtraParams = kNumSlotParams; // indexes -288..-1
 constexpr int kNumPrograms = 64;
 constexpr int kNumModuleTypes = 56;
 constexpr int kNumMidiSources = 16;

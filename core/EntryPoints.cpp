@@ -14,7 +14,7 @@ std::mutex& CreationMutex()
     return m;
 }
 
-}  // namespace
+} // namespace
 
 TARNVALE_EXPORT vst::Effect* VSTPluginMain(vst::HostCallback host)
 {

@@ -4,8 +4,7 @@
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
 
-Module::Module(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug)
-    : mDesc(desc), mPlug(plug), mVoice(voice)
+Module::Module(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : mDesc(desc), mPlug(plug), mVoice(voice)
 {
     const auto size = [](int n) { return static_cast<std::size_t>(n > 0 ? n : 0); };
     mAudioOut.assign(size(desc->audioOutputs), 0.0);

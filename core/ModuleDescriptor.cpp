@@ -17,7 +17,7 @@ void SlotFileData::Clear()
 
 ModuleDescriptor::ModuleDescriptor()
 {
-    ModuleCategoryList(0);  // the first descriptor fills the category lists
+    ModuleCategoryList(0); // the first descriptor fills the category lists
     std::strcpy(audioLetters, "ABCDEFGH");
     std::strcpy(modLetters, "ABCDEFGH");
     std::strcpy(gateLetters, "ABCDEFGH");

@@ -18,7 +18,7 @@ void FormatOutRelease(double x, char* out)
         text::CopyString(out, "HOLD", IParameter::kDisplayTextLength);
 }
 
-}  // namespace
+} // namespace
 
 void Tarnvale::InitMasterParams()
 {

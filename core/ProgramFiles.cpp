@@ -36,12 +36,12 @@ constexpr int kOffKind = 8;
 constexpr int kOffFormatVersion = 12;
 constexpr int kOffPluginId = 16;
 constexpr int kOffPluginVersion = 20;
-constexpr int kOffParamCount = 24;  // a bank's program count
-constexpr int kOffName = 28;        // a bank's current program
+constexpr int kOffParamCount = 24; // a bank's program count
+constexpr int kOffName = 28;       // a bank's current program
 constexpr int kOffProgramChunkSize = 56;
 constexpr int kOffBankChunkSize = 156;
-constexpr int kProgramParamsStart = 56;  // "FxCk": the values follow the name
-constexpr int kBankProgramsStart = 156;  // "FxBk": the programs follow the reserved field
+constexpr int kProgramParamsStart = 56; // "FxCk": the values follow the name
+constexpr int kBankProgramsStart = 156; // "FxBk": the programs follow the reserved field
 constexpr int kParamProgramSize = kProgramParamsStart + 4 * kNumHostParams;
 
 std::int32_t Field(const std::uint8_t* bytes, int offset)
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> Header(int headerSize, const StateChunk& chunk, std::i
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t ReadBigEndian(const std::uint8_t* p)
 {
@@ -231,7 +231,7 @@ bool LoadBankImage(Synth& plug, const std::uint8_t* bytes, std::size_t size)
     return true;
 }
 
-}  // namespace programfiles
+} // namespace programfiles
 
 namespace {
 
@@ -255,7 +255,7 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out)
             if (n > 0)
                 done += static_cast<std::size_t>(n);
             else if (n == 0)
-                out.resize(done);  // the file shrank while being read
+                out.resize(done); // the file shrank while being read
             else if (errno != EINTR)
                 ok = false;
         }
@@ -324,7 +324,7 @@ bool WriteFileReplacing(const char* path, const std::vector<std::uint8_t>& bytes
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 // Files too large for the memory at hand are refused like unreadable ones.
 

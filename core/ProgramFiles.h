@@ -11,8 +11,8 @@ class Synth;
 
 namespace programfiles {
 
-constexpr int kProgramHeaderSize = 60;  // an "FPCh" program's chunk starts here
-constexpr int kBankHeaderSize = 160;    // an "FBCh" bank's chunk starts here
+constexpr int kProgramHeaderSize = 60; // an "FPCh" program's chunk starts here
+constexpr int kBankHeaderSize = 160;   // an "FBCh" bank's chunk starts here
 constexpr int kProgramNameSize = 28;
 // Largest file the readers take (the chunk positions are ints).
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
@@ -31,4 +31,4 @@ bool BuildBankImage(Synth& plug, std::vector<std::uint8_t>& out);
 bool LoadProgramImage(Synth& plug, const std::uint8_t* bytes, std::size_t size);
 bool LoadBankImage(Synth& plug, const std::uint8_t* bytes, std::size_t size);
 
-}  // namespace programfiles
+} // namespace programfiles

@@ -40,7 +40,7 @@ void Synth::PasteProgram()
     IMutexLock lock(mMutex);
     UnserializeState(mCopyBuffer, 0);
     const char* name = (mCopySource >= 0 && mCopySource < NPresets()) ? GetPresetName(mCopySource) : "";
-    std::string copy = name;  // the name may be rewritten while capturing
+    std::string copy = name; // the name may be rewritten while capturing
     ModifyCurrentPreset(copy.c_str());
     RedrawParamControls();
     ReportAllParamsToHost();

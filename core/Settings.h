@@ -6,44 +6,44 @@
 
 class Settings {
 public:
-  static constexpr const char* kDefaultUpdateServer = "www.wendmoor.com";
+    static constexpr const char* kDefaultUpdateServer = "www.wendmoor.com";
 
-  // Finds the settings folder (creating it), the file and the documents
-  // folder; creates an empty file when there is none, else reads it.
-  void Init();
+    // Finds the settings folder (creating it), the file and the documents
+    // folder; creates an empty file when there is none, else reads it.
+    void Init();
 
-  void ReadSettings();
-  // WAV folder and MIDI options; false when the file could not be written.
-  bool WriteSettings();
-  bool SetStartupBank(const std::string& path);
-  // Empties the "Startup Bank" section, then writes the path (possibly empty).
-  bool WriteStartupBank();
-  bool ClearStartupBank();
+    void ReadSettings();
+    // WAV folder and MIDI options; false when the file could not be written.
+    bool WriteSettings();
+    bool SetStartupBank(const std::string& path);
+    // Empties the "Startup Bank" section, then writes the path (possibly empty).
+    bool WriteStartupBank();
+    bool ClearStartupBank();
 
-  // Makes path relative to the WAV folder when it lies inside it.
-  void MakeRelativeWavPath(std::string& path) const;
+    // Makes path relative to the WAV folder when it lies inside it.
+    void MakeRelativeWavPath(std::string& path) const;
 
-  const std::string& SettingsFolder() const { return settingsFolder_; }
-  const std::string& SettingsFile() const { return settingsFile_; }
-  const std::string& StartupBank() const { return startupBank_; }
-  const std::string& WavFolder() const { return wavFolder_; }
-  bool MidiThru() const { return midiThru_; }
-  bool IgnoreProgramChange() const { return ignoreProgramChange_; }
-  const std::string& UpdateServer() const { return updateServer_; }
+    const std::string& SettingsFolder() const { return settingsFolder_; }
+    const std::string& SettingsFile() const { return settingsFile_; }
+    const std::string& StartupBank() const { return startupBank_; }
+    const std::string& WavFolder() const { return wavFolder_; }
+    bool MidiThru() const { return midiThru_; }
+    bool IgnoreProgramChange() const { return ignoreProgramChange_; }
+    const std::string& UpdateServer() const { return updateServer_; }
 
-  // Members only; WriteSettings stores them.
-  void SetWavFolder(const std::string& folder) { wavFolder_ = folder; }
-  void SetMidiThru(bool on) { midiThru_ = on; }
-  void SetIgnoreProgramChange(bool on) { ignoreProgramChange_ = on; }
-  // Forgets the startup bank for this instance only (the file keeps it).
-  void ForgetStartupBank() { startupBank_.clear(); }
+    // Members only; WriteSettings stores them.
+    void SetWavFolder(const std::string& folder) { wavFolder_ = folder; }
+    void SetMidiThru(bool on) { midiThru_ = on; }
+    void SetIgnoreProgramChange(bool on) { ignoreProgramChange_ = on; }
+    // Forgets the startup bank for this instance only (the file keeps it).
+    void ForgetStartupBank() { startupBank_.clear(); }
 
 private:
-  std::string settingsFolder_;
-  std::string settingsFile_;
-  std::string startupBank_;
-  std::string wavFolder_;
-  bool midiThru_ = false;
-  bool ignoreProgramChange_ = false;
-  std::string updateServer_ = kDefaultUpdateServer;
+    std::string settingsFolder_;
+    std::string settingsFile_;
+    std::string startupBank_;
+    std::string wavFolder_;
+    bool midiThru_ = false;
+    bool ignoreProgramChange_ = false;
+    std::string updateServer_ = kDefaultUpdateServer;
 };

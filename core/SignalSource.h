@@ -9,7 +9,7 @@
 struct SignalSource {
     std::int32_t id = 0;
     std::int32_t kind = 0;
-    std::int32_t group = 0;  // slot 0..17, or a SourceGroup
+    std::int32_t group = 0; // slot 0..17, or a SourceGroup
     std::int32_t index = 0;
     char shortName[16] = {};
     char longName[64] = {};

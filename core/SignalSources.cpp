@@ -57,7 +57,7 @@ SignalSource* MakeSource(int id, int kind, int group, int index, const char* sho
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void Tarnvale::RebuildSources()
 {

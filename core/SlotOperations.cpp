@@ -15,7 +15,7 @@ bool InFamily(int a, int b, std::initializer_list<int> family)
            std::find(family.begin(), family.end(), b) != family.end();
 }
 
-}  // namespace
+} // namespace
 
 void Tarnvale::UpdateSlotFlags()
 {

@@ -37,7 +37,7 @@ bool HasFileData(int type)
     return type == 26 || type == 52;
 }
 
-}  // namespace
+} // namespace
 
 bool Tarnvale::SerializeState(StateChunk& chunk)
 {
@@ -66,8 +66,8 @@ bool Tarnvale::SerializeState(StateChunk& chunk)
         if (HasFileData(d.type)) {
             const SlotFileData& f = d.fileData;
             chunk.PutString(f.path);
-            const int count = static_cast<int>(std::min<std::size_t>(f.words.size(), static_cast<std::size_t>(
-                                                                                         std::max(f.wordCount, 0))));
+            const int count = static_cast<int>(
+                std::min<std::size_t>(f.words.size(), static_cast<std::size_t>(std::max(f.wordCount, 0))));
             chunk.PutInt32(count);
             for (int i = 0; i < count; ++i)
                 chunk.PutDouble(f.words[static_cast<std::size_t>(i)]);

@@ -26,7 +26,7 @@ PluginIdentity SynthIdentity()
     return id;
 }
 
-}  // namespace
+} // namespace
 
 Synth::Synth(vst::HostCallback host) : IPlugVST(host, SynthIdentity())
 {

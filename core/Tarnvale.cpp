@@ -7,7 +7,6 @@
 #include "framework/Text.h"
 #include "modules/ParamBlock.h"
 
-
 Tarnvale::Tarnvale(vst::HostCallback host) : Synth(host)
 {
     // Own parameters 300..303 start neutral; InitMasterParams sets them up.

@@ -53,7 +53,10 @@ public:
     void SetModuleType(int slot, int type, bool master, bool rebuild);
     void MoveSlot(int from, int to);
     void RouteSlotToOutputs(int position);
-    void PostGuiRequest(int kind, int slotOrPosition, int argument) { mGuiRequest.Post(kind, slotOrPosition, argument); }
+    void PostGuiRequest(int kind, int slotOrPosition, int argument)
+    {
+        mGuiRequest.Post(kind, slotOrPosition, argument);
+    }
     void RunGuiRequest();
     void NumberModuleInstances();
 
@@ -129,7 +132,7 @@ private:
     SourceList mVoiceSources;
     SourceList mMasterSources;
     std::map<int, int> mSelectorSourceMap;
-    IParameter mOwnParams[4];  // 300..303
+    IParameter mOwnParams[4]; // 300..303
     IParameter mExtraParams[kNumExtraParams];
     int mRememberedBlockLength = -1;
     std::vector<double> mSumLeft;

@@ -29,7 +29,7 @@ bool EndsWithNoCase(const char* path, const char* suffix)
     return len >= slen && TUN::text::EqualsNoCase(std::string_view(path + len - slen, slen), suffix);
 }
 
-}  // namespace
+} // namespace
 
 Tuning::Tuning(const char* mtsLibraryPath) : m_mts(mtsLibraryPath)
 {

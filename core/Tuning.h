@@ -11,17 +11,15 @@
 #include "tuning/SCL_Import.h"
 
 // Result of reading a tuning file, applied to the live state by Tuning::Apply.
-struct TuningLoad
-{
+struct TuningLoad {
     bool ok = false;
-    bool setsName = false;  // a .kbm file keeps the current name
+    bool setsName = false; // a .kbm file keeps the current name
     char name[256] = {};
     int32_t table[128] = {};
-    std::shared_ptr<const TUN::CSCL_Import> import;  // set when the read changed the import
+    std::shared_ptr<const TUN::CSCL_Import> import; // set when the read changed the import
 };
 
-class Tuning
-{
+class Tuning {
 public:
     static constexpr const char* kEqualName = "Equal (Standard)";
 
@@ -63,7 +61,7 @@ public:
     char name[256];
 
 private:
-    mutable std::mutex m_importMutex;  // guards the pointer only
+    mutable std::mutex m_importMutex; // guards the pointer only
     std::shared_ptr<const TUN::CSCL_Import> m_import;
     TUN::MtsEspClient m_mts;
 };

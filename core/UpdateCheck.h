@@ -8,10 +8,10 @@
 
 // Results of CheckForUpdate.
 enum : std::int32_t {
-  kUpdateCheckOk = 0,          // a valid answer was shown
-  kUpdateCheckNoReply = -1,    // no reply or an empty one
-  kUpdateCheckFailed = -2,     // an unexpected failure
-  kUpdateCheckBadReply = -3,   // the reply was not a version number
+    kUpdateCheckOk = 0,        // a valid answer was shown
+    kUpdateCheckNoReply = -1,  // no reply or an empty one
+    kUpdateCheckFailed = -2,   // an unexpected failure
+    kUpdateCheckBadReply = -3, // the reply was not a version number
 };
 
 // One blocking request to serverHost:port; the answer, or the failure, is

@@ -37,7 +37,7 @@ struct PluginIdentity {
     const char* effectName;
     const char* productName;
     const char* vendorName;
-    int vendorVersion;  // packed 0xMMmmpp
+    int vendorVersion; // packed 0xMMmmpp
     std::int32_t uniqueId;
     std::int32_t manufacturerId;
     int nParams;

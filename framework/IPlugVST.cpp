@@ -15,7 +15,7 @@ int VendorVersionDecimal(int packed)
     return ((packed >> 16) & 0xFF) * 10000 + ((packed >> 8) & 0xFF) * 100 + (packed & 0xFF);
 }
 
-}  // namespace
+} // namespace
 
 IPlugVST::IPlugVST(vst::HostCallback host, const PluginIdentity& id) : IPlugBase(id), mHost(host)
 {
@@ -522,7 +522,7 @@ void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
         return;
     double n = value;
     if (!(n >= 0.0))
-        n = 0.0;  // NaN and negatives
+        n = 0.0; // NaN and negatives
     if (n > 1.0)
         n = 1.0;
     plug->SetParameterInEditorFromHost(idx, n);

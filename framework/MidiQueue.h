@@ -10,7 +10,7 @@ struct MidiMessage {
     std::uint8_t data1 = 0;
     std::uint8_t data2 = 0;
 
-    int StatusType() const { return status >> 4; }  // 0x8 .. 0xF
+    int StatusType() const { return status >> 4; } // 0x8 .. 0xF
 };
 
 class MidiQueue {

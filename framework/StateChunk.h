@@ -10,7 +10,7 @@
 
 class StateChunk {
 public:
-    static constexpr std::int32_t kMagic = 0x70666674;  // "tffp"
+    static constexpr std::int32_t kMagic = 0x70666674; // "tffp"
     static constexpr std::int32_t kHeaderVersion = 0x00010000;
 
     void PutBytes(const void* data, int size);

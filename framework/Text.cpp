@@ -129,4 +129,4 @@ bool EqualsNoCase(const char* a, const char* b)
     }
 }
 
-}  // namespace text
+} // namespace text

@@ -28,4 +28,4 @@ bool ParseDouble(const char* s, double* out, std::size_t* used = nullptr);
 // Case-insensitive ASCII comparison.
 bool EqualsNoCase(const char* a, const char* b);
 
-}  // namespace text
+} // namespace text

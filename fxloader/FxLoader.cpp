@@ -129,7 +129,7 @@ vst::Effect* Present(vst::Effect* effect)
     return effect;
 }
 
-}  // namespace
+} // namespace
 
 TARNVALE_FX_EXPORT vst::Effect* VSTPluginMain(vst::HostCallback host)
 {

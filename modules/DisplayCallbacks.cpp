@@ -24,7 +24,7 @@ void Ratio(char* out, double a, double b)
     }
 }
 
-}  // namespace
+} // namespace
 
 void DisplayPitchHz(double x, char* out)
 {

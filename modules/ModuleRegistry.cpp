@@ -77,11 +77,10 @@ const ModuleTypeInfo kModuleTypes[kModuleTypeCount] = {
     {55, "Keyed Signal", "Key", 8, true, nullptr, nullptr, nullptr /* KeySignal */},
 };
 
-const char* const kCategoryNames[kNumCategories] = {"None",       "Oscillators", "Filters",
-                                                    "Amplifiers", "Processors",  "Modulators",
-                                                    "Sequencers", "Effects",     "Tools"};
+const char* const kCategoryNames[kNumCategories] = {"None",       "Oscillators", "Filters", "Amplifiers", "Processors",
+                                                    "Modulators", "Sequencers",  "Effects", "Tools"};
 
-}  // namespace
+} // namespace
 
 const ModuleTypeInfo* ModuleType(int type)
 {

@@ -15,4 +15,4 @@ struct EmbeddedResource {
 // Ends with an entry whose name is null.
 extern const EmbeddedResource kEmbeddedResources[];
 
-}  // namespace platform
+} // namespace platform

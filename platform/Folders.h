@@ -27,4 +27,4 @@ bool FolderExists(const std::string& path);
 // folder + "/" + name, without doubling a trailing separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-}  // namespace platform
+} // namespace platform

@@ -21,11 +21,10 @@ std::string IniReadString(std::string_view section, std::string_view key, std::s
 // needed. False when nothing was written: names or value that cannot be stored
 // in a line (line breaks, "=" in a key, "]" in a section, empty names), an
 // existing file that cannot be read, or a failed write.
-bool IniWriteString(std::string_view section, std::string_view key, std::string_view value,
-                    const std::string& file);
+bool IniWriteString(std::string_view section, std::string_view key, std::string_view value, const std::string& file);
 
 // Removes every line of section but its header; creates the header when the
 // section is missing. False when nothing was written.
 bool IniClearSection(std::string_view section, const std::string& file);
 
-}  // namespace platform
+} // namespace platform

@@ -14,4 +14,4 @@ Resource FindResource(const char* name, const char* type)
     return Resource{};
 }
 
-}  // namespace platform
+} // namespace platform

@@ -13,4 +13,4 @@ struct Resource {
 // An empty resource when none has that name and type.
 Resource FindResource(const char* name, const char* type);
 
-}  // namespace platform
+} // namespace platform

@@ -8,4 +8,4 @@ const EmbeddedResource kEmbeddedResources[] = {
     {nullptr, nullptr, nullptr, 0},
 };
 
-}  // namespace platform
+} // namespace platform

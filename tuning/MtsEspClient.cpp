@@ -18,7 +18,7 @@ double EqualTempered(int note)
     return 440.0 * std::exp2(((note & 127) - 69) / 12.0);
 }
 
-}  // namespace
+} // namespace
 
 MtsEspClient::MtsEspClient(const char* libraryPath)
 {
@@ -82,4 +82,4 @@ std::string MtsEspClient::ScaleName() const
     return "12-TET";
 }
 
-}  // namespace TUN
+} // namespace TUN

@@ -6,8 +6,7 @@
 
 namespace TUN {
 
-class MtsEspClient
-{
+class MtsEspClient {
 public:
     static constexpr const char* kDefaultLibraryPath = "/usr/local/lib/libMTS.so";
 
@@ -44,4 +43,4 @@ private:
     NameFn m_name = nullptr;
 };
 
-}  // namespace TUN
+} // namespace TUN

@@ -16,8 +16,7 @@ bool IsComment(std::string_view line)
 }
 
 // Lines that carry data: no comments and, when skipBlank, no blank lines.
-class LineCursor
-{
+class LineCursor {
 public:
     explicit LineCursor(std::string_view content) : m_lines(text::SplitLines(content)) {}
 
@@ -83,7 +82,7 @@ long long FloorDiv(long long a, long long b)
     return q;
 }
 
-}  // namespace
+} // namespace
 
 CSCL_Import::CSCL_Import()
 {
@@ -129,7 +128,7 @@ int CSCL_Import::ReadScalaScaleText(std::string_view content, std::string_view f
     for (int i = 0; i < count; ++i) {
         double c = 0.0;
         if (!cursor.Next(line, true))
-            return -3;  // fewer pitches than announced
+            return -3; // fewer pitches than announced
         if (!ParsePitch(line, c))
             return -4;
         cents.push_back(c);
@@ -164,8 +163,7 @@ int CSCL_Import::ReadKeyboardMappingText(std::string_view content)
         return -2;
     if (!cursor.Next(line, true) || !ParseIntLine(line, 0, 127, m.reference))
         return -2;
-    if (!cursor.Next(line, true) || !text::ParseDouble(text::FirstToken(line), m.referenceHz) ||
-        !(m.referenceHz > 0.0))
+    if (!cursor.Next(line, true) || !text::ParseDouble(text::FirstToken(line), m.referenceHz) || !(m.referenceHz > 0.0))
         return -2;
     if (!cursor.Next(line, true) || !ParseIntLine(line, 0, kMaxDegree, m.octaveDegree))
         return -2;
@@ -182,7 +180,7 @@ int CSCL_Import::ReadKeyboardMappingText(std::string_view content)
         const long long offset = m.reference - m.middle;
         const long long pos = offset - FloorDiv(offset, m.size) * m.size;
         if (m.keys[std::size_t(pos)] < 0)
-            return -4;  // the reference key needs a pitch
+            return -4; // the reference key needs a pitch
     }
     m_map = std::move(m);
     return 1;
@@ -239,4 +237,4 @@ int CSCL_Import::MapNoteToTableIndex(int note) const
     return note < 0 ? 0 : (note > 127 ? 127 : note);
 }
 
-}  // namespace TUN
+} // namespace TUN

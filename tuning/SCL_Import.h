@@ -9,8 +9,7 @@
 
 namespace TUN {
 
-class CSCL_Import
-{
+class CSCL_Import {
 public:
     static constexpr int kMaxScaleNotes = 65536;
     static constexpr int kMaxMapSize = 4096;
@@ -42,24 +41,23 @@ public:
     int GetScaleSize() const { return int(m_cents.size()); }
 
 private:
-    struct Mapping
-    {
-        int size = 0;  // 0: every key is the next degree
+    struct Mapping {
+        int size = 0; // 0: every key is the next degree
         int first = 0;
         int last = 127;
         int middle = 60;
         int reference = 60;
         double referenceHz = 261.6255653005986;
         int octaveDegree = 0;  // 0: the scale's own period
-        std::vector<int> keys;  // degree per position in the pattern, -1 unmapped
+        std::vector<int> keys; // degree per position in the pattern, -1 unmapped
     };
 
     double DegreeCents(long long degree) const;
     bool KeyCents(int key, double& cents) const;
 
-    std::vector<double> m_cents;  // degrees 1..N; the last one is the period
+    std::vector<double> m_cents; // degrees 1..N; the last one is the period
     std::string m_name;
     Mapping m_map;
 };
 
-}  // namespace TUN
+} // namespace TUN

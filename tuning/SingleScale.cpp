@@ -60,15 +60,13 @@ int NoteKey(std::string_view key)
     return int(n);
 }
 
-struct Relation
-{
+struct Relation {
     int target;
     int ref;
-    double cents;  // target = ref raised by cents
+    double cents; // target = ref raised by cents
 };
 
-struct TunData
-{
+struct TunData {
     double tuningCents[kN];
     bool tuningGiven[kN] = {};
     double exactCents[kN];
@@ -79,9 +77,9 @@ struct TunData
     int initNote = 69;
     double initFreq = 440.0;
     bool hasInit = false;
-    double pinHz[kN] = {};  // absolute frequencies, 0 = none
+    double pinHz[kN] = {}; // absolute frequencies, 0 = none
     std::vector<Relation> relations;
-    std::vector<int> relationIndex;  // per (target, ref) pair, -1 = none
+    std::vector<int> relationIndex; // per (target, ref) pair, -1 = none
 
     std::string name;
 
@@ -215,7 +213,7 @@ bool ParseTun(std::string_view textIn, TunData& d)
                 return false;
             section = text::ToLower(text::Trim(line.substr(1, close - 1)));
             if (section == "scale end")
-                break;  // a bank of scales: the first one is read
+                break; // a bank of scales: the first one is read
             if (section == "scale begin") {
                 if (scaleBegun)
                     break;
@@ -293,16 +291,15 @@ void ExactFrequencies(const TunData& d, double (&freq)[kN])
 void FunctionalFrequencies(const TunData& d, double (&freq)[kN])
 {
     // Every relation ties two notes together, usable in both directions.
-    struct Edge
-    {
+    struct Edge {
         int other;
-        double factor;  // freq[other] = freq[this] * factor
+        double factor; // freq[other] = freq[this] * factor
     };
     std::vector<Edge> edges[kN];
     for (const Relation& r : d.relations) {
         const double factor = Cents(r.cents);
         edges[r.ref].push_back({r.target, factor});
-        edges[r.target].push_back({r.ref, factor > 0.0 ? 1.0 / factor : HUGE_VAL});  // refused below
+        edges[r.target].push_back({r.ref, factor > 0.0 ? 1.0 / factor : HUGE_VAL}); // refused below
     }
 
     bool known[kN] = {};
@@ -338,7 +335,7 @@ void FunctionalFrequencies(const TunData& d, double (&freq)[kN])
     }
 }
 
-}  // namespace
+} // namespace
 
 CSingleScale::CSingleScale()
 {
@@ -390,7 +387,7 @@ int CSingleScale::ReadTunText(std::string_view content, std::string_view fallbac
     else if (hasTuning)
         FromCents(d.tuningCents, kTunBaseFrequency, freq);
     else
-        return -2;  // no tuning in the file
+        return -2; // no tuning in the file
 
     for (double f : freq)
         if (!std::isfinite(f) || !(f > 0.0))
@@ -401,4 +398,4 @@ int CSingleScale::ReadTunText(std::string_view content, std::string_view fallbac
     return 1;
 }
 
-}  // namespace TUN
+} // namespace TUN

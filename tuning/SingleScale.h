@@ -6,8 +6,7 @@
 
 namespace TUN {
 
-class CSingleScale
-{
+class CSingleScale {
 public:
     static constexpr int kNoteCount = 128;
     // Frequency of MIDI note 0 under equal temperament with A = 440 Hz; the
@@ -44,4 +43,4 @@ private:
     bool m_exact = false;
 };
 
-}  // namespace TUN
+} // namespace TUN

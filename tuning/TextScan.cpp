@@ -164,4 +164,4 @@ std::string FileStem(const char* path)
     return std::string(p);
 }
 
-}  // namespace TUN::text
+} // namespace TUN::text

@@ -22,17 +22,17 @@ LoadResult LoadFile(const char* path, std::string& out);
 std::vector<std::string_view> SplitLines(std::string_view text);
 
 std::string_view Trim(std::string_view s);
-std::string_view FirstToken(std::string_view s);  // up to the first blank
+std::string_view FirstToken(std::string_view s); // up to the first blank
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 std::string ToLower(std::string_view s);
 
 // Whole-string parsers: s must hold the number and nothing else
 // (surrounding blanks allowed). A leading '+' is accepted.
-bool ParseDouble(std::string_view s, double& out);  // finite values only
+bool ParseDouble(std::string_view s, double& out); // finite values only
 bool ParseInt(std::string_view s, long long& out);
 
 // File name without folder and extension, used as a fallback scale name.
 std::string FileStem(const char* path);
 
-}  // namespace TUN::text
+} // namespace TUN::text

@@ -35,7 +35,7 @@ constexpr int32 kVersion2400 = 2400;
 struct Effect {
     int32 magic;
     DispatcherProc dispatcher;
-    ProcessProc processAccumulating;  // obsolete accumulating call
+    ProcessProc processAccumulating; // obsolete accumulating call
     SetParameterProc setParameter;
     GetParameterProc getParameter;
     int32 numPrograms;
@@ -49,8 +49,8 @@ struct Effect {
     int32 realQualities;
     int32 offQualities;
     float ioRatio;
-    void* object;  // the plug-in object
-    void* user;    // free for the host
+    void* object; // the plug-in object
+    void* user;   // free for the host
     int32 uniqueId;
     int32 version;
     ProcessProc processReplacing;
@@ -185,14 +185,14 @@ enum EventType : int32 {
 // A generic event; every event type starts with these four fields.
 struct Event {
     int32 type;
-    int32 byteSize;  // size of the event minus the first two fields
+    int32 byteSize; // size of the event minus the first two fields
     int32 deltaFrames;
     int32 flags;
     char data[16];
 };
 
 struct MidiEvent {
-    int32 type;  // kEventMidi
+    int32 type; // kEventMidi
     int32 byteSize;
     int32 deltaFrames;
     int32 flags;
@@ -206,7 +206,7 @@ struct MidiEvent {
 };
 
 struct SysExEvent {
-    int32 type;  // kEventSysEx
+    int32 type; // kEventSysEx
     int32 byteSize;
     int32 deltaFrames;
     int32 flags;
@@ -310,4 +310,4 @@ static_assert(sizeof(Events) == 16);
 static_assert(sizeof(SysExEvent) == 32);
 #endif
 
-}  // namespace vst
+} // namespace vst

@@ -25,7 +25,7 @@ private:
     double mLevelDepthA = 0.0;
     const double* mLevelModB = nullptr;
     double mLevelDepthB = 0.0;
-    bool mSeparate = false;  // "A|B": each modulator acts on its own input
+    bool mSeparate = false; // "A|B": each modulator acts on its own input
 };
 
 void DescribeAmplifier(ModuleDescriptor& desc);

@@ -89,7 +89,7 @@ std::once_flag gWaveTablesBuilt;
 
 std::atomic<std::uint32_t> gNoiseState{1u};
 
-}  // namespace
+} // namespace
 
 const WaveTables& GetWaveTables()
 {
@@ -132,7 +132,7 @@ double PinkFilter::Next(double w, double mix)
     return w + (pink - w) * m;
 }
 
-}  // namespace osc
+} // namespace osc
 
 OscBase::OscBase(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : Module(desc, voice, plug)
 {

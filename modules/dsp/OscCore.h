@@ -15,9 +15,9 @@ namespace osc {
 constexpr int kTableSize = 4096;
 constexpr int kLevels = 22;
 constexpr int kTopLevel = 21;
-constexpr int kTableShift = 16;                        // table index = phase >> 16
-constexpr std::uint32_t kPhaseRange = 0x10000000u;     // one cycle
-constexpr std::uint32_t kHalfRange = 0x08000000u;      // half a cycle
+constexpr int kTableShift = 16;                    // table index = phase >> 16
+constexpr std::uint32_t kPhaseRange = 0x10000000u; // one cycle
+constexpr std::uint32_t kHalfRange = 0x08000000u;  // half a cycle
 constexpr std::uint32_t kPhaseMask = 0x0FFFFFFFu;
 
 // Wave numbers the table choice knows; the oscillators share them.
@@ -64,7 +64,7 @@ struct PinkFilter {
     double Next(double w, double mix);
 };
 
-}  // namespace osc
+} // namespace osc
 
 class OscBase : public Module {
 public:
@@ -98,8 +98,8 @@ protected:
     std::int32_t mWave = 0;
     std::int32_t mCoarse = 0;
     std::int32_t mFine = 0;
-    const double* mTable = nullptr;  // none until the first control tick
-    std::int32_t mPitchOffset = 0;   // coarse x 128 + fine
+    const double* mTable = nullptr; // none until the first control tick
+    std::int32_t mPitchOffset = 0;  // coarse x 128 + fine
     std::uint32_t mPhase = 0;
     std::uint32_t mSecondPhase = 0;
     std::int32_t mIncrement = 0;

@@ -37,7 +37,7 @@ std::shared_ptr<const Table> SharedTableForRate(double sampleRate)
     auto built = std::make_shared<const Table>(sampleRate);
     std::lock_guard<std::mutex> lock(mutex);
     if (auto t = find())
-        return t;  // another thread built the same rate meanwhile
+        return t; // another thread built the same rate meanwhile
     if (cache.size() >= kCachedRates)
         cache.erase(cache.begin());
     cache.push_back(built);

@@ -41,7 +41,7 @@ void DescribeLadderPorts(ModuleDescriptor& d, int type)
     d.extraParamsUsed = 0;
 }
 
-}  // namespace
+} // namespace
 
 LadderTables::LadderTables(double rate) : sampleRate(rate)
 {
@@ -58,8 +58,7 @@ LadderTables::LadderTables(double rate) : sampleRate(rate)
     }
 }
 
-Ladder::Ladder(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug)
-    : Module(desc, voice, plug), mPitch(&kNoPitch)
+Ladder::Ladder(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : Module(desc, voice, plug), mPitch(&kNoPitch)
 {
 }
 
@@ -183,7 +182,7 @@ void Ladder::UpdateCoefficients()
     double r = mResonance;
     if (mResonanceMod) {
         r = mResonance + mResonanceDepth * *mResonanceMod;
-        r = r > 1.0 ? 1.0 : (r > 0.0 ? r : 0.0);  // a NaN modulation counts as 0
+        r = r > 1.0 ? 1.0 : (r > 0.0 ? r : 0.0); // a NaN modulation counts as 0
     }
     if (index == mCachedIndex && r == mCachedResonance)
         return;

@@ -20,7 +20,7 @@ double Modulated(double knob, double depth, const double* mod)
     return v > 1.0 ? 1.0 : (v > 0.0 ? v : 0.0);
 }
 
-}  // namespace
+} // namespace
 
 double Envelope::Coefficient(double x) const
 {

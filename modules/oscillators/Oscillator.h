@@ -21,7 +21,7 @@ private:
     double mWidth = 0.0;
     const double* mWidthMod = nullptr;
     double mWidthModDepth = 0.0;
-    double mStartPhase = 0.0;  // 0..1 of a cycle
+    double mStartPhase = 0.0; // 0..1 of a cycle
     const double* mSyncIn = nullptr;
     const double* mPhaseMod = nullptr;
     const double* mGate = nullptr;

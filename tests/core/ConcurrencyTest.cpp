@@ -47,4 +47,4 @@ TEST(Concurrency, FourInstancesOnParallelThreads)
     EXPECT_EQ(failures.load(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,7 @@ namespace tv::test {
 namespace {
 // Every test process that builds engines gets its own settings folder.
 TempHome gHome;
-}  // namespace
+} // namespace
 
 TempHome::TempHome()
 {
@@ -112,4 +112,4 @@ int VoiceHolding(Engine& e, int key)
     return -1;
 }
 
-}  // namespace tv::test
+} // namespace tv::test

@@ -76,4 +76,4 @@ public:
     std::string versionLabel;
 };
 
-}  // namespace tv::test
+} // namespace tv::test

@@ -158,7 +158,7 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
 {
     struct Case {
         const char* text;
-        const char* message;  // expected in the first error, after "t.patch:<line>: "
+        const char* message; // expected in the first error, after "t.patch:<line>: "
         int line;
     };
     const Case parseCases[] = {
@@ -207,4 +207,4 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
     EXPECT_EQ(bankbuild::ProgramFromFileName("7-keys.patch"), -1);
 }
 
-}  // namespace
+} // namespace

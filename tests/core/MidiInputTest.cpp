@@ -43,14 +43,14 @@ TEST(MidiInput, EventsRunAtTheNearestControlBlockStart)
     struct Case {
         int offset;
         int key;
-        int firstSample;  // -1: not within the run
+        int firstSample; // -1: not within the run
     };
     const Case cases[] = {
-        {100, 63, 88}, {30, 61, 0}, {60, 62, 44}, {44, 64, 0}, {45, 65, 44},
+        {100, 63, 88}, {30, 61, 0},        {60, 62, 44},        {44, 64, 0},    {45, 65, 44},
         {-5, 66, 0},   {INT32_MIN, 67, 0}, {INT32_MAX, 68, -1}, {154, 69, 132}, {155, 70, 176},
     };
     Engine e;
-    PrepareVoicePatch(e, 5);  // 16 voices
+    PrepareVoicePatch(e, 5); // 16 voices
     for (const Case& c : cases)
         e.Midi(c.offset, 0x90, c.key, 100);
     std::vector<int> first(std::size(cases), -1);
@@ -86,7 +86,7 @@ TEST(MidiInput, VelocityZeroNoteOnReleases)
     PrepareVoicePatch(e, 0);
     e.Midi(0, 0x90, 60, 100);
     Block(e, 10);
-    e.Midi(0, 0x91, 60, 0);  // any channel
+    e.Midi(0, 0x91, 60, 0); // any channel
     Block(e);
     EXPECT_FALSE(e->Voice(0).gate);
     EXPECT_EQ(e->Voice(0).env.stage, VoiceEnvelope::kRelease);
@@ -116,9 +116,9 @@ TEST(MidiInput, ControllerOneDrivesTheWheelAndTheFirstMatchingSource)
 {
     Engine e;
     e->SetMidiSourceController(3, 1);
-    e->SetMidiSourceController(5, 1);  // a second source on the same controller stays still
+    e->SetMidiSourceController(5, 1); // a second source on the same controller stays still
     e->SetMidiSourceController(0, 7);
-    e->SetMidiLearnEntry(1, kParamVolume);  // never acts for controller 1
+    e->SetMidiLearnEntry(1, kParamVolume); // never acts for controller 1
     const double volume = e->GetParam(kParamVolume)->Value();
     for (int v : {0, 64, 127}) {
         SCOPED_TRACE(v);
@@ -145,7 +145,7 @@ TEST(MidiInput, LearnedControllerSetsItsParameterOncePerValue)
     fx->dispatcher(fx, vst::kSetBlockSize, 0, 512, nullptr, 0.0f);
     fx->dispatcher(fx, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
     plug.SetEditorLink(&editor);
-    plug.SetMidiLearnEntry(7, kParamOutSustain);  // range 0..1
+    plug.SetMidiLearnEntry(7, kParamOutSustain); // range 0..1
     std::vector<double> in(44, 0.0), outL(44), outR(44);
     double* ins[2] = {in.data(), in.data()};
     double* outs[2] = {outL.data(), outR.data()};
@@ -173,7 +173,7 @@ TEST(MidiInput, LearnAndUnlearn)
     struct Case {
         const char* name;
         bool unlearn;
-        int boundBefore;  // controller bound to Volume before arming, or -1
+        int boundBefore; // controller bound to Volume before arming, or -1
         std::vector<int> steps;
         int boundAfter;
         bool stillLearning;
@@ -201,7 +201,7 @@ TEST(MidiInput, LearnAndUnlearn)
             else
                 e.Midi(0, 0xB0, step, 127);
         }
-        Block(e);  // a captured controller is not queued: nothing moves Volume to its maximum
+        Block(e); // a captured controller is not queued: nothing moves Volume to its maximum
         EXPECT_DOUBLE_EQ(e->GetParam(kParamVolume)->GetNormalized(),
                          std::find(c.steps.begin(), c.steps.end(), kKnob) != c.steps.end() ? 0.3 : before);
         EXPECT_EQ(e->IsLearning(), c.stillLearning);
@@ -268,4 +268,4 @@ TEST(MidiInput, MidiThruEchoesEveryMessage)
     }
 }
 
-}  // namespace
+} // namespace

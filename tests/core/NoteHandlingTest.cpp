@@ -32,7 +32,7 @@ TEST(NoteHandling, ReStruckKeyTakesItsOldVoiceEvenWhileReleasing)
     e->NoteOn(64, 100);
     EXPECT_EQ(VoiceHolding(e, 64), 1);
     EXPECT_EQ(e->Voice(1).noteOnNumber, 4);
-    e->NoteOn(65, 100);  // voices 0..2 still sound: the first idle one
+    e->NoteOn(65, 100); // voices 0..2 still sound: the first idle one
     EXPECT_EQ(VoiceHolding(e, 65), 3);
 }
 
@@ -45,9 +45,9 @@ TEST(NoteHandling, AllVoicesSoundingTakesTheOldestNoteOn)
     Block(e);
     e->NoteOn(70, 100);
     EXPECT_EQ(VoiceHolding(e, 70), 0);
-    e->NoteOn(62, 100);  // a held key again keeps its voice
+    e->NoteOn(62, 100); // a held key again keeps its voice
     EXPECT_EQ(VoiceHolding(e, 62), 2);
-    e->NoteOn(71, 100);  // voice 2 is now newer than voice 1
+    e->NoteOn(71, 100); // voice 2 is now newer than voice 1
     EXPECT_EQ(VoiceHolding(e, 71), 1);
     e->NoteOn(72, 100);
     EXPECT_EQ(VoiceHolding(e, 72), 3);
@@ -86,7 +86,7 @@ TEST(NoteHandling, MonoReturnsToTheHighestHeldKey)
     EXPECT_EQ(v.key, 72);
     EXPECT_TRUE(v.gate);
     EXPECT_EQ(v.noteOnNumber, 3);         // its own number
-    EXPECT_DOUBLE_EQ(v.velo, 32 / 127.0);  // and its own velocity
+    EXPECT_DOUBLE_EQ(v.velo, 32 / 127.0); // and its own velocity
     Block(e);
     e->NoteOff(72);
     EXPECT_EQ(v.key, 60);
@@ -113,7 +113,7 @@ TEST(NoteHandling, TriggersRiseAtMostOncePerControlBlock)
     const auto& values = e->Values();
     e.Midi(0, 0x90, 60, 100);
     e.Midi(10, 0x90, 64, 100);
-    e.Midi(20, 0x90, 60, 100);  // the same key again, same block
+    e.Midi(20, 0x90, 60, 100); // the same key again, same block
     Block(e);
     EXPECT_EQ(values.multi, 1.0);
     EXPECT_EQ(values.single, 1.0);
@@ -128,7 +128,7 @@ TEST(NoteHandling, TriggersRiseAtMostOncePerControlBlock)
     e.Midi(0, 0x80, 60, 0);
     Block(e);
     EXPECT_EQ(e->Voice(0).voiceTrigger, 0.0);
-    EXPECT_EQ(values.single, 1.0);  // other keys are still held
+    EXPECT_EQ(values.single, 1.0); // other keys are still held
     e.Midi(0, 0x80, 64, 0);
     e.Midi(0, 0x80, 67, 0);
     Block(e);
@@ -157,7 +157,7 @@ TEST(NoteHandling, SustainPedalHoldsReleasedVoices)
     Block(e);
     EXPECT_EQ(v0.env.stage, VoiceEnvelope::kRelease);
     EXPECT_EQ(v0.voiceTrigger, 0.0);
-    EXPECT_EQ(v1.env.stage, VoiceEnvelope::kDecay);  // still held by its key
+    EXPECT_EQ(v1.env.stage, VoiceEnvelope::kDecay); // still held by its key
     EXPECT_EQ(v1.voiceTrigger, 1.0);
 }
 
@@ -179,7 +179,7 @@ TEST(NoteHandling, ControllersAllNotesOffSilenceAtOnce)
         Block(e, 10);
         editor.droneCleared = 0;
 
-        e.Midi(0, 0xB0, c.controller, 0);  // acts before any process call
+        e.Midi(0, 0xB0, c.controller, 0); // acts before any process call
         for (int v = 0; v < 3; ++v) {
             const PolyVoice& voice = e->Voice(v);
             EXPECT_EQ(voice.gate, !c.silences) << v;
@@ -202,7 +202,7 @@ TEST(NoteHandling, PolyAftertouchFindsTheKeyOrTheVoiceANoteWouldTake)
     e->NoteOn(60, 100);
     e->NoteOn(62, 100);
     e.Midi(0, 0xA0, 62, 127);
-    e.Midi(0, 0xA0, 70, 64);  // not playing: the first idle voice
+    e.Midi(0, 0xA0, 70, 64); // not playing: the first idle voice
     Block(e);
     EXPECT_EQ(e->Voice(1).polyA, 1.0);
     EXPECT_DOUBLE_EQ(e->Voice(2).polyA, 64 / 127.0);
@@ -214,14 +214,14 @@ TEST(NoteHandling, EngineGlideForTheMasterModules)
     struct Case {
         const char* name;
         int legato;
-        int firstNoteTicks;  // control ticks until the first note's pitch is reached
+        int firstNoteTicks; // control ticks until the first note's pitch is reached
     };
     for (const Case& c : {Case{"on", 0, 100}, Case{"legato", 1, 0}}) {
         SCOPED_TRACE(c.name);
         Engine e;
         PrepareVoicePatch(e, 0);
         e->SetModuleType(1, 1, true, true);
-        e->NoteOn(48, 100);  // the engine glide starts from note 48
+        e->NoteOn(48, 100); // the engine glide starts from note 48
         e->NoteOff(48);
         Block(e);
         ASSERT_EQ(e->EnginePitch(), 48 * 128);
@@ -236,12 +236,12 @@ TEST(NoteHandling, EngineGlideForTheMasterModules)
         Block(e);
         EXPECT_EQ(e->EnginePitch(), 60 * 128);
 
-        e->NoteOn(72, 100);  // 60 is held: both modes glide
+        e->NoteOn(72, 100); // 60 is held: both modes glide
         Block(e);
-        EXPECT_EQ(e->EnginePitch(), 60 * 128 + 15);  // step 1536 / 100
+        EXPECT_EQ(e->EnginePitch(), 60 * 128 + 15); // step 1536 / 100
         Block(e, 99);
         EXPECT_EQ(e->EnginePitch(), 72 * 128);
     }
 }
 
-}  // namespace
+} // namespace

@@ -40,8 +40,8 @@ std::vector<std::string> FixedTail(bool voice)
         v.push_back("Voice");
     for (const char* s : {"Start", "Stop"})
         v.push_back(s);
-    for (const char* s : {"4/1", "2/1.", "2/1", "1/1.", "1/1", "1/2.", "1/2", "1/4.", "1/2T", "1/4", "1/8.", "1/4T",
-                          "1/8", "1/16.", "1/8T", "1/16", "1/32.", "1/16T", "1/32", "1/64"})
+    for (const char* s : {"4/1",  "2/1.", "2/1", "1/1.",  "1/1",  "1/2.", "1/2",   "1/4.",  "1/2T", "1/4",
+                          "1/8.", "1/4T", "1/8", "1/16.", "1/8T", "1/16", "1/32.", "1/16T", "1/32", "1/64"})
         v.push_back(s);
     return v;
 }
@@ -59,10 +59,10 @@ TEST(Catalogue, NamesCategoriesAndMenuOrder)
         const char* shortName;
         int category;
     };
-    const Case cases[] = {{0, "Empty", "Empty", 0},           {1, "Oscillator", "Osc-", 1},
-                          {3, "Filter (Ladder)", "Flt-", 2},  {26, "Wavetable Osc.", "Osc-", 1},
-                          {37, "Envelope", "Env", 5},         {45, "Oscilloscope", "Scp", 8},
-                          {52, "Sample Player", "Spl-", 1},   {55, "Keyed Signal", "Key", 8}};
+    const Case cases[] = {{0, "Empty", "Empty", 0},          {1, "Oscillator", "Osc-", 1},
+                          {3, "Filter (Ladder)", "Flt-", 2}, {26, "Wavetable Osc.", "Osc-", 1},
+                          {37, "Envelope", "Env", 5},        {45, "Oscilloscope", "Scp", 8},
+                          {52, "Sample Player", "Spl-", 1},  {55, "Keyed Signal", "Key", 8}};
     for (const Case& c : cases) {
         EXPECT_STREQ(ModuleTypeName(c.id), c.name);
         EXPECT_STREQ(ModuleTypeShortName(c.id), c.shortName);
@@ -83,10 +83,10 @@ TEST(Catalogue, NamesCategoriesAndMenuOrder)
 TEST(Descriptors, InstancesAreNumberedByPanelOrderAndShortName)
 {
     Engine e;
-    e->SetModuleType(1, 26, false, true);  // Wavetable Osc. at position 1
-    e->SetModuleType(3, 1, false, true);   // Oscillator at position 3
-    e->SetModuleType(7, 1, false, true);   // Oscillator at position 7
-    e->SetModuleType(9, 3, true, true);    // a filter counts apart
+    e->SetModuleType(1, 26, false, true); // Wavetable Osc. at position 1
+    e->SetModuleType(3, 1, false, true);  // Oscillator at position 3
+    e->SetModuleType(7, 1, false, true);  // Oscillator at position 7
+    e->SetModuleType(9, 3, true, true);   // a filter counts apart
     EXPECT_STREQ(e->Descriptor(1).longName, "Wavetable Osc. 1");
     EXPECT_STREQ(e->Descriptor(1).shortName, "Osc-1");
     EXPECT_STREQ(e->Descriptor(3).longName, "Oscillator 2");
@@ -169,13 +169,13 @@ TEST(Sources, ChoicesSurviveInsertionAndMoves)
     const int pos = e->VoiceSources().FindAudioSource(5, 0);
     SetPosition(e, kParamVoicesSumLeft, pos);
     ASSERT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 1);
-    e->SetModuleType(0, 1, false, true);  // a new oscillator before it
+    e->SetModuleType(0, 1, false, true); // a new oscillator before it
     EXPECT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 2);
     char text[64];
     e->GetParamEx(kParamVoicesSumLeft)->ParamDisplayText(2, false, text, true);
     EXPECT_STREQ(text, e->Descriptor(5).shortName);
     e->MoveSlot(5, 0);
-    e->SetModuleType(9, 6, false, true);  // any rebuild
+    e->SetModuleType(9, 6, false, true); // any rebuild
     EXPECT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 2);
     // Its slot changes type: the choice falls back to "off".
     e->SetModuleType(5, 0, false, true);
@@ -206,18 +206,18 @@ TEST(SlotOperations, KeepValuesRule)
         return v;
     };
 
-    e->SetModuleType(2, 3, false, true);  // Filter (Ladder)
+    e->SetModuleType(2, 3, false, true); // Filter (Ladder)
     fill();
     const auto ladder = values();
-    e->SetModuleType(2, 4, false, true);  // Filter (K35): same family, all values kept (clamped)
+    e->SetModuleType(2, 4, false, true); // Filter (K35): same family, all values kept (clamped)
     for (int i = 0; i < static_cast<int>(ladder.size()); ++i) {
         IParameter* p = e->GetParamEx(p0 + i);
         EXPECT_DOUBLE_EQ(p->Value(), std::clamp(ladder[i], p->GetMin(), p->GetMax())) << i;
     }
-    e->SetModuleType(2, 4, false, true);  // the same type again resets
+    e->SetModuleType(2, 4, false, true); // the same type again resets
     EXPECT_EQ(values(), defaults());
     fill();
-    e->SetModuleType(2, 6, false, true);  // Mixer: defaults
+    e->SetModuleType(2, 6, false, true); // Mixer: defaults
     EXPECT_EQ(values(), defaults());
 
     // A mode change keeps the knobs but not the selectors.
@@ -251,13 +251,13 @@ TEST(SlotOperations, MovesAndRemoval)
     EXPECT_EQ(order()[3], 4);
     EXPECT_EQ(order()[4], 5);
     EXPECT_EQ(order()[5], 2);
-    e->MoveSlot(5, 2);  // back again: removal and insertion
+    e->MoveSlot(5, 2); // back again: removal and insertion
     EXPECT_EQ(order()[2], 2);
     EXPECT_EQ(order()[5], 5);
-    e->MoveSlot(1, 2);  // to the next position: a swap
+    e->MoveSlot(1, 2); // to the next position: a swap
     EXPECT_EQ(order()[1], 2);
     EXPECT_EQ(order()[2], 1);
-    e->MoveSlot(0, 12);  // onto an Empty slot: a swap
+    e->MoveSlot(0, 12); // onto an Empty slot: a swap
     EXPECT_EQ(order()[0], 12);
     EXPECT_EQ(order()[12], 0);
     const auto before = order();
@@ -316,9 +316,14 @@ TEST(GuiRequests, NewestWinsAndBadRequestsAreIgnored)
     EXPECT_EQ(e->Descriptor(4).type, 5);
     EXPECT_TRUE(e->PanelRebuildPending());
 
-    for (auto r : {std::vector<int>{kRequestChangeType, 18, 5}, {kRequestChangeType, -1, 5},
-                   {kRequestChangeType, 2, 56}, {kRequestChangeType, 2, -3}, {kRequestSetMaster, 40, 1},
-                   {kRequestMoveSlot, 0, 99}, {kRequestRouteOutputs, -7, -1}, {kRequestRemoveEmpty, 18, -1},
+    for (auto r : {std::vector<int>{kRequestChangeType, 18, 5},
+                   {kRequestChangeType, -1, 5},
+                   {kRequestChangeType, 2, 56},
+                   {kRequestChangeType, 2, -3},
+                   {kRequestSetMaster, 40, 1},
+                   {kRequestMoveSlot, 0, 99},
+                   {kRequestRouteOutputs, -7, -1},
+                   {kRequestRemoveEmpty, 18, -1},
                    {9, 0, 0}}) {
         e->PostGuiRequest(r[0], r[1], r[2]);
         e.Process(1);
@@ -360,16 +365,16 @@ TEST(Parameters, VoicesChangeStopsNotesAndReachesTheFirstVoicesOnly)
     Engine e;
     e->SetModuleType(0, 1, false, true);
     auto setVoices = [&](int entry) { e->SetParamFromEditor(kParamVoices, entry / 10.0); };
-    setVoices(3);  // 8 voices
+    setVoices(3); // 8 voices
     ASSERT_EQ(e->ActiveVoiceCount(), 8);
     for (int k = 0; k < 6; ++k)
         e.Midi(0, 0x90, 60 + k, 100);
     e.Process(64);
     EXPECT_TRUE(e->Voice(5).gate);
-    setVoices(3);  // the same entry again: nothing stops
+    setVoices(3); // the same entry again: nothing stops
     EXPECT_TRUE(e->Voice(5).gate);
     e->SetParamFromEditor(kParamOutAttack, 0.5);
-    setVoices(2);  // 4 voices
+    setVoices(2); // 4 voices
     EXPECT_EQ(e->ActiveVoiceCount(), 4);
     for (int v = 0; v < 8; ++v) {
         EXPECT_FALSE(e->Voice(v).gate) << v;
@@ -393,4 +398,4 @@ TEST(Parameters, ExtraAndOwnIndexesAndTheSpare)
     EXPECT_EQ(e->GetParam(301), nullptr);
 }
 
-}  // namespace
+} // namespace

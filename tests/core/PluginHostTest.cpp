@@ -59,10 +59,10 @@ TEST_F(PluginHost, Identity)
     EXPECT_EQ(host.NumPrograms(), 64);
     EXPECT_EQ(host.NumInputs(), 2);
     EXPECT_EQ(host.NumOutputs(), 2);
-    const vst::int32 want = vst::kFlagIsSynth | vst::kFlagProgramChunks | vst::kFlagCanReplacing |
-                            vst::kFlagCanDoubleReplacing;
+    const vst::int32 want =
+        vst::kFlagIsSynth | vst::kFlagProgramChunks | vst::kFlagCanReplacing | vst::kFlagCanDoubleReplacing;
     EXPECT_EQ(host.Flags() & want, want);
-    EXPECT_EQ(host.Flags() & vst::kFlagHasEditor, 0);  // no editor window yet
+    EXPECT_EQ(host.Flags() & vst::kFlagHasEditor, 0); // no editor window yet
     EXPECT_EQ(host.Dispatch(vst::kGetPlugCategory), vst::kCategorySynth);
     EXPECT_EQ(host.Dispatch(vst::kGetVstVersion), 2400);
     EXPECT_EQ(host.EffectName(), "Tarnvale");
@@ -92,10 +92,10 @@ TEST_F(PluginHost, ParameterNamesAndDisplayTexts)
         const char* display;
     };
     const Case cases[] = {
-        {0, "M:0 P:0", "0.000"},        {55, "M:3 P:7", "0.000"},      {287, "M:17 P:15", "0.000"},
-        {288, "Voices", "1"},           {291, "Volume", "-6.0"},       {292, "Out Trigger", "Multiple"},
-        {295, "Out Sustain", "1.00"},   {296, "Out Release", "0.00"},  {297, "PB Range", "2"},
-        {298, "Portamnt", "0.000"},     {299, "Custom Tun", "Off"},
+        {0, "M:0 P:0", "0.000"},      {55, "M:3 P:7", "0.000"},     {287, "M:17 P:15", "0.000"},
+        {288, "Voices", "1"},         {291, "Volume", "-6.0"},      {292, "Out Trigger", "Multiple"},
+        {295, "Out Sustain", "1.00"}, {296, "Out Release", "0.00"}, {297, "PB Range", "2"},
+        {298, "Portamnt", "0.000"},   {299, "Custom Tun", "Off"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(host.ParamName(c.index), c.name) << c.index;
@@ -187,7 +187,7 @@ TEST_F(PluginHost, RendersSilenceAndFiniteOutputInBothPrecisions)
 
 TEST_F(PluginHost, ProcessBeforeResetOrBelowOneKilohertzIsSilent)
 {
-    host.Process(256);  // no sample rate or block size set yet
+    host.Process(256); // no sample rate or block size set yet
     for (float v : host.Output(0))
         ASSERT_EQ(v, 0.0f);
     host.Open();
@@ -253,4 +253,4 @@ TEST(PluginEntry, MainHandsTheCallbackThroughAndProbeAnswers)
     dlclose(lib);
 }
 
-}  // namespace
+} // namespace

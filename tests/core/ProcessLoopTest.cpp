@@ -15,7 +15,7 @@
 namespace {
 std::atomic<long> gAllocations{0};
 std::atomic<bool> gCounting{false};
-}  // namespace
+} // namespace
 
 namespace {
 void* CountedAlloc(std::size_t n)
@@ -24,7 +24,7 @@ void* CountedAlloc(std::size_t n)
         gAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n ? n : 1);
 }
-}  // namespace
+} // namespace
 
 void* operator new(std::size_t n)
 {
@@ -91,13 +91,13 @@ TEST(ProcessLoop, HostBlocksSplitIntoControlBlocks)
 {
     Engine e(44100.0);
     const long long start = e->ControlTickCount();
-    e.Process(512);  // 11 full blocks, then a 12th begun with 28 samples
+    e.Process(512); // 11 full blocks, then a 12th begun with 28 samples
     EXPECT_EQ(e->ControlTickCount() - start, 12);
     EXPECT_EQ(e->SamplesLeftInBlock(), 16);
-    e.Process(512);  // 16 samples finish it without a tick, then 11 blocks and 12 samples
+    e.Process(512); // 16 samples finish it without a tick, then 11 blocks and 12 samples
     EXPECT_EQ(e->ControlTickCount() - start, 24);
     EXPECT_EQ(e->SamplesLeftInBlock(), 32);
-    e.Process(32);  // exactly the rest of the block: no tick
+    e.Process(32); // exactly the rest of the block: no tick
     EXPECT_EQ(e->ControlTickCount() - start, 24);
     EXPECT_EQ(e->SamplesLeftInBlock(), 0);
 }
@@ -127,7 +127,7 @@ TEST(ProcessLoop, EmptyPatchIsSilentAndNeverAllocatesWhileProcessing)
 {
     Engine e(48000.0, 512);
     e.Midi(0, 0x90, 60, 100);
-    e.Process(512);  // warm up
+    e.Process(512); // warm up
     gAllocations = 0;
     gCounting = true;
     for (int call = 0; call < 200; ++call) {
@@ -147,4 +147,4 @@ TEST(ProcessLoop, EmptyPatchIsSilentAndNeverAllocatesWhileProcessing)
     EXPECT_EQ(gAllocations.load(), 0);
 }
 
-}  // namespace
+} // namespace

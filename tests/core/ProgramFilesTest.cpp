@@ -40,8 +40,8 @@ ByteVector ReadFile(const fs::path& p)
 
 void WriteFile(const fs::path& p, const ByteVector& bytes)
 {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::uint32_t At(const ByteVector& b, std::size_t offset)
@@ -124,7 +124,7 @@ TEST_F(Files, ProgramFileHasTheFileLayoutAndReadsBack)
 {
     Engine a;
     EditPatch(a.Plug(), 0.7);
-    a->ModifyCurrentPreset("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123");  // 30 characters
+    a->ModifyCurrentPreset("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"); // 30 characters
     ASSERT_TRUE(a->SaveProgramFile(Path("p.fxp").c_str()));
     const ByteVector f = ReadFile(Path("p.fxp"));
     const ByteVector state = Bytes(StateOf(a.Plug()));
@@ -318,7 +318,7 @@ TEST_F(Files, SavingReportsFailureAndReplacesFilesWhole)
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir))
         ++entries;
-    EXPECT_EQ(entries, 2);  // "plain" and "old.fxb"
+    EXPECT_EQ(entries, 2); // "plain" and "old.fxb"
 }
 
 TEST_F(Files, StartupBankReplacesTheFactoryBankUnlessItCannotBeRead)
@@ -343,7 +343,7 @@ TEST_F(Files, StartupBankReplacesTheFactoryBankUnlessItCannotBeRead)
     EXPECT_TRUE(plug->GetSettings().StartupBank().empty());
     Settings reread;
     reread.Init();
-    EXPECT_EQ(reread.StartupBank(), Path("start.fxb"));  // forgotten for that instance only
+    EXPECT_EQ(reread.StartupBank(), Path("start.fxb")); // forgotten for that instance only
     EXPECT_TRUE(settings.ClearStartupBank());
 }
 
@@ -403,7 +403,7 @@ TEST(Programs, PasteTakesTheCopySourcesCurrentName)
     Engine e;
     Tarnvale& plug = e.Plug();
     const Snapshot untouched(plug);
-    plug.PasteProgram();  // nothing copied yet
+    plug.PasteProgram(); // nothing copied yet
     EXPECT_TRUE(Snapshot(plug) == untouched);
 
     plug.SelectProgram(3);
@@ -436,4 +436,4 @@ TEST(Programs, HostProgramCallsCaptureTheProgramBeforeLeavingIt)
     EXPECT_EQ(host.ProgramNameIndexed(2), "Two");
 }
 
-}  // namespace
+} // namespace

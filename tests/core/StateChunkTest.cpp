@@ -56,7 +56,7 @@ void MakeRichPatch(Tarnvale& plug)
     plug.MoveSlot(0, 4);
     SetOwn(plug, kParamVolume, 0.75);
     SetOwn(plug, kParamVoices, 3);
-    SetOwn(plug, 1 * 16 + 1, 0.3);  // ladder cutoff
+    SetOwn(plug, 1 * 16 + 1, 0.3); // ladder cutoff
     SetOwn(plug, kParamPortaLegato, 1);
     SetOwn(plug, kParamMasterOutLeft, 3);
     std::strcpy(plug.GetTuning().name, "Test Scale");
@@ -278,7 +278,7 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
         const char* what;
         std::function<void(StateFields&)> change;
         std::function<void(StateChunk&)> patch;
-        int result;  // kThrough, -1, or kAny
+        int result; // kThrough, -1, or kAny
         std::function<bool(Tarnvale&)> check;
     };
     const Case cases[] = {
@@ -292,8 +292,8 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
          [](Tarnvale& p) {
              return p.Descriptor(5).fileData.words.empty() && p.Descriptor(5).fileData.path == "a.wav";
          }},
-        {"path length beyond the chunk", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, 0x40000000); },
-         -1, [](Tarnvale&) { return true; }},
+        {"path length beyond the chunk", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, 0x40000000); }, -1,
+         [](Tarnvale&) { return true; }},
         {"negative path length", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, -1); }, kAny,
          [](Tarnvale&) { return true; }},
         {"type id outside 0..55", [](StateFields& f) { f.types[7] = 99; }, nullptr, kThrough,
@@ -379,7 +379,7 @@ TEST_F(HostChunks, ProgramChunkNameAndOldBankHeaders)
     host.SetProgram(3);
     EXPECT_EQ(host.SetChunk(program, true), 1);
     EXPECT_EQ(host.ProgramName(), "Kept");
-    std::vector<std::uint8_t> unnamed(program.begin(), program.end() - 8);  // int32 length + "Kept"
+    std::vector<std::uint8_t> unnamed(program.begin(), program.end() - 8); // int32 length + "Kept"
     host.SetProgram(4);
     const std::string before = host.ProgramName();
     EXPECT_EQ(host.SetChunk(unnamed, true), 1);
@@ -403,4 +403,4 @@ TEST_F(HostChunks, ProgramChunkNameAndOldBankHeaders)
     EXPECT_EQ(host.SetChunk(bank, false), 0);
 }
 
-}  // namespace
+} // namespace

@@ -23,9 +23,9 @@ struct StateFields {
     int version = 1204;
     std::array<int, kNumSlots> types{};
     std::array<std::uint8_t, kNumSlots> masters{};
-    std::string filePath;                // for the slots of types 26 and 52
-    std::int32_t fileCount = 0;          // as written
-    std::vector<double> fileWords;       // as written (may be fewer than the count)
+    std::string filePath;          // for the slots of types 26 and 52
+    std::int32_t fileCount = 0;    // as written
+    std::vector<double> fileWords; // as written (may be fewer than the count)
     std::array<std::int32_t, kNumSlots> order{};
     std::vector<double> host = std::vector<double>(kNumHostParams, 0.0);
     double legato = 0.0, outLeft = 1.0, outRight = 2.0;
@@ -131,4 +131,4 @@ inline std::vector<std::uint8_t> Bytes(const StateChunk& c)
     return std::vector<std::uint8_t>(c.GetBytes(), c.GetBytes() + c.Size());
 }
 
-}  // namespace tv::test
+} // namespace tv::test

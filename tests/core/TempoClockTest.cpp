@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kQuarter = 9;  // "1/4"
+constexpr int kQuarter = 9; // "1/4"
 
 // The host's time information, answered to every time request.
 vst::TimeInfo gTime{};
@@ -128,8 +128,8 @@ TEST(TempoClock, DivisionPeriodsAt120Bpm)
         int reload;
     };
     const Case cases[] = {
-        {0, "4/1", 352800.0, 352800},   {9, "1/4", 22050.0, 22050},    {11, "1/4T", 14700.0, 14700},
-        {13, "1/16.", 8268.75, 8269},   {16, "1/32.", 4134.375, 4134}, {17, "1/16T", 3675.0, 3675},
+        {0, "4/1", 352800.0, 352800}, {9, "1/4", 22050.0, 22050},    {11, "1/4T", 14700.0, 14700},
+        {13, "1/16.", 8268.75, 8269}, {16, "1/32.", 4134.375, 4134}, {17, "1/16T", 3675.0, 3675},
         {19, "1/64", 1378.125, 1378},
     };
     for (const Case& c : cases) {
@@ -146,7 +146,10 @@ TEST(TempoClock, TempoIsRoundedToAThousandth)
         double samplesPerBeat;
     };
     const Case cases[] = {
-        {120.0004, 22050.0}, {120.0006, 60.0 / 120.001 * 44100.0}, {90.0, 29400.0}, {0.0004, 22050.0},
+        {120.0004, 22050.0},
+        {120.0006, 60.0 / 120.001 * 44100.0},
+        {90.0, 29400.0},
+        {0.0004, 22050.0},
     };
     for (const Case& c : cases) {
         HostedEngine h;
@@ -167,17 +170,17 @@ TEST(TempoClock, TempoIsRoundedToAThousandth)
 TEST(TempoClock, TransportStartRaisesEveryGateInTheFirstBlock)
 {
     HostedEngine h;
-    h.Run(11);  // stopped at 0; 11 * 512 samples end on a control-block boundary
+    h.Run(11); // stopped at 0; 11 * 512 samples end on a control-block boundary
     h.probe->ticks.clear();
     h.SetTransport(0.0, true);
     h.Run();
     const auto& ticks = h.probe->ticks;
-    ASSERT_EQ(ticks.size(), 12u);  // blocks starting at 0, 44, ..., 484
+    ASSERT_EQ(ticks.size(), 12u); // blocks starting at 0, 44, ..., 484
     for (int k = 0; k < kNumTempoDivisions; ++k) {
         EXPECT_EQ(ticks[0].gate[k], 1.0) << TempoClock::kDivisionNames[k];
         EXPECT_EQ(ticks[1].gate[k], 0.0) << TempoClock::kDivisionNames[k];
     }
-    for (const auto& t : ticks) {  // Start holds for the whole call
+    for (const auto& t : ticks) { // Start holds for the whole call
         EXPECT_EQ(t.start, 1.0);
         EXPECT_EQ(t.stop, 0.0);
     }
@@ -206,7 +209,7 @@ TEST(TempoClock, SteadyPlayingGatesOncePerDivision)
         for (std::size_t i = 1; i < ticks.size(); ++i) {
             if (ticks[i].gate[kQuarter] != 1.0)
                 continue;
-            if (last > 0) {  // 22050 / 44 = 501.1 blocks per beat
+            if (last > 0) { // 22050 / 44 = 501.1 blocks per beat
                 EXPECT_GE(i - last, 501u);
                 EXPECT_LE(i - last, 502u);
             }
@@ -232,7 +235,7 @@ TEST(TempoClock, BackwardJumpRaisesEveryGate)
         ASSERT_GT(ticks.size(), before);
         for (int k = 0; k < kNumTempoDivisions; ++k)
             EXPECT_EQ(ticks[before].gate[k], 1.0) << TempoClock::kDivisionNames[k];
-        EXPECT_EQ(ticks[before].start, 0.0);  // the transport never stopped
+        EXPECT_EQ(ticks[before].start, 0.0); // the transport never stopped
     }
 }
 
@@ -240,16 +243,16 @@ TEST(TempoClock, StoppedTransportGatesAtMostOnceMore)
 {
     HostedEngine h;
     h.SetTransport(0.0, true);
-    h.Run(86);  // to sample 44032, just before the third beat
+    h.Run(86); // to sample 44032, just before the third beat
     const std::size_t stopAt = h.probe->ticks.size();
-    h.SetTransport(44032.0, false);  // the host repeats the stop position
+    h.SetTransport(44032.0, false); // the host repeats the stop position
     h.Run(400);
     const auto& ticks = h.probe->ticks;
     EXPECT_LE(CountGates(ticks, kQuarter, stopAt), 1);
     EXPECT_EQ(ticks[stopAt].stop, 1.0);
     EXPECT_EQ(ticks.back().stop, 0.0);
-    for (int k = 0; k < kNumTempoDivisions; ++k)  // after the stop call nothing ticks any more
+    for (int k = 0; k < kNumTempoDivisions; ++k) // after the stop call nothing ticks any more
         EXPECT_EQ(CountGates(ticks, k, stopAt + 24), 0) << TempoClock::kDivisionNames[k];
 }
 
-}  // namespace
+} // namespace

@@ -67,8 +67,8 @@ TEST(Voice, OutTriggerSingleKeepsTheEnvelopeWhileTheKeyIsHeld)
 {
     struct Case {
         const char* name;
-        int trigger;         // 0 Single, 1 Multiple
-        bool releaseFirst;   // the first key is released before the second
+        int trigger;       // 0 Single, 1 Multiple
+        bool releaseFirst; // the first key is released before the second
         int expectedStage;
     };
     const Case cases[] = {
@@ -93,7 +93,7 @@ TEST(Voice, OutTriggerSingleKeepsTheEnvelopeWhileTheKeyIsHeld)
         EXPECT_EQ(v.key, 64);
         EXPECT_EQ(v.noteOnNumber, 2);
         EXPECT_EQ(v.env.stage, c.expectedStage);
-        EXPECT_EQ(v.env.level, before);  // a restart continues from the current level
+        EXPECT_EQ(v.env.level, before); // a restart continues from the current level
     }
 }
 
@@ -107,7 +107,7 @@ TEST(Voice, PortamentoGlidesOverWholeControlTicks)
         SCOPED_TRACE(c.seconds);
         Engine e;
         PrepareVoicePatch(e);
-        e->NoteOn(48, 100);  // glide value at 48 * 128
+        e->NoteOn(48, 100); // glide value at 48 * 128
         e->NoteOff(48);
         Block(e);
         SetPlain(e, kParamPortamento, c.seconds);
@@ -138,22 +138,22 @@ TEST(Voice, LegatoGlidesOnlyWhileTheVoiceIsHeld)
     SetPlain(e, kParamPortaLegato, 1);
     const PolyVoice& v = e->Voice(0);
 
-    e->NoteOn(60, 100);  // nothing held: no glide
+    e->NoteOn(60, 100); // nothing held: no glide
     EXPECT_EQ(v.glideTicksLeft, 0);
     Block(e);
     EXPECT_EQ(v.pitch, 60 * 128);
 
-    e->NoteOn(72, 100);  // 60 still held: glides
+    e->NoteOn(72, 100); // 60 still held: glides
     EXPECT_EQ(v.glideTicksLeft, 100);
     e->NoteOff(72);
     e->NoteOff(60);
     Block(e, 200);
 
-    e->NoteOn(64, 100);  // all keys released: no glide
+    e->NoteOn(64, 100); // all keys released: no glide
     EXPECT_EQ(v.glideTicksLeft, 0);
     e->NoteOff(64);
 
-    e->SustainPedal(127);  // a voice held by the pedal counts as held
+    e->SustainPedal(127); // a voice held by the pedal counts as held
     e->NoteOn(62, 100);
     e->NoteOff(62);
     Block(e);
@@ -167,22 +167,22 @@ TEST(Voice, PitchBendScalesWithPBRange)
         int range;
         int lsb, msb;
         int key;
-        int offset;  // added to the key's pitch
+        int offset; // added to the key's pitch
     };
     const Case cases[] = {
-        {2, 0, 96, 60, 128},       // 12288: PBend 0.5
-        {12, 0, 0, 60, -1536},     // PBend -1, an octave down
-        {2, 0, 0, 60, -256},       // full bend down
-        {2, 0, 64, 60, 0},         // centre
-        {2, 127, 127, 60, 255},    // 8191/8192 * 256 rounded down
-        {2, 127, 63, 0, -1},       // -1/8192 * 256 rounds down, not towards 0
-        {-24, 0, 96, 60, -1536},   // a negative range bends the other way
+        {2, 0, 96, 60, 128},     // 12288: PBend 0.5
+        {12, 0, 0, 60, -1536},   // PBend -1, an octave down
+        {2, 0, 0, 60, -256},     // full bend down
+        {2, 0, 64, 60, 0},       // centre
+        {2, 127, 127, 60, 255},  // 8191/8192 * 256 rounded down
+        {2, 127, 63, 0, -1},     // -1/8192 * 256 rounds down, not towards 0
+        {-24, 0, 96, 60, -1536}, // a negative range bends the other way
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "range " << c.range << " bend " << (c.msb * 128 + c.lsb));
         Engine e;
         PrepareVoicePatch(e);
-        e->SetModuleType(1, 1, true, true);  // a master slot: the engine pitch runs too
+        e->SetModuleType(1, 1, true, true); // a master slot: the engine pitch runs too
         SetPlain(e, kParamPBRange, c.range);
         e->NoteOn(c.key, 100);
         e.Midi(0, 0xE0, c.lsb, c.msb);
@@ -203,25 +203,25 @@ TEST(Voice, WithoutVoiceSlotsTheVoicesSumStaysSilent)
     for (int ch = 0; ch < 2; ++ch)
         for (double x : e.Out(ch))
             ASSERT_EQ(x, 0.0);
-    EXPECT_EQ(e->Voice(0).env.level, 0.0);  // never rendered, so the envelope never moved
+    EXPECT_EQ(e->Voice(0).env.level, 0.0); // never rendered, so the envelope never moved
 }
 
 TEST(Voice, VoicesChangeStopsNotesAndResendsToTheActiveVoicesOnly)
 {
     Engine e;
     PrepareVoicePatch(e);
-    SetVoicesEntry(e, 10);  // 64 voices
+    SetVoicesEntry(e, 10); // 64 voices
     SetPlain(e, kParamOutAttack, 0.7);
-    SetVoicesEntry(e, 2);  // 4 voices
+    SetVoicesEntry(e, 2); // 4 voices
     SetPlain(e, kParamOutAttack, 0.3);
     e->NoteOn(60, 100);
     e->NoteOn(64, 100);
     Block(e);
 
-    SetVoicesEntry(e, 2);  // the same entry: nothing stops
+    SetVoicesEntry(e, 2); // the same entry: nothing stops
     EXPECT_TRUE(e->Voice(1).gate);
 
-    SetVoicesEntry(e, 3);  // 8 voices: notes stop, every parameter reaches voices 0..7
+    SetVoicesEntry(e, 3); // 8 voices: notes stop, every parameter reaches voices 0..7
     ASSERT_EQ(e->ActiveVoiceCount(), 8);
     for (int v = 0; v < 2; ++v) {
         EXPECT_FALSE(e->Voice(v).gate);
@@ -234,4 +234,4 @@ TEST(Voice, VoicesChangeStopsNotesAndResendsToTheActiveVoicesOnly)
         EXPECT_DOUBLE_EQ(e->Voice(v).env.attack, 0.7) << v;
 }
 
-}  // namespace
+} // namespace

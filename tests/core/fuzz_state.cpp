@@ -43,8 +43,8 @@ Tarnvale& Plug()
 
 void WriteSeed(const std::filesystem::path& dir, const char* name, const std::uint8_t* data, std::size_t size)
 {
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                      static_cast<std::streamsize>(size));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void WriteSeed(const std::filesystem::path& dir, const char* name, const StateChunk& c)
@@ -108,7 +108,7 @@ void WriteSeeds(const std::filesystem::path& dir)
     WriteSeed(dir, "params.fxb", fxb.data(), fxb.size());
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

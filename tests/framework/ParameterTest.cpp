@@ -93,4 +93,4 @@ TEST(IParameter, ClampedSetHandlesNaNAndRange)
     EXPECT_DOUBLE_EQ(p.ParamNormalized(std::nan("")), 0.0);
 }
 
-}  // namespace
+} // namespace

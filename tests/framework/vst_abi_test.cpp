@@ -32,7 +32,7 @@ constexpr double kRate = 48000.0;
 
 TEST(VstAbi, RecordLayout)
 {
-    EXPECT_EQ(vst::kEffectMagic, 0x56737450);  // 'VstP'
+    EXPECT_EQ(vst::kEffectMagic, 0x56737450); // 'VstP'
     constexpr bool k64 = sizeof(void*) == 8;
     struct Field {
         const char* name;
@@ -128,7 +128,7 @@ bool PluginUsable(std::string& why)
     unsigned char ident[5] = {};
     const bool read = std::fread(ident, 1, sizeof ident, f) == sizeof ident;
     std::fclose(f);
-    const unsigned char wanted = sizeof(void*) == 8 ? 2 : 1;  // ELF class
+    const unsigned char wanted = sizeof(void*) == 8 ? 2 : 1; // ELF class
     if (!read || ident[4] != wanted) {
         why = std::string(kPluginPath) + " is not built for this word size";
         return false;
@@ -284,4 +284,4 @@ TEST_F(ThirdPartyPlugin, RendersNotesAtEqualTemperedPitch)
     }
 }
 
-}  // namespace
+} // namespace

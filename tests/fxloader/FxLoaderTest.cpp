@@ -55,8 +55,7 @@ private:
     std::string mFolder;
 };
 
-[[maybe_unused]] ::testing::Environment* const kSettingsHome =
-    ::testing::AddGlobalTestEnvironment(new SettingsHome);
+[[maybe_unused]] ::testing::Environment* const kSettingsHome = ::testing::AddGlobalTestEnvironment(new SettingsHome);
 
 // A temporary plug-in folder; removed with everything in it.
 class PluginFolder {
@@ -194,9 +193,9 @@ TEST_F(FxLoader, FolderSearch)
     const std::string synthFile = fs::path(Env("TARNVALE_PLUGIN")).filename().string();
     struct Case {
         const char* what;
-        std::vector<std::pair<std::string, std::string>> files;  // source, name in the folder
+        std::vector<std::pair<std::string, std::string>> files; // source, name in the folder
         std::vector<std::string> folders;
-        std::string synthName;  // empty: no synthesizer library
+        std::string synthName; // empty: no synthesizer library
         bool found;
     };
     const Case cases[] = {
@@ -278,7 +277,7 @@ TEST_F(FxLoader, TrackInputReachesTheOutputs)
     std::vector<std::uint8_t> chunk;
     {
         Tarnvale plug(nullptr);
-        plug.InitProgram();  // an empty patch at default volume, whatever the bank's first program is
+        plug.InitProgram(); // an empty patch at default volume, whatever the bank's first program is
         const SourceList& master = plug.MasterSources();
         const std::pair<int, const char*> routes[] = {{kParamMasterOutLeft, "Ext.L"}, {kParamMasterOutRight, "Ext.R"}};
         for (const auto& [param, name] : routes) {
@@ -323,4 +322,4 @@ TEST_F(FxLoader, TrackInputReachesTheOutputs)
     }
 }
 
-}  // namespace
+} // namespace

@@ -30,12 +30,24 @@ double RmsOf(std::span<const T> x)
     return std::sqrt(sum / static_cast<double>(x.size()));
 }
 
-}  // namespace
+} // namespace
 
-double Peak(std::span<const float> x) { return PeakOf(x); }
-double Peak(std::span<const double> x) { return PeakOf(x); }
-double Rms(std::span<const float> x) { return RmsOf(x); }
-double Rms(std::span<const double> x) { return RmsOf(x); }
+double Peak(std::span<const float> x)
+{
+    return PeakOf(x);
+}
+double Peak(std::span<const double> x)
+{
+    return PeakOf(x);
+}
+double Rms(std::span<const float> x)
+{
+    return RmsOf(x);
+}
+double Rms(std::span<const double> x)
+{
+    return RmsOf(x);
+}
 
 double ToDb(double linear)
 {
@@ -156,8 +168,14 @@ double EstimateFundamental(std::span<const float> x, double sampleRate, double m
     return sampleRate / lag;
 }
 
-double Cents(double frequency, double reference) { return 1200.0 * std::log2(frequency / reference); }
+double Cents(double frequency, double reference)
+{
+    return 1200.0 * std::log2(frequency / reference);
+}
 
-double NoteFrequency(double note, double a4) { return a4 * std::exp2((note - 69.0) / 12.0); }
+double NoteFrequency(double note, double a4)
+{
+    return a4 * std::exp2((note - 69.0) / 12.0);
+}
 
-}  // namespace tv::test
+} // namespace tv::test

@@ -36,4 +36,4 @@ double Cents(double frequency, double reference);
 // Equal-tempered frequency of a MIDI note number.
 double NoteFrequency(double note, double a4 = 440.0);
 
-}  // namespace tv::test
+} // namespace tv::test

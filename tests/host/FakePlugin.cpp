@@ -19,7 +19,10 @@ struct Fake {
     float params[4] = {};
 };
 
-Fake* Self(vst::Effect* e) { return static_cast<Fake*>(e->object); }
+Fake* Self(vst::Effect* e)
+{
+    return static_cast<Fake*>(e->object);
+}
 
 vst::intptr Dispatcher(vst::Effect* e, vst::int32 opcode, vst::int32 index, vst::intptr, void* ptr, float)
 {
@@ -58,8 +61,8 @@ vst::intptr Dispatcher(vst::Effect* e, vst::int32 opcode, vst::int32 index, vst:
 
 void Process(vst::Effect* e, float** in, float** out, vst::int32 frames)
 {
-    const auto* time = reinterpret_cast<const vst::TimeInfo*>(
-        Self(e)->host(e, vst::kHostGetTime, 0, vst::kTempoValid, nullptr, 0.0f));
+    const auto* time =
+        reinterpret_cast<const vst::TimeInfo*>(Self(e)->host(e, vst::kHostGetTime, 0, vst::kTempoValid, nullptr, 0.0f));
     for (vst::int32 i = 0; i < frames; ++i) {
         out[0][i] = in[0][i] * 2.0f;
         out[1][i] = time ? static_cast<float>(time->tempo) : -1.0f;
@@ -80,9 +83,12 @@ void SetParameter(vst::Effect* e, vst::int32 index, float value)
         Self(e)->params[index] = value;
 }
 
-float GetParameter(vst::Effect* e, vst::int32 index) { return index >= 0 && index < 4 ? Self(e)->params[index] : 0.0f; }
+float GetParameter(vst::Effect* e, vst::int32 index)
+{
+    return index >= 0 && index < 4 ? Self(e)->params[index] : 0.0f;
+}
 
-}  // namespace
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) vst::Effect* VSTPluginMain(vst::HostCallback host)
 {

@@ -49,7 +49,7 @@ void CopyString(void* ptr, const std::string& text, int capacity)
     static_cast<char*>(ptr)[n] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 TestHost::TestHost()
 {
@@ -154,7 +154,10 @@ vst::intptr TestHost::Dispatch(vst::int32 opcode, vst::int32 index, vst::intptr 
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-void TestHost::Open() { Dispatch(vst::kOpen); }
+void TestHost::Open()
+{
+    Dispatch(vst::kOpen);
+}
 
 void TestHost::Close()
 {
@@ -191,14 +194,35 @@ void TestHost::Suspend()
     resumed_ = false;
 }
 
-void TestHost::StartProcess() { Dispatch(vst::kStartProcess); }
-void TestHost::StopProcess() { Dispatch(vst::kStopProcess); }
+void TestHost::StartProcess()
+{
+    Dispatch(vst::kStartProcess);
+}
+void TestHost::StopProcess()
+{
+    Dispatch(vst::kStopProcess);
+}
 
-int TestHost::NumParams() const { return effect_ ? effect_->numParams : 0; }
-int TestHost::NumPrograms() const { return effect_ ? effect_->numPrograms : 0; }
-int TestHost::NumInputs() const { return effect_ ? effect_->numInputs : 0; }
-int TestHost::NumOutputs() const { return effect_ ? effect_->numOutputs : 0; }
-vst::int32 TestHost::Flags() const { return effect_ ? effect_->flags : 0; }
+int TestHost::NumParams() const
+{
+    return effect_ ? effect_->numParams : 0;
+}
+int TestHost::NumPrograms() const
+{
+    return effect_ ? effect_->numPrograms : 0;
+}
+int TestHost::NumInputs() const
+{
+    return effect_ ? effect_->numInputs : 0;
+}
+int TestHost::NumOutputs() const
+{
+    return effect_ ? effect_->numOutputs : 0;
+}
+vst::int32 TestHost::Flags() const
+{
+    return effect_ ? effect_->flags : 0;
+}
 
 float TestHost::GetParameter(int index)
 {
@@ -216,8 +240,14 @@ void TestHost::SetParameter(int index, float value)
     effect_->setParameter(effect_, index, value);
 }
 
-void TestHost::SetProgram(int program) { Dispatch(vst::kSetProgram, 0, program); }
-int TestHost::GetProgram() { return static_cast<int>(Dispatch(vst::kGetProgram)); }
+void TestHost::SetProgram(int program)
+{
+    Dispatch(vst::kSetProgram, 0, program);
+}
+int TestHost::GetProgram()
+{
+    return static_cast<int>(Dispatch(vst::kGetProgram));
+}
 
 std::string TestHost::QueryString(vst::int32 opcode, vst::int32 index, vst::intptr value)
 {
@@ -237,17 +267,38 @@ std::string TestHost::QueryString(vst::int32 opcode, vst::int32 index, vst::intp
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
 
-std::string TestHost::ParamName(int index) { return QueryString(vst::kGetParamName, index); }
-std::string TestHost::ParamDisplay(int index) { return QueryString(vst::kGetParamDisplay, index); }
-std::string TestHost::ParamLabel(int index) { return QueryString(vst::kGetParamLabel, index); }
-std::string TestHost::ProgramName() { return QueryString(vst::kGetProgramName, 0); }
+std::string TestHost::ParamName(int index)
+{
+    return QueryString(vst::kGetParamName, index);
+}
+std::string TestHost::ParamDisplay(int index)
+{
+    return QueryString(vst::kGetParamDisplay, index);
+}
+std::string TestHost::ParamLabel(int index)
+{
+    return QueryString(vst::kGetParamLabel, index);
+}
+std::string TestHost::ProgramName()
+{
+    return QueryString(vst::kGetProgramName, 0);
+}
 std::string TestHost::ProgramNameIndexed(int index, int category)
 {
     return QueryString(vst::kGetProgramNameIndexed, index, category);
 }
-std::string TestHost::EffectName() { return QueryString(vst::kGetEffectName, 0); }
-std::string TestHost::Vendor() { return QueryString(vst::kGetVendorString, 0); }
-std::string TestHost::Product() { return QueryString(vst::kGetProductString, 0); }
+std::string TestHost::EffectName()
+{
+    return QueryString(vst::kGetEffectName, 0);
+}
+std::string TestHost::Vendor()
+{
+    return QueryString(vst::kGetVendorString, 0);
+}
+std::string TestHost::Product()
+{
+    return QueryString(vst::kGetProductString, 0);
+}
 
 std::optional<vst::PinProperties> TestHost::QueryPin(vst::int32 opcode, int pin)
 {
@@ -257,7 +308,10 @@ std::optional<vst::PinProperties> TestHost::QueryPin(vst::int32 opcode, int pin)
     return props;
 }
 
-std::optional<vst::PinProperties> TestHost::InputProperties(int pin) { return QueryPin(vst::kGetInputProperties, pin); }
+std::optional<vst::PinProperties> TestHost::InputProperties(int pin)
+{
+    return QueryPin(vst::kGetInputProperties, pin);
+}
 std::optional<vst::PinProperties> TestHost::OutputProperties(int pin)
 {
     return QueryPin(vst::kGetOutputProperties, pin);
@@ -296,7 +350,8 @@ vst::intptr TestHost::SendMidi(const std::vector<MidiMessage>& messages)
     sysexEvents_.reserve(n);
     sysexData_.reserve(n);
 
-    const std::size_t listBytes = std::max(sizeof(vst::Events), offsetof(vst::Events, events) + n * sizeof(vst::Event*));
+    const std::size_t listBytes =
+        std::max(sizeof(vst::Events), offsetof(vst::Events, events) + n * sizeof(vst::Event*));
     eventList_.assign(listBytes, 0);
     auto* list = reinterpret_cast<vst::Events*>(eventList_.data());
     list->numEvents = static_cast<vst::int32>(n);
@@ -402,7 +457,10 @@ std::array<std::vector<float>, 2> TestHost::Render(int frames)
     return result;
 }
 
-void TestHost::SetTimeInfo(const vst::TimeInfo& info) { timeInfo_ = info; }
+void TestHost::SetTimeInfo(const vst::TimeInfo& info)
+{
+    timeInfo_ = info;
+}
 
 void TestHost::SetHostCanDo(const std::string& what, bool yes)
 {
@@ -467,8 +525,8 @@ void TestHost::ClearRecords()
     lastTimeRequestFlags_ = 0;
 }
 
-vst::intptr TestHost::Callback(vst::Effect* effect, vst::int32 opcode, vst::int32 index, vst::intptr value,
-                               void* ptr, float opt)
+vst::intptr TestHost::Callback(vst::Effect* effect, vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr,
+                               float opt)
 {
     TestHost* host = nullptr;
     if (effect) {
@@ -533,7 +591,7 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
     case vst::kHostGetBlockSize:
         return blockSize_;
     case vst::kHostGetCurrentProcessLevel:
-        return inProcess_ ? 2 : 1;  // realtime while processing, else user thread
+        return inProcess_ ? 2 : 1; // realtime while processing, else user thread
     case vst::kHostGetVendorString:
         CopyString(ptr, vendor_, vst::kMaxVendorStringLength);
         return 1;
@@ -545,7 +603,7 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
     case vst::kHostCanDo:
         return ptr && canDo_.count(static_cast<const char*>(ptr)) ? 1 : 0;
     case vst::kHostGetLanguage:
-        return 1;  // English
+        return 1; // English
     case vst::kHostUpdateDisplay:
         ++updateDisplayCount_;
         return 1;
@@ -560,4 +618,4 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
     }
 }
 
-}  // namespace tv::test
+} // namespace tv::test

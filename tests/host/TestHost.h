@@ -35,7 +35,7 @@ struct Automation {
 struct SentEvent {
     std::int32_t type = 0;
     std::int32_t delta = 0;
-    std::vector<std::uint8_t> bytes;  // MIDI bytes (4) or the SysEx dump
+    std::vector<std::uint8_t> bytes; // MIDI bytes (4) or the SysEx dump
 };
 
 class TestHost {
@@ -44,7 +44,7 @@ public:
     static constexpr unsigned char kGuardByte = 0xA5;
 
     TestHost();
-    ~TestHost();  // closes the plug-in if still open and unloads the library
+    ~TestHost(); // closes the plug-in if still open and unloads the library
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
@@ -60,11 +60,11 @@ public:
 
     // Lifecycle.
     void Open();
-    void Close();  // kClose; the effect record is gone afterwards
+    void Close(); // kClose; the effect record is gone afterwards
     void SetSampleRate(double rate);
     void SetBlockSize(int frames);
-    void Resume();   // kMainsChanged 1
-    void Suspend();  // kMainsChanged 0
+    void Resume();  // kMainsChanged 1
+    void Suspend(); // kMainsChanged 0
     void StartProcess();
     void StopProcess();
     double SampleRate() const { return sampleRate_; }
@@ -109,8 +109,8 @@ public:
     // Audio. Inputs are streams: each process call takes the next frames of
     // the channel's signal (zeros past its end). Channel counts are at least 2.
     void SetInput(int channel, std::vector<float> signal);
-    void Process(int frames);        // processReplacing into Output()
-    void ProcessDouble(int frames);  // processDoubleReplacing into OutputDouble()
+    void Process(int frames);       // processReplacing into Output()
+    void ProcessDouble(int frames); // processDoubleReplacing into OutputDouble()
     const std::vector<float>& Output(int channel) const { return out_[channel]; }
     const std::vector<double>& OutputDouble(int channel) const { return outD_[channel]; }
     // Runs Process in blocks of BlockSize() and returns the concatenated outputs.
@@ -119,7 +119,7 @@ public:
     // Host-side settings.
     void SetTimeInfo(const vst::TimeInfo& info);
     vst::TimeInfo& TimeInfo() { return timeInfo_; }
-    void SetNoTimeInfo(bool none) { noTimeInfo_ = none; }  // kHostGetTime answers null
+    void SetNoTimeInfo(bool none) { noTimeInfo_ = none; } // kHostGetTime answers null
     void SetVendorString(std::string vendor) { vendor_ = std::move(vendor); }
     void SetHostCanDo(const std::string& what, bool yes);
     void SetCurrentId(vst::int32 id) { currentId_ = id; }
@@ -135,8 +135,8 @@ public:
     void ClearRecords();
 
     // The host callback handed to plug-ins.
-    static vst::intptr Callback(vst::Effect* effect, vst::int32 opcode, vst::int32 index, vst::intptr value,
-                                void* ptr, float opt);
+    static vst::intptr Callback(vst::Effect* effect, vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr,
+                                float opt);
 
 private:
     vst::intptr HandleCallback(vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr, float opt);
@@ -186,4 +186,4 @@ private:
     vst::int32 lastTimeRequestFlags_ = 0;
 };
 
-}  // namespace tv::test
+} // namespace tv::test

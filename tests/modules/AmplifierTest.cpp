@@ -28,7 +28,7 @@ double Right(ModuleRig& rig)
     return rig.Output(kSignalAudio, 1);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Amplifier, UnconnectedInputsGiveSilence)
 {
@@ -44,10 +44,10 @@ TEST(Amplifier, GainsAndPans)
 {
     struct Case {
         const char* what;
-        int mode;                     // 0 "A+B", 1 "A|B"
-        double a, b;                  // input values
+        int mode;    // 0 "A+B", 1 "A|B"
+        double a, b; // input values
         double levelA, panA, panB;
-        double levelDepthA, levelModA;  // modulation connected when the depth is not 0
+        double levelDepthA, levelModA; // modulation connected when the depth is not 0
         double levelDepthB, levelModB;
         double panDepthA, panModA;
         double left, right;
@@ -95,8 +95,8 @@ TEST(Amplifier, UnconnectedModulationLeavesLevelAndPan)
 {
     ModuleRig rig(kAmplifier);
     rig.Connect(1) = 1.0;
-    rig.SetParam(5, 1.0);   // pan depth without a source
-    rig.SetParam(10, 1.0);  // level depth without a source
+    rig.SetParam(5, 1.0);  // pan depth without a source
+    rig.SetParam(10, 1.0); // level depth without a source
     Settle(rig);
     EXPECT_DOUBLE_EQ(Left(rig), 0.5);
     EXPECT_DOUBLE_EQ(Right(rig), 0.5);
@@ -113,9 +113,9 @@ TEST(Mixer, PansAndOutputLevel)
     EXPECT_DOUBLE_EQ(Right(rig), 0.25);
 
     in2 = 2.0;
-    rig.SetParam(3, 1.0);   // level 2
-    rig.SetParam(5, 1.0);   // pan 2 fully right
-    rig.SetParam(12, 2.0);  // output level
+    rig.SetParam(3, 1.0);  // level 2
+    rig.SetParam(5, 1.0);  // pan 2 fully right
+    rig.SetParam(12, 2.0); // output level
     Settle(rig);
     EXPECT_DOUBLE_EQ(Left(rig), 2.0 * 0.25);
     EXPECT_DOUBLE_EQ(Right(rig), 2.0 * (0.25 + 2.0));
@@ -129,14 +129,14 @@ TEST(StereoMixer, KeepsLeftAndRightApart)
     double& l3 = rig.Connect(7);
     r1 = 1.0;
     r4 = -4.0;
-    rig.SetParam(9, 0.25);  // level of pair 4
+    rig.SetParam(9, 0.25); // level of pair 4
     Settle(rig);
     EXPECT_EQ(Left(rig), 0.0) << "right inputs never reach the left output";
     EXPECT_DOUBLE_EQ(Right(rig), 0.5 * 1.0 + 0.25 * -4.0);
 
     l3 = 2.0;
-    rig.SetParam(12, 1.5);  // output level left
-    rig.SetParam(13, 0.5);  // output level right
+    rig.SetParam(12, 1.5); // output level left
+    rig.SetParam(13, 0.5); // output level right
     Settle(rig);
     EXPECT_DOUBLE_EQ(Left(rig), 0.5 * 2.0 * 1.5);
     EXPECT_DOUBLE_EQ(Right(rig), (0.5 - 1.0) * 0.5);

@@ -53,7 +53,7 @@ void ToBlockStart(ModuleRig& rig)
         rig.Step();
 }
 
-}  // namespace
+} // namespace
 
 TEST(Envelope, StageLengthsFollowTheExponentialLaw)
 {
@@ -65,9 +65,9 @@ TEST(Envelope, StageLengthsFollowTheExponentialLaw)
     for (const Case& c : cases) {
         ModuleRig rig(kEnvelope, c.rate);
         double& gate = rig.Connect(0);
-        rig.SetParam(2, c.knob);   // attack
-        rig.SetParam(8, 1.0);      // sustain: hold at 1
-        rig.SetParam(11, c.knob);  // release
+        rig.SetParam(2, c.knob);  // attack
+        rig.SetParam(8, 1.0);     // sustain: hold at 1
+        rig.SetParam(11, c.knob); // release
         const double expected = StageSamples(c.knob, c.rate);
         const long limit = static_cast<long>(expected) * 2 + 100;
 
@@ -95,8 +95,8 @@ TEST(Envelope, DecayApproachesTheSustainLevel)
     for (double rate : {44100.0, 96000.0}) {
         ModuleRig rig(kEnvelope, rate);
         double& gate = rig.Connect(0);
-        rig.SetParam(5, 0.3);  // decay
-        rig.SetParam(8, 0.4);  // sustain
+        rig.SetParam(5, 0.3); // decay
+        rig.SetParam(8, 0.4); // sustain
         ToBlockStart(rig);
         gate = 1.0;
         RunUntil(rig, 10000, [](double v) { return v >= 1.0; });
@@ -161,7 +161,7 @@ TEST(Envelope, GatesStartAndReleaseTheEnvelope)
     EXPECT_TRUE(env.LedShown());
     a = 0.0;
     rig.Run(L, kSignalMod);
-    env.UpdateDisplay();  // lit once more: the gate was high at the last refresh
+    env.UpdateDisplay(); // lit once more: the gate was high at the last refresh
     env.UpdateDisplay();
     EXPECT_FALSE(env.LedShown());
 }
@@ -174,17 +174,15 @@ TEST(Envelope, ModulationIsClampedAndIgnoredWhenUnconnected)
         double expectedSustain;
     };
     const Case cases[] = {
-        {false, 0.0, 0.5},                                       // knob alone, whatever the depth
-        {true, 1.0, 1.0},                                        // 0.5 + 1: clamped
-        {true, -0.2, 0.3},
-        {true, -3.0, 0.0},
-        {true, std::numeric_limits<double>::quiet_NaN(), 0.0},  // NaN counts as 0
+        {false, 0.0, 0.5}, // knob alone, whatever the depth
+        {true, 1.0, 1.0},  // 0.5 + 1: clamped
+        {true, -0.2, 0.3}, {true, -3.0, 0.0}, {true, std::numeric_limits<double>::quiet_NaN(), 0.0}, // NaN counts as 0
     };
     for (const Case& c : cases) {
         ModuleRig rig(kEnvelope);
         double& gate = rig.Connect(0);
         rig.SetParam(8, 0.5);
-        rig.SetParam(9, 1.0);  // sustain depth
+        rig.SetParam(9, 1.0); // sustain depth
         if (c.connect)
             rig.Connect(10) = c.mod;
         ToBlockStart(rig);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kLadder = 3;
 constexpr int kStereoLadder = 40;
-constexpr int kBaseIndex = 8832;  // pitch index of 440 Hz
+constexpr int kBaseIndex = 8832; // pitch index of 440 Hz
 
 // Plain cutoff value whose pitch index is exactly `index`.
 double CutoffValue(int index)
@@ -72,9 +72,8 @@ double MeasureGain(ModuleRig& rig, double& in, double hz)
     const double omega = 2.0 * std::numbers::pi * hz / rig.SampleRate();
     const long settle = 3000, window = 12000;
     const long start = rig.SamplesRun();
-    std::vector<double> y = rig.Run(settle + window, kSignalAudio, 0, [&](long i) {
-        in = std::sin(omega * static_cast<double>(start + i));
-    });
+    std::vector<double> y = rig.Run(settle + window, kSignalAudio, 0,
+                                    [&](long i) { in = std::sin(omega * static_cast<double>(start + i)); });
     return FitAmplitude(y, static_cast<std::size_t>(settle), omega);
 }
 
@@ -102,11 +101,11 @@ struct ResponseCase {
     const char* stages;
     double drive = 1.0;
     double keyTracking = 0.0;
-    double modDepth = 0.0;  // cutoff modulation 1 (input at 0.5 when the depth is not 0)
-    int indexShift = 0;     // expected shift of the cutoff index
+    double modDepth = 0.0; // cutoff modulation 1 (input at 0.5 when the depth is not 0)
+    int indexShift = 0;    // expected shift of the cutoff index
 };
 
-}  // namespace
+} // namespace
 
 TEST(Ladder, ResonanceZeroMatchesLinearCascade)
 {
@@ -130,7 +129,7 @@ TEST(Ladder, ResonanceZeroMatchesLinearCascade)
     };
     ModuleRig rig(kLadder, 48000.0);
     double& in = rig.Connect(4);
-    rig.SetParam(3, 1.0);  // level 1
+    rig.SetParam(3, 1.0); // level 1
     rig.SetParam(1, CutoffValue(kBaseIndex));
     double* mod = nullptr;
     for (const ResponseCase& c : cases) {
@@ -175,7 +174,7 @@ TEST(Ladder, BypassPassesLevelledInputsUnfiltered)
         rig.SetParam(0, 0);
         rig.SetParam(3, 0.8);
         rig.SetParam(5, 0.25);
-        rig.SetParam(11, 4.0);  // no drive in bypass
+        rig.SetParam(11, 4.0); // no drive in bypass
         in1 = 0.5;
         in2 = -2.0;
         rig.Run(2);
@@ -200,12 +199,12 @@ TEST(Ladder, EveryModeChangeResetsTheStages)
 {
     for (int type : {kLadder, kStereoLadder}) {
         ModuleRig rig(type);
-        rig.Connect(4);  // silent input
+        rig.Connect(4); // silent input
         rig.SetParam(1, CutoffValue(kBaseIndex));
         rig.SetParam(0, 1);
         rig.Run(20000);
         ASSERT_LT(std::fabs(rig.Output(kSignalAudio, 0)), 1e-9) << type;
-        rig.SetParam(0, 1);  // the same mode again
+        rig.SetParam(0, 1); // the same mode again
         double peak = 0.0;
         for (double y : rig.Run(2000))
             peak = std::max(peak, std::fabs(y));
@@ -251,17 +250,15 @@ TEST(Ladder, ModulationOutOfRangeReadsTheTableEnds)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
-        double cutoffMod;      // depth 12289 times this
-        double resonanceMod;   // depth 1 times this
-        int expectedIndex;     // the table entry the filter must use
+        double cutoffMod;    // depth 12289 times this
+        double resonanceMod; // depth 1 times this
+        int expectedIndex;   // the table entry the filter must use
         double expectedResonance;
     };
     const Case cases[] = {
-        {-1.0, 0.0, 0, 0.3},         // index below 0
-        {1.0, 0.0, kPitchMax, 0.3},  // above 17280
-        {-inf, 2.0, 0, 1.0},
-        {inf, -5.0, kPitchMax, 0.0},
-        {nan, nan, 0, 0.0},          // a NaN counts as 0
+        {-1.0, 0.0, 0, 0.3},                                                         // index below 0
+        {1.0, 0.0, kPitchMax, 0.3},                                                  // above 17280
+        {-inf, 2.0, 0, 1.0},        {inf, -5.0, kPitchMax, 0.0}, {nan, nan, 0, 0.0}, // a NaN counts as 0
     };
     for (const Case& c : cases) {
         ModuleRig rig(kLadder);

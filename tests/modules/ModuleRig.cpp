@@ -17,7 +17,7 @@ namespace {
 // itself is a plain Module described by hand and never run.
 constexpr int kFeederType = 15;
 
-}  // namespace
+} // namespace
 
 ModuleRig::ModuleRig(int type, double sampleRate) : mEngine(sampleRate), mSampleRate(sampleRate)
 {
@@ -27,13 +27,13 @@ ModuleRig::ModuleRig(int type, double sampleRate) : mEngine(sampleRate), mSample
     ModuleDescriptor& feeder = plug.Descriptor(kFeederSlot);
     feeder.ResetDescription();
     feeder.type = kFeederType;
-    feeder.category = 0;  // outside the run lists and the numbering
+    feeder.category = 0; // outside the run lists and the numbering
     feeder.master = 0;
     feeder.audioOutputs = feeder.modOutputs = feeder.gateOutputs = feeder.syncOutputs = kFeedsPerKind;
     feeder.BuildNames();
     voice.SetOwnModule(kFeederSlot, new Module(&feeder, &voice, &plug));
 
-    plug.SetModuleType(kSlot, type, false, false);  // rebuilds the sources, feeder included
+    plug.SetModuleType(kSlot, type, false, false); // rebuilds the sources, feeder included
     voice.key = 60;
     voice.pitch = 60 * 128;
     mBlockLength = plug.ControlBlockLength();
@@ -166,4 +166,4 @@ double ModuleRig::Output(int kind, int index)
     return *v;
 }
 
-}  // namespace tv::test
+} // namespace tv::test

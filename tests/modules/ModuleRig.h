@@ -68,7 +68,7 @@ public:
 
     Tarnvale& Plug() { return mEngine.Plug(); }
     PolyVoice& Voice();
-    Module& Get();  // the instance under test
+    Module& Get(); // the instance under test
     double SampleRate() const { return mSampleRate; }
     int BlockLength() const { return mBlockLength; }
 
@@ -106,4 +106,4 @@ private:
     int mNextFeed[6] = {};
 };
 
-}  // namespace tv::test
+} // namespace tv::test

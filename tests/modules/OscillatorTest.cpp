@@ -28,7 +28,7 @@ namespace {
 using tv::test::ModuleRig;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kCycle = 268435456.0;  // 2^28
+constexpr double kCycle = 268435456.0; // 2^28
 constexpr int kOscillatorType = 1;
 
 // Opens OscBase's helpers to the tests.
@@ -94,8 +94,8 @@ TEST(OscCore, TablesHoldTheirHarmonicSums)
             const double x = kTwoPi * k / osc::kTableSize;
             double saw = 0.5 * std::sin(x);
             for (int j = 2; j <= n; ++j)
-                saw += 0.5 * (0.54 + 0.46 * std::cos((j - 1) * (std::numbers::pi / 2.0) / (n - 1))) / j *
-                       std::sin(j * x);
+                saw +=
+                    0.5 * (0.54 + 0.46 * std::cos((j - 1) * (std::numbers::pi / 2.0) / (n - 1))) / j * std::sin(j * x);
             double triangle = 0.0;
             for (int j = 1; j <= n; j += 2)
                 triangle += 0.5 / (static_cast<double>(j) * j) * std::cos(j * x);
@@ -108,10 +108,10 @@ TEST(OscCore, TablesHoldTheirHarmonicSums)
 TEST(OscCore, TableLevelFollowsTheHalfOctaveLoop)
 {
     struct Case {
-        std::int32_t steps;  // whole table steps per sample (increment >> 16)
+        std::int32_t steps; // whole table steps per sample (increment >> 16)
         int level;
     };
-    const Case cases[] = {{0, 0},  {1, 0},  {2, 3},    {3, 4},    {4, 5},     {5, 5},     {8, 7},
+    const Case cases[] = {{0, 0},  {1, 0},    {2, 3},     {3, 4},     {4, 5},      {5, 5}, {8, 7},
                           {16, 9}, {100, 14}, {2047, 21}, {2048, 21}, {30000, 21}, {-3, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(osc::TableLevel(c.steps * 65536), c.level) << c.steps;
@@ -124,7 +124,7 @@ TEST(OscCore, TableLevelFollowsTheHalfOctaveLoop)
 TEST(OscCore, ChooseTableBySineTriangleAndOthers)
 {
     const osc::WaveTables& t = osc::GetWaveTables();
-    const std::int32_t fourSteps = 4 * 65536;  // level 5
+    const std::int32_t fourSteps = 4 * 65536; // level 5
     EXPECT_EQ(Probe::ChooseTable(Oscillator::kSine, fourSteps), t.saw[21]);
     EXPECT_EQ(Probe::ChooseTable(Oscillator::kSine, 0), t.saw[21]);
     EXPECT_EQ(Probe::ChooseTable(Oscillator::kTriangle, fourSteps), t.triangle[5]);
@@ -328,8 +328,8 @@ TEST(Oscillator, TuningAndPitchModulation)
         double coarse, fine, depth1, mod1, depth2, mod2, hz;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0, 220.0},           {12, 0, 0, 0, 0, 0, 440.0},         {-12, 0, 0, 0, 0, 0, 110.0},
-        {0, 128, 0, 0, 0, 0, 233.082},       {0, 0, 1536, 1.0, 0, 0, 440.0},     {0, 0, 1536, 0.5, 768, -1.0, 220.0},
+        {0, 0, 0, 0, 0, 0, 220.0},       {12, 0, 0, 0, 0, 0, 440.0},     {-12, 0, 0, 0, 0, 0, 110.0},
+        {0, 128, 0, 0, 0, 0, 233.082},   {0, 0, 1536, 1.0, 0, 0, 440.0}, {0, 0, 1536, 0.5, 768, -1.0, 220.0},
         {0, 0, -6145, 2.0, 0, 0, 8.176},
     };
     for (const Case& c : cases) {
@@ -370,14 +370,21 @@ TEST(Oscillator, WidthShapesTheWaves)
     };
     const double r = std::sqrt(0.5);
     const Case cases[] = {
-        {Oscillator::kSine, 0.0, 0, 0, 0.75},      {Oscillator::kSine, 1.0, 0, 0, 0.25},
-        {Oscillator::kSaw, 0.0, 0, 0, 0.75},       {Oscillator::kSaw, 1.0, 0, 0, 0.25},
-        {Oscillator::kPulse, 0.0, 0, 0, 1.0},      {Oscillator::kPulse, 0.5, 0, 0, r},
-        {Oscillator::kPulse, 1.0, 0, 0, 0.0},      {Oscillator::kTriangle, 0.0, 0, 0, 1.0},
-        {Oscillator::kTriangle, 1.0, 0, 0, r},     {Oscillator::kTriangle, 0.2, 1.0, 0.3, std::sin(0.375 * std::numbers::pi)},
+        {Oscillator::kSine, 0.0, 0, 0, 0.75},
+        {Oscillator::kSine, 1.0, 0, 0, 0.25},
+        {Oscillator::kSaw, 0.0, 0, 0, 0.75},
+        {Oscillator::kSaw, 1.0, 0, 0, 0.25},
+        {Oscillator::kPulse, 0.0, 0, 0, 1.0},
+        {Oscillator::kPulse, 0.5, 0, 0, r},
+        {Oscillator::kPulse, 1.0, 0, 0, 0.0},
+        {Oscillator::kTriangle, 0.0, 0, 0, 1.0},
+        {Oscillator::kTriangle, 1.0, 0, 0, r},
+        {Oscillator::kTriangle, 0.2, 1.0, 0.3, std::sin(0.375 * std::numbers::pi)},
         // Modulated outside 0..1: no offset at all.
-        {Oscillator::kSine, 0.5, 1.0, 0.6, 0.75},  {Oscillator::kSaw, 0.5, -1.0, 0.6, 0.75},
-        {Oscillator::kPulse, 0.5, 1.0, 0.6, 0.0},  {Oscillator::kTriangle, 0.0, 1.0, -0.1, 0.0},
+        {Oscillator::kSine, 0.5, 1.0, 0.6, 0.75},
+        {Oscillator::kSaw, 0.5, -1.0, 0.6, 0.75},
+        {Oscillator::kPulse, 0.5, 1.0, 0.6, 0.0},
+        {Oscillator::kTriangle, 0.0, 1.0, -0.1, 0.0},
     };
     // The fundamental of T[p] + 0.5 T[p + d] is |0.5 + 0.25 e^(i theta)|, that of
     // T[p] - T[p + d] is |sin(theta / 2)|, theta = 2 pi d / cycle.
@@ -436,12 +443,13 @@ TEST(Oscillator, GateRestartsAtThePhase)
         double phase;
         bool modulated;
         double mod;
-        double expected;  // 0.75 sin of the restart phase
+        double expected; // 0.75 sin of the restart phase
     };
     const Case cases[] = {
-        {0.0, false, 0, 0.0},  {0.25, false, 0, 0.75}, {1.0, false, 0, 0.0},        {0.5, true, 0.75, 0.75},
-        {0.0, true, -0.25, -0.75}, {0.75, true, 2.0, -0.75}, {0.5, true, std::nan(""), 0.0},
-        {0.5, true, std::numeric_limits<double>::infinity(), 0.0},
+        {0.0, false, 0, 0.0},           {0.25, false, 0, 0.75},
+        {1.0, false, 0, 0.0},           {0.5, true, 0.75, 0.75},
+        {0.0, true, -0.25, -0.75},      {0.75, true, 2.0, -0.75},
+        {0.5, true, std::nan(""), 0.0}, {0.5, true, std::numeric_limits<double>::infinity(), 0.0},
     };
     for (const Case& c : cases) {
         ModuleRig rig(kOscillatorType);
@@ -453,8 +461,8 @@ TEST(Oscillator, GateRestartsAtThePhase)
         rig.Run(1000);
         ToBlockStart(rig);
         gate = 1.0;
-        rig.Step();  // tick sees the rise; this sample restarts
-        rig.Step();  // and its value is published now
+        rig.Step(); // tick sees the rise; this sample restarts
+        rig.Step(); // and its value is published now
         EXPECT_NEAR(rig.Output(kSignalAudio), c.expected, 1e-12) << c.phase << " " << c.mod;
 
         // A gate that stays up restarts nothing more: the cycle runs freely.
@@ -473,9 +481,9 @@ TEST(Oscillator, SyncInputWinsOverAGateRestart)
     ToBlockStart(rig);
     gate = 1.0;
     sync = 1.0;
-    rig.Step();  // sync: phase 0
+    rig.Step(); // sync: phase 0
     sync = 0.0;
-    rig.Step();  // the waiting gate restart: phase 0.25
+    rig.Step(); // the waiting gate restart: phase 0.25
     EXPECT_NEAR(rig.Output(kSignalAudio), 0.0, 1e-12);
     rig.Step();
     EXPECT_NEAR(rig.Output(kSignalAudio), 0.75, 1e-12);
@@ -577,4 +585,4 @@ TEST(OscillatorHost, Note69Plays440HzAtEachRate)
     }
 }
 
-}  // namespace
+} // namespace

@@ -20,8 +20,8 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
 inline Bytes Chunk(const char* id, const Bytes& body)
 {
     const auto n = static_cast<std::uint32_t>(body.size());
-    Bytes out{static_cast<std::uint8_t>(id[0]), static_cast<std::uint8_t>(id[1]), static_cast<std::uint8_t>(id[2]),
-              static_cast<std::uint8_t>(id[3]), static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+    Bytes out{static_cast<std::uint8_t>(id[0]),  static_cast<std::uint8_t>(id[1]),   static_cast<std::uint8_t>(id[2]),
+              static_cast<std::uint8_t>(id[3]),  static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
               static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
     out.insert(out.end(), body.begin(), body.end());
     return out;
@@ -34,8 +34,11 @@ inline Bytes Header(int format, int tracks, int division)
                           static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)});
 }
 
-inline Bytes Track(const Bytes& events) { return Chunk("MTrk", events); }
+inline Bytes Track(const Bytes& events)
+{
+    return Chunk("MTrk", events);
+}
 
 inline const Bytes kEndOfTrack = {0x00, 0xFF, 0x2F, 0x00};
 
-}  // namespace tv::test
+} // namespace tv::test

@@ -133,8 +133,8 @@ TEST_F(RenderTool, RendersMidiFileToWav)
         GTEST_SKIP() << kThirdPartyPlugin << " is not installed for this word size";
     // One second of A4 (960 ticks at 480 per quarter and 120 beats per minute).
     using namespace tv::test;
-    WriteFile("a4.mid", Cat({Header(0, 1, 480),
-                             Track(Cat({{0x00, 0x90, 69, 100, 0x87, 0x40, 0x80, 69, 0}, kEndOfTrack}))}));
+    WriteFile("a4.mid",
+              Cat({Header(0, 1, 480), Track(Cat({{0x00, 0x90, 69, 100, 0x87, 0x40, 0x80, 69, 0}, kEndOfTrack}))}));
 
     const struct {
         const char* format;
@@ -144,7 +144,7 @@ TEST_F(RenderTool, RendersMidiFileToWav)
         SCOPED_TRACE(c.format);
         const Result r = Run(std::string("--plugin {plugin} --midi {dir}/a4.mid --rate 44100 --block 300 --tail 0.5 "
                                          "-o {dir}/a4.wav --format ") +
-                             c.format,
+                                 c.format,
                              true);
         ASSERT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.output.find("peak"), std::string::npos) << r.output;
@@ -152,7 +152,7 @@ TEST_F(RenderTool, RendersMidiFileToWav)
         Wav wav;
         ASSERT_TRUE(ReadWav(dir_ / "a4.wav", wav));
         EXPECT_EQ(wav.info.samplerate, 44100);
-        EXPECT_EQ(wav.info.frames, 66150);  // 1.5 s
+        EXPECT_EQ(wav.info.frames, 66150); // 1.5 s
         EXPECT_EQ(wav.info.format & SF_FORMAT_SUBMASK, c.subtype);
 
         const std::span<const float> left(wav.left);
@@ -214,4 +214,4 @@ TEST_F(RenderTool, RefusesBadInput)
     }
 }
 
-}  // namespace
+} // namespace

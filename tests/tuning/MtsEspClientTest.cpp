@@ -7,8 +7,7 @@
 namespace {
 
 // The test's own handle on the fake master library, to steer it.
-struct FakeMaster
-{
+struct FakeMaster {
     void* lib = dlopen(TV_FAKE_MTS, RTLD_NOW | RTLD_LOCAL);
     ~FakeMaster()
     {
@@ -65,4 +64,4 @@ TEST(MtsEspClient, MissingLibraryOrSymbolMeansNoMaster)
     }
 }
 
-}  // namespace
+} // namespace

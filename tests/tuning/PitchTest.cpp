@@ -9,8 +9,7 @@ namespace {
 
 TEST(Pitch, ToFrequencyAtEdges)
 {
-    const struct
-    {
+    const struct {
         int32_t pitch;
         double hz;
     } cases[] = {
@@ -48,7 +47,7 @@ TEST(Pitch, NearestPitchTieTakesTheFartherStep)
         const double b = PitchToFrequency(low + 1);
         const double mid = (a + b) / 2;
         if (mid - a != b - mid)
-            continue;  // not an exact tie in doubles
+            continue; // not an exact tie in doubles
         const int32_t farther = low + 1 <= note * 128 ? low : low + 1;
         EXPECT_EQ(NearestPitchForFrequency(mid, note), farther) << "between " << low << " and " << low + 1;
         ++ties;
@@ -75,4 +74,4 @@ TEST(Pitch, HalvingSearch)
     EXPECT_EQ(PitchSearchForFrequency(0.0), 4);
 }
 
-}  // namespace
+} // namespace

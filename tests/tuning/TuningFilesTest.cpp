@@ -26,12 +26,14 @@ std::string WriteTemp(const char* name, const std::string& content)
 }
 
 // No MTS-ESP library: the tests must not depend on one installed on the machine.
-struct TuningFiles : ::testing::Test
-{
+struct TuningFiles : ::testing::Test {
     Tuning tuning{"/nonexistent/libMTS.so"};
 
     int Load(const std::string& path, bool exact = false) { return tuning.LoadFile(path.c_str(), exact); }
-    void ExpectPitch(int note, double hz) { EXPECT_EQ(tuning.customTable[note], NearestPitchForFrequency(hz, note)) << "note " << note; }
+    void ExpectPitch(int note, double hz)
+    {
+        EXPECT_EQ(tuning.customTable[note], NearestPitchForFrequency(hz, note)) << "note " << note;
+    }
 };
 
 TEST_F(TuningFiles, EqualTemperedTunGivesNoteTimes128)
@@ -45,7 +47,7 @@ TEST_F(TuningFiles, EqualTemperedTunGivesNoteTimes128)
     tuning.customTable[5] = 1;
     tuning.Apply(load);
     EXPECT_EQ(tuning.customTable[5], 5 * 128);
-    EXPECT_STREQ(tuning.name, "equal_vaz");  // a file without a name is named after itself
+    EXPECT_STREQ(tuning.name, "equal_vaz"); // a file without a name is named after itself
     EXPECT_TRUE(tuning.IsCustom());
 }
 
@@ -122,16 +124,16 @@ TEST_F(TuningFiles, BrokenFilesAreRefusedAndChangeNothing)
 
     const std::string tooLarge = WriteTemp("too_large.scl", "Big\n1\n" + std::string(2 << 20, '1') + "\n");
     const char* broken[] = {
-        "truncated.scl", "nonnumeric.scl", "huge_count.scl", "zero_denominator.scl", "negative_ratio.scl",
-        "empty.scl", "truncated.kbm", "huge_map.kbm", "bad_entry.kbm", "unmapped_reference.kbm",
-        "nonnumeric.tun", "truncated.tun", "no_tuning.tun", "unclosed_section.tun", "bad_formula.tun",
-        "overflow.tun", "binary.tun", "missing.tun", "missing.scl", "missing.kbm",
+        "truncated.scl",  "nonnumeric.scl", "huge_count.scl", "zero_denominator.scl", "negative_ratio.scl",
+        "empty.scl",      "truncated.kbm",  "huge_map.kbm",   "bad_entry.kbm",        "unmapped_reference.kbm",
+        "nonnumeric.tun", "truncated.tun",  "no_tuning.tun",  "unclosed_section.tun", "bad_formula.tun",
+        "overflow.tun",   "binary.tun",     "missing.tun",    "missing.scl",          "missing.kbm",
     };
     std::vector<std::string> paths;
     for (const char* b : broken)
         paths.push_back(Fixture(b));
     paths.push_back(tooLarge);
-    paths.push_back(TV_TUNING_FIXTURES);  // a folder
+    paths.push_back(TV_TUNING_FIXTURES); // a folder
 
     for (const std::string& path : paths) {
         EXPECT_EQ(Load(path), 8) << path;
@@ -168,7 +170,7 @@ TEST_F(TuningFiles, ResetAndStoredState)
     for (int n = 0; n < 128; ++n)
         table[n] = 1000 + n;
     char stored[256];
-    std::memset(stored, 'x', sizeof stored);  // no terminating zero
+    std::memset(stored, 'x', sizeof stored); // no terminating zero
     tuning.SetFromState(stored, table);
     EXPECT_EQ(std::strlen(tuning.name), 255u);
     EXPECT_TRUE(tuning.IsCustom());
@@ -181,4 +183,4 @@ TEST_F(TuningFiles, ResetAndStoredState)
     EXPECT_FALSE(tuning.IsCustom());
 }
 
-}  // namespace
+} // namespace

@@ -10,12 +10,24 @@ const char* g_name = "Fake Scale";
 int g_registered = 0;
 int g_deregistered = 0;
 double g_table[128];
-}  // namespace
+} // namespace
 
-EXPORT void MTS_RegisterClient() { ++g_registered; }
-EXPORT void MTS_DeregisterClient() { ++g_deregistered; }
-EXPORT bool MTS_HasMaster() { return g_connected; }
-EXPORT bool MTS_ShouldFilterNote(char note, char /*channel*/) { return note == 60; }
+EXPORT void MTS_RegisterClient()
+{
+    ++g_registered;
+}
+EXPORT void MTS_DeregisterClient()
+{
+    ++g_deregistered;
+}
+EXPORT bool MTS_HasMaster()
+{
+    return g_connected;
+}
+EXPORT bool MTS_ShouldFilterNote(char note, char /*channel*/)
+{
+    return note == 60;
+}
 EXPORT const double* MTS_GetTuningTable()
 {
     for (double& f : g_table)
@@ -23,7 +35,10 @@ EXPORT const double* MTS_GetTuningTable()
     return g_table;
 }
 #ifndef FAKE_MTS_PARTIAL
-EXPORT const char* MTS_GetScaleName() { return g_name; }
+EXPORT const char* MTS_GetScaleName()
+{
+    return g_name;
+}
 #endif
 
 // Controls for the tests.
@@ -32,5 +47,11 @@ EXPORT void FakeMts_SetMaster(bool connected, const char* name)
     g_connected = connected;
     g_name = name;
 }
-EXPORT int FakeMts_Registered() { return g_registered; }
-EXPORT int FakeMts_Deregistered() { return g_deregistered; }
+EXPORT int FakeMts_Registered()
+{
+    return g_registered;
+}
+EXPORT int FakeMts_Deregistered()
+{
+    return g_deregistered;
+}

@@ -27,7 +27,7 @@ void CheckScale(const TUN::CSingleScale& scale)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -32,8 +32,8 @@ bool ParseSlotParamKey(const std::string& key, int* slot, bool* extra, int* inde
 {
     char kind = 0;
     int s = -1, i = -1, used = 0;
-    if (std::sscanf(key.c_str(), "M:%d %c:%d%n", &s, &kind, &i, &used) != 3 ||
-        used != static_cast<int>(key.size()) || (kind != 'P' && kind != 'X'))
+    if (std::sscanf(key.c_str(), "M:%d %c:%d%n", &s, &kind, &i, &used) != 3 || used != static_cast<int>(key.size()) ||
+        (kind != 'P' && kind != 'X'))
         return false;
     *slot = s;
     *extra = kind == 'X';
@@ -47,7 +47,7 @@ bool IsNumber(const std::string& s, double* out)
     return text::ParseDouble(s.c_str(), out, &used) && used == s.size();
 }
 
-}  // namespace
+} // namespace
 
 void ResetToEmptyPatch(Tarnvale& plug)
 {
@@ -111,7 +111,7 @@ bool ApplyPatch(Tarnvale& plug, const Patch& patch, Diagnostics& diag)
                 continue;
             }
             if (!TypeAvailable(d.type))
-                continue;  // warned at the slot
+                continue; // warned at the slot
             const int used = extra ? d.extraParamsUsed : d.paramsUsed;
             if (k >= used) {
                 diag.Error(patch.file, v.line,
@@ -130,8 +130,8 @@ bool ApplyPatch(Tarnvale& plug, const Patch& patch, Diagnostics& diag)
                 diag.Error(patch.file, v.line, "no parameter \"" + v.key + "\"");
                 continue;
             }
-            selector = index == kParamVoicesSumLeft || index == kParamVoicesSumRight ||
-                       index == kParamMasterOutLeft || index == kParamMasterOutRight;
+            selector = index == kParamVoicesSumLeft || index == kParamVoicesSumRight || index == kParamMasterOutLeft ||
+                       index == kParamMasterOutRight;
         }
 
         IParameter* p = plug.GetParamEx(index);
@@ -188,8 +188,8 @@ bool BuildBankFile(Tarnvale& plug, const std::vector<Patch>& patches, const std:
             continue;
         }
         if (byProgram[p.program]) {
-            diag.Error(p.file, 1, "program " + std::to_string(p.program) + " also comes from " +
-                                       byProgram[p.program]->file);
+            diag.Error(p.file, 1,
+                       "program " + std::to_string(p.program) + " also comes from " + byProgram[p.program]->file);
             continue;
         }
         byProgram[p.program] = &p;
@@ -225,4 +225,4 @@ bool BuildBankFile(Tarnvale& plug, const std::vector<Patch>& patches, const std:
     return true;
 }
 
-}  // namespace bankbuild
+} // namespace bankbuild

@@ -27,7 +27,6 @@ bool BuildProgramState(Tarnvale& plug, const Patch& patch, StateChunk& state, Di
 
 // Builds all 64 programs (a program without a patch is the empty patch named
 // "Init") and writes them as a bank file with program 0 current.
-bool BuildBankFile(Tarnvale& plug, const std::vector<Patch>& patches, const std::string& outPath,
-                   Diagnostics& diag);
+bool BuildBankFile(Tarnvale& plug, const std::vector<Patch>& patches, const std::string& outPath, Diagnostics& diag);
 
-}  // namespace bankbuild
+} // namespace bankbuild

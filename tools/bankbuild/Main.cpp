@@ -51,7 +51,7 @@ private:
     std::string mPath;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

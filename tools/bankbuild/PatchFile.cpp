@@ -34,7 +34,7 @@ bool ParseSlotKey(const std::string& key, const char* word, int* slot)
     return ParseInt(Trim(key.substr(n)), slot);
 }
 
-}  // namespace
+} // namespace
 
 void Diagnostics::Error(const std::string& file, int line, const std::string& text)
 {
@@ -123,4 +123,4 @@ bool ParsePatch(const std::string& text, const std::string& file, Patch& patch, 
     return diag.errors.size() == errorsBefore;
 }
 
-}  // namespace bankbuild
+} // namespace bankbuild

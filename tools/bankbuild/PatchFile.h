@@ -27,7 +27,7 @@ struct PatchSlot {
     int line = 0;
     int slot = 0;
     bool master = false;
-    std::string type;  // display name
+    std::string type; // display name
 };
 
 struct PatchValue {
@@ -61,4 +61,4 @@ int ProgramFromFileName(const std::string& path);
 // Parses the text of one patch; false (with errors added) when a line is malformed.
 bool ParsePatch(const std::string& text, const std::string& file, Patch& patch, Diagnostics& diag);
 
-}  // namespace bankbuild
+} // namespace bankbuild

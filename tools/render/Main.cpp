@@ -73,8 +73,8 @@ std::string FormatDb(double linear)
     if (linear <= 0.0)
         return "-inf";
     char buffer[32];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, 20.0 * std::log10(linear),
-                                         std::chars_format::fixed, 2);
+    const auto [ptr, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, 20.0 * std::log10(linear), std::chars_format::fixed, 2);
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("?");
 }
 
@@ -99,8 +99,8 @@ int ParseArguments(int argc, char** argv, Options& o)
             PrintUsage(stdout);
             return -1;
         }
-        static constexpr std::string_view kWithValue[] = {"-o",     "--output", "--plugin", "--rate", "--block",
-                                                          "--program", "--state", "--midi",   "--tail", "--format"};
+        static constexpr std::string_view kWithValue[] = {"-o",        "--output", "--plugin", "--rate", "--block",
+                                                          "--program", "--state",  "--midi",   "--tail", "--format"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue))
             return usageError("unknown argument " + std::string(arg));
         if (i + 1 >= argc)
@@ -285,7 +285,8 @@ int Run(const Options& o)
         time.sampleRate = o.rate;
         time.ppqPos = score.QuarterAt(seconds);
         time.tempo = score.TempoAt(seconds);
-        time.flags = vst::kTransportPlaying | vst::kPpqPosValid | vst::kTempoValid | (pos == 0 ? vst::kTransportChanged : 0);
+        time.flags =
+            vst::kTransportPlaying | vst::kPpqPosValid | vst::kTempoValid | (pos == 0 ? vst::kTransportChanged : 0);
 
         host.Process(n);
         for (int ch = 0; ch < 2; ++ch) {
@@ -332,7 +333,7 @@ int Run(const Options& o)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -9,4 +9,4 @@ namespace tv::render {
 // melody on MIDI channel 1, with slightly spread note starts.
 smf::MidiFile BuiltInPhrase();
 
-}  // namespace tv::render
+} // namespace tv::render

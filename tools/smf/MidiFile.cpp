@@ -13,8 +13,7 @@ constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 class Reader {
 public:
-    Reader(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end)
-        : data_(data), pos_(begin), end_(end)
+    Reader(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end) : data_(data), pos_(begin), end_(end)
     {
     }
 
@@ -122,7 +121,7 @@ bool ParseTrack(Reader& r, int track, TrackResult& out, std::string& error)
             if (!r.Vlq(length) || !r.Has(length))
                 return fail("truncated meta event");
             if (type == 0x2F)
-                return true;  // end of track; anything after it is ignored
+                return true; // end of track; anything after it is ignored
             if (type == 0x51) {
                 if (length != 3)
                     return fail("tempo event of the wrong length");
@@ -148,13 +147,13 @@ bool ParseTrack(Reader& r, int track, TrackResult& out, std::string& error)
                     e.bytes.push_back(r.U8());
                 out.events.push_back(std::move(e));
             } else {
-                r.Skip(length);  // escaped bytes and SysEx continuations are not played
+                r.Skip(length); // escaped bytes and SysEx continuations are not played
             }
         } else {
             return fail("unexpected status byte " + std::to_string(status));
         }
     }
-    return true;  // a track without an end-of-track event ends with its chunk
+    return true; // a track without an end-of-track event ends with its chunk
 }
 
 // The tempo in force at `seconds`: the last change at or before it.
@@ -165,7 +164,7 @@ const TempoChange* TempoChangeAt(const std::vector<TempoChange>& tempos, double 
     return &*std::prev(next);
 }
 
-}  // namespace
+} // namespace
 
 bool Parse(std::span<const std::uint8_t> data, MidiFile& out, std::string& error)
 {
@@ -232,7 +231,7 @@ bool Parse(std::span<const std::uint8_t> data, MidiFile& out, std::string& error
                 return false;
             tracks.push_back(std::move(track));
         }
-        pos = body + length;  // chunks of other kinds are skipped
+        pos = body + length; // chunks of other kinds are skipped
     }
 
     // Tempo map, from the tempo events of all tracks.
@@ -332,4 +331,4 @@ double MidiFile::TempoAt(double seconds) const
     return 60e6 / t->microsPerQuarter;
 }
 
-}  // namespace tv::smf
+} // namespace tv::smf
