@@ -8,43 +8,16 @@ void Tarnvale::NoteOn(int key, int velocity)
         return;
     mHeldKeys.Add(key);
     mLastKey = key;
-    mTargetPitch = NoteToPitch(key);
+    mGlide.Start(NoteToPitch(key), mGlideTime, mGlideTime > 0.0 && (!mLegato || mValues.single > 0.0));
 
-    if (mGlideTime > 0.0 && (!mLegato || mValues.single > 0.0)) {
-        mGlideTicksLeft = static_cast<int>(mGlideTime * 1000.0);
-        if (mGlideTicksLeft >= 1) {
-            mGlideStep = (mTargetPitch - mGlideValue) / (mGlideTime * 1000.0);
-        } else {
-            mGlideValue = mTargetPitch;
-            mGlideStep = 0.0;
-        }
-    } else {
-        mGlideTicksLeft = 0;
-        mGlideValue = mTargetPitch;
-        mGlideStep = 0.0;
-    }
-
-    mValues.notePlus = mTargetPitch / 6144.0;
+    mValues.notePlus = mGlide.target / 6144.0;
     mValues.velo = velocity / 127.0;
     mValues.single = 1.0;
     mValues.note = NoteToPitch(key - 48) / 6144.0;
     mValues.multi = mMultiAtLastTick + 1.0;
 
-    PolyVoice* chosen = nullptr;
-    for (int v = 0; v < mActiveVoices && !chosen; ++v)
-        if (mVoices[v].key == key)
-            chosen = &mVoices[v];
-    for (int v = 0; v < mActiveVoices && !chosen; ++v)
-        if (!mVoices[v].inUse)
-            chosen = &mVoices[v];
-    if (!chosen) {
-        chosen = &mVoices[0];
-        for (int v = 1; v < mActiveVoices; ++v)
-            if (mVoices[v].noteOnNumber < chosen->noteOnNumber)
-                chosen = &mVoices[v];
-    }
     ++mNoteOnCounter;
-    chosen->NoteOn(key, mNoteOnCounter, velocity / 127.0);
+    ChooseVoice(key).NoteOn(key, mNoteOnCounter, velocity / 127.0);
 }
 
 void Tarnvale::NoteOff(int key)
@@ -70,22 +43,24 @@ void Tarnvale::NoteOff(int key)
     }
 }
 
+PolyVoice& Tarnvale::ChooseVoice(int key)
+{
+    for (int v = 0; v < mActiveVoices; ++v)
+        if (mVoices[v].key == key)
+            return mVoices[v];
+    for (int v = 0; v < mActiveVoices; ++v)
+        if (!mVoices[v].inUse)
+            return mVoices[v];
+    PolyVoice* oldest = &mVoices[0];
+    for (int v = 1; v < mActiveVoices; ++v)
+        if (mVoices[v].noteOnNumber < oldest->noteOnNumber)
+            oldest = &mVoices[v];
+    return *oldest;
+}
+
 void Tarnvale::PolyAftertouch(int key, int value)
 {
-    PolyVoice* target = nullptr;
-    for (int v = 0; v < mActiveVoices && !target; ++v)
-        if (mVoices[v].key == key)
-            target = &mVoices[v];
-    for (int v = 0; v < mActiveVoices && !target; ++v)
-        if (!mVoices[v].inUse)
-            target = &mVoices[v];
-    if (!target) {
-        target = &mVoices[0];
-        for (int v = 1; v < mActiveVoices; ++v)
-            if (mVoices[v].noteOnNumber < target->noteOnNumber)
-                target = &mVoices[v];
-    }
-    target->polyA = value / 127.0;
+    ChooseVoice(key).polyA = value / 127.0;
 }
 
 void Tarnvale::SustainPedal(int value)
@@ -97,10 +72,8 @@ void Tarnvale::SustainPedal(int value)
     }
     for (PolyVoice& v : mVoices) {
         v.heldBySustain = false;
-        if (!v.gate && v.env.stage != VoiceEnvelope::kOff)
+        if (!v.gate)
             v.Release();
-        else if (!v.gate)
-            v.voiceTrigger = 0.0;
     }
 }
 

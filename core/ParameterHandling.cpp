@@ -128,10 +128,6 @@ void Tarnvale::OnParamChange(int i)
 void Tarnvale::SetParamFromEditor(int i, double normalized)
 {
     IMutexLock lock(mMutex);
-    if (!(normalized >= 0.0))
-        normalized = 0.0;
-    if (normalized > 1.0)
-        normalized = 1.0;
     if (i < 0 || i > kParamCustomTuning) {
         GetParamEx(i)->SetParamNormalized(normalized);
         OnParamChange(i);

@@ -78,7 +78,7 @@ void PolyVoice::SetSampleRate(double sr)
     noteOnNumber = 0;
     voiceTrigger = note = notePlus = velo = polyA = 0.0;
     pitchBendSource = &plug->mValues.pBend;
-    glideValue = plug->NoteToPitch(48);
+    glide.value = plug->NoteToPitch(48);
     env.stage = VoiceEnvelope::kOff;
     env.level = 0.0;
     env.rateFactor = kLn10 / static_cast<double>(static_cast<float>(sr));
@@ -164,20 +164,7 @@ const double* PolyVoice::ResolveSource(int position, int kind)
 
 void PolyVoice::NoteOn(int k, int number, double velocity)
 {
-    targetPitch = plug->NoteToPitch(k);
-    if (glideTime > 0.0 && (!legato || voiceTrigger > 0.0)) {
-        glideTicksLeft = static_cast<int>(glideTime * 1000.0);
-        if (glideTicksLeft >= 1) {
-            glideStep = (targetPitch - glideValue) / (glideTime * 1000.0);
-        } else {
-            glideValue = targetPitch;
-            glideStep = 0.0;
-        }
-    } else {
-        glideTicksLeft = 0;
-        glideValue = targetPitch;
-        glideStep = 0.0;
-    }
+    glide.Start(plug->NoteToPitch(k), glideTime, glideTime > 0.0 && (!legato || voiceTrigger > 0.0));
     if (outTriggerMultiple || !gate)
         env.StartAttack();
     voiceTrigger = voiceTriggerAtLastTick + 1.0;
@@ -185,7 +172,7 @@ void PolyVoice::NoteOn(int k, int number, double velocity)
     gate = true;
     key = k;
     noteOnNumber = number;
-    notePlus = targetPitch / 6144.0;
+    notePlus = glide.target / 6144.0;
     note = plug->NoteToPitch(k - 48) / 6144.0;
     velo = velocity;
 }
@@ -250,14 +237,8 @@ void PolyVoice::ControlTick()
         return;
     }
     inUse = env.stage != VoiceEnvelope::kOff;
-    if (glideTicksLeft > 0) {
-        --glideTicksLeft;
-        glideValue += glideStep;
-        if (glideTicksLeft == 0)
-            glideValue = targetPitch;
-    }
-    const double p = std::floor(*pitchBendSource * pbRange + glideValue);
-    pitch = (p > 2147483647.0) ? 2147483647 : (p < -2147483648.0 ? (-2147483647 - 1) : static_cast<int>(p));
+    glide.Tick();
+    pitch = glide.Pitch(*pitchBendSource, pbRange);
     for (Module* m : runList)
         m->ControlTick(inUse);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Constants.h"
+#include "core/Glide.h"
 
 class Module;
 class Tarnvale;
@@ -98,10 +99,7 @@ public:
     int noteOnNumber = 0;
     double voiceTriggerAtLastTick = 0.0;
     bool runListNonEmpty = false;
-    int targetPitch = 0;
     int pitch = 0;
-    int glideTicksLeft = 0;
-    double glideValue = 0.0;
-    double glideStep = 0.0;
+    Glide glide;
     double sampleRate = 44100.0;
 };

@@ -1,6 +1,5 @@
 // The process call: control blocks of one millisecond, voices rendered
 // block-wise, master modules and the outputs sample by sample.
-#include <cmath>
 #include <cstring>
 
 #include "core/Module.h"
@@ -104,14 +103,8 @@ void Tarnvale::EngineControlTick()
         for (int v = 0; v < mActiveVoices; ++v)
             mVoices[v].ControlTick();
     if (mMasterSlotsExist) {
-        if (mGlideTicksLeft > 0) {
-            --mGlideTicksLeft;
-            mGlideValue += mGlideStep;
-            if (mGlideTicksLeft == 0)
-                mGlideValue = mTargetPitch;
-        }
-        const double p = std::floor(mValues.pBend * mPBRange + mGlideValue);
-        mEnginePitch = p > 2147483647.0 ? 2147483647 : (p < -2147483648.0 ? (-2147483647 - 1) : static_cast<int>(p));
+        mGlide.Tick();
+        mEnginePitch = mGlide.Pitch(mValues.pBend, mPBRange);
         for (Module* m : mActiveMasters)
             m->ControlTick(true);
     }

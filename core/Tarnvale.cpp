@@ -13,7 +13,7 @@ Tarnvale::Tarnvale(vst::HostCallback host) : Synth(host)
     for (IParameter& p : mOwnParams)
         p.InitDoubleParam("", 0.0, 0.0, 1.0, 1.0);
 
-    mTempoClock = std::make_unique<TempoClock>(this, 44100.0);
+    mTempoClock = std::make_unique<TempoClock>(44100.0);
     mMasterOutLeft = &mConstZero;
     mMasterOutRight = &mConstZero;
     text::CopyString(mVersionLabel, kVersionLabel, sizeof(mVersionLabel));
@@ -110,11 +110,6 @@ void Tarnvale::Reset()
         mEditor->SetVersionLabel(mVersionLabel);
     mNoteOnCounter = 0;
     mMultiAtLastTick = 0.0;
-}
-
-void Tarnvale::OnIdle()
-{
-    // The editor runs its idle step itself.
 }
 
 void Tarnvale::RedrawParamControls()

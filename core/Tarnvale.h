@@ -29,7 +29,6 @@ public:
     void Reset() override;
     void OnParamChange(int paramIdx) override;
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-    void OnIdle() override;
     bool SerializeState(StateChunk& chunk) override;
     int UnserializeState(const StateChunk& chunk, int pos) override;
     void SetParamFromEditor(int paramIdx, double normalized) override;
@@ -75,6 +74,9 @@ public:
     void NoteOff(int key);
     void PolyAftertouch(int key, int value);
     void SustainPedal(int value);
+    // The active voice for a key: the one that plays it, else the first idle
+    // one, else the one started longest ago.
+    PolyVoice& ChooseVoice(int key);
 
     void ResetCustomTuning();
 
@@ -86,8 +88,6 @@ public:
     void SetPanelOrder(const int order[kNumSlots]);
     int ActiveVoiceCount() const { return mActiveVoices; }
     TempoClock& Clock() { return *mTempoClock; }
-    const int* LastKeyAddress() const { return &mLastKey; }
-    const int* EnginePitchAddress() const { return &mEnginePitch; }
     int EnginePitch() const { return mEnginePitch; }
     double Volume() const { return mVolume; }
     bool VoiceSlotsExist() const { return mVoiceSlotsExist; }
@@ -150,12 +150,9 @@ private:
     bool mLastTransport = false;
     bool mVoiceSlotsExist = false;
     bool mMasterSlotsExist = false;
-    int mTargetPitch = 0;
+    Glide mGlide;
     int mLastKey = 48;
     int mEnginePitch = 0;
-    int mGlideTicksLeft = 0;
-    double mGlideValue = 0.0;
-    double mGlideStep = 0.0;
     int mNoteOnCounter = 0;
     const double mConstZero = 0.0;
     const double mConstOne = 1.0;

@@ -14,11 +14,10 @@ const char* const TempoClock::kDivisionNames[kNumTempoDivisions] = {
     "1/8.", "1/4T", "1/8", "1/16.", "1/8T", "1/16", "1/32.", "1/16T", "1/32", "1/64",
 };
 
-TempoClock::TempoClock(Tarnvale* plug, double sampleRate) : mPlug(plug), mSampleRate(sampleRate) {}
+TempoClock::TempoClock(double sampleRate) : mSampleRate(sampleRate) {}
 
 void TempoClock::SetTempo(const ITimeInfo& info)
 {
-    mTimeInfo = &info;
     double bpm = std::round(info.tempo * 1000.0) * 0.001;
     if (!(bpm > 0.0))
         bpm = 120.0;

@@ -5,14 +5,13 @@
 #include "core/Constants.h"
 
 struct ITimeInfo;
-class Tarnvale;
 
 class TempoClock {
 public:
     static const double kDivisionBeats[kNumTempoDivisions];
     static const char* const kDivisionNames[kNumTempoDivisions];
 
-    TempoClock(Tarnvale* plug, double sampleRate);
+    explicit TempoClock(double sampleRate);
 
     void SetSampleRate(double sr) { mSampleRate = sr; }
     void SetTempo(const ITimeInfo& info);
@@ -44,8 +43,6 @@ private:
     int mReload[kNumTempoDivisions] = {};
     int mCountdown[kNumTempoDivisions] = {};
     double mGate[kNumTempoDivisions] = {};
-    Tarnvale* mPlug;
-    const ITimeInfo* mTimeInfo = nullptr;
     int mPrevCountdown[kNumTempoDivisions] = {};
     double mNextTick[kNumTempoDivisions] = {};
     double mPeriod[kNumTempoDivisions] = {};

@@ -1,8 +1,8 @@
 #include "core/UpdateCheck.h"
 
-#include <climits>
 #include <stdexcept>
 
+#include "framework/Text.h"
 #include "platform/HttpGet.h"
 
 namespace {
@@ -23,25 +23,6 @@ bool IsSpace(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// Leading integer after white space and an optional sign, 0 without digits;
-// saturates instead of overflowing.
-long long LeadingNumber(const std::string& s)
-{
-    std::size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    long long value = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > INT_MAX)
-            value = INT_MAX;
-    }
-    return negative ? -value : value;
 }
 
 // The reply's digits when it is nothing but digits, white space around them
@@ -99,7 +80,7 @@ std::int32_t Check(platform::MessageUi& ui, const std::string& host, std::uint16
         ui.MessageBox("Invalid call to " + host + ".", kTitle, MessageType::Error);
         return kUpdateCheckBadReply;
     }
-    if (LeadingNumber(body) < kFirstNewerVersion) {
+    if (text::ParseLeadingInt(body) < kFirstNewerVersion) {
         ui.MessageBox("Your version is up to date.", kTitle, MessageType::Info);
         return kUpdateCheckOk;
     }

@@ -70,6 +70,11 @@ void IParameter::InitBoolParam(const char* name, bool defaultValue)
 
 double IParameter::SetParamNormalized(double normalized)
 {
+    // Values from outside (host, files, MIDI) are clamped; NaN counts as 0.
+    if (!(normalized >= 0.0))
+        normalized = 0.0;
+    if (normalized > 1.0)
+        normalized = 1.0;
     double v = mMin + (mMax - mMin) * std::pow(normalized, mShape);
     if (mType != kTypeDouble)
         v = std::floor(v / mStep + 0.5) * mStep;

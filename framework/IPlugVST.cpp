@@ -39,7 +39,6 @@ IPlugVST::IPlugVST(vst::HostCallback host, const PluginIdentity& id) : IPlugBase
     mEffect.object = this;
     mEffect.uniqueId = id.uniqueId;
     mEffect.version = id.vendorVersion;
-    mMidiOut.reserve(1);
     AllocateBuffers(1024);
 }
 
@@ -363,14 +362,9 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
         SetBlockSize(static_cast<int>(value));
         return 0;
     case vst::kMainsChanged:
-        if (value) {
-            mActive = true;
-            OnActivate(true);
-        } else {
-            mActive = false;
-            OnActivate(false);
+        OnActivate(value != 0);
+        if (!value)
             Reset();
-        }
         return 0;
     case vst::kEditGetRect: {
         static thread_local vst::Rect rect;
@@ -520,13 +514,8 @@ void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
     IParameter* p = plug->GetParam(idx);
     if (!p)
         return;
-    double n = value;
-    if (!(n >= 0.0))
-        n = 0.0; // NaN and negatives
-    if (n > 1.0)
-        n = 1.0;
-    plug->SetParameterInEditorFromHost(idx, n);
-    p->SetParamNormalized(n);
+    p->SetParamNormalized(value);
+    plug->SetParameterInEditorFromHost(idx, p->GetNormalized());
     plug->OnParamChange(idx);
 }
 

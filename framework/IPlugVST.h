@@ -65,7 +65,6 @@ private:
     vst::HostCallback mHost = nullptr;
     bool mHostHasEffect = false;
     bool mDisplayUpdatePending = false;
-    bool mActive = false;
     int mEditorWidth = 0;
     int mEditorHeight = 0;
     std::string mHostVendor;
@@ -77,6 +76,4 @@ private:
     std::vector<double> mBufOut[2];
     std::vector<double> mZeroIn;
     int mBufFrames = 0;
-    // Room for MIDI output events.
-    std::vector<vst::MidiEvent> mMidiOut;
 };

@@ -62,27 +62,22 @@ static bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-long long ParseLeadingInt(const char* s, std::size_t* used)
+long long ParseLeadingInt(std::string_view s, std::size_t* used)
 {
+    constexpr long long kMax = 9223372036854775807LL;
     std::size_t i = 0;
     if (used)
         *used = 0;
-    if (!s)
-        return 0;
-    while (IsSpace(s[i]))
+    while (i < s.size() && IsSpace(s[i]))
         ++i;
     bool negative = false;
-    if (s[i] == '+' || s[i] == '-')
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         negative = s[i++] == '-';
-    std::size_t digitsStart = i;
+    const std::size_t digitsStart = i;
     long long value = 0;
-    while (s[i] >= '0' && s[i] <= '9') {
-        int d = s[i] - '0';
-        if (value < (static_cast<long long>(9223372036854775807LL) - d) / 10)
-            value = value * 10 + d;
-        else
-            value = 9223372036854775807LL;
-        ++i;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        const int d = s[i] - '0';
+        value = value < (kMax - d) / 10 ? value * 10 + d : kMax;
     }
     if (i == digitsStart)
         return 0;
@@ -114,19 +109,19 @@ bool ParseDouble(const char* s, double* out, std::size_t* used)
     return true;
 }
 
-bool EqualsNoCase(const char* a, const char* b)
+static char LowerAscii(char c)
 {
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
-        if (!x)
-            return true;
-    }
+    return true;
 }
 
 } // namespace text

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace text {
 
@@ -18,14 +19,15 @@ void FormatFixed(char* dst, std::size_t size, double value, int decimals);
 
 std::string Fixed(double value, int decimals);
 
-// Parses a leading integer like strtol (leading white space, optional sign);
-// returns 0 when there are no digits. *end gets the number of characters used.
-long long ParseLeadingInt(const char* s, std::size_t* used = nullptr);
+// Parses a leading integer like strtol (leading white space, optional sign),
+// saturating instead of overflowing; returns 0 when there are no digits.
+// *used gets the number of characters used.
+long long ParseLeadingInt(std::string_view s, std::size_t* used = nullptr);
 
 // Parses a leading decimal number ("12.5", "-3", "1e3"); false when none.
 bool ParseDouble(const char* s, double* out, std::size_t* used = nullptr);
 
 // Case-insensitive ASCII comparison.
-bool EqualsNoCase(const char* a, const char* b);
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 } // namespace text

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "framework/Text.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -21,21 +23,6 @@ std::string_view Trim(std::string_view s)
         return {};
     const auto last = s.find_last_not_of(blanks);
     return s.substr(first, last - first + 1);
-}
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
 }
 
 // Section name of a "[name]" line.
@@ -118,7 +105,7 @@ std::size_t FindSection(const std::vector<std::string>& lines, std::string_view 
 {
     std::string_view name;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (SectionOf(lines[i], name) && EqualNoCase(name, section))
+        if (SectionOf(lines[i], name) && text::EqualsNoCase(name, section))
             return i;
     return lines.size();
 }
@@ -223,7 +210,7 @@ std::string IniReadString(std::string_view section, std::string_view key, std::s
         const auto end = header < lines.size() ? SectionEnd(lines, header) : header;
         std::string_view k, v;
         for (auto i = header + 1; i < end; ++i) {
-            if (KeyOf(lines[i], k, &v) && EqualNoCase(k, Trim(key))) {
+            if (KeyOf(lines[i], k, &v) && text::EqualsNoCase(k, Trim(key))) {
                 result.assign(v);
                 break;
             }
@@ -263,7 +250,7 @@ bool IniWriteString(std::string_view section, std::string_view key, std::string_
     auto insertAt = header + 1;
     std::string_view k;
     for (auto i = header + 1; i < end; ++i) {
-        if (KeyOf(lines[i], k) && EqualNoCase(k, key)) {
+        if (KeyOf(lines[i], k) && text::EqualsNoCase(k, key)) {
             lines[i] = std::move(line);
             return ReplaceFile(file, content);
         }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/Text.h"
+
 namespace TUN::text {
 
 // Largest tuning file we accept; real files are a few kilobytes.
@@ -23,7 +25,7 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 
 std::string_view Trim(std::string_view s);
 std::string_view FirstToken(std::string_view s); // up to the first blank
-bool EqualsNoCase(std::string_view a, std::string_view b);
+using ::text::EqualsNoCase;
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 std::string ToLower(std::string_view s);
 

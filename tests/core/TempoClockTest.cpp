@@ -114,7 +114,7 @@ int CountGates(const std::vector<GateProbe::Tick>& ticks, int division, std::siz
 
 TEST(TempoClock, DivisionPeriodsAt120Bpm)
 {
-    TempoClock clock(nullptr, 44100.0);
+    TempoClock clock(44100.0);
     ITimeInfo info;
     info.tempo = 120.0;
     info.samplePos = 0.0;
@@ -159,7 +159,7 @@ TEST(TempoClock, TempoIsRoundedToAThousandth)
     }
     // Tempos the host cannot give (0 and below) count as 120.
     for (double tempo : {0.0, -5.0}) {
-        TempoClock clock(nullptr, 44100.0);
+        TempoClock clock(44100.0);
         ITimeInfo info;
         info.tempo = tempo;
         clock.SetTempo(info);

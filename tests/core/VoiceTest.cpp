@@ -113,7 +113,7 @@ TEST(Voice, PortamentoGlidesOverWholeControlTicks)
         SetPlain(e, kParamPortamento, c.seconds);
         e->NoteOn(60, 100);
         const PolyVoice& v = e->Voice(0);
-        EXPECT_EQ(v.glideTicksLeft, c.ticks);
+        EXPECT_EQ(v.glide.ticksLeft, c.ticks);
         int last = 48 * 128;
         for (int t = 1; t < c.ticks; ++t) {
             Block(e);
@@ -126,7 +126,7 @@ TEST(Voice, PortamentoGlidesOverWholeControlTicks)
         }
         Block(e);
         EXPECT_EQ(v.pitch, 60 * 128);
-        EXPECT_EQ(v.glideValue, 60 * 128.0);
+        EXPECT_EQ(v.glide.value, 60 * 128.0);
     }
 }
 
@@ -139,18 +139,18 @@ TEST(Voice, LegatoGlidesOnlyWhileTheVoiceIsHeld)
     const PolyVoice& v = e->Voice(0);
 
     e->NoteOn(60, 100); // nothing held: no glide
-    EXPECT_EQ(v.glideTicksLeft, 0);
+    EXPECT_EQ(v.glide.ticksLeft, 0);
     Block(e);
     EXPECT_EQ(v.pitch, 60 * 128);
 
     e->NoteOn(72, 100); // 60 still held: glides
-    EXPECT_EQ(v.glideTicksLeft, 100);
+    EXPECT_EQ(v.glide.ticksLeft, 100);
     e->NoteOff(72);
     e->NoteOff(60);
     Block(e, 200);
 
     e->NoteOn(64, 100); // all keys released: no glide
-    EXPECT_EQ(v.glideTicksLeft, 0);
+    EXPECT_EQ(v.glide.ticksLeft, 0);
     e->NoteOff(64);
 
     e->SustainPedal(127); // a voice held by the pedal counts as held
@@ -158,7 +158,7 @@ TEST(Voice, LegatoGlidesOnlyWhileTheVoiceIsHeld)
     e->NoteOff(62);
     Block(e);
     e->NoteOn(67, 100);
-    EXPECT_EQ(v.glideTicksLeft, 100);
+    EXPECT_EQ(v.glide.ticksLeft, 100);
 }
 
 TEST(Voice, PitchBendScalesWithPBRange)
