@@ -7,7 +7,7 @@
 #include "core/Constants.h"
 #include "core/HeldKeyList.h"
 #include "core/Settings.h"
-#include "core/Tuning.h"
+#include "tuning/Tuning.h"
 #include "framework/IPlugVST.h"
 
 class EditorLink;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/Pitch.h"
+#include "tuning/Pitch.h"
 #include "framework/IParameter.h"
 #include "framework/Text.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/Module.h"
-#include "core/Pitch.h"
+#include "tuning/Pitch.h"
 
 // Cutoff frequency in radians per sample and feedback limit, by pitch index.
 struct LadderTables {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "modules/dsp/OscCore.h"
+#include "modules/oscillators/OscBase.h"
 
 class Oscillator : public OscBase {
 public:

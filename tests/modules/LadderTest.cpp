@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Pitch.h"
+#include "tuning/Pitch.h"
 #include "modules/ModuleRig.h"
 
 using tv::test::ModuleRig;

@@ -20,7 +20,7 @@
 #include "host/Analysis.h"
 #include "host/TestHost.h"
 #include "modules/ModuleRig.h"
-#include "modules/dsp/OscCore.h"
+#include "modules/oscillators/OscBase.h"
 #include "modules/oscillators/Oscillator.h"
 
 namespace {

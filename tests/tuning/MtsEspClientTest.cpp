@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "core/Tuning.h"
+#include "tuning/Tuning.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "core/Pitch.h"
+#include "tuning/Pitch.h"
 
 namespace {
 

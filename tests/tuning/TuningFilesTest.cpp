@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/Pitch.h"
-#include "core/Tuning.h"
+#include "tuning/Pitch.h"
+#include "tuning/Tuning.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/Pitch.h"
+#include "tuning/Pitch.h"
 #include "tuning/SCL_Import.h"
 #include "tuning/SingleScale.h"
 

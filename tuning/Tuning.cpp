@@ -1,8 +1,8 @@
-#include "core/Tuning.h"
+#include "tuning/Tuning.h"
 
 #include <cstring>
 
-#include "core/Pitch.h"
+#include "tuning/Pitch.h"
 #include "tuning/TextScan.h"
 
 namespace {

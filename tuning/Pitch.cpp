@@ -1,4 +1,4 @@
-#include "core/Pitch.h"
+#include "tuning/Pitch.h"
 
 namespace {
 
