@@ -41,32 +41,9 @@ constexpr int kFeederType = 15;
 
 using Clock = std::chrono::steady_clock;
 
-// The plug-in keeps a settings file under HOME; the bench uses a folder of its own.
-class TempHome {
-public:
-    TempHome()
-    {
-        char tmpl[] = "/tmp/tarnvale-bench-XXXXXX";
-        if (const char* dir = mkdtemp(tmpl)) {
-            mPath = dir;
-            setenv("HOME", dir, 1);
-            setenv("XDG_DATA_HOME", (mPath / ".local/share").c_str(), 1);
-        }
-    }
-    ~TempHome()
-    {
-        std::error_code ec;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ec);
-    }
-
-private:
-    std::filesystem::path mPath;
-};
-
 std::unique_ptr<Tarnvale> MakePlug()
 {
-    auto plug = std::make_unique<Tarnvale>(nullptr);
+    auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string()); // no settings file
     plug->FillEmptyPresets(kNumPrograms);
     plug->HostHasEffect();
     vst::Effect* e = plug->GetEffect();
@@ -79,7 +56,7 @@ std::unique_ptr<Tarnvale> MakePlug()
 
 bool Exists(int type)
 {
-    const ModuleTypeInfo* t = ModuleType(type);
+    const ModuleTypeInfo* t = ModuleRegistry().Type(type);
     return t && t->create;
 }
 
@@ -174,17 +151,17 @@ PatchResult PatchCost(double seconds)
 
     int audioSlot = 0;
     p.SetModuleType(0, kOscillator, false, false);
-    r.types = ModuleTypeName(kOscillator);
+    r.types = ModuleRegistry().Name(kOscillator);
     if (Exists(kLadder)) {
         p.SetModuleType(1, kLadder, false, false);
         Select(p, 1, kLadderInput, SignalSource::ModuleOutputId(audioSlot, kSignalAudio, 0), kSignalAudio);
         audioSlot = 1;
-        r.types += std::string(" + ") + ModuleTypeName(kLadder);
+        r.types += std::string(" + ") + ModuleRegistry().Name(kLadder);
     }
     if (Exists(kEnvelope)) {
         p.SetModuleType(2, kEnvelope, false, false);
         Select(p, 2, kEnvelopeGate, voiceTrigger, kSignalGate);
-        r.types += std::string(" + ") + ModuleTypeName(kEnvelope);
+        r.types += std::string(" + ") + ModuleRegistry().Name(kEnvelope);
     }
     if (Exists(kAmplifier)) {
         p.SetModuleType(3, kAmplifier, false, false);
@@ -194,7 +171,7 @@ PatchResult PatchCost(double seconds)
             Select(p, 3, kAmplifierLevelMod, SignalSource::ModuleOutputId(2, kSignalMod, 0), kSignalMod);
         }
         audioSlot = 3;
-        r.types += std::string(" + ") + ModuleTypeName(kAmplifier);
+        r.types += std::string(" + ") + ModuleRegistry().Name(kAmplifier);
     }
     for (int position = 0; position < kNumSlots; ++position)
         if (p.PanelOrder(position) == audioSlot)
@@ -240,17 +217,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tarnvale-bench [seconds]\n");
         return 2;
     }
-    TempHome home;
 
     std::printf("Cost per instance and sample at %s Hz (64 voice instances, inputs connected)\n",
                 text::Fixed(kRate, 0).c_str());
     std::printf("  id  type                  ns/sample\n");
-    for (int type = 1; type < kModuleTypeCount; ++type) {
+    for (int type = 1; type < kNumModuleTypes; ++type) {
         if (!Exists(type))
             continue;
         const double ns = InstanceCost(type, seconds);
-        std::printf("  %s  %s%s\n", Pad(std::to_string(type), 2, true).c_str(), Pad(ModuleTypeName(type), 20).c_str(),
-                    Pad(text::Fixed(ns, 2), 10, true).c_str());
+        std::printf("  %s  %s%s\n", Pad(std::to_string(type), 2, true).c_str(),
+                    Pad(ModuleRegistry().Name(type), 20).c_str(), Pad(text::Fixed(ns, 2), 10, true).c_str());
     }
 
     const PatchResult r = PatchCost(seconds);

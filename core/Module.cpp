@@ -1,10 +1,9 @@
 #include "core/Module.h"
 
 #include "core/ModuleDescriptor.h"
-#include "core/PolyVoice.h"
-#include "core/Tarnvale.h"
+#include "core/ModuleHost.h"
 
-Module::Module(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : mDesc(desc), mPlug(plug), mVoice(voice)
+Module::Module(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : mDesc(desc), mHost(host), mVoice(voice)
 {
     const auto size = [](int n) { return static_cast<std::size_t>(n > 0 ? n : 0); };
     mAudioOut.assign(size(desc->audioOutputs), 0.0);
@@ -48,7 +47,5 @@ const double* Module::ResolveInput(double position, int kind) const
     int pos = 0;
     if (position >= 0.0 && position < 1e6)
         pos = static_cast<int>(position);
-    if (mVoice)
-        return mVoice->ResolveSource(pos, kind);
-    return mPlug ? mPlug->ResolveSource(pos, kind) : nullptr;
+    return mHost ? mHost->ResolveSource(mVoice, pos, kind) : nullptr;
 }

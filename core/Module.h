@@ -5,12 +5,12 @@
 #include <vector>
 
 class ModuleDescriptor;
+class ModuleHost;
 class PolyVoice;
-class Tarnvale;
 
 class Module {
 public:
-    Module(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug);
+    Module(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
     virtual ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
@@ -30,12 +30,12 @@ public:
 
     ModuleDescriptor* Descriptor() const { return mDesc; }
     PolyVoice* Voice() const { return mVoice; }
-    Tarnvale* Plug() const { return mPlug; }
+    ModuleHost* Host() const { return mHost; }
 
 protected:
     // Resolves a source selector's position into a pointer to a published
-    // value, through the voice for a voice instance, else through the plug-in;
-    // null when nothing resolves.
+    // value, in the voice's list for a voice instance, else in the master
+    // list; null when nothing resolves.
     const double* ResolveInput(double position, int kind) const;
     static double Read(const double* input) { return input ? *input : 0.0; }
 
@@ -70,7 +70,7 @@ public:
 
 protected:
     ModuleDescriptor* mDesc;
-    Tarnvale* mPlug;
+    ModuleHost* mHost;
     std::vector<double> mAudioPending;
     std::vector<double> mModPending;
     std::vector<double> mGatePending;

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "modules/ModuleRegistry.h"
-
 void SlotFileData::Clear()
 {
     words.clear();
@@ -17,7 +15,6 @@ void SlotFileData::Clear()
 
 ModuleDescriptor::ModuleDescriptor()
 {
-    ModuleCategoryList(0); // the first descriptor fills the category lists
     std::strcpy(audioLetters, "ABCDEFGH");
     std::strcpy(modLetters, "ABCDEFGH");
     std::strcpy(gateLetters, "ABCDEFGH");
@@ -51,14 +48,13 @@ void ModuleDescriptor::ResetDescription()
     gatePortParams.clear();
     syncPortParams.clear();
     audioOrModPortParams.clear();
-    panelControls.clear();
     BuildNames();
 }
 
 void ModuleDescriptor::BuildNames()
 {
-    typeName = ModuleTypeName(type);
-    typeShortName = ModuleTypeShortName(type);
+    typeName = catalog ? catalog->Name(type) : "";
+    typeShortName = catalog ? catalog->ShortName(type) : "";
     if (instanceNumber > 0) {
         std::snprintf(longName, sizeof(longName), "%s %i", typeName, instanceNumber);
         std::snprintf(shortName, sizeof(shortName), "%s%i", typeShortName, instanceNumber);

@@ -1,5 +1,6 @@
-// The description of the module type a slot holds: ports, outputs, names,
-// file data and the slot panel's controls.
+// The description of the module type a slot holds: ports, outputs, names and
+// file data. What the editor shows of a slot (its panel controls and
+// highlight frames) is kept on the editor's side.
 #pragma once
 
 #include <memory>
@@ -7,9 +8,10 @@
 #include <vector>
 
 #include "core/Constants.h"
+#include "core/ModuleCatalog.h"
 
-class Tarnvale;
-class IControl;
+class ModuleCatalog;
+class ModuleHost;
 struct SampleData;
 
 // Wave-table data or sample path of a slot.
@@ -23,28 +25,6 @@ struct SlotFileData {
 
     void Clear();
 };
-
-struct HighlightFrame {
-    int kind;
-    int index;
-    IControl* frame;
-};
-
-enum ModuleCategory : int {
-    kCategoryNone = 0,
-    kCategoryOscillators = 1,
-    kCategoryFilters = 2,
-    kCategoryAmplifiers = 3,
-    kCategoryProcessors = 4,
-    kCategoryModulators = 5,
-    kCategorySequencers = 6,
-    kCategoryEffects = 7,
-    kCategoryTools = 8,
-};
-constexpr int kNumCategories = 9;
-
-// Type ids of each category in menu order; filled once, read-only afterwards.
-const std::vector<int>& ModuleCategoryList(int category);
 
 class ModuleDescriptor {
 public:
@@ -102,7 +82,6 @@ public:
     std::vector<int> syncPortParams;
     std::vector<int> audioOrModPortParams;
     SlotFileData fileData;
-    Tarnvale* plug = nullptr;
-    std::vector<IControl*> panelControls;
-    std::vector<HighlightFrame> highlightFrames;
+    ModuleHost* host = nullptr;             // the owner
+    const ModuleCatalog* catalog = nullptr; // names of the types
 };

@@ -1,9 +1,9 @@
 // Master parameters and the parameter-change handler.
 #include <cmath>
 
+#include "core/DisplayCallbacks.h"
 #include "core/Module.h"
 #include "core/Tarnvale.h"
-#include "modules/DisplayCallbacks.h"
 #include "framework/Text.h"
 
 namespace {
@@ -91,7 +91,7 @@ void Tarnvale::OnParamChange(int i)
             break;
         case kParamMasterOutLeft:
         case kParamMasterOutRight: {
-            const double* src = ResolveSource(static_cast<int>(v), kSignalAudio);
+            const double* src = ResolveMasterSource(static_cast<int>(v), kSignalAudio);
             (i == kParamMasterOutLeft ? mMasterOutLeft : mMasterOutRight) = src ? src : &mConstZero;
             return;
         }

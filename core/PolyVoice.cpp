@@ -4,7 +4,6 @@
 
 #include "core/Module.h"
 #include "core/Tarnvale.h"
-#include "modules/ModuleRegistry.h"
 
 namespace {
 const double kLn10 = std::log(10.0);
@@ -95,7 +94,7 @@ void PolyVoice::CreateModule(int slot)
 {
     delete mModules[slot];
     mModules[slot] = nullptr;
-    Module* m = CreateModuleOfType(&plug->Descriptor(slot), this);
+    Module* m = plug->Modules().Create(&plug->Descriptor(slot), this, plug);
     mModules[slot] = m;
     m->SetSampleRate(sampleRate);
     m->SetKeySource(&key);

@@ -49,15 +49,21 @@ bool IsSeparator(char c)
 
 } // namespace
 
-void Settings::Init()
+std::string Settings::DefaultFile()
 {
     const std::string appData = platform::LocalAppDataFolder();
-    if (!appData.empty()) {
-        settingsFolder_ = platform::JoinPath(appData, kFolderName);
-        if (!platform::FolderExists(settingsFolder_))
-            platform::CreateFolder(settingsFolder_);
-        settingsFile_ = platform::JoinPath(settingsFolder_, kFileName);
-    }
+    if (appData.empty())
+        return {};
+    return platform::JoinPath(platform::JoinPath(appData, kFolderName), kFileName);
+}
+
+void Settings::Init(const std::string& path)
+{
+    settingsFile_ = path;
+    const std::size_t slash = path.find_last_of('/');
+    settingsFolder_ = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (!settingsFolder_.empty() && !platform::FolderExists(settingsFolder_))
+        platform::CreateFolder(settingsFolder_);
     wavFolder_ = platform::DocumentsFolder();
     if (settingsFile_.empty())
         return;

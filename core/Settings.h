@@ -8,9 +8,14 @@ class Settings {
 public:
     static constexpr const char* kDefaultUpdateServer = "www.wendmoor.com";
 
-    // Finds the settings folder (creating it), the file and the documents
-    // folder; creates an empty file when there is none, else reads it.
-    void Init();
+    // $XDG_DATA_HOME/Wendmoor/tarnvale.ini (else under ~/.local/share); empty
+    // when no home folder is known.
+    static std::string DefaultFile();
+
+    // Uses the settings file at path (creating its folder and an empty file
+    // when there is none, else reading it); an empty path keeps no settings.
+    // The WAV folder starts as the documents folder.
+    void Init(const std::string& path);
 
     void ReadSettings();
     // WAV folder and MIDI options; false when the file could not be written.

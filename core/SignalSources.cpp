@@ -118,7 +118,7 @@ void Tarnvale::RebuildSources()
     static const int kOutputKinds[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
     for (int s = 0; s < kNumSlots; ++s) {
         const ModuleDescriptor& d = mDescriptors[s];
-        if (d.type == 0)
+        if (d.type == kTypeEmpty)
             continue;
         for (int kind : kOutputKinds) {
             const int count = d.GetOutputCount(kind);
@@ -152,7 +152,7 @@ void Tarnvale::RebuildSources()
 
     for (int s = 0; s < kNumSlots; ++s) {
         const ModuleDescriptor& d = mDescriptors[s];
-        if (d.type == 0)
+        if (d.type == kTypeEmpty)
             continue;
         for (int kind = kSignalAudio; kind <= kSignalSync; ++kind)
             for (int b : d.GetPortParams(kind))
@@ -232,7 +232,7 @@ const double* Tarnvale::TriggerSourceAddress(const SignalSource& e) const
     return nullptr;
 }
 
-const double* Tarnvale::ResolveSource(int position, int kind)
+const double* Tarnvale::ResolveMasterSource(int position, int kind)
 {
     const SignalSource* e = mMasterSources.FindByPosition(position, kind);
     if (!e)

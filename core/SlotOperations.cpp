@@ -5,17 +5,6 @@
 
 #include "core/Module.h"
 #include "core/Tarnvale.h"
-#include "modules/ModuleRegistry.h"
-
-namespace {
-
-bool InFamily(int a, int b, std::initializer_list<int> family)
-{
-    return std::find(family.begin(), family.end(), a) != family.end() &&
-           std::find(family.begin(), family.end(), b) != family.end();
-}
-
-} // namespace
 
 void Tarnvale::UpdateSlotFlags()
 {
@@ -40,8 +29,8 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master)
     if (slot < 0 || slot >= kNumSlots)
         return;
     ModuleDescriptor& d = mDescriptors[slot];
-    SetupSlotForType(d, this, slot, type);
-    if (type != 26 && type != 52)
+    mModules.SetupSlot(d, *this, slot, type);
+    if (!mModules.HasFileData(type))
         d.ClearFileData();
 
     auto applyDefaults = [&](Module* m) {
@@ -55,7 +44,7 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master)
         delete mMasterModules[slot];
         mMasterModules[slot] = nullptr;
         d.master = 1;
-        Module* m = CreateModuleOfType(&d, nullptr);
+        Module* m = mModules.Create(&d, nullptr, this);
         mMasterModules[slot] = m;
         m->SetSampleRate(GetSampleRate());
         m->SetKeySource(&mLastKey);
@@ -81,13 +70,11 @@ void Tarnvale::SetModuleType(int slot, int type, bool master, bool rebuild)
     const bool wasMaster = d.master != 0;
     const int oldType = d.type;
     const bool keepModeChange = wasMaster != master && oldType == type;
-    const bool keepFamily = wasMaster == master && oldType != type &&
-                            (InFamily(oldType, type, {3, 4, 27}) || InFamily(oldType, type, {40, 41, 42}));
+    const bool keepFamily = wasMaster == master && mModules.KeepsValues(oldType, type);
     // The same type in the same mode does not keep; within a family a change
     // of type does (the same type again resets to defaults).
     double remembered[kParamsPerSlot] = {};
     const int p0 = slot * kParamsPerSlot;
-    std::vector<int> oldPorts;
     if (keepModeChange || keepFamily)
         for (int i = 0; i < kParamsPerSlot; ++i)
             remembered[i] = GetParam(p0 + i)->Value();
@@ -117,7 +104,7 @@ void Tarnvale::MoveSlot(int from, int to)
     IMutexLock lock(mMutex);
     const int a = mPanelOrder[from];
     const int b = mPanelOrder[to];
-    if ((mDescriptors[a].type != 0 && mDescriptors[b].type == 0) || to == from + 1) {
+    if ((mDescriptors[a].type != kTypeEmpty && mDescriptors[b].type == kTypeEmpty) || to == from + 1) {
         mPanelOrder[from] = b;
         mPanelOrder[to] = a;
     } else if (from < to) {
@@ -174,7 +161,7 @@ void Tarnvale::RunGuiRequest()
         MoveSlot(s, r.argument);
         break;
     case kRequestRemoveEmpty:
-        if (inRange && mDescriptors[mPanelOrder[s]].type == 0) {
+        if (inRange && mDescriptors[mPanelOrder[s]].type == kTypeEmpty) {
             mDescriptors[mPanelOrder[s]].master = 0;
             MoveSlot(s, kNumSlots - 1);
         }

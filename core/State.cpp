@@ -15,28 +15,6 @@ constexpr int kVersionLegato = 901;
 constexpr int kMaxPathLength = 4096;
 constexpr int kTuningNameLength = 256;
 
-// Extra parameters a type keeps in the state.
-int StateExtraCount(int type)
-{
-    switch (type) {
-    case 50:
-        return 10;
-    case 52:
-        return 3;
-    case 53:
-    case 54:
-    case 55:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
-bool HasFileData(int type)
-{
-    return type == 26 || type == 52;
-}
-
 } // namespace
 
 bool Tarnvale::SerializeState(StateChunk& chunk)
@@ -63,7 +41,7 @@ bool Tarnvale::SerializeState(StateChunk& chunk)
         chunk.PutInt32(d.type);
         if (version >= kVersionMaster)
             chunk.PutByte(d.master ? 1 : 0);
-        if (HasFileData(d.type)) {
+        if (mModules.HasFileData(d.type)) {
             const SlotFileData& f = d.fileData;
             chunk.PutString(f.path);
             const int count = static_cast<int>(
@@ -77,7 +55,7 @@ bool Tarnvale::SerializeState(StateChunk& chunk)
         chunk.PutInt32(p);
     SerializeParams(chunk);
     for (int s = 0; s < kNumSlots; ++s)
-        for (int j = 0; j < StateExtraCount(mDescriptors[s].type); ++j)
+        for (int j = 0; j < mModules.StateExtraParams(mDescriptors[s].type); ++j)
             chunk.PutDouble(GetParamEx(ExtraParamIndex(s, j))->Value());
     if (version >= kVersionLegato)
         chunk.PutDouble(GetParamEx(kParamPortaLegato)->Value());
@@ -131,7 +109,7 @@ int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
                 master = 0;
         }
         d.master = master ? 1 : 0;
-        if (HasFileData(type)) {
+        if (mModules.HasFileData(type)) {
             SlotFileData& f = d.fileData;
             std::string path;
             pos = chunk.GetString(&path, pos, kMaxPathLength);
@@ -182,7 +160,7 @@ int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
     pos = UnserializeParams(chunk, pos);
 
     for (int s = 0; s < kNumSlots; ++s)
-        for (int j = 0; j < StateExtraCount(mDescriptors[s].type); ++j) {
+        for (int j = 0; j < mModules.StateExtraParams(mDescriptors[s].type); ++j) {
             double v = 0.0;
             pos = chunk.GetDouble(&v, pos);
             const int idx = ExtraParamIndex(s, j);

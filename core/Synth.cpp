@@ -28,7 +28,7 @@ PluginIdentity SynthIdentity()
 
 } // namespace
 
-Synth::Synth(vst::HostCallback host) : IPlugVST(host, SynthIdentity())
+Synth::Synth(vst::HostCallback host, const std::string& settingsFile) : IPlugVST(host, SynthIdentity())
 {
     for (int ch = 0; ch < 2; ++ch) {
         SetInputLabel(ch, "Tarnvale ");
@@ -37,7 +37,7 @@ Synth::Synth(vst::HostCallback host) : IPlugVST(host, SynthIdentity())
     ResetTuning();
     for (int& p : mMidiLearnMap)
         p = -1;
-    mSettings.Init();
+    mSettings.Init(settingsFile);
 }
 
 Synth::~Synth() = default;

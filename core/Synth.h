@@ -14,7 +14,9 @@ class EditorLink;
 
 class Synth : public IPlugVST {
 public:
-    explicit Synth(vst::HostCallback host);
+    // settingsFile: the settings file to use (Settings::DefaultFile() for the
+    // user's); empty keeps no settings.
+    Synth(vst::HostCallback host, const std::string& settingsFile);
     ~Synth() override;
 
     void Reset() override;
@@ -65,7 +67,6 @@ public:
 
     Settings& GetSettings() { return mSettings; }
     const ITimeInfo& TimeInfo() const { return mTimeInfo; }
-    int ControlBlockLength() const { return mBlockLength; }
     int SamplesLeftInBlock() const { return mSamplesLeft; }
     int StateVersion() const { return mStateVersion; }
     void SetEditorLink(EditorLink* link) { mEditor = link; }

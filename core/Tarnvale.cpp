@@ -5,9 +5,9 @@
 #include "core/EditorLink.h"
 #include "core/Module.h"
 #include "framework/Text.h"
-#include "modules/ParamBlock.h"
 
-Tarnvale::Tarnvale(vst::HostCallback host) : Synth(host)
+Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile)
+    : Synth(host, settingsFile), mModules(modules)
 {
     // Own parameters 300..303 start neutral; InitMasterParams sets them up.
     for (IParameter& p : mOwnParams)
@@ -21,10 +21,7 @@ Tarnvale::Tarnvale(vst::HostCallback host) : Synth(host)
     for (int s = 0; s < kNumSlots; ++s) {
         mPanelOrder[s] = s;
         ModuleDescriptor& d = mDescriptors[s];
-        d.plug = this;
-        d.slot = s;
-        d.ResetDescription();
-        SetUpEmptyParams(s * kParamsPerSlot, this);
+        mModules.SetupSlot(d, *this, s, kTypeEmpty);
         mMasterModules[s] = new Module(&d, nullptr, this);
     }
     for (int i = 0; i < kNumMidiSources; ++i) {
@@ -159,4 +156,14 @@ void Tarnvale::ResetCustomTuning()
         mEditor->SetControlFromPlug(kParamCustomTuning, 0.0);
         mEditor->RedrawCustomTuning();
     }
+}
+
+const double* Tarnvale::ResolveSource(PolyVoice* voice, int position, int kind)
+{
+    return voice ? voice->ResolveSource(position, kind) : ResolveMasterSource(position, kind);
+}
+
+SlotDisplay* Tarnvale::Display(int slot)
+{
+    return mEditor ? mEditor->Display(slot) : nullptr;
 }

@@ -7,6 +7,8 @@
 
 #include "core/Constants.h"
 #include "core/GuiRequest.h"
+#include "core/ModuleCatalog.h"
+#include "core/ModuleHost.h"
 #include "core/ModuleDescriptor.h"
 #include "core/PolyVoice.h"
 #include "core/SignalSource.h"
@@ -20,9 +22,10 @@ struct MidiSources {
     double value[kNumMidiSources];
 };
 
-class Tarnvale : public Synth {
+class Tarnvale : public Synth, public ModuleHost {
 public:
-    explicit Tarnvale(vst::HostCallback host);
+    // modules: the module types the slots can hold; settingsFile as for Synth.
+    Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile);
     ~Tarnvale() override;
 
     // Framework overrides.
@@ -47,6 +50,14 @@ public:
     // 301..303 own, every other index the spare record.
     IParameter* GetParamEx(int idx);
 
+    // ModuleHost.
+    const double* ResolveSource(PolyVoice* voice, int position, int kind) override;
+    IParameter* Param(int index) override { return GetParamEx(index); }
+    int ControlBlockLength() const override { return mBlockLength; }
+    const TempoClock& Clock() const override { return *mTempoClock; }
+    std::string WavFolder() const override { return mSettings.WavFolder(); }
+    SlotDisplay* Display(int slot) override;
+
     // Slot operations.
     void InstantiateSlot(int slot, int type, bool master);
     void SetModuleType(int slot, int type, bool master, bool rebuild);
@@ -62,7 +73,8 @@ public:
     // Sources.
     void RebuildSources();
     void InitSourceParam(int paramIdx, int kind, bool master);
-    const double* ResolveSource(int position, int kind);
+    // A position in the master list resolved to a published value.
+    const double* ResolveMasterSource(int position, int kind);
     const double* ControlSourceAddress(int index) const;
     const double* TriggerSourceAddress(const SignalSource& source) const;
     SourceList& AllSources() { return mAllSources; }
@@ -88,6 +100,7 @@ public:
     void SetPanelOrder(const int order[kNumSlots]);
     int ActiveVoiceCount() const { return mActiveVoices; }
     TempoClock& Clock() { return *mTempoClock; }
+    const ModuleCatalog& Modules() const { return mModules; }
     int EnginePitch() const { return mEnginePitch; }
     double Volume() const { return mVolume; }
     bool VoiceSlotsExist() const { return mVoiceSlotsExist; }
@@ -122,6 +135,7 @@ private:
     void UpdateSlotFlags();
     int SlotOfParamIndex(int paramIdx) const;
 
+    const ModuleCatalog& mModules;
     std::unique_ptr<TempoClock> mTempoClock;
     PolyVoice mVoices[kNumVoices];
     Module* mMasterModules[kNumSlots] = {};

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "core/Constants.h"
-#include "core/Tarnvale.h"
+#include "core/ModuleHost.h"
 
-ParamBlock::ParamBlock(Tarnvale* plug, int firstParam) : mPlug(plug), mFirst(firstParam) {}
+ParamBlock::ParamBlock(ModuleHost& host, int firstParam) : mHost(host), mFirst(firstParam) {}
 
 IParameter* ParamBlock::Param(int i)
 {
-    return mPlug->GetParamEx(mFirst + i);
+    return mHost.Param(mFirst + i);
 }
 
 void ParamBlock::Clear()
@@ -59,10 +59,10 @@ void ParamBlock::Selector(int i)
     p->InitEnumParam(p->GetName(), 0, 1, nullptr);
 }
 
-void SetUpEmptyParams(int firstParam, Tarnvale* plug)
+void SetUpEmptyParams(int firstParam, ModuleHost& host)
 {
     for (int i = 0; i < kParamsPerSlot; ++i) {
-        IParameter* p = plug->GetParamEx(firstParam + i);
+        IParameter* p = host.Param(firstParam + i);
         char name[IParameter::kNameLength];
         std::snprintf(name, sizeof(name), "M:%i P:%i", firstParam / kParamsPerSlot, i);
         p->ClearDisplayTexts();

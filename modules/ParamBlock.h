@@ -5,11 +5,11 @@
 
 #include "framework/IParameter.h"
 
-class Tarnvale;
+class ModuleHost;
 
 class ParamBlock {
 public:
-    ParamBlock(Tarnvale* plug, int firstParam);
+    ParamBlock(ModuleHost& host, int firstParam);
 
     // Removes display texts and callbacks of all 16 records.
     void Clear();
@@ -23,9 +23,9 @@ public:
     IParameter* Param(int i);
 
 private:
-    Tarnvale* mPlug;
+    ModuleHost& mHost;
     int mFirst;
 };
 
 // The block of the Empty type, also every slot's block at creation.
-void SetUpEmptyParams(int firstParam, Tarnvale* plug);
+void SetUpEmptyParams(int firstParam, ModuleHost& host);

@@ -3,55 +3,55 @@
 #include <cstring>
 
 #include "core/ModuleDescriptor.h"
-#include "modules/DisplayCallbacks.h"
+#include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
 
 void Amplifier::SetParam(unsigned idx, double value)
 {
     switch (idx) {
-    case 0:
+    case kLevelA:
         mLevelA = value;
         break;
-    case 1:
+    case kInputA:
         mInputA = ResolveInput(value, kSignalAudio);
         break;
-    case 2:
+    case kLevelB:
         mLevelB = value;
         break;
-    case 3:
+    case kInputB:
         mInputB = ResolveInput(value, kSignalAudio);
         break;
-    case 4:
+    case kPanA:
         mPanA = value;
         break;
-    case 5:
+    case kPanDepthA:
         mPanDepthA = value;
         break;
-    case 6:
+    case kPanModA:
         mPanModA = ResolveInput(value, kSignalMod);
         break;
-    case 7:
+    case kPanB:
         mPanB = value;
         break;
-    case 8:
+    case kPanDepthB:
         mPanDepthB = value;
         break;
-    case 9:
+    case kPanModB:
         mPanModB = ResolveInput(value, kSignalMod);
         break;
-    case 10:
+    case kLevelDepthA:
         mLevelDepthA = value;
         break;
-    case 11:
+    case kLevelModA:
         mLevelModA = ResolveInput(value, kSignalMod);
         break;
-    case 12:
+    case kLevelDepthB:
         mLevelDepthB = value;
         break;
-    case 13:
+    case kLevelModB:
         mLevelModB = ResolveInput(value, kSignalMod);
         break;
-    case 14:
+    case kMode:
         mSeparate = value >= 0.5;
         break;
     default:
@@ -82,6 +82,7 @@ void Amplifier::ProcessSample()
 
 void DescribeAmplifier(ModuleDescriptor& d)
 {
+    using enum Amplifier::Param;
     d.ResetDescription();
     d.type = 5;
     d.category = kCategoryAmplifiers;
@@ -89,32 +90,33 @@ void DescribeAmplifier(ModuleDescriptor& d)
     d.audioInputs = 2;
     d.modInputs = 4;
     d.audioOutputs = 2;
-    d.paramsUsed = 15;
+    d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
-    d.SetPortParams(kSignalAudio, {1, 3});
-    d.SetPortParams(kSignalMod, {6, 9, 11, 13});
+    d.SetPortParams(kSignalAudio, {kInputA, kInputB});
+    d.SetPortParams(kSignalMod, {kPanModA, kPanModB, kLevelModA, kLevelModB});
     d.BuildNames();
 }
 
-void SetUpAmplifierParams(int firstParam, Tarnvale* plug)
+void SetUpAmplifierParams(int firstParam, ModuleHost& host)
 {
+    using enum Amplifier::Param;
     static const char* const kModeTexts[2] = {"A+B", "A|B"};
-    ParamBlock b(plug, firstParam);
+    ParamBlock b(host, firstParam);
     b.Clear();
-    b.Double(0, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(1);
-    b.Double(2, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(3);
-    b.Double(4, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayMixRatio);
-    b.Double(5, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(6);
-    b.Double(7, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayMixRatio);
-    b.Double(8, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(9);
-    b.Double(10, 0.0, 0.0, 1.0, 0.01);
-    b.Selector(11);
-    b.Double(12, 0.0, 0.0, 1.0, 0.01);
-    b.Selector(13);
-    b.Enum(14, 0, 2, kModeTexts);
+    b.Double(kLevelA, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
+    b.Selector(kInputA);
+    b.Double(kLevelB, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
+    b.Selector(kInputB);
+    b.Double(kPanA, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayMixRatio);
+    b.Double(kPanDepthA, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kPanModA);
+    b.Double(kPanB, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayMixRatio);
+    b.Double(kPanDepthB, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kPanModB);
+    b.Double(kLevelDepthA, 0.0, 0.0, 1.0, 0.01);
+    b.Selector(kLevelModA);
+    b.Double(kLevelDepthB, 0.0, 0.0, 1.0, 0.01);
+    b.Selector(kLevelModB);
+    b.Enum(kMode, 0, 2, kModeTexts);
 }

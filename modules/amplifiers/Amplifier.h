@@ -5,6 +5,26 @@
 
 class Amplifier : public Module {
 public:
+    // Block parameter indices.
+    enum Param : unsigned {
+        kLevelA,
+        kInputA,
+        kLevelB,
+        kInputB,
+        kPanA,
+        kPanDepthA,
+        kPanModA,
+        kPanB,
+        kPanDepthB,
+        kPanModB,
+        kLevelDepthA,
+        kLevelModA,
+        kLevelDepthB,
+        kLevelModB,
+        kMode,
+        kParamCount
+    };
+
     using Module::Module;
 
     void ProcessSample() override;
@@ -29,4 +49,4 @@ private:
 };
 
 void DescribeAmplifier(ModuleDescriptor& desc);
-void SetUpAmplifierParams(int firstParam, Tarnvale* plug);
+void SetUpAmplifierParams(int firstParam, ModuleHost& host);

@@ -3,25 +3,25 @@
 #include <cstring>
 
 #include "core/ModuleDescriptor.h"
-#include "modules/DisplayCallbacks.h"
+#include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
 
 void Mixer::SetParam(unsigned idx, double value)
 {
-    if (idx < 12) {
-        const unsigned n = idx / 3;
-        switch (idx % 3) {
-        case 0:
+    if (idx < kOutputLevel) {
+        const unsigned n = idx / kChannelStride;
+        switch (idx % kChannelStride) {
+        case kLevel:
             mLevels[n] = value;
             break;
-        case 1:
+        case kInput:
             mInputs[n] = ResolveInput(value, kSignalAudio);
             break;
         default:
             mPans[n] = value;
             break;
         }
-    } else if (idx == 12) {
+    } else if (idx == kOutputLevel) {
         mOutputLevel = value;
     }
 }
@@ -30,7 +30,7 @@ void Mixer::ProcessSample()
 {
     PublishAudio();
     double left = 0.0, right = 0.0;
-    for (int n = 0; n < 4; ++n) {
+    for (int n = 0; n < kChannels; ++n) {
         if (!mInputs[n])
             continue;
         const double c = mLevels[n] * *mInputs[n];
@@ -49,21 +49,21 @@ void DescribeMixer(ModuleDescriptor& d)
     d.audioClass = true;
     d.audioInputs = 4;
     d.audioOutputs = 2;
-    d.paramsUsed = 13;
+    d.paramsUsed = Mixer::kParamCount;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
-    d.SetPortParams(kSignalAudio, {1, 4, 7, 10});
+    d.SetPortParams(kSignalAudio, {Mixer::kInput, Mixer::kInput + 3, Mixer::kInput + 6, Mixer::kInput + 9});
     d.BuildNames();
 }
 
-void SetUpMixerParams(int firstParam, Tarnvale* plug)
+void SetUpMixerParams(int firstParam, ModuleHost& host)
 {
-    ParamBlock b(plug, firstParam);
+    ParamBlock b(host, firstParam);
     b.Clear();
-    for (int k = 0; k < 12; k += 3) {
-        b.Double(k, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-        b.Selector(k + 1);
-        b.Double(k + 2, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayMixRatio);
+    for (int k = 0; k < Mixer::kOutputLevel; k += Mixer::kChannelStride) {
+        b.Double(k + Mixer::kLevel, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+        b.Selector(k + Mixer::kInput);
+        b.Double(k + Mixer::kPan, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayMixRatio);
     }
-    b.Double(12, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(Mixer::kOutputLevel, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
 }

@@ -5,6 +5,11 @@
 
 class Mixer : public Module {
 public:
+    // Block parameter indices: channel n (0..3) has its level, input and pan
+    // at kLevel + 3n, kInput + 3n and kPan + 3n.
+    enum Param : unsigned { kLevel = 0, kInput = 1, kPan = 2, kChannelStride = 3, kOutputLevel = 12, kParamCount = 13 };
+    static constexpr int kChannels = 4;
+
     using Module::Module;
 
     void ProcessSample() override;
@@ -18,4 +23,4 @@ private:
 };
 
 void DescribeMixer(ModuleDescriptor& desc);
-void SetUpMixerParams(int firstParam, Tarnvale* plug);
+void SetUpMixerParams(int firstParam, ModuleHost& host);

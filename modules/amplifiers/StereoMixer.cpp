@@ -3,27 +3,27 @@
 #include <cstring>
 
 #include "core/ModuleDescriptor.h"
-#include "modules/DisplayCallbacks.h"
+#include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
 
 void StereoMixer::SetParam(unsigned idx, double value)
 {
-    if (idx < 12) {
-        const unsigned n = idx / 3;
-        switch (idx % 3) {
-        case 0:
+    if (idx < kOutputLeft) {
+        const unsigned n = idx / kChannelStride;
+        switch (idx % kChannelStride) {
+        case kLevel:
             mLevels[n] = value;
             break;
-        case 1:
+        case kInputLeft:
             mLeftInputs[n] = ResolveInput(value, kSignalAudio);
             break;
         default:
             mRightInputs[n] = ResolveInput(value, kSignalAudio);
             break;
         }
-    } else if (idx == 12) {
+    } else if (idx == kOutputLeft) {
         mOutputLeft = value;
-    } else if (idx == 13) {
+    } else if (idx == kOutputRight) {
         mOutputRight = value;
     }
 }
@@ -32,7 +32,7 @@ void StereoMixer::ProcessSample()
 {
     PublishAudio();
     double left = 0.0, right = 0.0;
-    for (int n = 0; n < 4; ++n) {
+    for (int n = 0; n < kChannels; ++n) {
         left += mLevels[n] * Read(mLeftInputs[n]);
         right += mLevels[n] * Read(mRightInputs[n]);
     }
@@ -48,22 +48,27 @@ void DescribeStereoMixer(ModuleDescriptor& d)
     d.audioClass = true;
     d.audioInputs = 8;
     d.audioOutputs = 2;
-    d.paramsUsed = 14;
+    d.paramsUsed = StereoMixer::kParamCount;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
-    d.SetPortParams(kSignalAudio, {1, 2, 4, 5, 7, 8, 10, 11});
+    std::vector<int> inputs;
+    for (int k = 0; k < StereoMixer::kOutputLeft; k += StereoMixer::kChannelStride) {
+        inputs.push_back(k + StereoMixer::kInputLeft);
+        inputs.push_back(k + StereoMixer::kInputRight);
+    }
+    d.SetPortParams(kSignalAudio, inputs);
     d.BuildNames();
 }
 
-void SetUpStereoMixerParams(int firstParam, Tarnvale* plug)
+void SetUpStereoMixerParams(int firstParam, ModuleHost& host)
 {
-    ParamBlock b(plug, firstParam);
+    ParamBlock b(host, firstParam);
     b.Clear();
-    for (int k = 0; k < 12; k += 3) {
-        b.Double(k, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-        b.Selector(k + 1);
-        b.Selector(k + 2);
+    for (int k = 0; k < StereoMixer::kOutputLeft; k += StereoMixer::kChannelStride) {
+        b.Double(k + StereoMixer::kLevel, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+        b.Selector(k + StereoMixer::kInputLeft);
+        b.Selector(k + StereoMixer::kInputRight);
     }
-    b.Double(12, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
-    b.Double(13, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(StereoMixer::kOutputLeft, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(StereoMixer::kOutputRight, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
 }

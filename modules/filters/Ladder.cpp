@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/ModuleDescriptor.h"
-#include "core/Tarnvale.h"
-#include "modules/DisplayCallbacks.h"
+#include "core/ModuleHost.h"
+#include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
@@ -31,13 +31,14 @@ const ModeRoute kModes[15] = {
 
 void DescribeLadderPorts(ModuleDescriptor& d, int type)
 {
+    using enum Ladder::Param;
     d.ResetDescription();
     d.type = type;
     d.category = kCategoryFilters;
     d.audioClass = true;
     d.audioInputs = 2;
     d.modInputs = 3;
-    d.paramsUsed = 15;
+    d.paramsUsed = kParamCount;
     d.extraParamsUsed = 0;
 }
 
@@ -58,7 +59,8 @@ LadderTables::LadderTables(double rate) : sampleRate(rate)
     }
 }
 
-Ladder::Ladder(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : Module(desc, voice, plug), mPitch(&kNoPitch)
+Ladder::Ladder(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
+    : Module(desc, voice, host), mPitch(&kNoPitch)
 {
 }
 
@@ -66,7 +68,7 @@ void Ladder::SetSampleRate(double sampleRate)
 {
     if (!mTables || mTables->sampleRate != sampleRate)
         mTables = SharedTableForRate<LadderTables>(sampleRate);
-    mReferencePitch = mPlug ? mPlug->NoteToPitch(48) : 48 * 128;
+    mReferencePitch = mHost ? mHost->NoteToPitch(48) : 48 * 128;
     mOffset = 1e-13;
     ResetState();
 }
@@ -103,51 +105,51 @@ void Ladder::SetMode(int mode)
 void Ladder::SetParam(unsigned idx, double value)
 {
     switch (idx) {
-    case 0:
+    case kMode:
         SetMode(SaturatingInt32(value));
         break;
-    case 1:
+    case kCutoff:
         mCutoffIndex = SaturatingInt32(std::floor(value * kPitchMax));
         break;
-    case 2:
+    case kResonance:
         mResonance = value;
         mCachedIndex = -1;
         break;
-    case 3:
+    case kLevel1:
         mLevel1 = value;
         break;
-    case 4:
+    case kInput1:
         mInput1 = ResolveInput(value, kSignalAudio);
         break;
-    case 5:
+    case kLevel2:
         mLevel2 = value;
         break;
-    case 6:
+    case kInput2:
         mInput2 = ResolveInput(value, kSignalAudio);
         break;
-    case 7:
+    case kCutoffDepth1:
         mDepth1 = value;
         break;
-    case 8:
+    case kCutoffMod1:
         mCutoffMod1 = ResolveInput(value, kSignalMod);
         break;
-    case 9:
+    case kCutoffDepth2:
         mDepth2 = value;
         break;
-    case 10:
+    case kCutoffMod2:
         mCutoffMod2 = ResolveInput(value, kSignalMod);
         break;
-    case 11:
+    case kDrive:
         mDrive = value;
         mInverseDrive = 1.0 / value;
         break;
-    case 12:
+    case kKeyTracking:
         mKeyTracking = value;
         break;
-    case 13:
+    case kResonanceDepth:
         mResonanceDepth = value;
         break;
-    case 14:
+    case kResonanceMod:
         mResonanceMod = ResolveInput(value, kSignalMod);
         break;
     default:
@@ -353,41 +355,44 @@ void StereoLadder::ProcessSample()
 
 void DescribeLadder(ModuleDescriptor& d)
 {
+    using enum Ladder::Param;
     DescribeLadderPorts(d, 3);
     d.audioOutputs = 1;
-    d.SetPortParams(kSignalAudio, {4, 6});
-    d.SetPortParams(kSignalMod, {8, 10, 14});
+    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
+    d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
     d.BuildNames();
 }
 
 void DescribeStereoLadder(ModuleDescriptor& d)
 {
+    using enum Ladder::Param;
     DescribeLadderPorts(d, 40);
     d.audioOutputs = 2;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
-    d.SetPortParams(kSignalAudio, {4, 6});
-    d.SetPortParams(kSignalMod, {8, 10, 14});
+    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
+    d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
     d.BuildNames();
 }
 
-void SetUpLadderParams(int firstParam, Tarnvale* plug)
+void SetUpLadderParams(int firstParam, ModuleHost& host)
 {
-    ParamBlock b(plug, firstParam);
+    using enum Ladder::Param;
+    ParamBlock b(host, firstParam);
     b.Clear();
-    b.Enum(0, 1, 15, kModeTexts);
-    b.Double(1, 1.0, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
-    b.Double(2, 0.0, 0.0, 1.0, 0.01);
-    b.Double(3, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(4);
-    b.Double(5, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(6);
-    b.Double(7, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(8);
-    b.Double(9, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(10);
-    b.Double(11, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
-    b.Double(12, 0.0, -1.0, 1.0, 0.01);
-    b.Double(13, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(14);
+    b.Enum(kMode, 1, 15, kModeTexts);
+    b.Double(kCutoff, 1.0, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
+    b.Double(kResonance, 0.0, 0.0, 1.0, 0.01);
+    b.Double(kLevel1, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+    b.Selector(kInput1);
+    b.Double(kLevel2, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+    b.Selector(kInput2);
+    b.Double(kCutoffDepth1, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kCutoffMod1);
+    b.Double(kCutoffDepth2, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kCutoffMod2);
+    b.Double(kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(kKeyTracking, 0.0, -1.0, 1.0, 0.01);
+    b.Double(kResonanceDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kResonanceMod);
 }

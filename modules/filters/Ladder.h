@@ -19,9 +19,29 @@ struct LadderTables {
 
 class Ladder : public Module {
 public:
+    // Block parameter indices.
+    enum Param : unsigned {
+        kMode,
+        kCutoff,
+        kResonance,
+        kLevel1,
+        kInput1,
+        kLevel2,
+        kInput2,
+        kCutoffDepth1,
+        kCutoffMod1,
+        kCutoffDepth2,
+        kCutoffMod2,
+        kDrive,
+        kKeyTracking,
+        kResonanceDepth,
+        kResonanceMod,
+        kParamCount
+    };
+
     enum Response : std::int32_t { kLowPass = 0, kHighPass = 1, kBandPass = 2, kAllPass = 3 };
 
-    Ladder(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug);
+    Ladder(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 
     void SetSampleRate(double sampleRate) override;
     void ProcessSample() override;
@@ -85,4 +105,4 @@ private:
 void DescribeLadder(ModuleDescriptor& desc);
 void DescribeStereoLadder(ModuleDescriptor& desc);
 // Shared by types 3 and 40.
-void SetUpLadderParams(int firstParam, Tarnvale* plug);
+void SetUpLadderParams(int firstParam, ModuleHost& host);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/ModuleDescriptor.h"
+#include "core/ModuleHost.h"
+#include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 
 namespace {
@@ -30,7 +32,7 @@ double Envelope::Coefficient(double x) const
 void Envelope::SetSampleRate(double sampleRate)
 {
     mRateFactor = 2.302585092994046 / sampleRate;
-    mStage = kOff;
+    mStage = kStageOff;
     mModPending[0] = 0.0;
     mLastGateA = 0.0;
     mLastGateB = 0.0;
@@ -39,46 +41,46 @@ void Envelope::SetSampleRate(double sampleRate)
 void Envelope::SetParam(unsigned idx, double value)
 {
     switch (idx) {
-    case 0:
+    case kGateA:
         mGateA = ResolveInput(value, kSignalGate);
         break;
-    case 1:
+    case kGateB:
         mGateB = ResolveInput(value, kSignalGate);
         break;
-    case 2:
+    case kAttack:
         mAttack = value;
         break;
-    case 3:
+    case kAttackDepth:
         mAttackDepth = value;
         break;
-    case 4:
+    case kAttackMod:
         mAttackMod = ResolveInput(value, kSignalMod);
         break;
-    case 5:
+    case kDecay:
         mDecay = value;
         break;
-    case 6:
+    case kDecayDepth:
         mDecayDepth = value;
         break;
-    case 7:
+    case kDecayMod:
         mDecayMod = ResolveInput(value, kSignalMod);
         break;
-    case 8:
+    case kSustain:
         mSustain = value;
         break;
-    case 9:
+    case kSustainDepth:
         mSustainDepth = value;
         break;
-    case 10:
+    case kSustainMod:
         mSustainMod = ResolveInput(value, kSignalMod);
         break;
-    case 11:
+    case kRelease:
         mRelease = value;
         break;
-    case 12:
+    case kReleaseDepth:
         mReleaseDepth = value;
         break;
-    case 13:
+    case kReleaseMod:
         mReleaseMod = ResolveInput(value, kSignalMod);
         break;
     default:
@@ -94,14 +96,14 @@ void Envelope::ControlTick(bool /*sounding*/)
     mEffRelease = Modulated(mRelease, mReleaseDepth, mReleaseMod);
 
     switch (mStage) {
-    case kAttack:
+    case kStageAttack:
         mCoefficient = Coefficient(mEffAttack);
         break;
-    case kDecay:
+    case kStageDecay:
         mCoefficient = Coefficient(mEffDecay);
         mTarget = mEffSustain;
         break;
-    case kRelease:
+    case kStageRelease:
         mCoefficient = Coefficient(mEffRelease);
         break;
     default:
@@ -125,11 +127,11 @@ void Envelope::ControlTick(bool /*sounding*/)
         return;
     if (rose) {
         mLedFlag = true;
-        mStage = kAttack;
+        mStage = kStageAttack;
         mTarget = kAttackTarget;
         mCoefficient = Coefficient(mEffAttack);
     } else if (fell) {
-        mStage = kRelease;
+        mStage = kStageRelease;
         mTarget = kReleaseTarget;
         mCoefficient = Coefficient(mEffRelease);
     }
@@ -139,33 +141,36 @@ void Envelope::ControlTick(bool /*sounding*/)
 void Envelope::ProcessSample()
 {
     PublishMod();
-    if (mStage == kOff)
+    if (mStage == kStageOff)
         return;
     double& level = mModPending[0];
     level += (mTarget - level) * mCoefficient;
-    if (mStage == kAttack) {
+    if (mStage == kStageAttack) {
         if (level >= 1.0) {
             level = 1.0;
-            mStage = kDecay;
+            mStage = kStageDecay;
             mCoefficient = Coefficient(mEffDecay);
             mTarget = mEffSustain;
         }
     } else if (level <= 0.0) {
         level = 0.0;
-        mStage = kOff;
+        mStage = kStageOff;
     }
 }
 
 void Envelope::UpdateDisplay()
 {
-    if (mDesc->panelControls.size() != 1)
+    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
+    if (!display || display->Count() != 1)
         return;
     mLedShown = mLedFlag && (mGateA || mGateB);
     mLedFlag = mLastGateA > 0.0 || mLastGateB > 0.0;
+    display->SetHidden(kLed, !mLedShown);
 }
 
 void DescribeEnvelope(ModuleDescriptor& d)
 {
+    using enum Envelope::Param;
     d.ResetDescription();
     d.type = 37;
     d.category = kCategoryModulators;
@@ -173,19 +178,21 @@ void DescribeEnvelope(ModuleDescriptor& d)
     d.gateInputs = 2;
     d.modInputs = 4;
     d.modOutputs = 1;
-    d.paramsUsed = 14;
-    d.SetPortParams(kSignalMod, {4, 7, 10, 13});
-    d.SetPortParams(kSignalGate, {0, 1});
+    d.paramsUsed = kParamCount;
+    d.SetPortParams(kSignalMod, {kAttackMod, kDecayMod, kSustainMod, kReleaseMod});
+    d.SetPortParams(kSignalGate, {kGateA, kGateB});
     d.BuildNames();
 }
 
-void SetUpEnvelopeParams(int firstParam, Tarnvale* plug)
+void SetUpEnvelopeParams(int firstParam, ModuleHost& host)
 {
-    ParamBlock b(plug, firstParam);
+    using enum Envelope::Param;
+    ParamBlock b(host, firstParam);
     b.Clear();
-    b.Selector(0);
-    b.Selector(1);
-    for (int k = 2; k < 14; k += 3) {
+    b.Selector(kGateA);
+    b.Selector(kGateB);
+    // Each stage: knob, modulation depth, modulation selector.
+    for (int k : {kAttack, kDecay, kSustain, kRelease}) {
         b.Double(k, 0.0, 0.0, 1.0, 0.01);
         b.Double(k + 1, 0.0, -1.0, 1.0, 0.01);
         b.Selector(k + 2);

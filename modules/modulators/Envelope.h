@@ -8,7 +8,28 @@
 
 class Envelope : public Module {
 public:
-    enum Stage : std::int32_t { kOff = 0, kAttack = 1, kDecay = 2, kRelease = 3 };
+    // Block parameter indices.
+    enum Param : unsigned {
+        kGateA,
+        kGateB,
+        kAttack,
+        kAttackDepth,
+        kAttackMod,
+        kDecay,
+        kDecayDepth,
+        kDecayMod,
+        kSustain,
+        kSustainDepth,
+        kSustainMod,
+        kRelease,
+        kReleaseDepth,
+        kReleaseMod,
+        kParamCount
+    };
+    // Display controls of the panel.
+    enum Display : int { kLed = 0 };
+
+    enum Stage : std::int32_t { kStageOff = 0, kStageAttack = 1, kStageDecay = 2, kStageRelease = 3 };
 
     using Module::Module;
 
@@ -17,9 +38,6 @@ public:
     void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;
-
-    // Whether the panel's gate LED is lit, as of the last display refresh.
-    bool LedShown() const { return mLedShown; }
 
 private:
     // One-pole coefficient of a stage knob value x: a full stage takes about
@@ -36,7 +54,7 @@ private:
     const double* mSustainMod = nullptr;
     double mRelease = 0.0, mReleaseDepth = 0.0;
     const double* mReleaseMod = nullptr;
-    std::int32_t mStage = kOff;
+    std::int32_t mStage = kStageOff;
     double mEffAttack = 0.0, mEffDecay = 0.0, mEffSustain = 0.0, mEffRelease = 0.0;
     double mRateFactor = 2.302585092994046 / 44100.0;
     double mTarget = 0.0;
@@ -47,4 +65,4 @@ private:
 };
 
 void DescribeEnvelope(ModuleDescriptor& desc);
-void SetUpEnvelopeParams(int firstParam, Tarnvale* plug);
+void SetUpEnvelopeParams(int firstParam, ModuleHost& host);

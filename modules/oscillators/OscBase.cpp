@@ -6,7 +6,7 @@
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
 
-OscBase::OscBase(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : Module(desc, voice, plug)
+OscBase::OscBase(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : Module(desc, voice, host)
 {
     osc::GetWaveTables();
 }

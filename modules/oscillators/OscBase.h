@@ -10,7 +10,7 @@
 
 class OscBase : public Module {
 public:
-    OscBase(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug);
+    OscBase(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 
     void SetSampleRate(double sampleRate) override;
     void ControlTick(bool sounding) override = 0;

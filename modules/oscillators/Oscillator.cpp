@@ -3,59 +3,59 @@
 #include <cmath>
 
 #include "core/ModuleDescriptor.h"
-#include "modules/DisplayCallbacks.h"
+#include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/SaturatingCast.h"
 
 using namespace osc;
 
-Oscillator::Oscillator(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : OscBase(desc, voice, plug) {}
+Oscillator::Oscillator(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : OscBase(desc, voice, host) {}
 
 void Oscillator::SetParam(unsigned idx, double value)
 {
     switch (idx) {
-    case 0:
+    case kWave:
         mWave = SaturatingInt32(std::floor(value));
         break;
-    case 1:
+    case kWidth:
         mWidth = value;
         break;
-    case 2:
+    case kWidthModDepth:
         mWidthModDepth = value;
         break;
-    case 3:
+    case kWidthMod:
         mWidthMod = ResolveInput(value, kSignalMod);
         break;
-    case 4:
+    case kCoarse:
         mCoarse = SaturatingInt32(std::floor(value));
         mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
         break;
-    case 5:
+    case kFine:
         mFine = SaturatingInt32(std::floor(value));
         mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
         break;
-    case 6:
+    case kPitchMod1Depth:
         mPitchMod1Depth = value;
         break;
-    case 7:
+    case kPitchMod1:
         mPitchMod1 = ResolveInput(value, kSignalMod);
         break;
-    case 8:
+    case kPitchMod2Depth:
         mPitchMod2Depth = value;
         break;
-    case 9:
+    case kPitchMod2:
         mPitchMod2 = ResolveInput(value, kSignalMod);
         break;
-    case 10:
+    case kSyncIn:
         mSyncIn = ResolveInput(value, kSignalSync);
         break;
-    case 11:
+    case kStartPhase:
         mStartPhase = value;
         break;
-    case 12:
+    case kPhaseMod:
         mPhaseMod = ResolveInput(value, kSignalMod);
         break;
-    case 13:
+    case kGate:
         mGate = ResolveInput(value, kSignalGate);
         break;
     default:
@@ -144,6 +144,7 @@ void Oscillator::ProcessSample()
 
 void DescribeOscillator(ModuleDescriptor& desc)
 {
+    using enum Oscillator::Param;
     desc.ResetDescription();
     desc.type = 1;
     desc.category = kCategoryOscillators;
@@ -153,31 +154,32 @@ void DescribeOscillator(ModuleDescriptor& desc)
     desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
-    desc.paramsUsed = 14;
+    desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = 0;
-    desc.SetPortParams(kSignalMod, {3, 7, 9, 12});
-    desc.SetPortParams(kSignalGate, {13});
-    desc.SetPortParams(kSignalSync, {10});
+    desc.SetPortParams(kSignalMod, {kWidthMod, kPitchMod1, kPitchMod2, kPhaseMod});
+    desc.SetPortParams(kSignalGate, {kGate});
+    desc.SetPortParams(kSignalSync, {kSyncIn});
     desc.BuildNames();
 }
 
-void SetUpOscillatorParams(int firstParam, Tarnvale* plug)
+void SetUpOscillatorParams(int firstParam, ModuleHost& host)
 {
+    using enum Oscillator::Param;
     static const char* const kWaves[] = {"Sine", "Saw", "Pulse", "Triangle", "Noise"};
-    ParamBlock b(plug, firstParam);
+    ParamBlock b(host, firstParam);
     b.Clear();
-    b.Enum(0, 1, 5, kWaves);
-    b.Double(1, 0.0, 0.0, 1.0, 0.01);
-    b.Double(2, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(3);
-    b.Integer(4, 0.0, -24.0, 24.0);
-    b.Integer(5, 0.0, -128.0, 128.0, DisplayPercentOf128);
-    b.Double(6, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(7);
-    b.Double(8, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(9);
-    b.Selector(10);
-    b.Double(11, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);
-    b.Selector(12);
-    b.Selector(13);
+    b.Enum(kWave, 1, 5, kWaves);
+    b.Double(kWidth, 0.0, 0.0, 1.0, 0.01);
+    b.Double(kWidthModDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kWidthMod);
+    b.Integer(kCoarse, 0.0, -24.0, 24.0);
+    b.Integer(kFine, 0.0, -128.0, 128.0, DisplayPercentOf128);
+    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod1);
+    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod2);
+    b.Selector(kSyncIn);
+    b.Double(kStartPhase, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);
+    b.Selector(kPhaseMod);
+    b.Selector(kGate);
 }

@@ -9,9 +9,28 @@
 
 class Oscillator : public OscBase {
 public:
+    // Block parameter indices.
+    enum Param : unsigned {
+        kWave,
+        kWidth,
+        kWidthModDepth,
+        kWidthMod,
+        kCoarse,
+        kFine,
+        kPitchMod1Depth,
+        kPitchMod1,
+        kPitchMod2Depth,
+        kPitchMod2,
+        kSyncIn,
+        kStartPhase,
+        kPhaseMod,
+        kGate,
+        kParamCount
+    };
+
     enum Wave : std::int32_t { kSine = 0, kSaw = 1, kPulse = 2, kTriangle = 3, kNoise = 4 };
 
-    Oscillator(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug);
+    Oscillator(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
@@ -32,4 +51,4 @@ private:
 };
 
 void DescribeOscillator(ModuleDescriptor& desc);
-void SetUpOscillatorParams(int firstParam, Tarnvale* plug);
+void SetUpOscillatorParams(int firstParam, ModuleHost& host);

@@ -2,18 +2,38 @@
 
 #include <unistd.h>
 
+#include "modules/ModuleRegistry.h"
+
 namespace tv::test {
 
-namespace {
-// Every test process that builds engines gets its own settings folder.
-TempHome gHome;
-} // namespace
+const std::string& TestSettingsFile()
+{
+    static const TempFolder folder;
+    static const std::string file = (folder.Path() / "tarnvale.ini").string();
+    return file;
+}
+
+std::unique_ptr<Tarnvale> NewPlugin(vst::HostCallback host, const std::string& settingsFile)
+{
+    return std::make_unique<Tarnvale>(host, ModuleRegistry(), settingsFile);
+}
+
+TempFolder::TempFolder()
+{
+    char tmpl[] = "/tmp/tarnvale-test-XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    mPath = dir ? dir : "/tmp";
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    if (mPath != "/tmp")
+        std::filesystem::remove_all(mPath, ec);
+}
 
 TempHome::TempHome()
 {
-    char tmpl[] = "/tmp/tarnvale-home-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    mPath = dir ? dir : "/tmp";
     if (const char* h = std::getenv("HOME")) {
         mHadHome = true;
         mOldHome = h;
@@ -22,8 +42,8 @@ TempHome::TempHome()
         mHadData = true;
         mOldData = d;
     }
-    setenv("HOME", mPath.c_str(), 1);
-    setenv("XDG_DATA_HOME", (mPath / ".local/share").c_str(), 1);
+    setenv("HOME", Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (Path() / ".local/share").c_str(), 1);
 }
 
 TempHome::~TempHome()
@@ -36,11 +56,9 @@ TempHome::~TempHome()
         setenv("XDG_DATA_HOME", mOldData.c_str(), 1);
     else
         unsetenv("XDG_DATA_HOME");
-    std::error_code ec;
-    std::filesystem::remove_all(mPath, ec);
 }
 
-Engine::Engine(double sampleRate, int blockSize, bool activate) : mPlug(std::make_unique<Tarnvale>(nullptr))
+Engine::Engine(double sampleRate, int blockSize, bool activate) : mPlug(NewPlugin())
 {
     mPlug->FillEmptyPresets(kNumPrograms);
     mPlug->HostHasEffect();

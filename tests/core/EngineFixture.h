@@ -8,20 +8,43 @@
 #include <vector>
 
 #include "core/EditorLink.h"
+#include "core/SlotDisplay.h"
 #include "core/Tarnvale.h"
 
 namespace tv::test {
 
-// Points HOME and XDG_DATA_HOME at a fresh temporary folder so the plug-in's
-// settings file never touches the user's own.
-class TempHome {
+// The settings file of this test process, in a temporary folder of its own
+// (removed at exit), so in-process plug-in objects never touch the user's.
+const std::string& TestSettingsFile();
+
+// A plug-in object with the module library and the given settings file.
+std::unique_ptr<Tarnvale> NewPlugin(vst::HostCallback host = nullptr,
+                                    const std::string& settingsFile = TestSettingsFile());
+
+// A fresh folder under /tmp, removed with its contents at the end.
+class TempFolder {
 public:
-    TempHome();
-    ~TempHome();
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& Path() const { return mPath; }
 
 private:
     std::filesystem::path mPath;
+};
+
+// Points HOME and XDG_DATA_HOME at a fresh temporary folder, for tests that
+// load the built library, which finds its settings file there as it would in
+// a host.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    const std::filesystem::path& Path() const { return mFolder.Path(); }
+
+private:
+    TempFolder mFolder;
     std::string mOldHome, mOldData;
     bool mHadHome = false, mHadData = false;
 };
@@ -60,6 +83,29 @@ void Block(Engine& e, int blocks = 1);
 // The active voice playing key with its gate on, or -1.
 int VoiceHolding(Engine& e, int key);
 
+// A slot panel's display controls that record what modules show.
+class FakeDisplay : public SlotDisplay {
+public:
+    int Count() const override { return static_cast<int>(hidden.size()); }
+    void SetValue(int i, double v) override { values.at(static_cast<std::size_t>(i)) = v; }
+    void SetText(int i, const char* t) override { texts.at(static_cast<std::size_t>(i)) = t; }
+    void SetHidden(int i, bool h) override { hidden.at(static_cast<std::size_t>(i)) = h; }
+    void SetDirty(int i) override { ++dirty.at(static_cast<std::size_t>(i)); }
+    // A panel of n display controls, all shown.
+    void Resize(int n)
+    {
+        const auto size = static_cast<std::size_t>(n);
+        values.assign(size, 0.0);
+        texts.assign(size, "");
+        hidden.assign(size, false);
+        dirty.assign(size, 0);
+    }
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    std::vector<bool> hidden;
+    std::vector<int> dirty;
+};
+
 // An editor that records what the engine asks of it.
 class FakeEditor : public EditorLink {
 public:
@@ -69,7 +115,9 @@ public:
     void SetLearnButtonOff() override { ++learnButtonOff; }
     void RedrawCustomTuning() override { ++customTuningRedraws; }
     void SetVersionLabel(const char* text) override { versionLabel = text; }
+    SlotDisplay* Display(int slot) override { return (slot >= 0 && slot < kNumSlots) ? &displays[slot] : nullptr; }
     std::vector<std::pair<int, double>> controls;
+    FakeDisplay displays[kNumSlots];
     int droneCleared = 0;
     int learnButtonOff = 0;
     int customTuningRedraws = 0;

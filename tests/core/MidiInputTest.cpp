@@ -15,6 +15,7 @@
 #include "core/EditorLink.h"
 #include "tests/core/EngineFixture.h"
 #include "tests/host/TestHost.h"
+#include "modules/ModuleRegistry.h"
 
 namespace {
 
@@ -136,9 +137,8 @@ TEST(MidiInput, ControllerOneDrivesTheWheelAndTheFirstMatchingSource)
 
 TEST(MidiInput, LearnedControllerSetsItsParameterOncePerValue)
 {
-    tv::test::TempHome home;
     FakeEditor editor;
-    Tarnvale plug(&RecordingHost);
+    Tarnvale plug(&RecordingHost, ModuleRegistry(), tv::test::TestSettingsFile());
     plug.HostHasEffect();
     vst::Effect* fx = plug.GetEffect();
     fx->dispatcher(fx, vst::kSetSampleRate, 0, 0, nullptr, 44100.0f);

@@ -63,21 +63,24 @@ TEST(Catalogue, NamesCategoriesAndMenuOrder)
                           {3, "Filter (Ladder)", "Flt-", 2}, {26, "Wavetable Osc.", "Osc-", 1},
                           {37, "Envelope", "Env", 5},        {45, "Oscilloscope", "Scp", 8},
                           {52, "Sample Player", "Spl-", 1},  {55, "Keyed Signal", "Key", 8}};
+    const ModuleCatalog& modules = ModuleRegistry();
     for (const Case& c : cases) {
-        EXPECT_STREQ(ModuleTypeName(c.id), c.name);
-        EXPECT_STREQ(ModuleTypeShortName(c.id), c.shortName);
-        EXPECT_EQ(ModuleTypeCategory(c.id), c.category);
+        EXPECT_STREQ(modules.Name(c.id), c.name);
+        EXPECT_STREQ(modules.ShortName(c.id), c.shortName);
+        EXPECT_EQ(modules.Category(c.id), c.category);
     }
-    EXPECT_EQ(ModuleType(56), nullptr);
-    EXPECT_EQ(ModuleType(-1), nullptr);
+    EXPECT_EQ(modules.Type(56), nullptr);
+    EXPECT_EQ(modules.Type(-1), nullptr);
+    for (int id = 0; id < kNumModuleTypes; ++id)
+        EXPECT_EQ(modules.Type(id)->id, id);
     int total = 0;
-    for (int c = 0; c < 9; ++c) {
-        for (int id : ModuleCategoryList(c))
-            EXPECT_EQ(ModuleTypeCategory(id), c) << id;
-        total += static_cast<int>(ModuleCategoryList(c).size());
+    for (int c = 0; c < kNumCategories; ++c) {
+        for (int id : modules.CategoryList(c))
+            EXPECT_EQ(modules.Category(id), c) << id;
+        total += static_cast<int>(modules.CategoryList(c).size());
     }
-    EXPECT_EQ(total, 56);
-    EXPECT_EQ(ModuleCategoryList(1), (std::vector<int>{1, 25, 2, 19, 26, 52, 29}));
+    EXPECT_EQ(total, kNumModuleTypes);
+    EXPECT_EQ(modules.CategoryList(1), (std::vector<int>{1, 25, 2, 19, 26, 52, 29}));
 }
 
 TEST(Descriptors, InstancesAreNumberedByPanelOrderAndShortName)

@@ -323,26 +323,26 @@ TEST_F(Files, SavingReportsFailureAndReplacesFilesWhole)
 
 TEST_F(Files, StartupBankReplacesTheFactoryBankUnlessItCannotBeRead)
 {
-    const auto factory = std::make_unique<Tarnvale>(nullptr);
+    const auto factory = tv::test::NewPlugin();
     Engine a;
     a->SelectProgram(3);
     a->ModifyCurrentPreset("From Startup");
     ASSERT_TRUE(a->SaveBankFile(Path("start.fxb").c_str()));
     Settings settings;
-    settings.Init();
+    settings.Init(tv::test::TestSettingsFile());
     ASSERT_TRUE(settings.SetStartupBank(Path("start.fxb")));
 
-    auto plug = std::make_unique<Tarnvale>(nullptr);
+    auto plug = tv::test::NewPlugin();
     EXPECT_STREQ(plug->GetPresetName(3), "From Startup");
     EXPECT_EQ(plug->GetSettings().StartupBank(), Path("start.fxb"));
 
     WriteFile(Path("start.fxb"), {'C', 'c', 'n', 'K'});
-    plug = std::make_unique<Tarnvale>(nullptr);
+    plug = tv::test::NewPlugin();
     for (int i = 0; i < kNumPrograms; ++i)
         EXPECT_STREQ(plug->GetPresetName(i), factory->GetPresetName(i)) << i;
     EXPECT_TRUE(plug->GetSettings().StartupBank().empty());
     Settings reread;
-    reread.Init();
+    reread.Init(tv::test::TestSettingsFile());
     EXPECT_EQ(reread.StartupBank(), Path("start.fxb")); // forgotten for that instance only
     EXPECT_TRUE(settings.ClearStartupBank());
 }

@@ -8,6 +8,7 @@
 #include "core/Module.h"
 #include "core/TempoClock.h"
 #include "tests/core/EngineFixture.h"
+#include "modules/ModuleRegistry.h"
 
 namespace {
 
@@ -29,23 +30,27 @@ public:
         double gate[kNumTempoDivisions];
         double start, stop;
     };
-    using Module::Module;
+    GateProbe(ModuleDescriptor* desc, PolyVoice* voice, Tarnvale* plug) : Module(desc, voice, plug), mEngine(plug) {}
     void ControlTick(bool) override
     {
         Tick t{};
         for (int k = 0; k < kNumTempoDivisions; ++k)
-            t.gate[k] = mPlug->Clock().Gate(k);
-        t.start = mPlug->Values().start;
-        t.stop = mPlug->Values().stop;
+            t.gate[k] = mEngine->Clock().Gate(k);
+        t.start = mEngine->Values().start;
+        t.stop = mEngine->Values().stop;
         ticks.push_back(t);
     }
     std::vector<Tick> ticks;
+
+private:
+    Tarnvale* mEngine;
 };
 
 // A plug-in object with a host that reports a song position and a transport.
 class HostedEngine {
 public:
-    explicit HostedEngine(int hostBlock = 512) : mBlock(hostBlock), mPlug(&TimeHost)
+    explicit HostedEngine(int hostBlock = 512)
+        : mBlock(hostBlock), mPlug(&TimeHost, ModuleRegistry(), tv::test::TestSettingsFile())
     {
         gTime = vst::TimeInfo{};
         SetTransport(0.0, false);
@@ -96,7 +101,6 @@ public:
 
 private:
     int mBlock;
-    tv::test::TempHome mHome;
     Tarnvale mPlug;
     double mPos = 0.0;
     bool mPlaying = false;

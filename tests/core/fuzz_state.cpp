@@ -19,22 +19,15 @@
 #include "core/ProgramFiles.h"
 #include "core/StateTestUtil.h"
 #include "core/Tarnvale.h"
+#include "modules/ModuleRegistry.h"
 #include "platform/Resources.h"
 
 namespace {
 
-std::string gScratchHome;
-
-void RemoveScratchHome()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(gScratchHome, ec);
-}
-
 Tarnvale& Plug()
 {
     static Tarnvale* plug = [] {
-        auto* p = new Tarnvale(nullptr);
+        auto* p = new Tarnvale(nullptr, ModuleRegistry(), std::string());
         p->FillEmptyPresets(kNumPrograms);
         return p;
     }();
@@ -112,15 +105,6 @@ void WriteSeeds(const std::filesystem::path& dir)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The plug-in object reads and creates its settings file in the user's
-    // data folder: give it a scratch one.
-    std::string home = (std::filesystem::temp_directory_path() / "tarnvale-fuzz-XXXXXX").string();
-    if (::mkdtemp(home.data())) {
-        gScratchHome = home;
-        std::atexit(RemoveScratchHome);
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    }
     if (const char* seeds = std::getenv("TARNVALE_FUZZ_SEEDS")) {
         std::error_code ec;
         std::filesystem::create_directories(seeds, ec);

@@ -15,7 +15,9 @@
 
 #include "core/Constants.h"
 #include "core/Tarnvale.h"
+#include "core/EngineFixture.h"
 #include "host/TestHost.h"
+#include "modules/ModuleRegistry.h"
 
 namespace {
 
@@ -276,7 +278,7 @@ TEST_F(FxLoader, TrackInputReachesTheOutputs)
 {
     std::vector<std::uint8_t> chunk;
     {
-        Tarnvale plug(nullptr);
+        Tarnvale plug(nullptr, ModuleRegistry(), tv::test::TestSettingsFile());
         plug.InitProgram(); // an empty patch at default volume, whatever the bank's first program is
         const SourceList& master = plug.MasterSources();
         const std::pair<int, const char*> routes[] = {{kParamMasterOutLeft, "Ext.L"}, {kParamMasterOutRight, "Ext.R"}};

@@ -151,19 +151,23 @@ TEST(Envelope, GatesStartAndReleaseTheEnvelope)
 
     // The LED lights after a rise and follows the gates at later refreshes.
     Envelope& env = static_cast<Envelope&>(rig.Get());
-    rig.Plug().Descriptor(ModuleRig::kSlot).panelControls.assign(1, nullptr);
+    tv::test::FakeEditor editor;
+    editor.displays[ModuleRig::kSlot].Resize(1);
+    rig.Plug().SetEditorLink(&editor);
     ToBlockStart(rig);
     a = 0.0;
     rig.Run(L, kSignalMod);
     a = 1.0;
     rig.Run(L, kSignalMod);
     env.UpdateDisplay();
-    EXPECT_TRUE(env.LedShown());
+    EXPECT_FALSE(editor.displays[ModuleRig::kSlot].hidden[0]);
     a = 0.0;
     rig.Run(L, kSignalMod);
     env.UpdateDisplay(); // lit once more: the gate was high at the last refresh
+    EXPECT_FALSE(editor.displays[ModuleRig::kSlot].hidden[0]);
     env.UpdateDisplay();
-    EXPECT_FALSE(env.LedShown());
+    EXPECT_TRUE(editor.displays[ModuleRig::kSlot].hidden[0]);
+    rig.Plug().SetEditorLink(nullptr);
 }
 
 TEST(Envelope, ModulationIsClampedAndIgnoredWhenUnconnected)

@@ -14,8 +14,8 @@ namespace {
 
 int TypeByName(const std::string& name)
 {
-    for (int t = 0; t < kModuleTypeCount; ++t)
-        if (name == ModuleType(t)->name)
+    for (int t = 0; t < kNumModuleTypes; ++t)
+        if (name == ModuleRegistry().Name(t))
             return t;
     return -1;
 }
@@ -23,8 +23,8 @@ int TypeByName(const std::string& name)
 // A type whose parameters have their meaning in this build.
 bool TypeAvailable(int type)
 {
-    const ModuleTypeInfo* t = ModuleType(type);
-    return t && (type == 0 || t->setUp != nullptr);
+    const ModuleTypeInfo* t = ModuleRegistry().Type(type);
+    return t && (type == kTypeEmpty || t->setUp != nullptr);
 }
 
 // "M:3 P:7" / "M:3 X:2": slot, block or extra index; false for another key.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/Tarnvale.h"
+#include "modules/ModuleRegistry.h"
 #include "tools/bankbuild/BankBuilder.h"
 #include "tools/bankbuild/PatchFile.h"
 
@@ -24,32 +25,6 @@ int Usage()
     std::fprintf(stderr, "usage: tarnvale-bankbuild -o <bank.fxb> <NN-name.patch>...\n");
     return 2;
 }
-
-// The plug-in object reads and creates its settings file in the user's data
-// folder; the builder gives it a folder of its own.
-class ScratchHome {
-public:
-    ScratchHome()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarnvale-bankbuild-XXXXXX").string();
-        if (::mkdtemp(tmpl.data())) {
-            mPath = tmpl;
-            ::setenv("HOME", mPath.c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (mPath + "/data").c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (mPath + "/config").c_str(), 1);
-        }
-    }
-    ~ScratchHome()
-    {
-        std::error_code ec;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ec);
-    }
-    bool Ok() const { return !mPath.empty(); }
-
-private:
-    std::string mPath;
-};
 
 } // namespace
 
@@ -87,12 +62,8 @@ int main(int argc, char** argv)
 
     bool ok = diag.errors.empty();
     if (ok) {
-        ScratchHome home;
-        if (!home.Ok()) {
-            std::fprintf(stderr, "tarnvale-bankbuild: no temporary folder\n");
-            return 1;
-        }
-        auto plug = std::make_unique<Tarnvale>(nullptr);
+        // No settings file: the user's startup bank and options play no part.
+        auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string());
         ok = bankbuild::BuildBankFile(*plug, patches, out, diag);
     }
     for (const std::string& w : diag.warnings)

@@ -1,4 +1,4 @@
-#include "modules/DisplayCallbacks.h"
+#include "core/DisplayCallbacks.h"
 
 #include <cmath>
 #include <cstring>

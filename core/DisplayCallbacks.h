@@ -1,5 +1,5 @@
-// Display callbacks shared by several module types: plain value in, text out
-// (the buffer holds at least IParameter::kDisplayTextLength bytes).
+// Display callbacks shared by the module types and the master section: plain
+// value in, text out (the buffer holds at least IParameter::kDisplayTextLength bytes).
 #pragma once
 
 void DisplayPitchHz(double x, char* text);

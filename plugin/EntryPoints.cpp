@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/Tarnvale.h"
+#include "modules/ModuleRegistry.h"
 
 #define TARNVALE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -21,7 +22,7 @@ TARNVALE_EXPORT vst::Effect* VSTPluginMain(vst::HostCallback host)
     std::lock_guard<std::mutex> lock(CreationMutex());
     Tarnvale* plug = nullptr;
     try {
-        plug = new Tarnvale(host);
+        plug = new Tarnvale(host, ModuleRegistry(), Settings::DefaultFile());
     } catch (...) {
         return nullptr;
     }

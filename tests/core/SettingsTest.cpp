@@ -34,7 +34,7 @@ protected:
 TEST_F(SettingsTest, FirstStartCreatesFolderAndEmptyFile)
 {
     Settings s;
-    s.Init();
+    s.Init(Settings::DefaultFile());
     EXPECT_EQ(s.SettingsFolder(), data + "/Wendmoor");
     EXPECT_EQ(s.SettingsFile(), file);
     ASSERT_TRUE(platform::FileExists(file));
@@ -52,7 +52,7 @@ TEST_F(SettingsTest, SettingsReachTheNextInstance)
     ASSERT_EQ(wav.size(), 120u);
     {
         Settings s;
-        s.Init();
+        s.Init(Settings::DefaultFile());
         s.SetWavFolder(wav);
         s.SetIgnoreProgramChange(true);
         EXPECT_TRUE(s.WriteSettings());
@@ -64,7 +64,7 @@ TEST_F(SettingsTest, SettingsReachTheNextInstance)
     EXPECT_EQ(Read("Startup Bank", "File"), "/banks/My Bank.fxb");
     EXPECT_EQ(Read("Global", "Update Server"), "<none>"); // only ever read
     Settings t;
-    t.Init();
+    t.Init(Settings::DefaultFile());
     EXPECT_EQ(t.WavFolder(), wav);
     EXPECT_FALSE(t.MidiThru());
     EXPECT_TRUE(t.IgnoreProgramChange());
@@ -86,7 +86,7 @@ TEST_F(SettingsTest, ReadsHandWrittenValues)
                                       "[Startup Bank]\nFile=/" +
                                       std::string(300, 'b') + "\n");
         Settings s;
-        s.Init();
+        s.Init(Settings::DefaultFile());
         EXPECT_EQ(s.MidiThru(), c.expected) << c.thru;
         EXPECT_EQ(s.WavFolder(), home + "/Documents"); // empty value keeps the default
         EXPECT_EQ(s.UpdateServer(), "127.0.0.1");
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, StartupBankSectionIsRewrittenAndEmptiedWhole)
     ASSERT_TRUE(platform::CreateFolder(data + "/Wendmoor"));
     testutil::WriteText(file, "[Startup Bank]\nFile=/old.fxb\nStray=1\n[Global]\nPath to WAV Files=/w\n");
     Settings s;
-    s.Init();
+    s.Init(Settings::DefaultFile());
     EXPECT_EQ(s.StartupBank(), "/old.fxb");
     ASSERT_TRUE(s.SetStartupBank("/new.fxb"));
     EXPECT_EQ(testutil::ReadText(file), "[Startup Bank]\nFile=/new.fxb\n[Global]\nPath to WAV Files=/w\n");
@@ -107,7 +107,7 @@ TEST_F(SettingsTest, StartupBankSectionIsRewrittenAndEmptiedWhole)
     EXPECT_EQ(s.StartupBank(), "");
     EXPECT_EQ(testutil::ReadText(file), "[Startup Bank]\n[Global]\nPath to WAV Files=/w\n");
     Settings t;
-    t.Init();
+    t.Init(Settings::DefaultFile());
     EXPECT_EQ(t.StartupBank(), "");
 }
 
@@ -116,7 +116,7 @@ TEST_F(SettingsTest, UnusableSettingsFolderKeepsDefaults)
     testutil::WriteText(dir.path + "/notafolder", "");
     env.Set("XDG_DATA_HOME", dir.path + "/notafolder");
     Settings s;
-    s.Init();
+    s.Init(Settings::DefaultFile());
     EXPECT_EQ(s.WavFolder(), home + "/Documents");
     EXPECT_FALSE(s.MidiThru());
     EXPECT_FALSE(s.WriteSettings());

@@ -1,0 +1,90 @@
+// The module types as the engine sees them: one row per type id with its
+// names, category and the facts the engine needs, plus the two dispatches
+// (describe and set up a slot; create an instance). The module library fills
+// the rows; the plug-in object is given the catalogue at construction, so the
+// engine depends on no module type.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "core/Constants.h"
+
+class Module;
+class ModuleDescriptor;
+class ModuleHost;
+class PolyVoice;
+
+using DescribeFn = void (*)(ModuleDescriptor& desc);
+using SetUpParamsFn = void (*)(int firstParam, ModuleHost& host);
+using CreateModuleFn = Module* (*)(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+
+// Types whose block values survive a change between them (same mode).
+enum class KeepFamily : int { kNone = 0, kMonoFilters, kStereoFilters };
+
+struct ModuleTypeInfo {
+    int id;
+    const char* name;
+    const char* shortName;
+    int category;
+    bool audioClass;
+    DescribeFn describe;   // null: described with no ports
+    SetUpParamsFn setUp;   // null: the Empty block
+    CreateModuleFn create; // null: a plain Module
+    int stateExtraParams;  // extra parameters kept in the program state
+    bool fileData;         // the slot keeps a wave table or sample path
+    KeepFamily keepFamily;
+};
+
+constexpr int kTypeEmpty = 0;
+
+enum ModuleCategory : int {
+    kCategoryNone = 0,
+    kCategoryOscillators = 1,
+    kCategoryFilters = 2,
+    kCategoryAmplifiers = 3,
+    kCategoryProcessors = 4,
+    kCategoryModulators = 5,
+    kCategorySequencers = 6,
+    kCategoryEffects = 7,
+    kCategoryTools = 8,
+};
+constexpr int kNumCategories = 9;
+
+class ModuleCatalog {
+public:
+    // rows[i].id == i for every type; emptyBlock sets up type 0's block.
+    ModuleCatalog(std::span<const ModuleTypeInfo, kNumModuleTypes> rows, SetUpParamsFn emptyBlock,
+                  const std::vector<int> (&categoryLists)[kNumCategories]);
+
+    // The row of a type; null for an id outside 0..55.
+    const ModuleTypeInfo* Type(int type) const;
+    const char* Name(int type) const;
+    const char* ShortName(int type) const;
+    int Category(int type) const;
+    int StateExtraParams(int type) const;
+    bool HasFileData(int type) const;
+    // True when the block values are kept from one type to the other.
+    bool KeepsValues(int fromType, int toType) const;
+    static const char* CategoryName(int category);
+    // Type ids of a category in menu order.
+    const std::vector<int>& CategoryList(int category) const;
+
+    // Describe the slot and set up its 16 parameters for the type; an id
+    // outside 0..55 changes nothing.
+    void SetupSlot(ModuleDescriptor& desc, ModuleHost& host, int slot, int type) const;
+    // A new instance of the descriptor's type (a plain Module for Empty and
+    // unknown ids); the caller owns it.
+    Module* Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
+
+private:
+    std::span<const ModuleTypeInfo, kNumModuleTypes> mRows;
+    SetUpParamsFn mEmptyBlock;
+    const std::vector<int> (&mCategoryLists)[kNumCategories];
+};
+
+template <typename T>
+Module* CreateModule(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
+{
+    return new T(desc, voice, host);
+}

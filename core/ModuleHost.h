@@ -1,0 +1,34 @@
+// What a module may ask of the engine that owns it. The plug-in object
+// implements it; module tests can run a module with a small host of their own.
+// Every call comes under the plug-in lock, like the module operations.
+#pragma once
+
+#include <string>
+
+class IParameter;
+class PolyVoice;
+class SlotDisplay;
+class TempoClock;
+
+class ModuleHost {
+public:
+    // The published value a selector position resolves to: in the voice's
+    // source list for a voice instance, else in the master list; null when
+    // nothing resolves (reads as 0).
+    virtual const double* ResolveSource(PolyVoice* voice, int position, int kind) = 0;
+    // The tuned FinePitch of a MIDI note.
+    virtual int NoteToPitch(int note) = 0;
+    // A parameter record of the signed index space (extra -288..-1, host
+    // 0..299, own 300..303).
+    virtual IParameter* Param(int index) = 0;
+    // Samples per control block: (integer sample rate) / 1000.
+    virtual int ControlBlockLength() const = 0;
+    virtual const TempoClock& Clock() const = 0;
+    // The user's folder for samples; empty when none is set.
+    virtual std::string WavFolder() const = 0;
+    // The display controls of a slot's panel; null while the editor shows none.
+    virtual SlotDisplay* Display(int slot) = 0;
+
+protected:
+    ~ModuleHost() = default;
+};
