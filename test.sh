@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds every configuration and runs the tests:
 #   x64 and x86 (32-bit) builds, an ASan+UBSan build, a TSan run of the
-#   concurrency tests and the fuzz targets (clang, libFuzzer).
+#   concurrency tests and the fuzz targets (clang, libFuzzer). Any compiler
+#   warning or clang-format difference fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ "${SKIP_DEPS:-0}" != "1" ]; then ./scripts/install-deps.sh; fi
@@ -9,20 +10,33 @@ JOBS="$(nproc)"
 
 configure() {  # configure <dir> <cmake args...>
   local dir="$1"; shift
-  cmake -S . -B "build/$dir" -G Ninja -DTARNVALE_BENCH=OFF "$@" >/dev/null
+  cmake -S . -B "build/$dir" -G Ninja -DTARNVALE_BENCH=OFF -DTARNVALE_WERROR=ON "$@" >/dev/null
 }
 build() {  # build <dir> <cmake args...>
   configure "$@"
   cmake --build "build/$1" -j "$JOBS"
 }
 
+echo "== format"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== x86-64"
 build x64
 ctest --test-dir build/x64 -j "$JOBS" --output-on-failure
 
 echo "== x86 (32-bit)"
-build x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake"
-ctest --test-dir build/x86 -j "$JOBS" --output-on-failure
+# The factory bank is made by the native builder: the 32-bit libraries build
+# on machines that cannot run 32-bit programs.
+build x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake" \
+  -DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
+probe="$(mktemp -d)"
+printf 'int main(void){return 0;}' | gcc -m32 -x c -o "$probe/t" - && runs32=1 && "$probe/t" 2>/dev/null || runs32=0
+rm -rf "$probe"
+if [ "$runs32" = 1 ]; then
+  ctest --test-dir build/x86 -j "$JOBS" --output-on-failure
+else
+  echo "32-bit tests SKIPPED: this machine cannot run 32-bit programs (the 32-bit libraries were built)"
+fi
 
 echo "== ASan + UBSan"
 build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined

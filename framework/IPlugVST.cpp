@@ -38,7 +38,7 @@ IPlugVST::IPlugVST(vst::HostCallback host, const PluginIdentity& id) : IPlugBase
     mEffect.ioRatio = 1.0f;
     mEffect.object = this;
     mEffect.uniqueId = id.uniqueId;
-    mEffect.version = id.vendorVersion;
+    mEffect.version = VendorVersionDecimal(id.vendorVersion); // hosts show it as the version
     AllocateBuffers(1024);
 }
 
@@ -292,12 +292,20 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
         return 0;
     if (opcode == vst::kClose) {
         // The lock is not held for closing: the object goes away here.
-        delete plug;
+        try {
+            delete plug;
+        } catch (...) {
+        }
         return 1;
     }
-    plug->HostHasEffect();
-    IMutexLock lock(plug->mMutex);
-    return plug->Dispatch(opcode, idx, value, ptr, opt);
+    // No exception crosses into the host: a call that throws is a failed call.
+    try {
+        plug->HostHasEffect();
+        IMutexLock lock(plug->mMutex);
+        return plug->Dispatch(opcode, idx, value, ptr, opt);
+    } catch (...) {
+        return 0;
+    }
 }
 
 vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr value, void* ptr, float opt)
@@ -487,22 +495,50 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
     }
 }
 
+// The process entry points answer a throwing call with silence.
+template <typename T>
+void IPlugVST::SilenceOutputs(T** outputs, int frames, bool accumulate)
+{
+    if (accumulate || !outputs)
+        return;
+    for (int c = 0; c < mEffect.numOutputs; ++c)
+        if (outputs[c])
+            std::fill(outputs[c], outputs[c] + frames, T(0));
+}
+
 void IPlugVST::VSTProcessReplacing(vst::Effect* e, float** inputs, float** outputs, vst::int32 frames)
 {
-    if (IPlugVST* plug = FromEffect(e); plug && frames > 0)
+    IPlugVST* plug = FromEffect(e);
+    if (!plug || frames <= 0)
+        return;
+    try {
         plug->ProcessFloat(inputs, outputs, frames, false);
+    } catch (...) {
+        plug->SilenceOutputs(outputs, frames, false);
+    }
 }
 
 void IPlugVST::VSTProcessAccumulating(vst::Effect* e, float** inputs, float** outputs, vst::int32 frames)
 {
-    if (IPlugVST* plug = FromEffect(e); plug && frames > 0)
+    IPlugVST* plug = FromEffect(e);
+    if (!plug || frames <= 0)
+        return;
+    try {
         plug->ProcessFloat(inputs, outputs, frames, true);
+    } catch (...) {
+    }
 }
 
 void IPlugVST::VSTProcessDoubleReplacing(vst::Effect* e, double** inputs, double** outputs, vst::int32 frames)
 {
-    if (IPlugVST* plug = FromEffect(e); plug && frames > 0)
+    IPlugVST* plug = FromEffect(e);
+    if (!plug || frames <= 0)
+        return;
+    try {
         plug->ProcessDouble(inputs, outputs, frames);
+    } catch (...) {
+        plug->SilenceOutputs(outputs, frames, false);
+    }
 }
 
 void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
@@ -510,13 +546,16 @@ void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
     IPlugVST* plug = FromEffect(e);
     if (!plug)
         return;
-    IMutexLock lock(plug->mMutex);
-    IParameter* p = plug->GetParam(idx);
-    if (!p)
-        return;
-    p->SetParamNormalized(value);
-    plug->SetParameterInEditorFromHost(idx, p->GetNormalized());
-    plug->OnParamChange(idx);
+    try {
+        IMutexLock lock(plug->mMutex);
+        IParameter* p = plug->GetParam(idx);
+        if (!p)
+            return;
+        p->SetParamNormalized(value);
+        plug->SetParameterInEditorFromHost(idx, p->GetNormalized());
+        plug->OnParamChange(idx);
+    } catch (...) {
+    }
 }
 
 float IPlugVST::VSTGetParameter(vst::Effect* e, vst::int32 idx)
@@ -524,7 +563,11 @@ float IPlugVST::VSTGetParameter(vst::Effect* e, vst::int32 idx)
     IPlugVST* plug = FromEffect(e);
     if (!plug)
         return 0.0f;
-    IMutexLock lock(plug->mMutex);
-    IParameter* p = plug->GetParam(idx);
-    return p ? static_cast<float>(p->GetNormalized()) : 0.0f;
+    try {
+        IMutexLock lock(plug->mMutex);
+        IParameter* p = plug->GetParam(idx);
+        return p ? static_cast<float>(p->GetNormalized()) : 0.0f;
+    } catch (...) {
+        return 0.0f;
+    }
 }

@@ -60,6 +60,8 @@ private:
     void ProcessDouble(double** inputs, double** outputs, int frames);
     bool FillPinProperties(vst::PinProperties* props, int ch, bool input);
     void ProcessVstEvents(const vst::Events* events);
+    template <typename T>
+    void SilenceOutputs(T** outputs, int frames, bool accumulate);
 
     vst::Effect mEffect{};
     vst::HostCallback mHost = nullptr;

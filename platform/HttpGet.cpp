@@ -1,18 +1,55 @@
 #include "platform/HttpGet.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
+
 #include <memory>
 #include <mutex>
 
 namespace platform {
 namespace {
 
-bool CurlReady()
+// libcurl is loaded when the first request is made, not with the plug-in: a
+// host without it still loads the plug-in, and only the update check fails.
+struct Curl {
+    CURLcode (*globalInit)(long);
+    CURL* (*easyInit)();
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+    CURLcode (*easyPerform)(CURL*);
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+    void (*easyCleanup)(CURL*);
+    curl_slist* (*slistAppend)(curl_slist*, const char*);
+    void (*slistFreeAll)(curl_slist*);
+};
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& f)
+{
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+// The loaded library, or null when it is missing or unusable; kept for the
+// life of the process.
+const Curl* LoadCurl()
 {
     static std::once_flag once;
+    static Curl curl{};
     static bool ready = false;
-    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ready;
+    std::call_once(once, [] {
+        void* lib = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
+                break;
+        if (!lib)
+            return;
+        ready = Bind(lib, "curl_global_init", curl.globalInit) && Bind(lib, "curl_easy_init", curl.easyInit) &&
+                Bind(lib, "curl_easy_setopt", curl.easySetopt) && Bind(lib, "curl_easy_perform", curl.easyPerform) &&
+                Bind(lib, "curl_easy_getinfo", curl.easyGetinfo) && Bind(lib, "curl_easy_cleanup", curl.easyCleanup) &&
+                Bind(lib, "curl_slist_append", curl.slistAppend) &&
+                Bind(lib, "curl_slist_free_all", curl.slistFreeAll) && curl.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
+    return ready ? &curl : nullptr;
 }
 
 bool IsAlnum(char c)
@@ -74,27 +111,30 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
     return bytes;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* s) const { curl_slist_free_all(s); }
-};
-
 } // namespace
 
 HttpReply HttpGet(const std::string& host, std::uint16_t port, const std::string& object, const std::string& userAgent,
                   int timeoutSeconds, std::size_t maxBytes)
 {
     HttpReply reply;
-    if (!ValidHost(host) || !ValidObject(object) || !CurlReady()) {
+    if (!ValidHost(host) || !ValidObject(object)) {
         reply.status = HttpStatus::Failure;
+        reply.error = "invalid host or object";
         return reply;
     }
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    std::unique_ptr<curl_slist, SlistDeleter> headers(curl_slist_append(nullptr, "Accept: */*"));
+    const Curl* lib = LoadCurl();
+    if (!lib) {
+        reply.status = HttpStatus::Failure;
+        reply.error = "libcurl (libcurl.so.4) could not be loaded";
+        return reply;
+    }
+    const auto cleanup = [lib](CURL* c) { lib->easyCleanup(c); };
+    const auto freeList = [lib](curl_slist* l) { lib->slistFreeAll(l); };
+    std::unique_ptr<CURL, decltype(cleanup)> curl(lib->easyInit(), cleanup);
+    std::unique_ptr<curl_slist, decltype(freeList)> headers(lib->slistAppend(nullptr, "Accept: */*"), freeList);
     if (!curl || !headers) {
         reply.status = HttpStatus::Failure;
+        reply.error = "libcurl failed";
         return reply;
     }
     const std::string url = "http://" + host + ":" + std::to_string(port) + "/" +
@@ -102,36 +142,39 @@ HttpReply HttpGet(const std::string& host, std::uint16_t port, const std::string
     const long timeout = timeoutSeconds > 0 ? timeoutSeconds : 1;
     Sink sink{&reply.body, maxBytes};
     CURL* c = curl.get();
-    bool ok = curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    bool ok = lib->easySetopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK;
 #if LIBCURL_VERSION_NUM >= 0x075500
-    ok = ok && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK;
 #else
-    ok = ok && curl_easy_setopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP)) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP)) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP)) == CURLE_OK;
 #endif
-    ok = ok && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_PROXY, "") == CURLE_OK; // direct, ignoring proxy variables
-    ok = ok && curl_easy_setopt(c, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect) == CURLE_OK;
-    ok = ok && curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_MAXREDIRS, 5L) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_PROXY, "") == CURLE_OK; // direct, ignoring proxy variables
+    ok = ok && lib->easySetopt(c, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_CONNECTTIMEOUT, timeout) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_TIMEOUT, timeout) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_WRITEFUNCTION, &Collect) == CURLE_OK;
+    ok = ok && lib->easySetopt(c, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
     if (!ok) {
         reply.status = HttpStatus::Failure;
+        reply.error = "libcurl refused an option";
         return reply;
     }
-    const CURLcode result = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.httpCode);
+    const CURLcode result = lib->easyPerform(c);
+    lib->easyGetinfo(c, CURLINFO_RESPONSE_CODE, &reply.httpCode);
     reply.truncated = sink.truncated;
-    if (result == CURLE_OK || sink.truncated || !reply.body.empty())
-        reply.status = HttpStatus::Ok;
-    else
-        reply.status = HttpStatus::NoReply;
+    // A reply counts when it arrived whole, or when we stopped it at maxBytes;
+    // one cut off by the timeout or the connection is no reply.
+    const bool stoppedHere = sink.truncated && result == CURLE_WRITE_ERROR;
+    reply.status = (result == CURLE_OK || stoppedHere) ? HttpStatus::Ok : HttpStatus::NoReply;
+    if (reply.status == HttpStatus::NoReply)
+        reply.body.clear();
     return reply;
 }
 

@@ -18,12 +18,14 @@ struct HttpReply {
     std::string body;
     bool truncated = false; // the body was longer than maxBytes and was cut there
     long httpCode = 0;
+    std::string error; // what went wrong, for a Failure
 };
 
 // GET http://host:port/object with the given user agent and "Accept: */*", no
 // proxy. Redirects are followed over plain HTTP only. The body is taken
-// whatever the status code; bytes beyond maxBytes are not read. A reply that
-// breaks off after some body bytes keeps them.
+// whatever the status code; bytes beyond maxBytes are not read. A reply cut
+// off by the timeout or the connection is NoReply. libcurl is loaded at the
+// first call; without it every call is a Failure.
 HttpReply HttpGet(const std::string& host, std::uint16_t port, const std::string& object, const std::string& userAgent,
                   int timeoutSeconds, std::size_t maxBytes);
 

@@ -60,7 +60,7 @@ void SetUpMixerParams(int firstParam, ModuleHost& host)
 {
     ParamBlock b(host, firstParam);
     b.Clear();
-    for (int k = 0; k < Mixer::kOutputLevel; k += Mixer::kChannelStride) {
+    for (unsigned k = 0; k < Mixer::kOutputLevel; k += Mixer::kChannelStride) {
         b.Double(k + Mixer::kLevel, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
         b.Selector(k + Mixer::kInput);
         b.Double(k + Mixer::kPan, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayMixRatio);

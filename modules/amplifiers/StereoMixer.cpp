@@ -52,7 +52,7 @@ void DescribeStereoMixer(ModuleDescriptor& d)
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
     std::vector<int> inputs;
-    for (int k = 0; k < StereoMixer::kOutputLeft; k += StereoMixer::kChannelStride) {
+    for (unsigned k = 0; k < StereoMixer::kOutputLeft; k += StereoMixer::kChannelStride) {
         inputs.push_back(k + StereoMixer::kInputLeft);
         inputs.push_back(k + StereoMixer::kInputRight);
     }
@@ -64,7 +64,7 @@ void SetUpStereoMixerParams(int firstParam, ModuleHost& host)
 {
     ParamBlock b(host, firstParam);
     b.Clear();
-    for (int k = 0; k < StereoMixer::kOutputLeft; k += StereoMixer::kChannelStride) {
+    for (unsigned k = 0; k < StereoMixer::kOutputLeft; k += StereoMixer::kChannelStride) {
         b.Double(k + StereoMixer::kLevel, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
         b.Selector(k + StereoMixer::kInputLeft);
         b.Selector(k + StereoMixer::kInputRight);

@@ -55,6 +55,7 @@ TEST_F(PluginHost, Identity)
     EXPECT_EQ(e->magic, vst::kEffectMagic);
     EXPECT_EQ(e->uniqueId, vst::FourCC('w', 'm', 'T', 'V'));
     EXPECT_EQ(host.Dispatch(vst::kGetVendorVersion), 10204);
+    EXPECT_EQ(e->version, 10204); // what hosts show as the version
     EXPECT_EQ(host.NumParams(), 300);
     EXPECT_EQ(host.NumPrograms(), 64);
     EXPECT_EQ(host.NumInputs(), 2);

@@ -1,0 +1,70 @@
+# Fails when a source file includes a header its folder may not depend on.
+# The arrows point one way: modules -> core -> framework, platform, tuning;
+# the pure DSP sections depend on no engine header; nothing below the editor
+# includes the window system or cairo.
+#   cmake -DROOT=<source dir> -P CheckLayers.cmake
+#
+# Each rule: folder | folders its quoted includes may name. Later rules for
+# deeper folders take precedence.
+set(rules
+  "framework|framework platform"
+  "framework/graphics|framework platform resources"
+  "platform|platform framework"
+  "tuning|tuning framework platform"
+  "core|core framework platform tuning"
+  "modules|modules core framework platform tuning"
+  "modules/dsp|modules/dsp tuning platform"
+  "fxloader|fxloader framework platform"
+  "editor|editor core framework platform resources")
+# Window-system and drawing headers: only the graphics layer and the editor.
+set(gui_headers "X11/|cairo|png\\.h|ft2build|fontconfig/")
+set(gui_allowed "framework/graphics|editor")
+
+set(failures "")
+file(GLOB_RECURSE sources RELATIVE ${ROOT}
+  ${ROOT}/framework/*.h ${ROOT}/framework/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
+  ${ROOT}/tuning/*.h ${ROOT}/tuning/*.cpp ${ROOT}/core/*.h ${ROOT}/core/*.cpp
+  ${ROOT}/modules/*.h ${ROOT}/modules/*.cpp ${ROOT}/fxloader/*.h ${ROOT}/fxloader/*.cpp
+  ${ROOT}/editor/*.h ${ROOT}/editor/*.cpp)
+foreach(src IN LISTS sources)
+  # The most specific rule whose folder contains the file.
+  set(allowed "")
+  set(best "")
+  foreach(rule IN LISTS rules)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(GET parts 0 folder)
+    list(GET parts 1 targets)
+    string(LENGTH "${folder}" len)
+    string(LENGTH "${best}" bestLen)
+    if(src MATCHES "^${folder}/" AND len GREATER_EQUAL bestLen)
+      set(best "${folder}")
+      string(REPLACE " " ";" allowed "${targets}")
+    endif()
+  endforeach()
+  file(STRINGS ${ROOT}/${src} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(target "${CMAKE_MATCH_1}")
+      if(NOT target MATCHES "/")
+        continue() # a file beside the source
+      endif()
+      set(ok FALSE)
+      foreach(a IN LISTS allowed)
+        if(target MATCHES "^${a}/")
+          set(ok TRUE)
+        endif()
+      endforeach()
+      if(NOT ok)
+        list(APPEND failures "${src}: includes \"${target}\"")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      if(CMAKE_MATCH_1 MATCHES "^(${gui_headers})" AND NOT src MATCHES "^(${gui_allowed})/")
+        list(APPEND failures "${src}: includes <${CMAKE_MATCH_1}>")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "Includes against the dependency arrows:\n  ${text}")
+endif()
