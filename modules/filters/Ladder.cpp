@@ -84,9 +84,9 @@ void Ladder::ResetState()
     mCachedIndex = -1;
     mCachedResonance = -1.0;
     mState[0] = 0.0;
-    mState[1] = 1.0;
+    mState[1] = kResetKick;
     mState[2] = 0.0;
-    mState[3] = -1.0;
+    mState[3] = -kResetKick;
 }
 
 void Ladder::SetMode(int mode)
@@ -295,6 +295,10 @@ double Ladder::Filter(double* s, double u)
         break;
     }
     }
+    // A state made non-finite by a non-finite input or an overflow is
+    // cleared, so the filter recovers at the next sample.
+    if (!std::isfinite(s[0] + s[1] + s[2] + s[3]))
+        s[0] = s[1] = s[2] = s[3] = 0.0;
     double heard;
     switch (mTap) {
     case 1:
@@ -331,9 +335,9 @@ void StereoLadder::ResetState()
     Ladder::ResetState();
     for (double* s : {mLeft, mRight}) {
         s[0] = 0.0;
-        s[1] = 1.0;
+        s[1] = kResetKick;
         s[2] = 0.0;
-        s[3] = -1.0;
+        s[3] = -kResetKick;
     }
 }
 

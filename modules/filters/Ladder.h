@@ -19,6 +19,11 @@ struct LadderTables {
 
 class Ladder : public Module {
 public:
+    // The stages start from a small imbalance, so that a resonant filter
+    // starts oscillating by itself; small enough that the ring-out after a
+    // reset stays below -60 dBFS instead of clicking at full scale.
+    static constexpr double kResetKick = 1e-4;
+
     // Block parameter indices.
     enum Param : unsigned {
         kMode,

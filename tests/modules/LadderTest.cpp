@@ -208,8 +208,22 @@ TEST(Ladder, EveryModeChangeResetsTheStages)
         double peak = 0.0;
         for (double y : rig.Run(2000))
             peak = std::max(peak, std::fabs(y));
-        EXPECT_GT(peak, 1e-3) << "type " << type << " rings out from the reset state";
+        EXPECT_GT(peak, 1e-6) << "type " << type << " rings out from the reset state";
+        EXPECT_LT(peak, 1e-3) << "type " << type << " clicks: the ring-out must stay below -60 dBFS";
     }
+}
+
+TEST(Ladder, FullResonanceOscillatesBySelfFromTheQuietReset)
+{
+    ModuleRig rig(kLadder);
+    rig.Connect(4); // silent input
+    rig.SetParam(1, CutoffValue(kBaseIndex));
+    rig.SetParam(2, 1.0);
+    rig.SetParam(0, 1);
+    double peak = 0.0;
+    for (double y : rig.Run(44100))
+        peak = std::max(peak, std::fabs(y));
+    EXPECT_GT(peak, 0.1);
 }
 
 TEST(Ladder, StereoChannelsRunTheMonoFilter)
