@@ -1,0 +1,119 @@
+#include "modules/RobustnessSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/Module.h"
+#include "host/AllocationCounter.h"
+#include "modules/ModuleTestHost.h"
+
+namespace tv::test {
+
+namespace {
+
+constexpr double kRates[] = {32000.0, 44100.0, 48000.0, 96000.0, 192000.0};
+
+bool OutputsFinite(ModuleTestHost& m)
+{
+    for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalSync})
+        for (int i = 0; i < m.Descriptor().GetOutputCount(kind); ++i)
+            if (!std::isfinite(m.Output(kind, i)))
+                return false;
+    return true;
+}
+
+// A value for a record: mostly inside its range, sometimes at an end.
+double RandomValue(const IParameter& p, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double r = u(rng);
+    if (r < 0.1)
+        return p.GetMin();
+    if (r < 0.2)
+        return p.GetMax();
+    const double v = p.GetMin() + u(rng) * (p.GetMax() - p.GetMin());
+    return p.GetType() == IParameter::kTypeDouble ? v : std::floor(v + 0.5);
+}
+
+double RandomFeed(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const double r = u(rng);
+    if (r > 0.9)
+        return 1e6;
+    if (r < -0.9)
+        return -1e6;
+    if (r > 0.8)
+        return 1.0; // a gate high
+    if (r < -0.8)
+        return 0.0;
+    return u(rng);
+}
+
+void RunOne(int type, double rate, bool master, const SweepOptions& o, std::mt19937& rng)
+{
+    SCOPED_TRACE(::testing::Message() << "type " << type << (master ? " master" : " voice") << " at " << rate);
+    ModuleTestHost m(type, rate, master);
+    const ModuleDescriptor& d = m.Descriptor();
+    std::vector<double*> feeds = m.ConnectAll();
+    std::vector<int> selectors = d.allPortParams;
+    const long recovery = static_cast<long>(o.recoveryBlocks) * m.BlockLength() + 2;
+    const double hostile[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+
+    for (int round = 0; round < o.rounds; ++round) {
+        // New settings for every non-selector parameter.
+        for (int i = 0; i < d.paramsUsed && i < kParamsPerSlot; ++i)
+            if (std::find(selectors.begin(), selectors.end(), i) == selectors.end())
+                m.SetParam(i, RandomValue(m.Record(i), rng));
+        m.SetSounding(master || round % 5 != 4); // now and then a silent voice
+
+        std::size_t allocations = 0;
+        auto count = std::make_unique<AllocationCounter>();
+        bool finite = true;
+        for (long n = 0; n < o.samplesPerRound; ++n) {
+            if (n % 37 == 0)
+                for (double* f : feeds)
+                    *f = RandomFeed(rng);
+            m.Step();
+            finite = finite && OutputsFinite(m);
+        }
+        // Hostile inputs, then finite ones again: the outputs recover.
+        const double bad = hostile[round % 3];
+        for (double* f : feeds)
+            *f = bad;
+        for (long n = 0; n < 3 * m.BlockLength() + 5; ++n)
+            m.Step();
+        for (double* f : feeds)
+            *f = 0.25;
+        for (long n = 0; n < recovery; ++n)
+            m.Step();
+        bool recovered = true;
+        for (long n = 0; n < 4 * m.BlockLength(); ++n) {
+            m.Step();
+            recovered = recovered && OutputsFinite(m);
+        }
+        allocations = count->Allocations();
+        count.reset();
+        EXPECT_TRUE(finite) << "non-finite output from finite inputs, round " << round;
+        EXPECT_TRUE(recovered) << "outputs stay non-finite after input " << bad << ", round " << round;
+        EXPECT_EQ(allocations, 0u) << "processing allocated, round " << round;
+    }
+}
+
+} // namespace
+
+void RunRobustnessSweep(int type, const SweepOptions& options)
+{
+    std::mt19937 rng(options.seed + static_cast<unsigned>(type) * 7919u);
+    for (double rate : kRates)
+        for (bool master : {false, true})
+            RunOne(type, rate, master, options, rng);
+}
+
+} // namespace tv::test
