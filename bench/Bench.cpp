@@ -1,13 +1,16 @@
-// tarnvale-bench: the cost of each module type per instance and sample, and
-// the real-time factor of a 64-voice patch at 48 kHz.
+// tarnvale-bench: the cost of each module type per instance and sample, the
+// real-time factor of a 64-voice patch at 48 kHz, and the sections the other
+// files of bench/ register.
 //
-// Usage: tarnvale-bench [seconds]   (audio seconds rendered per measurement, default 4)
-#include <unistd.h>
+// Usage: tarnvale-bench [seconds] [section...]   (audio seconds rendered per
+// measurement, default 4; sections whose name contains one of the words, all
+// by default)
+#include "bench/Bench.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +23,7 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr int kBlockSize = 512;
+using namespace bench;
 
 // Type ids of the patch and the block indices of the selectors it sets.
 constexpr int kOscillator = 1;
@@ -39,31 +41,22 @@ constexpr int kAmplifierLevelMod = 11;
 constexpr int kFeederSlot = 17;
 constexpr int kFeederType = 15;
 
-using Clock = std::chrono::steady_clock;
+struct Section {
+    int order;
+    const char* name;
+    BenchFn fn;
+};
 
-std::unique_ptr<Tarnvale> MakePlug()
+std::vector<Section>& Sections()
 {
-    auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string()); // no settings file
-    plug->FillEmptyPresets(kNumPrograms);
-    plug->HostHasEffect();
-    vst::Effect* e = plug->GetEffect();
-    e->dispatcher(e, vst::kOpen, 0, 0, nullptr, 0.0f);
-    e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    e->dispatcher(e, vst::kSetBlockSize, 0, kBlockSize, nullptr, 0.0f);
-    e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
-    return plug;
+    static std::vector<Section> sections;
+    return sections;
 }
 
 bool Exists(int type)
 {
     const ModuleTypeInfo* t = ModuleRegistry().Type(type);
     return t && t->create;
-}
-
-void SetParam(Tarnvale& plug, int index, double plain)
-{
-    plug.GetParamEx(index)->Set(plain);
-    plug.OnParamChange(index);
 }
 
 // Points a voice slot's selector at a source of the voice list, by id.
@@ -90,48 +83,6 @@ void AddFeeder(Tarnvale& plug)
         m->mGateOut[0] = 1.0;
         voice.SetOwnModule(kFeederSlot, m);
     }
-}
-
-// Nanoseconds per instance and sample of one type: 64 voice instances in
-// slot 0, every input connected to the feeder, run block by block as the
-// voices run them.
-double InstanceCost(int type, double seconds)
-{
-    std::unique_ptr<Tarnvale> plug = MakePlug();
-    AddFeeder(*plug);
-    plug->SetModuleType(0, type, false, false);
-    SetParam(*plug, kParamVoices, 10.0); // 64 voices take every parameter change
-
-    const ModuleDescriptor& d = plug->Descriptor(0);
-    for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalAudioOrMod, kSignalSync}) {
-        const int outKind = kind == kSignalAudioOrMod ? kSignalAudio : kind;
-        for (int selector : d.GetPortParams(kind))
-            Select(*plug, 0, selector, SignalSource::ModuleOutputId(kFeederSlot, outKind, 0), kind);
-    }
-
-    std::vector<Module*> modules;
-    for (int v = 0; v < kNumVoices; ++v) {
-        PolyVoice& voice = plug->Voice(v);
-        voice.key = 36 + v;
-        voice.pitch = (36 + v) * 128;
-        modules.push_back(voice.OwnModule(0));
-    }
-    const int L = plug->ControlBlockLength();
-    const long blocks = static_cast<long>(seconds * kRate) / L;
-    const auto run = [&](long count) {
-        for (long b = 0; b < count; ++b) {
-            for (Module* m : modules)
-                m->ControlTick(true);
-            for (Module* m : modules)
-                for (int k = 0; k < L; ++k)
-                    m->ProcessSample();
-        }
-    };
-    run(blocks / 10 + 1); // warm-up
-    const Clock::time_point start = Clock::now();
-    run(blocks);
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    return ns / (static_cast<double>(blocks) * L * kNumVoices);
 }
 
 struct PatchResult {
@@ -201,39 +152,149 @@ PatchResult PatchCost(double seconds)
     return r;
 }
 
-std::string Pad(std::string s, std::size_t width, bool left = false)
+void PrintTypeCosts(const BenchContext& c)
+{
+    std::printf("Cost per instance and sample at %s Hz, inputs connected\n", Fixed(kRate, 0).c_str());
+    std::printf("  id  type                 voice slot (64)  master slot (1)   ns/sample\n");
+    for (int type = 1; type < kNumModuleTypes; ++type) {
+        if (!Exists(type))
+            continue;
+        const double voice = InstanceCost(type, c.seconds, false);
+        const double master = InstanceCost(type, c.seconds, true);
+        std::printf("  %s  %s%s%s\n", Pad(std::to_string(type), 2, true).c_str(),
+                    Pad(ModuleRegistry().Name(type), 20).c_str(), Pad(Fixed(voice, 2), 16, true).c_str(),
+                    Pad(Fixed(master, 2), 17, true).c_str());
+    }
+}
+TV_BENCH_SECTION(10, "types", PrintTypeCosts);
+
+void PrintPatchCost(const BenchContext& c)
+{
+    const PatchResult r = PatchCost(c.seconds);
+    const double share = r.nsPerVoiceSample * kRate * 1e-9 * 100.0;
+    std::printf("64-voice patch at %s Hz: %s\n", Fixed(kRate, 0).c_str(), r.types.c_str());
+    std::printf("  real-time factor   %s x\n", Fixed(r.realTimeFactor, 1).c_str());
+    std::printf("  cost per voice     %s ns per sample (%s %% of one core)\n", Fixed(r.nsPerVoiceSample, 1).c_str(),
+                Fixed(share, 3).c_str());
+}
+TV_BENCH_SECTION(20, "patch", PrintPatchCost);
+
+} // namespace
+
+bool RegisterBenchSection(int order, const char* name, BenchFn fn)
+{
+    Sections().push_back({order, name, fn});
+    return true;
+}
+
+namespace bench {
+
+std::unique_ptr<Tarnvale> MakePlug(double rate, int blockSize)
+{
+    auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string()); // no settings file
+    plug->FillEmptyPresets(kNumPrograms);
+    plug->HostHasEffect();
+    vst::Effect* e = plug->GetEffect();
+    e->dispatcher(e, vst::kOpen, 0, 0, nullptr, 0.0f);
+    e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    e->dispatcher(e, vst::kSetBlockSize, 0, blockSize, nullptr, 0.0f);
+    e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
+    return plug;
+}
+
+void SetParam(Tarnvale& plug, int index, double plain)
+{
+    plug.GetParamEx(index)->Set(plain);
+    plug.OnParamChange(index);
+}
+
+double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnvale&, int slot))
+{
+    std::unique_ptr<Tarnvale> plug = MakePlug();
+    AddFeeder(*plug);
+    plug->SetModuleType(0, type, false, false);
+    SetParam(*plug, kParamVoices, 10.0); // 64 voices take every parameter change
+
+    const ModuleDescriptor& d = plug->Descriptor(0);
+    for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalAudioOrMod, kSignalSync}) {
+        const int outKind = kind == kSignalAudioOrMod ? kSignalAudio : kind;
+        for (int selector : d.GetPortParams(kind))
+            Select(*plug, 0, selector, SignalSource::ModuleOutputId(kFeederSlot, outKind, 0), kind);
+    }
+    if (setUp)
+        setUp(*plug, 0);
+
+    std::vector<Module*> modules;
+    if (master) {
+        // The master instance with the same settings and inputs read as 0.
+        plug->SetModuleType(0, type, true, false);
+        if (setUp)
+            setUp(*plug, 0);
+        modules.push_back(plug->MasterModule(0));
+    } else {
+        for (int v = 0; v < kNumVoices; ++v) {
+            PolyVoice& voice = plug->Voice(v);
+            voice.key = 36 + v;
+            voice.pitch = (36 + v) * 128;
+            modules.push_back(voice.OwnModule(0));
+        }
+    }
+    const int L = plug->ControlBlockLength();
+    const long blocks = static_cast<long>(seconds * kRate) / L / static_cast<long>(master ? 1 : 8) + 1;
+    const auto run = [&](long count) {
+        for (long b = 0; b < count; ++b) {
+            for (Module* m : modules)
+                m->ControlTick(true);
+            for (Module* m : modules)
+                for (int k = 0; k < L; ++k)
+                    m->ProcessSample();
+        }
+    };
+    run(blocks / 10 + 1); // warm-up
+    const Clock::time_point start = Clock::now();
+    run(blocks);
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    return ns / (static_cast<double>(blocks) * L * static_cast<double>(modules.size()));
+}
+
+std::string Fixed(double v, int decimals)
+{
+    return text::Fixed(v, decimals);
+}
+
+std::string Pad(std::string s, std::size_t width, bool left)
 {
     while (s.size() < width)
         s = left ? " " + s : s + " ";
     return s;
 }
 
-} // namespace
+} // namespace bench
 
 int main(int argc, char** argv)
 {
-    double seconds = 4.0;
-    if (argc > 1 && !(text::ParseDouble(argv[1], &seconds) && seconds > 0.0 && seconds < 3600.0)) {
-        std::fprintf(stderr, "usage: tarnvale-bench [seconds]\n");
-        return 2;
+    BenchContext context;
+    int first = 1;
+    if (argc > 1 && text::ParseDouble(argv[1], &context.seconds)) {
+        if (!(context.seconds > 0.0 && context.seconds < 3600.0)) {
+            std::fprintf(stderr, "usage: tarnvale-bench [seconds] [section...]\n");
+            return 2;
+        }
+        first = 2;
     }
-
-    std::printf("Cost per instance and sample at %s Hz (64 voice instances, inputs connected)\n",
-                text::Fixed(kRate, 0).c_str());
-    std::printf("  id  type                  ns/sample\n");
-    for (int type = 1; type < kNumModuleTypes; ++type) {
-        if (!Exists(type))
+    std::vector<Section> sections = Sections();
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const Section& a, const Section& b) { return a.order < b.order; });
+    for (const Section& s : sections) {
+        bool wanted = first >= argc;
+        for (int i = first; i < argc; ++i)
+            wanted = wanted || std::strstr(s.name, argv[i]) != nullptr;
+        if (!wanted)
             continue;
-        const double ns = InstanceCost(type, seconds);
-        std::printf("  %s  %s%s\n", Pad(std::to_string(type), 2, true).c_str(),
-                    Pad(ModuleRegistry().Name(type), 20).c_str(), Pad(text::Fixed(ns, 2), 10, true).c_str());
+        std::printf("== %s\n", s.name);
+        s.fn(context);
+        std::printf("\n");
+        std::fflush(stdout);
     }
-
-    const PatchResult r = PatchCost(seconds);
-    const double share = r.nsPerVoiceSample * kRate * 1e-9 * 100.0;
-    std::printf("\n64-voice patch at %s Hz: %s\n", text::Fixed(kRate, 0).c_str(), r.types.c_str());
-    std::printf("  real-time factor   %s x\n", text::Fixed(r.realTimeFactor, 1).c_str());
-    std::printf("  cost per voice     %s ns per sample (%s %% of one core)\n",
-                text::Fixed(r.nsPerVoiceSample, 1).c_str(), text::Fixed(share, 3).c_str());
     return 0;
 }

@@ -1,0 +1,56 @@
+// tarnvale-bench sections: each file of bench/ registers the figures it
+// prints, and the program runs the sections in order.
+//
+//   void PrintReverbFigures(const BenchContext& c) { ... }
+//   TV_BENCH_SECTION(50, "Reverb", PrintReverbFigures);
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class Tarnvale;
+
+struct BenchContext {
+    double seconds = 4.0; // audio seconds rendered per measurement
+};
+
+using BenchFn = void (*)(const BenchContext&);
+
+// Adds a section; order sorts them (lower first).
+bool RegisterBenchSection(int order, const char* name, BenchFn fn);
+
+#define TV_BENCH_SECTION(order, name, fn)                                                                              \
+    [[maybe_unused]] static const bool tvBenchRegistered_##fn = RegisterBenchSection(order, name, fn)
+
+namespace bench {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlockSize = 512;
+using Clock = std::chrono::steady_clock;
+
+// A plug-in object with no settings file, at 48 kHz / 512, activated.
+std::unique_ptr<Tarnvale> MakePlug(double rate = kRate, int blockSize = kBlockSize);
+// Sets a parameter of the signed index space from a plain value, as the
+// change handler would.
+void SetParam(Tarnvale& plug, int index, double plain);
+// Nanoseconds per instance and sample of a type: 64 voice instances in slot 0
+// (or, master, the slot's one master instance), every input connected to a
+// fixed feed, run as the engine runs them. setUp may set parameters first.
+double InstanceCost(int type, double seconds, bool master = false, void (*setUp)(Tarnvale&, int slot) = nullptr);
+// Seconds per call of f, over n calls after a warm-up.
+template <typename F>
+double TimePerCall(long n, F f)
+{
+    for (long i = 0; i < n / 10 + 1; ++i)
+        f();
+    const Clock::time_point start = Clock::now();
+    for (long i = 0; i < n; ++i)
+        f();
+    return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(n);
+}
+std::string Fixed(double v, int decimals);
+std::string Pad(std::string s, std::size_t width, bool left = false);
+
+} // namespace bench
