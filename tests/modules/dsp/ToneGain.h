@@ -1,0 +1,23 @@
+// Steady-state gain of a linear section at one frequency. Two copies of the
+// section, one fed cos(w n) and one sin(w n), answer |H| cos(w n + p) and
+// |H| sin(w n + p): the gain is exact at any sample once the transient has
+// died away, whether or not the window holds whole periods.
+#pragma once
+
+#include <cmath>
+
+namespace tv::test {
+
+// step(section, x) runs one sample through the section and returns its output.
+template <typename Section, typename Step>
+double ToneGain(Section a, Section b, double omega, int settle, Step step)
+{
+    double yc = 0.0, ys = 0.0;
+    for (int n = 0; n <= settle; ++n) {
+        yc = step(a, std::cos(omega * n));
+        ys = step(b, std::sin(omega * n));
+    }
+    return std::hypot(yc, ys);
+}
+
+} // namespace tv::test
