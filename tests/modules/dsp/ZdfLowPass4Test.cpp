@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "modules/dsp/ZdfLowPass4.h"
-#include "modules/dsp/ToneGain.h"
+#include "modules/dsp/SignalTools.h"
 
 namespace {
 
