@@ -87,6 +87,10 @@ bool ParsePatch(const std::string& text, const std::string& file, Patch& patch, 
                 diag.Error(file, lineNo, "second name");
             patch.name = value;
             haveName = true;
+        } else if (key == "pitched") {
+            if (value != "yes" && value != "no")
+                diag.Error(file, lineNo, "pitched must be yes or no");
+            patch.pitched = value == "yes";
         } else if (key == "order") {
             std::istringstream nums(value);
             std::string word;

@@ -11,6 +11,8 @@
 //   M:3 X:2 = 0.5                 slot 3, extra parameter 2
 //   Volume = 0.7                  a master parameter by its name (288..299,
 //   Porta Legato = Legato         "Porta Legato", "Master Out Left/Right")
+//   pitched = no                  the program plays no definite pitch (noise,
+//                                 drums, effects): the tests do not measure it
 //
 // A value is first looked up among the parameter's value texts (enumeration
 // entries such as "Saw" or "LP 24", source short names such as "Osc-1" or
@@ -40,6 +42,7 @@ struct Patch {
     std::string file;
     int program = -1;
     std::string name;
+    bool pitched = true; // not stored in the bank
     bool hasOrder = false;
     int order[18] = {};
     std::vector<PatchSlot> slots;
