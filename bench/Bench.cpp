@@ -78,10 +78,10 @@ void AddFeeder(Tarnvale& plug)
     d.BuildNames();
     for (int v = 0; v < kNumVoices; ++v) {
         PolyVoice& voice = plug.Voice(v);
-        Module* m = new Module(&d, &voice, &plug);
+        auto m = std::make_unique<Module>(&d, &voice, &plug);
         m->mAudioOut[0] = 0.25;
         m->mGateOut[0] = 1.0;
-        voice.SetOwnModule(kFeederSlot, m);
+        voice.SetOwnModule(kFeederSlot, std::move(m));
     }
 }
 

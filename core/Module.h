@@ -29,6 +29,9 @@ public:
     double* PublishedValue(int kind, int index);
 
     ModuleDescriptor* Descriptor() const { return mDesc; }
+    // Binds an instance made ahead with a scratch descriptor to its slot's
+    // descriptor of the same type (see ModuleCatalog::Create).
+    void Rebind(ModuleDescriptor* desc) { mDesc = desc; }
     PolyVoice* Voice() const { return mVoice; }
     ModuleHost* Host() const { return mHost; }
 

@@ -72,6 +72,14 @@ const std::vector<int>& ModuleCatalog::CategoryList(int category) const
 void ModuleCatalog::SetupSlot(ModuleDescriptor& desc, ModuleHost& host, int slot, int type) const
 {
     desc.host = &host;
+    const ModuleTypeInfo* t = Type(type);
+    Describe(desc, slot, type);
+    if (t)
+        (t->setUp ? t->setUp : mEmptyBlock)(slot * kParamsPerSlot, host);
+}
+
+void ModuleCatalog::Describe(ModuleDescriptor& desc, int slot, int type) const
+{
     desc.catalog = this;
     desc.slot = slot;
     const ModuleTypeInfo* t = Type(type);
@@ -86,7 +94,6 @@ void ModuleCatalog::SetupSlot(ModuleDescriptor& desc, ModuleHost& host, int slot
         desc.audioClass = t->audioClass;
         desc.BuildNames();
     }
-    (t->setUp ? t->setUp : mEmptyBlock)(slot * kParamsPerSlot, host);
 }
 
 Module* ModuleCatalog::Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const

@@ -73,8 +73,15 @@ public:
     // Describe the slot and set up its 16 parameters for the type; an id
     // outside 0..55 changes nothing.
     void SetupSlot(ModuleDescriptor& desc, ModuleHost& host, int slot, int type) const;
+    // Only the description (no parameter record is touched): for a scratch
+    // descriptor that instances are made ahead with.
+    void Describe(ModuleDescriptor& desc, int slot, int type) const;
     // A new instance of the descriptor's type (a plain Module for Empty and
-    // unknown ids); the caller owns it.
+    // unknown ids); the caller owns it. Instances may be made ahead, outside
+    // the plug-in lock, with a scratch descriptor of the same type, and bound
+    // to the slot's own descriptor later (Module::Rebind): a module's
+    // constructor reads only its descriptor's output counts and does not call
+    // its host.
     Module* Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
 
 private:

@@ -45,10 +45,8 @@ PolyVoice::~PolyVoice()
 
 void PolyVoice::DeleteModules()
 {
-    for (Module*& m : mModules) {
-        delete m;
-        m = nullptr;
-    }
+    for (std::unique_ptr<Module>& m : mModules)
+        m.reset();
     runList.clear();
     runListNonEmpty = false;
 }
@@ -58,12 +56,6 @@ void PolyVoice::Init(Tarnvale* p, int i)
     plug = p;
     index = i;
     pitchBendSource = &p->mValues.pBend;
-}
-
-void PolyVoice::SetOwnModule(int slot, Module* m)
-{
-    delete mModules[slot];
-    mModules[slot] = m;
 }
 
 void PolyVoice::SetSampleRate(double sr)
@@ -81,7 +73,7 @@ void PolyVoice::SetSampleRate(double sr)
     env.stage = VoiceEnvelope::kOff;
     env.level = 0.0;
     env.rateFactor = kLn10 / static_cast<double>(static_cast<float>(sr));
-    for (Module* m : mModules) {
+    for (const std::unique_ptr<Module>& m : mModules) {
         if (!m)
             continue;
         m->SetSampleRate(sr);
@@ -90,16 +82,19 @@ void PolyVoice::SetSampleRate(double sr)
     }
 }
 
-void PolyVoice::CreateModule(int slot)
+std::unique_ptr<Module> PolyVoice::InstallModule(int slot, std::unique_ptr<Module> made)
 {
-    delete mModules[slot];
-    mModules[slot] = nullptr;
-    Module* m = plug->Modules().Create(&plug->Descriptor(slot), this, plug);
-    mModules[slot] = m;
-    m->SetSampleRate(sampleRate);
-    m->SetKeySource(&key);
-    m->SetPitchSource(&pitch);
+    ModuleDescriptor* d = &plug->Descriptor(slot);
+    if (made)
+        made->Rebind(d);
+    else
+        made.reset(plug->Modules().Create(d, this, plug));
+    made->SetSampleRate(sampleRate);
+    made->SetKeySource(&key);
+    made->SetPitchSource(&pitch);
+    std::swap(made, mModules[slot]);
     RebuildRunList();
+    return made;
 }
 
 void PolyVoice::RebuildRunList()
@@ -108,7 +103,7 @@ void PolyVoice::RebuildRunList()
     for (int s = 0; s < kNumSlots; ++s) {
         const ModuleDescriptor& d = plug->Descriptor(s);
         if (mModules[s] && !d.master && d.category != 0)
-            runList.push_back(mModules[s]);
+            runList.push_back(mModules[s].get());
     }
     runListNonEmpty = !runList.empty();
 }
@@ -117,7 +112,7 @@ Module* PolyVoice::GetModule(int slot) const
 {
     if (plug->Descriptor(slot).master)
         return plug->MasterModule(slot);
-    return mModules[slot];
+    return mModules[slot].get();
 }
 
 const double* PolyVoice::ResolveSource(int position, int kind)

@@ -2,12 +2,13 @@
 // voice-level sources and the output envelope.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/Constants.h"
 #include "core/Glide.h"
+#include "core/Module.h"
 
-class Module;
 class Tarnvale;
 
 struct VoiceEnvelope {
@@ -61,10 +62,12 @@ public:
 
     void Init(Tarnvale* plug, int index);
     void SetSampleRate(double sr);
-    void CreateModule(int slot);
+    // Replaces the voice's instance of a slot with a new one of the slot's
+    // type (made here, or made ahead and given) and returns the old one.
+    std::unique_ptr<Module> InstallModule(int slot, std::unique_ptr<Module> made = nullptr);
     Module* GetModule(int slot) const;
-    Module* OwnModule(int slot) const { return mModules[slot]; }
-    void SetOwnModule(int slot, Module* m);
+    Module* OwnModule(int slot) const { return mModules[slot].get(); }
+    void SetOwnModule(int slot, std::unique_ptr<Module> m) { mModules[slot] = std::move(m); }
     const double* ResolveSource(int position, int kind);
     void NoteOn(int key, int number, double velocity);
     void Release();
@@ -77,7 +80,7 @@ public:
     int index = -1;
     Tarnvale* plug = nullptr;
     VoiceEnvelope env;
-    Module* mModules[kNumSlots] = {};
+    std::unique_ptr<Module> mModules[kNumSlots];
     std::vector<Module*> runList;
     const double* outLeft = nullptr;
     const double* outRight = nullptr;

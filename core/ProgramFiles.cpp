@@ -161,15 +161,17 @@ bool LoadProgramImage(Synth& plug, const std::uint8_t* bytes, std::size_t size)
     }
     const std::string name = FileName(bytes + kOffName);
 
-    IMutexLock lock(plug.Mutex());
     if (kind == kKindProgramChunk) {
         // The chunk runs to the end of the file; its size field is not needed.
+        // A state that cannot be read whole is refused and changes nothing.
         StateChunk chunk;
         chunk.Assign(bytes + kProgramHeaderSize, static_cast<int>(size) - kProgramHeaderSize);
         int pos = 0;
         chunk.GetChunkHeaderVersion(&pos);
-        plug.UnserializeState(chunk, pos);
+        if (plug.UnserializeState(chunk, pos) < 0)
+            return false;
     } else {
+        IMutexLock lock(plug.Mutex());
         SetParamsFromFile(plug, bytes + kProgramParamsStart, size - kProgramParamsStart);
     }
     plug.ModifyCurrentPreset(name.c_str());
@@ -192,36 +194,43 @@ bool LoadBankImage(Synth& plug, const std::uint8_t* bytes, std::size_t size)
         return false;
     }
 
-    IMutexLock lock(plug.Mutex());
     if (kind == kKindBankChunk) {
+        // A bank that cannot be read whole is refused and changes nothing.
         StateChunk chunk;
         chunk.Assign(bytes + kBankHeaderSize, static_cast<int>(size) - kBankHeaderSize);
         int pos = 0;
         chunk.GetChunkHeaderVersion(&pos);
-        pos = plug.UnserializePresets(chunk, pos);
-        // The programs read before a broken one keep their new contents.
+        if (plug.UnserializePresets(chunk, pos) < 0)
+            return false;
         plug.InformHostOfProgramChange();
-        return pos >= 0;
+        return true;
     }
 
     // Parameter form: at most as many programs as the plug-in has and as the
-    // file holds, whatever its count says.
+    // file holds, whatever its count says. Every program's header is checked
+    // before any is applied, so a refused file changes nothing.
     const int count = std::clamp(Field(bytes, kOffParamCount), 0, plug.NPresets());
     const int current = Field(bytes, kOffName);
-    for (int i = 0; i < count; ++i) {
-        const std::size_t offset = kBankProgramsStart + static_cast<std::size_t>(i) * kParamProgramSize;
+    int present = 0;
+    for (; present < count; ++present) {
+        const std::size_t offset = kBankProgramsStart + static_cast<std::size_t>(present) * kParamProgramSize;
         if (offset + kProgramParamsStart > size)
             break;
         const std::uint8_t* p = bytes + offset;
         if (Field(p, kOffMagic) != kChunkMagic || Field(p, kOffKind) != kKindProgramParams ||
-            Field(p, kOffFormatVersion) != 1 || Field(p, kOffParamCount) != kNumHostParams) {
-            if (i > 0)
-                plug.InformHostOfProgramChange();
+            Field(p, kOffFormatVersion) != 1 || Field(p, kOffParamCount) != kNumHostParams)
             return false;
-        }
+    }
+    for (int i = 0; i < present; ++i) {
+        const std::size_t offset = kBankProgramsStart + static_cast<std::size_t>(i) * kParamProgramSize;
+        const std::uint8_t* p = bytes + offset;
         const std::string name = FileName(p + kOffName);
         plug.ApplyPreset(i);
-        const int values = SetParamsFromFile(plug, p + kProgramParamsStart, size - offset - kProgramParamsStart);
+        int values;
+        {
+            IMutexLock lock(plug.Mutex());
+            values = SetParamsFromFile(plug, p + kProgramParamsStart, size - offset - kProgramParamsStart);
+        }
         plug.ModifyCurrentPreset(name.c_str());
         if (values < kNumHostParams)
             break;

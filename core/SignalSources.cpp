@@ -238,7 +238,7 @@ const double* Tarnvale::ResolveMasterSource(int position, int kind)
     if (!e)
         return nullptr;
     const bool fixed = e->group < 0;
-    Module* m = fixed ? nullptr : mMasterModules[e->group];
+    Module* m = fixed ? nullptr : mMasterModules[e->group].get();
     switch (e->kind) {
     case kSignalAudio:
         if (fixed) {

@@ -15,7 +15,7 @@ void Tarnvale::UpdateSlotFlags()
         if (d.category == 0)
             continue;
         if (d.master)
-            mActiveMasters.push_back(mMasterModules[s]);
+            mActiveMasters.push_back(mMasterModules[s].get());
         else
             voiceSlots = true;
     }
@@ -23,7 +23,48 @@ void Tarnvale::UpdateSlotFlags()
     mVoiceSlotsExist = voiceSlots;
 }
 
-void Tarnvale::InstantiateSlot(int slot, int type, bool master)
+Tarnvale::PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master) const
+{
+    PreparedSlot p;
+    p.slot = slot;
+    p.type = type;
+    p.master = master;
+    if (slot < 0 || slot >= kNumSlots)
+        return p;
+    ModuleDescriptor scratch;
+    mModules.Describe(scratch, slot, type);
+    auto* host = const_cast<Tarnvale*>(this); // stored, not called, by the constructors
+    if (master) {
+        p.instances.emplace_back(mModules.Create(&scratch, nullptr, host));
+    } else {
+        const int voices = mBulkLoad ? 1 : kNumVoices;
+        for (int v = 0; v < voices; ++v)
+            p.instances.emplace_back(mModules.Create(&scratch, const_cast<PolyVoice*>(&mVoices[v]), host));
+    }
+    return p;
+}
+
+void Tarnvale::Retire(std::unique_ptr<Module> m)
+{
+    if (!m)
+        return;
+    if (mRetired.size() < mRetired.capacity())
+        mRetired.push_back(std::move(m));
+    // else (only when more than a whole patch waits) it is freed here
+}
+
+void Tarnvale::FreeRetiredModules()
+{
+    // The freeing happens after the lock is released; the list keeps its room.
+    std::vector<std::unique_ptr<Module>> freed;
+    freed.reserve(mRetired.capacity());
+    {
+        IMutexLock lock(mMutex);
+        std::swap(freed, mRetired);
+    }
+}
+
+void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepared)
 {
     IMutexLock lock(mMutex);
     if (slot < 0 || slot >= kNumSlots)
@@ -32,6 +73,11 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master)
     mModules.SetupSlot(d, *this, slot, type);
     if (!mModules.HasFileData(type))
         d.ClearFileData();
+    if (prepared && !prepared->Matches(slot, type, master))
+        prepared = nullptr;
+    const auto made = [&](std::size_t i) {
+        return prepared && i < prepared->instances.size() ? std::move(prepared->instances[i]) : nullptr;
+    };
 
     auto applyDefaults = [&](Module* m) {
         for (int i = 0; i < d.paramsUsed && i < kParamsPerSlot; ++i)
@@ -41,27 +87,30 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master)
     };
 
     if (master) {
-        delete mMasterModules[slot];
-        mMasterModules[slot] = nullptr;
         d.master = 1;
-        Module* m = mModules.Create(&d, nullptr, this);
-        mMasterModules[slot] = m;
+        std::unique_ptr<Module> m = made(0);
+        if (m)
+            m->Rebind(&d);
+        else
+            m.reset(mModules.Create(&d, nullptr, this));
         m->SetSampleRate(GetSampleRate());
         m->SetKeySource(&mLastKey);
         m->SetPitchSource(&mEnginePitch);
-        applyDefaults(m);
+        applyDefaults(m.get());
+        std::swap(m, mMasterModules[slot]);
+        Retire(std::move(m));
     } else {
         d.master = 0;
         const int voices = mBulkLoad ? 1 : kNumVoices;
         for (int v = 0; v < voices; ++v) {
-            mVoices[v].CreateModule(slot);
+            Retire(mVoices[v].InstallModule(slot, made(static_cast<std::size_t>(v))));
             applyDefaults(mVoices[v].OwnModule(slot));
         }
     }
     UpdateSlotFlags();
 }
 
-void Tarnvale::SetModuleType(int slot, int type, bool master, bool rebuild)
+void Tarnvale::SetModuleType(int slot, int type, bool master, bool rebuild, PreparedSlot* prepared)
 {
     IMutexLock lock(mMutex);
     if (slot < 0 || slot >= kNumSlots)
@@ -79,7 +128,7 @@ void Tarnvale::SetModuleType(int slot, int type, bool master, bool rebuild)
         for (int i = 0; i < kParamsPerSlot; ++i)
             remembered[i] = GetParam(p0 + i)->Value();
 
-    InstantiateSlot(slot, type, master);
+    InstantiateSlot(slot, type, master, prepared);
     NumberModuleInstances();
     RebuildSources();
 
@@ -144,6 +193,30 @@ void Tarnvale::RouteSlotToOutputs(int position)
     mPanelRebuild = true;
 }
 
+void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument)
+{
+    FreeRetiredModules();
+    const int s = slotOrPosition;
+    if ((kind == kRequestChangeType || kind == kRequestSetMaster) && s >= 0 && s < kNumSlots) {
+        int type, master;
+        {
+            IMutexLock lock(mMutex);
+            type = mDescriptors[s].type;
+            master = mDescriptors[s].master;
+        }
+        if (kind == kRequestChangeType)
+            type = argument;
+        else
+            master = argument != 0;
+        if (type >= 0 && type < kNumModuleTypes) {
+            PreparedSlot prepared = PrepareSlot(s, type, master != 0);
+            IMutexLock lock(mMutex);
+            std::swap(mPreparedRequest, prepared); // an older one is freed here, on this thread
+        }
+    }
+    mGuiRequest.Post(kind, slotOrPosition, argument);
+}
+
 void Tarnvale::RunGuiRequest()
 {
     GuiRequestData r;
@@ -155,7 +228,7 @@ void Tarnvale::RunGuiRequest()
     switch (r.kind) {
     case kRequestChangeType:
         if (inRange && r.argument >= 0 && r.argument < kNumModuleTypes)
-            SetModuleType(s, r.argument, mDescriptors[s].master != 0, true);
+            SetModuleType(s, r.argument, mDescriptors[s].master != 0, true, &mPreparedRequest);
         break;
     case kRequestMoveSlot:
         MoveSlot(s, r.argument);
@@ -168,7 +241,7 @@ void Tarnvale::RunGuiRequest()
         break;
     case kRequestSetMaster:
         if (inRange)
-            SetModuleType(s, mDescriptors[s].type, r.argument != 0, true);
+            SetModuleType(s, mDescriptors[s].type, r.argument != 0, true, &mPreparedRequest);
         break;
     case kRequestRouteOutputs:
         RouteSlotToOutputs(s);

@@ -210,7 +210,7 @@ int Synth::NoteToPitch(int note)
 
 void Synth::SelectProgram(int idx)
 {
-    IMutexLock lock(mMutex);
+    // Each step takes the lock itself, so the program is read outside it.
     ModifyCurrentPreset(nullptr);
     ApplyPreset(idx);
     InformHostOfProgramChange();

@@ -22,7 +22,7 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
         mPanelOrder[s] = s;
         ModuleDescriptor& d = mDescriptors[s];
         mModules.SetupSlot(d, *this, s, kTypeEmpty);
-        mMasterModules[s] = new Module(&d, nullptr, this);
+        mMasterModules[s] = std::make_unique<Module>(&d, nullptr, this);
     }
     for (int i = 0; i < kNumMidiSources; ++i) {
         mMidiSources.controller[i] = -1;
@@ -31,8 +31,9 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
     for (int v = 0; v < kNumVoices; ++v) {
         mVoices[v].Init(this, v);
         for (int s = 0; s < kNumSlots; ++s)
-            mVoices[v].SetOwnModule(s, new Module(&mDescriptors[s], &mVoices[v], this));
+            mVoices[v].SetOwnModule(s, std::make_unique<Module>(&mDescriptors[s], &mVoices[v], this));
     }
+    mRetired.reserve(static_cast<std::size_t>(kNumSlots) * (kNumVoices + 1));
 
     InitMasterParams();
     // The lists exist even when no bank provides a first program; the master
@@ -58,10 +59,8 @@ Tarnvale::~Tarnvale()
     mAllSources.Clear();
     mVoiceSources.Reset();
     mMasterSources.Reset();
-    for (Module*& m : mMasterModules) {
-        delete m;
-        m = nullptr;
-    }
+    for (std::unique_ptr<Module>& m : mMasterModules)
+        m.reset();
     mActiveMasters.clear();
     for (PolyVoice& v : mVoices)
         v.DeleteModules();
@@ -95,7 +94,8 @@ void Tarnvale::Reset()
     mActiveVoices = 1;
     for (PolyVoice& v : mVoices)
         v.SetSampleRate(GetSampleRate());
-    for (Module* m : mMasterModules) {
+    FreeRetiredModules();
+    for (const std::unique_ptr<Module>& m : mMasterModules) {
         m->SetSampleRate(GetSampleRate());
         m->SetKeySource(&mLastKey);
         m->SetPitchSource(&mEnginePitch);

@@ -1,12 +1,14 @@
 // The plug-in object: the patch engine on top of Synth.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "core/Constants.h"
 #include "core/GuiRequest.h"
+#include "core/Module.h"
 #include "core/ModuleCatalog.h"
 #include "core/ModuleHost.h"
 #include "core/ModuleDescriptor.h"
@@ -15,7 +17,7 @@
 #include "core/Synth.h"
 #include "core/TempoClock.h"
 
-class Module;
+struct ProgramState;
 
 struct MidiSources {
     int controller[kNumMidiSources];
@@ -34,6 +36,7 @@ public:
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     bool SerializeState(StateChunk& chunk) override;
     int UnserializeState(const StateChunk& chunk, int pos) override;
+    int ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored) override;
     void SetParamFromEditor(int paramIdx, double normalized) override;
     void RedrawParamControls() override;
     void ModifyCurrentPreset(const char* name = nullptr) override;
@@ -58,16 +61,33 @@ public:
     std::string WavFolder() const override { return mSettings.WavFolder(); }
     SlotDisplay* Display(int slot) override;
 
-    // Slot operations.
-    void InstantiateSlot(int slot, int type, bool master);
-    void SetModuleType(int slot, int type, bool master, bool rebuild);
+    // Module instances of one slot made ahead, outside the plug-in lock (and
+    // off the audio thread), for a slot operation that follows.
+    struct PreparedSlot {
+        int slot = -1;
+        int type = kTypeEmpty;
+        bool master = false;
+        std::vector<std::unique_ptr<Module>> instances; // one per voice, or the master instance
+        bool Matches(int s, int t, bool m) const { return slot == s && type == t && master == m; }
+    };
+    // Makes the instances for the slot, type and mode; takes no lock.
+    PreparedSlot PrepareSlot(int slot, int type, bool master) const;
+
+    // Slot operations. With prepared instances of the same slot, type and
+    // mode the operation makes none itself; the replaced instances are
+    // retired and freed later off the audio thread (FreeRetiredModules).
+    void InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepared = nullptr);
+    void SetModuleType(int slot, int type, bool master, bool rebuild, PreparedSlot* prepared = nullptr);
     void MoveSlot(int from, int to);
     void RouteSlotToOutputs(int position);
-    void PostGuiRequest(int kind, int slotOrPosition, int argument)
-    {
-        mGuiRequest.Post(kind, slotOrPosition, argument);
-    }
+    // The editor's request for the next process call. A type or mode change
+    // has its instances made here, on the caller's thread, so the audio
+    // thread only swaps them in.
+    void PostGuiRequest(int kind, int slotOrPosition, int argument);
     void RunGuiRequest();
+    // Frees the instances that slot operations replaced; never on the audio
+    // thread.
+    void FreeRetiredModules();
     void NumberModuleInstances();
 
     // Sources.
@@ -95,7 +115,7 @@ public:
     // Access for the modules, the editor and tests.
     ModuleDescriptor& Descriptor(int slot) { return mDescriptors[slot]; }
     PolyVoice& Voice(int v) { return mVoices[v]; }
-    Module* MasterModule(int slot) const { return mMasterModules[slot]; }
+    Module* MasterModule(int slot) const { return mMasterModules[slot].get(); }
     int PanelOrder(int position) const { return mPanelOrder[position]; }
     void SetPanelOrder(const int order[kNumSlots]);
     int ActiveVoiceCount() const { return mActiveVoices; }
@@ -129,6 +149,11 @@ protected:
     void RunMidiMessage(const MidiMessage& msg) override;
 
 private:
+    // The live engine as a state, and a whole state made live (both under
+    // the lock); SerializeState and UnserializeState wrap them.
+    void CaptureState(ProgramState& state);
+    void ApplyState(ProgramState& state, PreparedSlot* prepared);
+    void Retire(std::unique_ptr<Module> m);
     void UpdateTransport();
     void EngineControlTick();
     void RunController(int controller, int value);
@@ -138,7 +163,11 @@ private:
     const ModuleCatalog& mModules;
     std::unique_ptr<TempoClock> mTempoClock;
     PolyVoice mVoices[kNumVoices];
-    Module* mMasterModules[kNumSlots] = {};
+    std::unique_ptr<Module> mMasterModules[kNumSlots];
+    // Replaced instances waiting to be freed off the audio thread; room for
+    // a whole patch is reserved, so retiring never allocates.
+    std::vector<std::unique_ptr<Module>> mRetired;
+    PreparedSlot mPreparedRequest; // for the pending editor request
     std::vector<Module*> mActiveMasters;
     ModuleDescriptor mDescriptors[kNumSlots];
     int mPanelOrder[kNumSlots] = {};
@@ -159,7 +188,7 @@ private:
     double mPBRange = 256.0;
     bool mLegato = false;
     bool mCustomTuningOn = false;
-    bool mPanelRebuild = false;
+    std::atomic<bool> mPanelRebuild{false}; // set by any thread, read by the editor
     bool mBulkLoad = false;
     bool mLastTransport = false;
     bool mVoiceSlotsExist = false;

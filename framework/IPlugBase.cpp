@@ -78,16 +78,35 @@ void IPlugBase::ModifyCurrentPreset(const char* name)
         preset->SetName(name);
 }
 
+int IPlugBase::ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored)
+{
+    const int end = chunk.Skip(8 * NParams(), pos);
+    if (end >= 0)
+        stored.Assign(chunk.GetBytes() + pos, end - pos);
+    return end;
+}
+
 bool IPlugBase::ApplyPreset(int idx)
 {
-    IMutexLock lock(mMutex);
-    PresetSlot* preset = GetPreset(idx);
-    if (!preset)
-        return false;
+    // A stored state is copied under the lock and read outside it: the read
+    // takes the lock only to make the state live.
+    StateChunk state;
+    bool initialized;
+    {
+        IMutexLock lock(mMutex);
+        PresetSlot* preset = GetPreset(idx);
+        if (!preset)
+            return false;
+        initialized = preset->initialized;
+        if (initialized)
+            state = preset->chunk;
+    }
     bool ok;
-    if (preset->initialized) {
-        ok = UnserializeState(preset->chunk, 0) > 0;
+    if (initialized) {
+        ok = UnserializeState(state, 0) > 0;
     } else {
+        IMutexLock lock(mMutex);
+        PresetSlot* preset = GetPreset(idx);
         preset->initialized = true;
         int count = 0;
         for (auto& p : mPresets)
@@ -99,6 +118,7 @@ bool IPlugBase::ApplyPreset(int idx)
         ok = SerializeState(preset->chunk);
     }
     if (ok) {
+        IMutexLock lock(mMutex);
         mCurrentPresetIdx = idx;
         PresetsChangedByHost();
         RedrawParamControls();
@@ -139,29 +159,26 @@ bool IPlugBase::SerializePresets(StateChunk& chunk)
 
 int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos)
 {
-    IMutexLock lock(mMutex);
-    for (int i = 0; i < NPresets() && pos >= 0; ++i) {
-        PresetSlot& p = mPresets[i];
+    std::vector<PresetSlot> incoming(static_cast<std::size_t>(NPresets()));
+    for (PresetSlot& p : incoming) {
         std::string name;
         pos = chunk.GetString(&name, pos, PresetSlot::kNameLength - 1);
-        if (pos < 0)
-            break;
-        p.SetName(name.c_str());
         std::uint8_t init = 0;
         pos = chunk.GetByte(&init, pos);
         if (pos < 0)
-            break;
+            return -1;
+        p.SetName(name.c_str());
         p.initialized = init == 1;
-        if (init == 1) {
-            pos = UnserializeState(chunk, pos);
-            // Captured even when the state broke off: an initialised program
-            // always holds a state that reads back (what was read, defaults
-            // for the rest), never a stale or empty one.
-            p.chunk.Clear();
-            SerializeState(p.chunk);
-        }
+        if (p.initialized && (pos = ReadStoredState(chunk, pos, p.chunk)) < 0)
+            return -1;
     }
-    ApplyPreset(mCurrentPresetIdx);
+    int current;
+    {
+        IMutexLock lock(mMutex);
+        std::swap(mPresets, incoming);
+        current = mCurrentPresetIdx;
+    }
+    ApplyPreset(current);
     return pos;
 }
 

@@ -63,7 +63,13 @@ public:
     virtual void OnActivate(bool /*active*/) {}
     virtual void ProcessMidiMsg(const MidiMessage& /*msg*/) {}
     virtual bool SerializeState(StateChunk& chunk) { return SerializeParams(chunk); }
+    // Reads a state and makes it live; -1 when it cannot be read (a plug-in
+    // may then leave everything as it was). Callers need not hold the lock.
     virtual int UnserializeState(const StateChunk& chunk, int pos) { return UnserializeParams(chunk, pos); }
+    // Reads the state at pos into `stored` in the form a program stores it,
+    // without touching the live engine; the position after it, or -1. Runs
+    // without the lock.
+    virtual int ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored);
     // Under the lock: set from a normalised value, tell the host, run the change handler.
     virtual void SetParamFromEditor(int paramIdx, double normalized);
     virtual void RedrawParamControls() {}
@@ -92,6 +98,9 @@ public:
     bool ApplyPreset(int idx);
     void FillEmptyPresets(int n);
     bool SerializePresets(StateChunk& chunk);
+    // Reads all programs of a bank chunk and applies the current one; a bank
+    // that cannot be read completely changes nothing (-1). The parsing runs
+    // outside the lock; only the exchange and the apply take it.
     int UnserializePresets(const StateChunk& chunk, int pos);
 
     // Host state.

@@ -236,13 +236,13 @@ void IPlugVST::ProcessStaged(T** inputs, T** outputs, int frames, bool accumulat
 
 void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
 {
-    IMutexLock lock(mMutex);
+    IAudioLock lock(mMutex);
     ProcessStaged(inputs, outputs, frames, accumulate);
 }
 
 void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
 {
-    IMutexLock lock(mMutex);
+    IAudioLock lock(mMutex);
     const bool direct = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] &&
                         mEffect.numInputs >= 2 && mEffect.numOutputs >= 2;
     if (direct)
@@ -301,6 +301,11 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
     // No exception crosses into the host: a call that throws is a failed call.
     try {
         plug->HostHasEffect();
+        // Loading a chunk or a program reads and prepares outside the lock and
+        // takes it only to make the result live, so the audio thread waits
+        // for the swap alone.
+        if (opcode == vst::kSetChunk || opcode == vst::kSetProgram)
+            return plug->Dispatch(opcode, idx, value, ptr, opt);
         IMutexLock lock(plug->mMutex);
         return plug->Dispatch(opcode, idx, value, ptr, opt);
     } catch (...) {
@@ -410,21 +415,22 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
     case vst::kSetChunk: {
         if (!ptr || value <= 0 || value > 0x7FFFFFFF)
             return 0;
-        mChunkIn.Assign(ptr, static_cast<int>(value));
+        StateChunk in;
+        in.Assign(ptr, static_cast<int>(value));
         const bool isBank = idx == 0;
         int pos = 0;
-        if (isBank && mChunkIn.GetChunkHeaderVersion(&pos) > 0xFFFF) {
-            pos = UnserializePresets(mChunkIn, pos);
+        if (isBank && in.GetChunkHeaderVersion(&pos) > 0xFFFF) {
+            pos = UnserializePresets(in, pos);
         } else {
             pos = 0;
-            mChunkIn.GetChunkHeaderVersion(&pos);
-            pos = UnserializeState(mChunkIn, pos);
+            in.GetChunkHeaderVersion(&pos);
+            pos = UnserializeState(in, pos);
             if (pos >= 0) {
-                if (pos < mChunkIn.Size()) {
+                if (pos < in.Size()) {
                     // The trailing name belongs to the read: a chunk that ends
                     // with it has been read to its end.
                     std::string name;
-                    const int afterName = mChunkIn.GetString(&name, pos, PresetSlot::kNameLength - 1);
+                    const int afterName = in.GetString(&name, pos, PresetSlot::kNameLength - 1);
                     if (afterName >= 0) {
                         pos = afterName;
                         ModifyCurrentPreset(name.c_str());
@@ -436,12 +442,12 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
                 }
             }
         }
-        if (std::strcmp(GetHostVendor(), "Native Instruments") == 0 && pos != mChunkIn.Size()) {
+        if (std::strcmp(GetHostVendor(), "Native Instruments") == 0 && pos != in.Size()) {
             int p2 = 0;
             // Some hosts hand a bank where a program was asked for: read it as
             // a bank; only that second read decides the result.
-            if (mChunkIn.GetChunkHeaderVersion(&p2) >= 0x10000)
-                pos = UnserializePresets(mChunkIn, p2);
+            if (in.GetChunkHeaderVersion(&p2) >= 0x10000)
+                pos = UnserializePresets(in, p2);
             else
                 pos = 0;
         }

@@ -72,7 +72,6 @@ private:
     std::string mHostVendor;
     bool mHostVendorKnown = false;
     StateChunk mChunkOut;
-    StateChunk mChunkIn;
     // Double buffers for the single-precision path, sized by the block size.
     std::vector<double> mBufIn[2];
     std::vector<double> mBufOut[2];

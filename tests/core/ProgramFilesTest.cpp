@@ -241,13 +241,14 @@ TEST_F(Files, ParameterFormsAreRead)
         EXPECT_EQ(plug.GetParam(kParamVolume)->Value(), 1.5);
     }
 
-    // A program failing its header check stops the load after the earlier ones.
+    // A program failing its header check refuses the whole file: the earlier
+    // programs are not changed either.
     plug.SelectProgram(0);
     plug.ModifyCurrentPreset("Zero");
     Put4(bank, 156 + first.size() + 8, "XxCk");
     WriteFile(Path("bad.fxb"), bank);
     EXPECT_FALSE(plug.LoadBankFile(Path("bad.fxb").c_str()));
-    EXPECT_STREQ(plug.GetPresetName(0), "First");
+    EXPECT_STREQ(plug.GetPresetName(0), "Zero");
 }
 
 TEST_F(Files, ForeignOrBrokenFilesAreRefusedAndChangeNothing)

@@ -82,12 +82,6 @@ bool PanelOrderIsAPermutation(Tarnvale& plug)
 
 bool ReadValuesAreValid(Tarnvale& plug)
 {
-    for (int c = 0; c < kNumLearnControllers; ++c)
-        if (plug.MidiLearnTarget(c) < -1 || plug.MidiLearnTarget(c) >= kNumHostParams)
-            return false;
-    for (int n = 0; n < kNumMidiSources; ++n)
-        if (plug.GetMidiSources().controller[n] < -1 || plug.GetMidiSources().controller[n] > 119)
-            return false;
     return PanelOrderIsAPermutation(plug) && std::strlen(plug.GetTuning().name) < 256;
 }
 
@@ -230,9 +224,10 @@ TEST(StateChunk, CutChunksFailAndLeaveAConsistentEngine)
     EXPECT_EQ(Bytes(StateOf(reader.Plug())), Bytes(full));
 }
 
-TEST(StateChunk, ABankCutInsideAProgramLeavesEveryInitialisedProgramReadable)
+TEST(StateChunk, ABankCutInsideAProgramChangesNothing)
 {
     Engine a;
+    a->ModifyCurrentPreset("From A");
     const auto bank = GetChunk(a, false);
     // Where program 10's state starts: header, then name, flag and state of each program.
     std::size_t at = 8;
@@ -240,17 +235,17 @@ TEST(StateChunk, ABankCutInsideAProgramLeavesEveryInitialisedProgramReadable)
         at += 4 + std::strlen(a->GetPresetName(i)) + 1 + (i < 10 ? a->GetPreset(i)->chunk.Size() : 0);
 
     Engine b;
+    b->SelectProgram(4);
+    SetPlain(b, kParamVolume, 1.25);
     b->GetPreset(10)->initialized = false;
     b->GetPreset(10)->chunk.Clear();
+    const auto before = GetChunk(b, false);
+    const auto live = GetChunk(b, true);
     const std::vector<std::uint8_t> cut(bank.begin(), bank.begin() + static_cast<long>(at + 100));
     EXPECT_EQ(SetChunk(b, cut, false), 0);
-    for (int i = 0; i < kNumPrograms; ++i) {
-        if (b->GetPreset(i)->initialized) {
-            EXPECT_TRUE(b->ApplyPreset(i)) << i;
-        }
-    }
-    EXPECT_TRUE(b->GetPreset(10)->initialized);
-    EXPECT_STREQ(b->GetPresetName(10), a->GetPresetName(10));
+    EXPECT_EQ(GetChunk(b, true), live) << "the live engine changed";
+    EXPECT_EQ(GetChunk(b, false), before) << "a program changed";
+    EXPECT_FALSE(b->GetPreset(10)->initialized);
 }
 
 void PutInt32At(StateChunk& c, int offset, std::int32_t v)
@@ -298,7 +293,7 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
          [](Tarnvale&) { return true; }},
         {"type id outside 0..55", [](StateFields& f) { f.types[7] = 99; }, nullptr, kThrough,
          [](Tarnvale& p) { return p.Descriptor(7).type == 0; }},
-        {"controllers and learn entries out of range",
+        {"controllers and learn entries out of range are kept as stored",
          [](StateFields& f) {
              f.controllers[0] = 120;
              f.controllers[1] = -7;
@@ -311,8 +306,8 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
          nullptr, kThrough,
          [](Tarnvale& p) {
              const MidiSources& m = p.GetMidiSources();
-             return m.controller[0] == -1 && m.controller[1] == -1 && m.controller[2] == 64 &&
-                    p.MidiLearnTarget(3) == -1 && p.MidiLearnTarget(4) == -1 && p.MidiLearnTarget(5) == 299;
+             return m.controller[0] == 120 && m.controller[1] == -7 && m.controller[2] == 64 &&
+                    p.MidiLearnTarget(3) == 300 && p.MidiLearnTarget(4) == -2 && p.MidiLearnTarget(5) == 299;
          }},
         {"tuning name without a zero byte",
          [](StateFields& f) {

@@ -62,9 +62,10 @@ public:
         for (int s = 0; s < kNumSlots; ++s)
             mPlug.SetModuleType(s, 0, false, false);
         mPlug.SetModuleType(0, 1, false, true);
-        probe = new GateProbe(&mPlug.Descriptor(0), &mPlug.Voice(0), &mPlug);
+        auto owned = std::make_unique<GateProbe>(&mPlug.Descriptor(0), &mPlug.Voice(0), &mPlug);
+        probe = owned.get();
         probe->ticks.reserve(20000);
-        mPlug.Voice(0).SetOwnModule(0, probe);
+        mPlug.Voice(0).SetOwnModule(0, std::move(owned));
         mPlug.Voice(0).RebuildRunList();
         mIn.assign(static_cast<std::size_t>(hostBlock), 0.0);
         mOutL.assign(mIn.size(), 0.0);

@@ -31,7 +31,7 @@ ModuleRig::ModuleRig(int type, double sampleRate) : mEngine(sampleRate), mSample
     feeder.master = 0;
     feeder.audioOutputs = feeder.modOutputs = feeder.gateOutputs = feeder.syncOutputs = kFeedsPerKind;
     feeder.BuildNames();
-    voice.SetOwnModule(kFeederSlot, new Module(&feeder, &voice, &plug));
+    voice.SetOwnModule(kFeederSlot, std::make_unique<Module>(&feeder, &voice, &plug));
 
     plug.SetModuleType(kSlot, type, false, false); // rebuilds the sources, feeder included
     voice.key = 60;
