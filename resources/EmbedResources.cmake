@@ -1,6 +1,11 @@
 # Writes the resource table: the assembler includes each file into the object,
 # and the table lists it with its name, type and size.
-#   cmake -DOUT=<file.cpp> -DRESOURCES=<name|type|path>[;...] -P EmbedResources.cmake
+#   cmake -DOUT=<file.cpp> -DRESOURCES=<name|type|path>[;...]
+#         [-DRESOURCE_FILE=<file with one name|type|path a line>] -P EmbedResources.cmake
+if(DEFINED RESOURCE_FILE)
+  file(STRINGS "${RESOURCE_FILE}" more)
+  list(APPEND RESOURCES ${more})
+endif()
 set(decls "")
 set(blobs "")
 set(rows "")

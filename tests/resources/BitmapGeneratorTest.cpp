@@ -1,0 +1,71 @@
+// Runs tarnvale-bitmapgen into a scratch folder: it draws exactly the table's
+// 71 pictures at their sizes, and its panel print keeps clear of the controls.
+#include "resources/PngHeader.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "resources/img/BitmapList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BitmapGenerator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "tarnvale-bitmaps-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        folder_ = templ;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    int Run(const std::string& args)
+    {
+        const int status = std::system((std::string(TV_BITMAPGEN) + " " + args + " 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(BitmapGenerator, DrawsEveryTablePictureAtItsSize)
+{
+    ASSERT_EQ(Run("--check '" + folder_.string() + "'"), 0);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, resources::kBitmapCount);
+    for (const resources::BitmapInfo& b : resources::kBitmaps) {
+        SCOPED_TRACE(b.file);
+        std::ifstream in(folder_ / b.file, std::ios::binary);
+        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const tv::test::PngInfo png = tv::test::ReadPngInfo(bytes.data(), bytes.size());
+        EXPECT_TRUE(png.valid);
+        EXPECT_EQ(png.width, static_cast<std::uint32_t>(b.width));
+        EXPECT_EQ(png.height, static_cast<std::uint32_t>(b.height));
+        EXPECT_EQ(png.colourType, 6);
+    }
+}
+
+TEST_F(BitmapGenerator, RefusesAMissingFolder)
+{
+    EXPECT_EQ(Run(""), 2);
+    EXPECT_EQ(Run("'" + (folder_ / "missing").string() + "'"), 1);
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "tools/bitmapgen/PanelLayout.h"
+
+#include "tools/bitmapgen/Canvas.h"
+
+namespace bitmapgen {
+
+Rect ControlRect(const PanelControl& c)
+{
+    switch (c.type) {
+    case ControlType::Knob:
+        return {c.x - 4, c.y, c.x + 36, c.y + 43};
+    case ControlType::SmallKnob:
+        return {c.x - 4, c.y, c.x + 28, c.y + 35};
+    case ControlType::Selector:
+        return {c.x - 1, c.y - 2, c.x + 33, c.y + 16};
+    case ControlType::TextMenu:
+        return {c.x, c.y, c.x + 58, c.y + 12};
+    case ControlType::Switch:
+        return {c.x, c.y, c.x + 10, c.y + 20};
+    case ControlType::HSwitch:
+        return {c.x, c.y, c.x + 20, c.y + 10};
+    case ControlType::Led:
+        return {c.x, c.y, c.x + 8, c.y + 8};
+    case ControlType::KeyText:
+        return {c.x, c.y, c.x + 32, c.y + 12};
+    case ControlType::KeyButton:
+        return {c.x, c.y, c.x + 34, c.y + 18};
+    case ControlType::Freeze:
+        return {c.x, c.y, c.x + 46, c.y + 18};
+    case ControlType::StepColumn:
+        return {c.x, c.y, c.x + 26, c.y + 210};
+    case ControlType::Field:
+    case ControlType::Screen:
+    case ControlType::Strip:
+    case ControlType::Spot:
+    case ControlType::Floating:
+    case ControlType::Reserved:
+        return c.area;
+    }
+    return {};
+}
+
+Rect ControlPicture(const PanelControl& c)
+{
+    switch (c.type) {
+    case ControlType::Knob:
+        return {c.x, c.y, c.x + 32, c.y + 32};
+    case ControlType::SmallKnob:
+        return {c.x, c.y, c.x + 24, c.y + 24};
+    default:
+        return ControlRect(c);
+    }
+}
+
+std::vector<Rect> ControlAreas(const PanelControl& c)
+{
+    const Rect whole = ControlRect(c);
+    if (c.type != ControlType::Knob && c.type != ControlType::SmallKnob)
+        return {whole};
+    const Rect picture = ControlPicture(c);
+    const Rect text{whole.l, picture.b + 1, whole.r, whole.b};
+    // The big knob's art keeps a pixel clear on every side.
+    if (c.type == ControlType::Knob)
+        return {picture.Inset(1), text};
+    return {picture, text};
+}
+
+const TextStyle& StyleOf(Tone tone)
+{
+    switch (tone) {
+    case Tone::Title:
+        return text::kTitle;
+    case Tone::Small:
+        return text::kSmall;
+    case Tone::Big:
+        return text::kBig;
+    case Tone::Label:
+        break;
+    }
+    return text::kLabel;
+}
+
+namespace {
+
+// Text metrics without a picture to draw on.
+cairo_t* Scratch()
+{
+    static Canvas scratch(4, 4);
+    return scratch.cr();
+}
+
+int LabelHeight(Tone tone)
+{
+    const Rect box = TextBox(Scratch(), "Hg", 0, 0, Align::Left, StyleOf(tone));
+    return box.Height();
+}
+
+int CapOf(Tone tone)
+{
+    return CapHeight(Scratch(), StyleOf(tone));
+}
+
+} // namespace
+
+int PanelLayout::Add(const PanelControl& c)
+{
+    controls_.push_back(c);
+    return static_cast<int>(controls_.size()) - 1;
+}
+
+int PanelLayout::Knob(int x, int y)
+{
+    return Add({ControlType::Knob, x, y});
+}
+
+int PanelLayout::SmallKnob(int x, int y)
+{
+    return Add({ControlType::SmallKnob, x, y});
+}
+
+int PanelLayout::Selector(int x, int y, Kind kind)
+{
+    return Add({ControlType::Selector, x, y, kind});
+}
+
+int PanelLayout::TextMenu(int x, int y)
+{
+    return Add({ControlType::TextMenu, x, y});
+}
+
+int PanelLayout::Switch(int x, int y)
+{
+    return Add({ControlType::Switch, x, y});
+}
+
+int PanelLayout::HSwitch(int x, int y)
+{
+    return Add({ControlType::HSwitch, x, y});
+}
+
+int PanelLayout::Led(int x, int y)
+{
+    return Add({ControlType::Led, x, y});
+}
+
+int PanelLayout::KeyText(int x, int y)
+{
+    return Add({ControlType::KeyText, x, y});
+}
+
+int PanelLayout::KeyButton(int x, int y)
+{
+    return Add({ControlType::KeyButton, x, y, Kind::Control});
+}
+
+int PanelLayout::Freeze(int x, int y)
+{
+    return Add({ControlType::Freeze, x, y});
+}
+
+int PanelLayout::StepColumn(int x, int y)
+{
+    return Add({ControlType::StepColumn, x, y});
+}
+
+int PanelLayout::Field(const Rect& r)
+{
+    return Add({ControlType::Field, r.l, r.t, Kind::Control, r});
+}
+
+int PanelLayout::Screen(const Rect& r)
+{
+    return Add({ControlType::Screen, r.l, r.t, Kind::Control, r});
+}
+
+int PanelLayout::Strip(const Rect& r)
+{
+    return Add({ControlType::Strip, r.l, r.t, Kind::Control, r});
+}
+
+int PanelLayout::Spot(const Rect& r, const std::string& caption)
+{
+    const int index = Add({ControlType::Spot, r.l, r.t, Kind::Control, r});
+    Text(r.CentreX(), r.t + (r.Height() - CapOf(Tone::Small) + 1) / 2, caption, Align::Centre, Tone::Small);
+    return index;
+}
+
+int PanelLayout::Floating(const Rect& r)
+{
+    return Add({ControlType::Floating, r.l, r.t, Kind::Control, r});
+}
+
+void PanelLayout::Above(int control, const std::string& text, Tone tone, int gap)
+{
+    const Rect p = ControlPicture(controls_.at(control));
+    Text(p.CentreX(), p.t - gap - LabelHeight(tone), text, Align::Centre, tone);
+}
+
+void PanelLayout::Below(int control, const std::string& text, Tone tone, int gap)
+{
+    const Rect r = ControlRect(controls_.at(control));
+    Text(r.CentreX(), r.b + gap, text, Align::Centre, tone);
+}
+
+void PanelLayout::LeftOf(int control, const std::string& text, Tone tone, int gap)
+{
+    const Rect p = ControlPicture(controls_.at(control));
+    Text(p.l - gap, p.CentreY() - (CapOf(tone) + 1) / 2, text, Align::Right, tone);
+}
+
+void PanelLayout::RightOf(int control, const std::string& text, Tone tone, int gap)
+{
+    const Rect p = ControlPicture(controls_.at(control));
+    Text(p.r + gap, p.CentreY() - (CapOf(tone) + 1) / 2, text, Align::Left, tone);
+}
+
+void PanelLayout::Text(int x, int top, const std::string& text, Align align, Tone tone)
+{
+    labels_.push_back({text, x, top, align, tone});
+}
+
+void PanelLayout::TextUpwards(int x, int centreY, const std::string& text, Tone tone)
+{
+    labels_.push_back({text, x, centreY, Align::Centre, tone, true});
+}
+
+void PanelLayout::Stack(int x, int top, const std::string& first, const std::string& second, Tone tone)
+{
+    Text(x, top, first, Align::Centre, tone);
+    Text(x, top + LabelHeight(tone) + 1, second, Align::Centre, tone);
+}
+
+void PanelLayout::Edge(int control, bool rising)
+{
+    const Rect r = ControlRect(controls_.at(control));
+    const int top = rising ? r.t + 12 : r.t + 1;
+    decor_.push_back({rising ? DecorType::RisingEdge : DecorType::FallingEdge, {r.l - 12, top, r.l - 3, top + 7}});
+}
+
+void PanelLayout::HLine(int y, int x0, int x1)
+{
+    decor_.push_back({DecorType::HGroove, {x0, y, x1, y}});
+}
+
+void PanelLayout::VLine(int x, int y0, int y1)
+{
+    decor_.push_back({DecorType::VGroove, {x, y0, x, y1}});
+}
+
+void PanelLayout::Section(const Rect& r)
+{
+    decor_.push_back({DecorType::Section, r});
+}
+
+int PanelLayout::Reserve(const Rect& r)
+{
+    return Add({ControlType::Reserved, r.l, r.t, Kind::Control, r});
+}
+
+std::vector<PanelLayout> AllPanelLayouts()
+{
+    std::vector<PanelLayout> out;
+    AddOscillatorPanels(out);
+    AddFilterPanels(out);
+    AddAmplifierPanels(out);
+    AddProcessorPanels(out);
+    AddModulatorPanels(out);
+    AddSequencerPanels(out);
+    AddEffectPanels(out);
+    AddToolPanels(out);
+    return out;
+}
+
+} // namespace bitmapgen
