@@ -20,6 +20,10 @@ void Tarnvale::RunMidiMessage(const MidiMessage& msg)
     case 0xB:
         RunController(msg.data1 & 0x7F, msg.data2 & 0x7F);
         break;
+    case 0xC:
+        if (msg.data1 < NPresets())
+            ApplyPreset(msg.data1);
+        break;
     case 0xD:
         mValues.chAft = (msg.data1 & 0x7F) / 127.0;
         break;
@@ -34,6 +38,10 @@ void Tarnvale::RunMidiMessage(const MidiMessage& msg)
 
 void Tarnvale::RunController(int c, int v)
 {
+    if (c == 120 || c == 123) {
+        AllNotesOff();
+        return;
+    }
     if (c < 120) {
         for (int n = 0; n < kNumMidiSources; ++n)
             if (mMidiSources.controller[n] == c) {

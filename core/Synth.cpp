@@ -1,5 +1,6 @@
 #include "core/Synth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -45,7 +46,8 @@ Synth::~Synth() = default;
 void Synth::Reset()
 {
     IMutexLock lock(mMutex);
-    mMidiQueue.Resize(GetBlockSize());
+    // Room for a dense call of events and those still waiting from the last.
+    mMidiQueue.Resize(std::max(4 * GetBlockSize(), 1024));
     mHeldKeys.Clear();
     mLearning = false;
     mSamplesLeft = 0;
@@ -95,41 +97,45 @@ void Synth::ProcessMidiMsg(const MidiMessage& in)
     switch (msg.StatusType()) {
     case 0xB: {
         const int c = msg.data1;
-        if (c < 120) {
-            if (mLearning) {
-                mLearnedController = c;
-                CompleteMidiLearn();
-                return;
-            }
-            break;
+        if (c < 120 && mLearning) {
+            mLearnedController = c;
+            CompleteMidiLearn();
+            return;
         }
-        if (c == 120 || c == 123)
-            AllNotesOff();
-        return;
+        // All notes off (120, 123) is queued like the notes, so it acts in
+        // order with them; the other channel-mode controllers are dropped.
+        if (c >= 120 && c != 120 && c != 123)
+            return;
+        break;
     }
     case 0xC:
-        if (!mSettings.IgnoreProgramChange())
-            ApplyPreset(msg.data1);
-        return;
+        if (mSettings.IgnoreProgramChange())
+            return;
+        break; // queued: the program changes in order with the notes around it
     default:
         break;
     }
-    // A negative offset runs at the next block start like offset 0; clamping
-    // it keeps the per-block countdown from wrapping. Far offsets saturate.
-    if (msg.offset < 0)
-        msg.offset = 0;
-    if (msg.offset > mBlockLength) {
-        const int half = mBlockLength / 2;
-        msg.offset = msg.offset > INT32_MAX - half ? INT32_MAX : msg.offset + half;
-    }
-    mMidiQueue.Add(msg);
+    // One time base for every queued message: offsets count from the coming
+    // control-block start. The host counts from the start of the call; when
+    // a block runs on from the previous call, the coming block start lies
+    // that many samples into this one. An offset beyond the call (a
+    // misbehaving host) is taken as its last sample.
+    const int L = mBlockLength;
+    const int callEnd = std::max(GetBlockSize(), 1) - 1;
+    msg.offset = std::clamp<std::int32_t>(msg.offset, 0, callEnd) - mSamplesLeft;
+    // A message in the coming block runs at its start; a later one at the
+    // block start nearest to it. The queue stays sorted by the true offsets,
+    // so messages run in the host's order even when rounding brings a later
+    // one into the same block as an earlier one.
+    msg.lag = msg.offset > L ? L / 2 : 0;
+    mMidiQueue.Add(msg); // a full queue drops the newest message
 }
 
 void Synth::DispatchMidiEvents()
 {
     const int L = mBlockLength;
     mMidiQueue.ForEach([L](MidiMessage& m) { m.offset -= L; });
-    while (!mMidiQueue.Empty() && mMidiQueue.Peek().offset <= 0) {
+    while (!mMidiQueue.Empty() && mMidiQueue.Peek().offset + mMidiQueue.Peek().lag <= 0) {
         const MidiMessage msg = mMidiQueue.Peek();
         mMidiQueue.Remove();
         RunMidiMessage(msg);

@@ -107,6 +107,9 @@ void Tarnvale::Reset()
         mEditor->SetVersionLabel(mVersionLabel);
     mNoteOnCounter = 0;
     mMultiAtLastTick = 0.0;
+    // A rate or block-size change while active gets no new activation: the
+    // voice count is applied again here, not only when the host activates.
+    OnParamChange(kParamVoices);
 }
 
 void Tarnvale::RedrawParamControls()

@@ -1,4 +1,6 @@
-// A queue of MIDI messages kept sorted by sample offset.
+// A bounded queue of MIDI messages kept sorted by sample offset. Its room is
+// set outside processing (Resize); adding never allocates: a full queue drops
+// the newest message.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +11,30 @@ struct MidiMessage {
     std::uint8_t status = 0;
     std::uint8_t data1 = 0;
     std::uint8_t data2 = 0;
+    // Samples a queued message waits beyond its offset (rounding it to the
+    // nearest block start); the queue sorts by offset alone.
+    std::int32_t lag = 0;
 
     int StatusType() const { return status >> 4; } // 0x8 .. 0xF
 };
 
 class MidiQueue {
 public:
-    explicit MidiQueue(int capacity = 1024) { mMessages.reserve(static_cast<std::size_t>(capacity)); }
+    explicit MidiQueue(int capacity = 1024) { Resize(capacity); }
 
-    // Inserts after every queued message with an equal or smaller offset.
-    // Allocates only when the queue is full.
-    void Add(const MidiMessage& msg)
+    // Inserts after every queued message with an equal or smaller offset, so
+    // messages of one offset keep the order they came in. False when full.
+    bool Add(const MidiMessage& msg)
     {
         Compact();
+        if (mMessages.size() >= mCapacity)
+            return false;
         std::size_t i = mMessages.size();
-        while (i > mRead && mMessages[i - 1].offset > msg.offset)
-            --i;
-        mMessages.insert(mMessages.begin() + static_cast<std::ptrdiff_t>(i), msg);
+        mMessages.push_back(msg); // within the reserved room
+        for (; i > 0 && mMessages[i - 1].offset > msg.offset; --i)
+            mMessages[i] = mMessages[i - 1];
+        mMessages[i] = msg;
+        return true;
     }
 
     bool Empty() const { return mRead >= mMessages.size(); }
@@ -47,14 +56,17 @@ public:
         for (std::size_t i = mRead; i < mMessages.size(); ++i)
             f(mMessages[i]);
     }
-    // Grows the room for messages to at least capacity; queued messages stay.
+    // Room for at least `capacity` messages; queued messages stay. Allocates:
+    // never call it while processing.
     void Resize(int capacity)
     {
         Compact();
-        if (capacity > 0 && static_cast<std::size_t>(capacity) > mMessages.capacity())
-            mMessages.reserve(static_cast<std::size_t>(capacity));
+        if (capacity > 0 && static_cast<std::size_t>(capacity) > mCapacity) {
+            mCapacity = static_cast<std::size_t>(capacity);
+            mMessages.reserve(mCapacity);
+        }
     }
-    int Capacity() const { return static_cast<int>(mMessages.capacity()); }
+    int Capacity() const { return static_cast<int>(mCapacity); }
     void Clear()
     {
         mMessages.clear();
@@ -72,4 +84,5 @@ private:
 
     std::vector<MidiMessage> mMessages;
     std::size_t mRead = 0;
+    std::size_t mCapacity = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "core/EditorLink.h"
 #include "tests/core/EngineFixture.h"
+#include "tests/host/AllocationCounter.h"
 #include "tests/host/TestHost.h"
 #include "modules/ModuleRegistry.h"
 
@@ -217,7 +218,7 @@ TEST(MidiInput, LearnAndUnlearn)
     }
 }
 
-TEST(MidiInput, ProgramChangeActsAtOnceUnlessIgnored)
+TEST(MidiInput, ProgramChangeActsAtItsOffsetUnlessIgnored)
 {
     struct Case {
         bool ignore;
@@ -230,6 +231,8 @@ TEST(MidiInput, ProgramChangeActsAtOnceUnlessIgnored)
         ASSERT_EQ(e->GetCurrentPresetIdx(), 0);
         e->GetSettings().SetIgnoreProgramChange(c.ignore);
         e.Midi(300, 0xC5, c.program, 0);
+        EXPECT_EQ(e->GetCurrentPresetIdx(), 0) << "before its time";
+        e.Process(512);
         EXPECT_EQ(e->GetCurrentPresetIdx(), c.expected);
     }
 }
@@ -266,6 +269,108 @@ TEST(MidiInput, MidiThruEchoesEveryMessage)
         host.Suspend();
         host.Close();
     }
+}
+
+} // namespace
+
+namespace {
+
+using tv::test::Engine;
+using tv::test::PrepareVoicePatch;
+using tv::test::VoiceHolding;
+
+struct TimedMessage {
+    long time; // samples from the start
+    int status, d1, d2;
+};
+
+// Plays messages at absolute times in calls of `block` frames, each message
+// handed to the call that contains its time, as a host does; then runs on for
+// a few control blocks.
+void PlayInCalls(Engine& e, const std::vector<TimedMessage>& messages, int block)
+{
+    const long end = messages.back().time + 200 + block;
+    std::size_t next = 0;
+    for (long start = 0; start < end; start += block) {
+        for (; next < messages.size() && messages[next].time < start + block; ++next) {
+            const TimedMessage& m = messages[next];
+            e.Midi(static_cast<int>(m.time - start), m.status, m.d1, m.d2);
+        }
+        e.Process(block);
+    }
+}
+
+TEST(MidiInput, MessagesRunInTheHostsOrderAcrossCalls)
+{
+    for (double rate : {44100.0, 48000.0})
+        for (int block : {1, 7, 64, 480, 512, 4096}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, calls of " << block);
+            // Around a call boundary B: a release and a new strike of one key
+            // (and the other way round) a few samples apart on either side.
+            for (long boundary : {2L * block, 3L * block + (block > 8 ? block / 2 : 0)})
+                for (bool endsHeld : {true, false}) {
+                    Engine e(rate, block);
+                    PrepareVoicePatch(e, 3);
+                    const int first = endsHeld ? 0x80 : 0x90, second = endsHeld ? 0x90 : 0x80;
+                    std::vector<TimedMessage> m = {{boundary - 40, 0x90, 60, 100},
+                                                   {boundary - 4, first, 60, 100},
+                                                   {boundary + 2, second, 60, 100}};
+                    PlayInCalls(e, m, block);
+                    EXPECT_EQ(VoiceHolding(e, 60) >= 0, endsHeld) << "boundary " << boundary;
+                }
+        }
+}
+
+TEST(MidiInput, AllNotesOffAndProgramChangesKeepTheirPlaceAmongTheNotes)
+{
+    Engine e;
+    PrepareVoicePatch(e, 3);
+    // All notes off first, a note after it in the same list: the note stays.
+    e.Midi(10, 0xB0, 123, 0);
+    e.Midi(20, 0x90, 64, 100);
+    e.Process(512);
+    EXPECT_GE(VoiceHolding(e, 64), 0);
+    // A note, then all notes off later in the list: nothing hangs.
+    e.Midi(10, 0x90, 67, 100);
+    e.Midi(300, 0xB0, 120, 0);
+    e.Process(512);
+    EXPECT_LT(VoiceHolding(e, 67), 0);
+    EXPECT_LT(VoiceHolding(e, 64), 0);
+}
+
+TEST(MidiInput, FarOffsetsAreClampedAndAFullQueueDropsTheNewest)
+{
+    Engine e(44100.0, 512);
+    PrepareVoicePatch(e, 3);
+    e.Midi(100000000, 0x90, 60, 100); // far beyond the call: its last sample
+    e.Process(512);
+    e.Process(64);
+    EXPECT_GE(VoiceHolding(e, 60), 0);
+
+    // Far more messages than the queue holds, without allocating.
+    {
+        tv::test::AllocationCounter count;
+        for (int i = 0; i < 20000; ++i)
+            e.Midi(100000000, 0xA0, 60, i & 0x7F);
+        EXPECT_EQ(count.Allocations(), 0u);
+    }
+    e.Process(512);
+    e.Process(512);
+    EXPECT_GE(VoiceHolding(e, 60), 0);
+}
+
+TEST(MidiInput, ARateChangeWhileActiveKeepsTheVoiceCount)
+{
+    Engine e(44100.0, 512);
+    PrepareVoicePatch(e, 3); // 8 voices
+    e.Dispatch(vst::kSetSampleRate, 0, 0, nullptr, 48000.0f);
+    e.Dispatch(vst::kSetBlockSize, 0, 256);
+    EXPECT_EQ(e->ActiveVoiceCount(), 8);
+    for (int k : {60, 64, 67, 71})
+        e.Midi(0, 0x90, k, 100);
+    e.Process(256);
+    for (int k : {60, 64, 67, 71})
+        EXPECT_GE(VoiceHolding(e, k), 0) << k;
 }
 
 } // namespace

@@ -161,7 +161,7 @@ TEST(NoteHandling, SustainPedalHoldsReleasedVoices)
     EXPECT_EQ(v1.voiceTrigger, 1.0);
 }
 
-TEST(NoteHandling, ControllersAllNotesOffSilenceAtOnce)
+TEST(NoteHandling, ControllersAllNotesOffSilenceAtTheirBlock)
 {
     struct Case {
         int controller;
@@ -179,7 +179,9 @@ TEST(NoteHandling, ControllersAllNotesOffSilenceAtOnce)
         Block(e, 10);
         editor.droneCleared = 0;
 
-        e.Midi(0, 0xB0, c.controller, 0); // acts before any process call
+        e.Midi(0, 0xB0, c.controller, 0); // acts at the next block start, in order with the notes
+        EXPECT_TRUE(e->Voice(0).gate);
+        Block(e);
         for (int v = 0; v < 3; ++v) {
             const PolyVoice& voice = e->Voice(v);
             EXPECT_EQ(voice.gate, !c.silences) << v;
