@@ -7,6 +7,7 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/oscillators/OscROMpler.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "modules/oscillators/Oscillator.h"
 
@@ -73,7 +74,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {49, "Analyzer", "Aly", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, nullptr, nullptr, nullptr, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {52, "Sample Player", "Spl-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 3, true, KF::kNone},
+    {52, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
     {53, "Keyed Gate", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
     {54, "Keyed Mod.", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
     {55, "Keyed Signal", "Key", kCategoryTools, true, nullptr, nullptr, nullptr, 8, false, KF::kNone},
