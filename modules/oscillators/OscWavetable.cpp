@@ -90,6 +90,9 @@ void OscWavetable::LoadFile()
             f.path.clear();
         f.loadPending = false;
     }
+    // The words may have changed: nothing cached from them stays.
+    mPairValid = false;
+    mPreviousTable = -1;
     const int words = f.wordCount;
     const bool whole = words > 0 && words % kWordsPerTable == 0 && f.words.size() >= static_cast<std::size_t>(words);
     mTableCount = whole ? words / kWordsPerTable : 0;
@@ -194,28 +197,60 @@ void OscWavetable::ControlTick(bool sounding)
 
 void OscWavetable::Rebuild(double position, int harmonics)
 {
-    double* w = mWaveform;
     // The words may hold fewer tables than this instance counted when the
     // slot's data changed without this voice being told.
     const int n = std::min(mTableCount, static_cast<int>(mFile->words.size() / kWordsPerTable));
     const int h = std::clamp(harmonics, 0, kHarmonicLimit);
     if (n <= 0 || h <= 0) {
-        std::fill(w, w + kWaveSize, 0.0);
+        std::fill(std::begin(mWaveform), std::end(mWaveform), 0.0);
         return;
     }
+    const double x = (n - 1) * position;
+    const int a = std::clamp(static_cast<int>(std::floor(x)), 0, n - 1);
+    const bool next = static_cast<int>(x + 1.0) < n; // a table after a exists
+    double f = 0.0;
+    if (next) {
+        f = x - a;
+        if (mRaw) // a crossfade over the middle 4 percent of the step
+            f = f < 0.48 ? 0.0 : (f > 0.52 ? 1.0 : (f - 0.5 + 0.02) / 0.04);
+    }
+
+    if (!(mPairValid && mPairTable == a && mPairHarmonics == h)) {
+        if (a != mPreviousTable || h != mPreviousHarmonics) {
+            // A new pair or a new limit: one transform of the mixed spectrum.
+            mPreviousTable = a;
+            mPreviousHarmonics = h;
+            mPairValid = false;
+            Synthesize(mWaveform, a, next, f, h);
+            return;
+        }
+        // The position moves on between the same two tables: keep both.
+        Synthesize(mPairWaves[0], a, false, 0.0, h);
+        if (next)
+            Synthesize(mPairWaves[1], a + 1, false, 0.0, h);
+        mPairValid = true;
+        mPairTable = a;
+        mPairHarmonics = h;
+    }
+    const double* wa = mPairWaves[0];
+    if (!next) {
+        std::copy(wa, wa + kWaveSize, mWaveform);
+        return;
+    }
+    const double* wb = mPairWaves[1];
+    for (int i = 0; i < kWaveSize; ++i)
+        mWaveform[i] = wa[i] + (wb[i] - wa[i]) * f;
+}
+
+void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) const
+{
     // Bins h..1023 stay 0. Bin 0 holds the DC word and the Nyquist word; the
     // Nyquist term is the 1024th harmonic, at or above every limit, so it is 0 too.
     std::fill(w + 2 * h, w + kWaveSize, 0.0);
     w[1] = 0.0;
-
-    const double x = (n - 1) * position;
-    const int a = std::clamp(static_cast<int>(std::floor(x)), 0, n - 1);
-    const double* tableA = mFile->words.data() + static_cast<std::size_t>(a) * kWordsPerTable;
+    const double* tableA = mFile->words.data() + static_cast<std::size_t>(table) * kWordsPerTable;
     const double t = 1.0 / (static_cast<double>(h) * h);
-    if (static_cast<int>(x + 1.0) < n) {
-        double f = x - a;
-        if (mRaw) // a crossfade over the middle 4 percent of the step
-            f = f < 0.48 ? 0.0 : (f > 0.52 ? 1.0 : (f - 0.5 + 0.02) / 0.04);
+    if (next) {
         const double* tableB = tableA + kWordsPerTable;
         w[0] = tableA[0] + (tableB[0] - tableA[0]) * f;
         for (int k = 1; k < h; ++k) {

@@ -71,6 +71,9 @@ public:
 
 private:
     void Rebuild(double position, int harmonics);
+    // Band-limited spectrum of table `table` (or, with `next`, the mix with the
+    // table after it by f) into a buffer, then the inverse transform.
+    void Synthesize(double* out, int table, bool next, double f, int harmonics) const;
 
     std::shared_ptr<const WavetableIncrements> mIncrements;
     SlotFileData* mFile;
@@ -92,7 +95,16 @@ private:
     bool mSeveralTables = false;
     bool mRaw = false;
     double mWaveform[kWaveSize] = {}; // silent until the first rebuild
-    std::int32_t mPitchOffset = 0;    // coarse x 128 + fine
+    // The waveforms of the two tables around the position at one harmonic
+    // count: while only the position moves between them, the playing waveform
+    // is their blend (the transform is linear), no transform needed.
+    double mPairWaves[2][kWaveSize] = {};
+    bool mPairValid = false;
+    int mPairTable = -1;
+    int mPairHarmonics = -1;
+    int mPreviousTable = -1; // the first table and harmonic count of the last rebuild
+    int mPreviousHarmonics = -1;
+    std::int32_t mPitchOffset = 0; // coarse x 128 + fine
     std::int32_t mLastPitchIndex = -1;
     int mLastHarmonics = -1;
     double mPreviousGate = 0.0;

@@ -230,6 +230,57 @@ TEST(OscWavetable, PositionModulationClampsAndNaNCountsAsZero)
     EXPECT_NEAR(Harmonic(Osc(m).Waveform(), 1), 1.0, 1e-5);
 }
 
+TEST(OscWavetable, AMovingPositionPlaysWhatAFreshRebuildWould)
+{
+    // Rich tables; the position and the pitch move in steps that stay within a
+    // pair of tables, cross to the next pair, jump, and change the harmonic count.
+    std::vector<double> words(4 * kN);
+    for (std::size_t i = 2; i < words.size(); ++i)
+        words[i] = 0.02 * std::sin(0.37 * i) / (1.0 + (i % kN) / 128.0);
+    struct Step {
+        double position;
+        int pitch;
+    };
+    const Step steps[] = {{0.10, 4000}, {0.12, 4000}, {0.15, 4000}, {0.20, 4000}, {0.30, 4000}, {0.31, 4000},
+                          {0.32, 4000}, {0.32, 9000}, {0.33, 9000}, {0.34, 9000}, {0.90, 9000}, {1.00, 9000},
+                          {1.00, 9000}, {0.95, 9000}, {0.96, 9000}, {0.97, 2000}, {0.05, 2000}, {0.06, 2000}};
+    for (W::Mode mode : {W::kInterpolate, W::kRaw}) {
+        ModuleTestHost moving(kType, 48000.0);
+        SetTables(moving, words);
+        moving.SetParam(W::kMode, mode);
+        moving.SetParam(W::kPositionModDepth, 1.0);
+        double& mod = moving.Connect(W::kPositionMod);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << " position " << s.position << " pitch " << s.pitch);
+            mod = s.position;
+            moving.SetPitch(s.pitch);
+            Tick(moving);
+            ModuleTestHost fresh(kType, 48000.0);
+            SetTables(fresh, words);
+            fresh.SetParam(W::kMode, mode);
+            fresh.SetParam(W::kPosition, s.position);
+            fresh.SetPitch(s.pitch);
+            Tick(fresh);
+            double d = 0.0;
+            for (int i = 0; i < kN; ++i)
+                d = std::max(d, std::abs(Osc(moving).Waveform()[i] - Osc(fresh).Waveform()[i]));
+            EXPECT_LT(d, 1e-13);
+        }
+        // New words at the same point: nothing of the old tables is heard.
+        std::vector<double> other(words.rbegin(), words.rend());
+        SetTables(moving, other);
+        Tick(moving);
+        ModuleTestHost fresh(kType, 48000.0);
+        SetTables(fresh, other);
+        fresh.SetParam(W::kMode, mode);
+        fresh.SetParam(W::kPosition, steps[std::size(steps) - 1].position);
+        fresh.SetPitch(steps[std::size(steps) - 1].pitch);
+        Tick(fresh);
+        for (int i = 0; i < kN; ++i)
+            ASSERT_NEAR(Osc(moving).Waveform()[i], Osc(fresh).Waveform()[i], 1e-13) << i;
+    }
+}
+
 TEST(OscWavetable, HarmonicLimitsAt20And50And1000Hz)
 {
     struct Case {
