@@ -80,8 +80,10 @@ std::vector<double> BenchTables()
 }
 
 // Share of one core that `voices` Wavetable Osc. instances take at 48 kHz
-// while a modulation moves their position at every control block.
-double WavetableShare(int voices, double seconds, bool raw)
+// while a modulation moves their position at every control block: a slow
+// sweep (the position stays between the same two tables for many blocks), or
+// jumps to other tables at every block (one inverse FFT per voice and block).
+double WavetableShare(int voices, double seconds, bool jumping)
 {
     std::unique_ptr<Tarnvale> plug = MakePlug();
     Tarnvale& p = *plug;
@@ -92,7 +94,6 @@ double WavetableShare(int voices, double seconds, bool raw)
     f.words = BenchTables();
     f.wordCount = static_cast<int>(f.words.size());
     SetParam(p, kSlot * kParamsPerSlot + OscWavetable::kLoad, 0.0);
-    SetParam(p, kSlot * kParamsPerSlot + OscWavetable::kMode, raw ? 1.0 : 0.0);
     SetParam(p, kSlot * kParamsPerSlot + OscWavetable::kPositionModDepth, 1.0);
     SelectFeeder(p, OscWavetable::kPositionMod, kSignalMod);
 
@@ -106,8 +107,10 @@ double WavetableShare(int voices, double seconds, bool raw)
     long block = 0;
     const auto run = [&](long count) {
         for (long b = 0; b < count; ++b, ++block) {
-            for (int v = 0; v < voices; ++v) // a slow sweep, different in each voice
-                feeders[static_cast<std::size_t>(v)]->mModOut[0] = 0.5 + 0.49 * std::sin(0.002 * block + v);
+            for (int v = 0; v < voices; ++v) // different in each voice
+                feeders[static_cast<std::size_t>(v)]->mModOut[0] =
+                    jumping ? ((block + v) % 2 ? 0.1 : 0.9) + 0.0001 * (block % 97)
+                            : 0.5 + 0.49 * std::sin(0.002 * block + v);
             for (Module* m : modules)
                 m->ControlTick(true);
             for (Module* m : modules)
@@ -133,12 +136,12 @@ void PrintWavetableFigures(const BenchContext& c)
         RealFft::Inverse(work.data());
     });
     std::printf("Wavetable Osc. at %s Hz, position moved every control block\n", Fixed(kRate, 0).c_str());
-    std::printf("  inverse FFT          %s us per transform\n", Fixed(inverse * 1e6, 2).c_str());
-    for (bool raw : {false, true})
+    std::printf("  inverse FFT                %s us per transform\n", Fixed(inverse * 1e6, 2).c_str());
+    for (bool jumping : {true, false})
         for (int voices : {16, 64}) {
-            const double share = WavetableShare(voices, c.seconds, raw);
-            std::printf("  %-11s %2d voices %s %% of one core (%s us per voice and block)\n",
-                        raw ? "Raw" : "Interpolate", voices, Pad(Fixed(share, 1), 6, true).c_str(),
+            const double share = WavetableShare(voices, c.seconds, jumping);
+            std::printf("  %-14s %2d voices %s %% of one core (%s us per voice and block)\n",
+                        jumping ? "jumping tables" : "slow sweep", voices, Pad(Fixed(share, 1), 6, true).c_str(),
                         Fixed(share * 10.0 / voices, 2).c_str());
         }
     std::printf("  goal: 16 voices under 10 %% of one core\n");
