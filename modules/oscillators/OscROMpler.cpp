@@ -191,7 +191,8 @@ void OscROMpler::LoadSample()
     mState = kStopped;
     mPreviousTrigger = -1.0;
     SlotFileData& f = mDesc->fileData;
-    if (f.loadPending || !f.loadedSample) {
+    if ((f.loadPending || !f.loadedSample) && !f.path.empty()) {
+        // Kept relative to the WAV folder, by the settings' own rule.
         const std::string folder = mHost ? mHost->WavFolder() : std::string();
         Settings relative;
         relative.SetWavFolder(folder);
