@@ -20,7 +20,7 @@ struct SlotFileData {
     std::string path;
     int wordCount = 0;
     std::vector<double> words;
-    std::shared_ptr<SampleData> loadedSample;
+    std::shared_ptr<const SampleData> loadedSample;
     std::string loadedPath;
 
     void Clear();

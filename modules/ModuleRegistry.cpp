@@ -7,6 +7,8 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/oscillators/OscROMpler.h"
+#include "modules/oscillators/OscWavetable.h"
 #include "modules/oscillators/Oscillator.h"
 
 namespace {
@@ -46,7 +48,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, true, KF::kNone},
+    {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, DescribeOscWavetable, SetUpOscWavetableParams, CreateModule<OscWavetable>, 0, true, KF::kNone},
     {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
     {28, "Dual Linear Env.", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
@@ -72,7 +74,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {49, "Analyzer", "Aly", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, nullptr, nullptr, nullptr, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {52, "Sample Player", "Spl-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 3, true, KF::kNone},
+    {52, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
     {53, "Keyed Gate", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
     {54, "Keyed Mod.", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
     {55, "Keyed Signal", "Key", kCategoryTools, true, nullptr, nullptr, nullptr, 8, false, KF::kNone},

@@ -154,6 +154,20 @@ Master Out Left = VoiceR
     EXPECT_EQ(plug.Descriptor(2).type, 0);
 }
 
+TEST(BankBuilder, WaveTablesFromTheResourcesFolder)
+{
+    const char* text = "name = T\nvoice 2 = Wavetable Osc.\nM:2 file = wavetables/tv-morph.wav\nVoices = 4\n";
+    bankbuild::Diagnostics diag;
+    bankbuild::Patch patch;
+    ASSERT_TRUE(bankbuild::ParsePatch(text, std::string(TV_PATCH_DIR) + "/30-t.patch", patch, diag));
+    Engine e;
+    ASSERT_TRUE(bankbuild::ApplyPatch(e.Plug(), patch, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
+    const SlotFileData& f = e->Descriptor(2).fileData;
+    EXPECT_EQ(f.path, "wavetables/tv-morph.wav"); // no path of the building machine
+    EXPECT_EQ(f.wordCount, 8 * 2048);
+    EXPECT_FALSE(f.loadPending);
+}
+
 TEST(BankBuilder, MistakesAreReportedWithTheirLine)
 {
     struct Case {
@@ -190,6 +204,11 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
         {"name = A\nvoice 0 = Oscillator\nM:0 P:7 = Osc-9\n", "is no value", 3},
         {"name = A\nVoices Sum Left = VoiceL\n", "is no value", 2},
         {"name = A\nM:0 P:16 = 1\n", "no parameter M:0 P:16", 2},
+        {"name = A\nvoice 0 = Oscillator\nM:0 file = wavetables/tv-morph.wav\n", "holds no \"Wavetable Osc.\"", 3},
+        {"name = A\nvoice 0 = Wavetable Osc.\nM:0 file = ../patches/00-basic-saw.patch\n", "under resources/", 3},
+        {"name = A\nvoice 0 = Wavetable Osc.\nM:0 file = /etc/passwd.wav\n", "under resources/", 3},
+        {"name = A\nvoice 0 = Wavetable Osc.\nM:0 file = wavetables/none.wav\n", "cannot be imported", 3},
+        {"name = A\nM:18 file = wavetables/tv-morph.wav\n", "no slot M:18 file", 2},
     };
     Engine e;
     for (const Case& c : applyCases) {

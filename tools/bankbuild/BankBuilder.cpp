@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/Tarnvale.h"
 #include "framework/Text.h"
@@ -39,6 +40,56 @@ bool ParseSlotParamKey(const std::string& key, int* slot, bool* extra, int* inde
     *extra = kind == 'X';
     *index = i;
     return true;
+}
+
+// "M:3 file": the slot whose wave-table file a line gives.
+bool ParseSlotFileKey(const std::string& key, int* slot)
+{
+    int s = -1, used = 0;
+    if (std::sscanf(key.c_str(), "M:%d file%n", &s, &used) != 1 || used != static_cast<int>(key.size()))
+        return false;
+    *slot = s;
+    return true;
+}
+
+// The type whose slot file data are wave tables.
+constexpr int kWavetableType = 26;
+
+// Imports a file under resources/ (the folder above the patch's) into the
+// slot's wave tables; the slot's path becomes the name as written, so that
+// the bank holds no path of the machine that built it.
+void ImportWavetables(Tarnvale& plug, const Patch& patch, const PatchValue& v, int slot, Diagnostics& diag)
+{
+    namespace fs = std::filesystem;
+    if (slot < 0 || slot >= kNumSlots) {
+        diag.Error(patch.file, v.line, "no slot " + v.key);
+        return;
+    }
+    ModuleDescriptor& d = plug.Descriptor(slot);
+    if (d.type != kWavetableType) {
+        diag.Error(patch.file, v.line, "slot " + std::to_string(slot) + " holds no \"Wavetable Osc.\"");
+        return;
+    }
+    const fs::path name(v.value);
+    bool inside = name.is_relative() && v.value.find('\\') == std::string::npos;
+    for (const fs::path& part : name)
+        inside = inside && part != "..";
+    if (!inside) {
+        diag.Error(patch.file, v.line, "\"" + v.value + "\" must name a file under resources/");
+        return;
+    }
+    SlotFileData& f = d.fileData;
+    f.path = (fs::path(patch.file).parent_path().parent_path() / name).string();
+    f.loadPending = true;
+    const int trigger = slot * kParamsPerSlot; // block index 0 imports
+    plug.GetParamEx(trigger)->Set(0.0);
+    plug.OnParamChange(trigger);
+    if (f.path.empty() || f.wordCount <= 0) {
+        diag.Error(patch.file, v.line, "\"" + v.value + "\" cannot be imported as wave tables");
+        f.Clear();
+        return;
+    }
+    f.path = v.value;
 }
 
 bool IsNumber(const std::string& s, double* out)
@@ -100,6 +151,10 @@ bool ApplyPatch(Tarnvale& plug, const Patch& patch, Diagnostics& diag)
         bool selector = false;
         int slot = -1, k = -1;
         bool extra = false;
+        if (ParseSlotFileKey(v.key, &slot)) {
+            ImportWavetables(plug, patch, v, slot, diag);
+            continue;
+        }
         if (ParseSlotParamKey(v.key, &slot, &extra, &k)) {
             if (slot < 0 || slot >= kNumSlots || k < 0 || k >= kParamsPerSlot) {
                 diag.Error(patch.file, v.line, "no parameter " + v.key);

@@ -9,6 +9,11 @@
 //   master 5 = LFO                slot 5 holds a master module
 //   M:0 P:4 = -12                 slot 0, block parameter 4
 //   M:3 X:2 = 0.5                 slot 3, extra parameter 2
+//   M:1 file = wavetables/a.wav   the wave tables of slot 1 (a "Wavetable Osc."):
+//                                 a .wav or .syx file under resources/ (the folder
+//                                 above the patch's), imported when the bank is
+//                                 built; the program keeps the tables, and the
+//                                 name as written stands as the slot's path
 //   Volume = 0.7                  a master parameter by its name (288..299,
 //   Porta Legato = Legato         "Porta Legato", "Master Out Left/Right")
 //   pitched = no                  the program plays no definite pitch (noise,

@@ -1,0 +1,511 @@
+#include "modules/oscillators/OscROMpler.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "core/DisplayCallbacks.h"
+#include "core/ModuleDescriptor.h"
+#include "core/ModuleHost.h"
+#include "core/Settings.h"
+#include "core/SlotDisplay.h"
+#include "modules/ParamBlock.h"
+#include "modules/dsp/SamplePool.h"
+#include "modules/dsp/SaturatingCast.h"
+#include "tuning/Pitch.h"
+
+namespace {
+
+constexpr double kPostCutoff = 16000.0;
+constexpr double kDcCutoff = 8.0;
+constexpr double kDcQ = 0.3;
+
+// The slot's hold on a pooled record: the slot and its instances share one
+// handle, and its last holder gives the pool reference back under the key
+// the pool loaded it by.
+std::shared_ptr<const SampleData> SlotHandle(std::shared_ptr<const SampleData> record)
+{
+    const SampleData* raw = record.get();
+    return std::shared_ptr<const SampleData>(
+        raw, [record = std::move(record)](const SampleData*) { SamplePool::Shared().ReleaseSample(record->path); });
+}
+
+bool HasWavExtension(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find_first_of("/\\", dot) != std::string::npos || path.size() - dot != 4)
+        return false;
+    const char* e = path.c_str() + dot;
+    return std::tolower(static_cast<unsigned char>(e[1])) == 'w' &&
+           std::tolower(static_cast<unsigned char>(e[2])) == 'a' &&
+           std::tolower(static_cast<unsigned char>(e[3])) == 'v';
+}
+
+// A relative path stored on another system may separate its folders with "\".
+std::string NativePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+// The path's record from the pool: as it stands, else under the WAV folder.
+std::shared_ptr<const SampleData> FindSample(const std::string& path, const std::string& wavFolder)
+{
+    const std::string native = NativePath(path);
+    SamplePool& pool = SamplePool::Shared();
+    if (std::shared_ptr<const SampleData> s = pool.GetSample(native))
+        return s;
+    if (wavFolder.empty() || native[0] == '/')
+        return nullptr;
+    const std::string joined = wavFolder.back() == '/' ? wavFolder + native : wavFolder + "/" + native;
+    return pool.GetSample(joined);
+}
+
+// A 0..1 point of the sample; NaN counts as 0.
+double Fraction(double x)
+{
+    return std::isnan(x) ? 0.0 : std::clamp(x, 0.0, 1.0);
+}
+
+std::int64_t PointPosition(std::int64_t lastIndex, double fraction)
+{
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(lastIndex) * Fraction(fraction))) << 16;
+}
+
+} // namespace
+
+OscROMpler::OscROMpler(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : Module(desc, voice, host) {}
+
+OscROMpler::~OscROMpler() = default;
+
+void OscROMpler::SetSampleRate(double sampleRate)
+{
+    SamplePool::Shared().SetTargetRate(sampleRate);
+    mSampleRate = sampleRate;
+    mMiddleCPitch = mHost ? mHost->NoteToPitch(60) : 60 * 128;
+    mLatchedPitch = mMiddleCPitch;
+    mStep = 0;
+    mPosition = 0;
+    mRatio = 1.0;
+    // The step and the filters belong to the old rate: the next tick sets them.
+    mLastPitch = -1;
+    for (ZdfLowPass4* f : {&mPreLeft, &mPreRight, &mPostLeft, &mPostRight})
+        f->SetCoefficients(kPostCutoff, 0.0, sampleRate);
+    mPreCutoff = kPostCutoff;
+    mDcLeft.SetParams(kDcCutoff, kDcQ, sampleRate);
+    mDcRight.SetParams(kDcCutoff, kDcQ, sampleRate);
+}
+
+void OscROMpler::SetParam(unsigned idx, double value)
+{
+    switch (idx) {
+    case kPitchMode:
+        mFixed = value >= 0.5;
+        break;
+    case kTune:
+        mTune = SaturatingInt32(std::floor(value));
+        break;
+    case kRootKey:
+        mRootKey = SaturatingInt32(std::floor(value));
+        break;
+    case kTranspose:
+        mTranspose = SaturatingInt32(std::floor(value));
+        break;
+    case kStart:
+        mStart = value;
+        UpdateLoopPoints();
+        break;
+    case kStartModDepth:
+        mStartModDepth = value;
+        break;
+    case kStartMod:
+        mStartMod = ResolveInput(value, kSignalMod);
+        break;
+    case kEnd:
+        mEnd = value;
+        UpdateLoopPoints();
+        break;
+    case kLoop:
+        mLoopMode = SaturatingInt32(std::round(value));
+        mLoopOnFlag = mLoopMode > 0;
+        break;
+    case kGateMode:
+        mGated = value >= 0.5;
+        break;
+    case kLoopStart:
+        mLoopStart = value;
+        UpdateLoopPoints();
+        break;
+    case kLoopEnd:
+        mLoopEnd = value;
+        UpdateLoopPoints();
+        break;
+    case kPitchMod1Depth:
+        mPitchMod1Depth = value;
+        break;
+    case kPitchMod1:
+        mPitchMod1 = ResolveInput(value, kSignalMod);
+        break;
+    case kPitchMod2Depth:
+        mPitchMod2Depth = value;
+        break;
+    case kPitchMod2:
+        mPitchMod2 = ResolveInput(value, kSignalMod);
+        break;
+    default:
+        break;
+    }
+    // The note that plays at ratio 1.
+    const int note = std::clamp(mFixed ? 60 - mTranspose : mRootKey, 0, 127);
+    mRootFrequency = PitchToFrequency(mHost ? mHost->NoteToPitch(note) : note * 128);
+    mReciprocalRootFrequency = 1.0 / mRootFrequency;
+    mLastPitch = -1;
+}
+
+void OscROMpler::SetExtraInput(unsigned idx, double value)
+{
+    switch (idx) {
+    case kLoadSample:
+        LoadSample();
+        break;
+    case kPlayback:
+        mPlayback = SaturatingInt32(std::floor(value));
+        mResample = mPlayback == kResample;
+        break;
+    case kTrigger:
+        mTrigger = ResolveInput(value, kSignalGate);
+        break;
+    default:
+        return;
+    }
+    mLastPitch = -1;
+}
+
+void OscROMpler::LoadSample()
+{
+    mPosition = 0;
+    mState = kStopped;
+    mPreviousTrigger = -1.0;
+    SlotFileData& f = mDesc->fileData;
+    if ((f.loadPending || !f.loadedSample) && !f.path.empty()) {
+        // Kept relative to the WAV folder, by the settings' own rule.
+        const std::string folder = mHost ? mHost->WavFolder() : std::string();
+        Settings relative;
+        relative.SetWavFolder(folder);
+        relative.MakeRelativeWavPath(f.path);
+        relative.MakeRelativeWavPath(f.loadedPath);
+        if (!f.path.empty()) {
+            std::shared_ptr<const SampleData> s = HasWavExtension(f.path) ? FindSample(f.path, folder) : nullptr;
+            if (s) {
+                // The slot's previous handle goes with this assignment; its
+                // reference returns to the pool once no instance plays it.
+                f.loadedSample = SlotHandle(std::move(s));
+                f.loadedPath = f.path;
+                f.loadPending = false;
+            } else {
+                f.loadPending = true; // the next call tries again; the old sample stays
+            }
+        }
+    }
+    mSample = f.loadedSample;
+    mLeft = mRight = nullptr;
+    mLength = 0;
+    mStereo = false;
+    if (mSample && mSample->length > 0) {
+        mLength = mSample->length;
+        mStereo = mSample->stereo && mSample->right.size() == mSample->left.size();
+        mLeft = mSample->left.data();
+        mRight = mStereo ? mSample->right.data() : mLeft;
+    } else {
+        mSample.reset();
+    }
+    UpdateLoopPoints();
+}
+
+void OscROMpler::UpdateLoopPoints()
+{
+    if (!mSample) {
+        mStartPosition = mEndPosition = mLoopStartPosition = mLoopEndPosition = 0;
+        mLastPosition = 0;
+        mReverse = mLoopReverse = false;
+        return;
+    }
+    const std::int64_t n = mLength - 1;
+    mLastPosition = n << 16;
+    mEndPosition = PointPosition(n, mEnd);
+    UpdateStartPosition();
+    mLoopStartPosition = PointPosition(n, mLoopStart);
+    mLoopEndPosition = PointPosition(n, mLoopEnd);
+    mLoopReverse = mLoopStartPosition > mLoopEndPosition;
+    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
+    if (display && display->Count() == kDisplayCount)
+        display->SetDirty(kLoopEditor);
+}
+
+void OscROMpler::UpdateStartPosition()
+{
+    const double s = mStart + (mStartMod ? mStartModDepth * *mStartMod : 0.0);
+    mStartPosition = PointPosition(mLength - 1, s);
+    mReverse = mStartPosition > mEndPosition;
+}
+
+void OscROMpler::SetPreFilters(double cutoff)
+{
+    mPreCutoff = cutoff;
+    mPreLeft.SetCoefficients(cutoff, 0.0, mSampleRate);
+    mPreRight.SetCoefficients(cutoff, 0.0, mSampleRate);
+}
+
+void OscROMpler::ControlTick(bool sounding)
+{
+    if (!sounding || !mSample) {
+        mState = kStopped;
+        return;
+    }
+    if (mStartMod)
+        UpdateStartPosition();
+
+    if (mTrigger) {
+        // A NaN trigger reads as 0: kept, it would make every later rise invisible.
+        const double v = std::isnan(*mTrigger) ? 0.0 : *mTrigger;
+        if (v > 0.0 && v > mPreviousTrigger) {
+            mPosition = mStartPosition;
+            mState = kFromStart;
+            mLatchedPitch = mPitch ? *mPitch : mMiddleCPitch;
+        } else if (v <= 0.0 && mGated && mState > kStopped) {
+            mState = kPlayingOut;
+        }
+        mPreviousTrigger = v;
+    } else {
+        mState = kStopped;
+    }
+
+    double pitch = static_cast<double>(mTune) + static_cast<double>(mFixed ? mMiddleCPitch : mLatchedPitch);
+    if (mPitchMod1)
+        pitch += mPitchMod1Depth * *mPitchMod1;
+    if (mPitchMod2)
+        pitch += mPitchMod2Depth * *mPitchMod2;
+    const std::int32_t e = SaturatingInt32(pitch);
+    if (e != mLastPitch) {
+        mLastPitch = e;
+        mRatio = PitchToFrequency(e) * mReciprocalRootFrequency;
+        mStep = static_cast<std::int64_t>(std::floor(mRatio * 65536.0));
+        SetPreFilters(mRatio > 1.0 ? kPostCutoff / mRatio : kPostCutoff);
+    }
+}
+
+void OscROMpler::ProcessSample()
+{
+    if (!mSample || mState == kStopped) {
+        // Nothing stale waits to be published when the next note starts.
+        mAudioOut[0] = mAudioOut[1] = 0.0;
+        mAudioPending[0] = mAudioPending[1] = 0.0;
+        return;
+    }
+    mAudioOut[0] = mAudioPending[0];
+    mAudioOut[1] = mAudioPending[1];
+    RenderSample();
+    AdvancePosition();
+}
+
+void OscROMpler::RenderSample()
+{
+    std::int64_t i = std::min(mPosition >> 16, mLength - 1);
+    if (!mResample) {
+        mAudioPending[0] = mLeft[i];
+        mAudioPending[1] = mRight[i];
+        return;
+    }
+    // The pre-filters see every sample the position passes over.
+    double l = mPreLeft.Process(mLeft[i]);
+    double r = mStereo ? mPreRight.Process(mRight[i]) : 0.0;
+    for (std::int64_t k = (mStep >> 16) - 1; k > 0; --k) {
+        i = NeighbourIndex(i);
+        l = mPreLeft.Process(mLeft[i]);
+        if (mStereo)
+            r = mPreRight.Process(mRight[i]);
+    }
+    l = mPostLeft.Process(mDcLeft.Process(l));
+    r = mStereo ? mPostRight.Process(mDcRight.Process(r)) : l;
+    mAudioPending[0] = l;
+    mAudioPending[1] = r;
+}
+
+void OscROMpler::AdvancePosition()
+{
+    const std::int64_t d = mStep;
+    std::int64_t& p = mPosition;
+    switch (mState) {
+    case kFromStart:
+        if (!mReverse) {
+            p += d;
+            if (mLoopOnFlag && p >= mLoopStartPosition)
+                mState = kLooping;
+            else if (p >= mEndPosition)
+                mState = kStopped;
+        } else {
+            p -= d;
+            if (mLoopOnFlag && p <= mLoopStartPosition)
+                mState = kLooping;
+            else if (p <= mEndPosition)
+                mState = kStopped;
+        }
+        break;
+    case kLooping: {
+        bool reached;
+        if (!mLoopReverse) {
+            p += d;
+            reached = p >= mLoopEndPosition;
+        } else {
+            p -= d;
+            reached = p <= mLoopEndPosition;
+        }
+        if (!mLoopOnFlag) {
+            mState = kPlayingOut;
+        } else if (reached) {
+            if (mLoopMode == kLoopAlt) {
+                mState = kLoopingBack;
+                p = 2 * mLoopEndPosition - p; // the overshoot reflected
+            } else {
+                p = mLoopStartPosition; // the overshoot dropped
+            }
+        }
+        break;
+    }
+    case kLoopingBack: {
+        bool reached;
+        if (!mLoopReverse) {
+            p -= d;
+            reached = p <= mLoopStartPosition;
+        } else {
+            p += d;
+            reached = p >= mLoopStartPosition;
+        }
+        if (!mLoopOnFlag) {
+            mState = kPlayingOut;
+        } else if (reached) {
+            mState = kLooping;
+            p = 2 * mLoopStartPosition - p;
+        }
+        break;
+    }
+    case kPlayingOut:
+        if (!mReverse) {
+            p += d;
+            if (p >= mEndPosition)
+                mState = kStopped;
+        } else {
+            p -= d;
+            if (p <= mEndPosition)
+                mState = kStopped;
+        }
+        break;
+    default:
+        break;
+    }
+    p = std::clamp<std::int64_t>(p, 0, mLastPosition);
+}
+
+std::int64_t OscROMpler::NeighbourIndex(std::int64_t i) const
+{
+    std::int64_t j = i;
+    switch (mState) {
+    case kFromStart:
+    case kPlayingOut:
+        j = mReverse ? i - 1 : i + 1;
+        break;
+    case kLooping: {
+        const std::int64_t e = mLoopEndPosition >> 16;
+        j = mLoopReverse ? i - 1 : i + 1;
+        const bool reached = mLoopReverse ? j <= e : j >= e;
+        if (mLoopOnFlag && reached)
+            j = mLoopMode == kLoopAlt ? 2 * e - j : mLoopStartPosition >> 16;
+        break;
+    }
+    case kLoopingBack: {
+        const std::int64_t s = mLoopStartPosition >> 16;
+        j = mLoopReverse ? i + 1 : i - 1;
+        const bool reached = mLoopReverse ? j >= s : j <= s;
+        if (mLoopOnFlag && reached)
+            j = 2 * s - j;
+        break;
+    }
+    default:
+        break;
+    }
+    return std::clamp<std::int64_t>(j, 0, mLength - 1);
+}
+
+void OscROMpler::UpdateDisplay()
+{
+    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
+    if (!display || display->Count() != kDisplayCount)
+        return;
+    display->SetHidden(kRootKeySelector, mFixed);
+    display->SetHidden(kTransposeKnob, !mFixed);
+    display->SetHidden(kPlayMeter, mState == kStopped);
+    display->SetHidden(kStereoLabel, !(mSample && mStereo));
+    // The play position as a share of the sample; the meter's start, end and
+    // loop marks are the knobs' values, which the panel reads from their records.
+    if (mLastPosition > 0)
+        display->SetValue(kPlayMeter, static_cast<double>(mPosition) / static_cast<double>(mLastPosition));
+}
+
+void DescribeOscROMpler(ModuleDescriptor& desc)
+{
+    using enum OscROMpler::Param;
+    desc.ResetDescription();
+    desc.type = 52;
+    desc.category = kCategoryOscillators;
+    desc.audioClass = true;
+    desc.audioOutputs = 2;
+    std::strcpy(desc.audioLetters, "LR");
+    desc.audioOutputNames = {"Left", "Right"};
+    desc.modInputs = 3;
+    desc.gateInputs = 1;
+    desc.paramsUsed = kParamCount;
+    desc.extraParamsUsed = OscROMpler::kExtraCount;
+    desc.SetPortParams(kSignalMod, {kStartMod, kPitchMod1, kPitchMod2});
+    desc.SetPortParams(kSignalGate, {OscROMpler::kTriggerPort});
+    desc.BuildNames();
+}
+
+void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
+{
+    using enum OscROMpler::Param;
+    static const char* const kPitchModes[] = {"keyed", "fixed"};
+    static const char* const kLoopModes[] = {"Off", "On", "Alt"};
+    static const char* const kGateModes[] = {"infinite", "gated"};
+    static const char* const kPlaybackModes[] = {"Resample", "Sample Drop"};
+    ParamBlock b(host, firstParam);
+    b.Clear();
+    b.Enum(kPitchMode, 0, 2, kPitchModes);
+    b.Integer(kTune, 0.0, -128.0, 128.0, DisplayPercentOf128);
+    b.Integer(kRootKey, 60.0, 0.0, 127.0);
+    b.Integer(kTranspose, 0.0, -48.0, 48.0);
+    b.Double(kStart, 0.0, 0.0, 1.0, 0.01);
+    b.Double(kStartModDepth, 0.0, 0.0, 1.0, 0.01);
+    b.Selector(kStartMod);
+    b.Double(kEnd, 1.0, 0.0, 1.0, 0.01);
+    b.Enum(kLoop, 0, 3, kLoopModes);
+    b.Enum(kGateMode, 0, 2, kGateModes);
+    b.Double(kLoopStart, 0.0, 0.0, 1.0, 0.01);
+    b.Double(kLoopEnd, 1.0, 0.0, 1.0, 0.01);
+    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod1);
+    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod2);
+
+    // Extra parameters 1 and 2; the load trigger (extra 0) is the core's record.
+    ParamBlock extras(host, ExtraParamIndex(firstParam / kParamsPerSlot, 0));
+    for (unsigned j : {OscROMpler::kPlayback, OscROMpler::kTrigger}) {
+        extras.Param(static_cast<int>(j))->ClearDisplayTexts();
+        extras.Param(static_cast<int>(j))->SetDisplayCallback(nullptr);
+    }
+    extras.Enum(OscROMpler::kPlayback, 0, 2, kPlaybackModes);
+    extras.Selector(OscROMpler::kTrigger);
+}

@@ -1,0 +1,341 @@
+#include "modules/oscillators/OscWavetable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DisplayCallbacks.h"
+#include "core/ModuleDescriptor.h"
+#include "modules/ParamBlock.h"
+#include "modules/dsp/RealFft.h"
+#include "modules/dsp/SaturatingCast.h"
+#include "modules/dsp/SharedRateTables.h"
+#include "modules/dsp/WavetableImport.h"
+#include "tuning/Pitch.h"
+
+// Phase increment per sample of each FinePitch at one rate, for the 27-bit
+// phase: trunc(frequency x 2^27 / rate).
+struct WavetableIncrements {
+    explicit WavetableIncrements(double rate) : sampleRate(rate)
+    {
+        for (std::int32_t i = 0; i <= kPitchMax; ++i)
+            increment[i] = SaturatingInt32(PitchToFrequency(i) * 134217728.0 / rate);
+    }
+    double sampleRate;
+    std::int32_t increment[kPitchMax + 1];
+};
+
+namespace {
+
+constexpr int kWordsPerTable = wavetable::kTableSize;
+static_assert(OscWavetable::kWaveSize == wavetable::kTableSize);
+
+// floor(cycles x 2^27) brought into one period; 0 when not finite.
+std::uint32_t PhaseOfCycles(double cycles)
+{
+    constexpr double kPeriod = 134217728.0;
+    const double x = std::floor(cycles * kPeriod);
+    if (!std::isfinite(x))
+        return 0;
+    double r = std::fmod(x, kPeriod);
+    if (r < 0.0)
+        r += kPeriod;
+    return static_cast<std::uint32_t>(r);
+}
+
+} // namespace
+
+OscWavetable::OscWavetable(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
+    : Module(desc, voice, host), mFile(&desc->fileData)
+{
+    RealFft::Prepare();
+}
+
+OscWavetable::~OscWavetable() = default;
+
+int OscWavetable::HarmonicCount(std::int32_t increment)
+{
+    // Harmonic k sounds at k x increment / 2^27 of the rate, below half the
+    // rate while k x increment < 2^26: ceil(2^26 / increment) of them, the DC
+    // included. (1024 / (increment >> 16) would keep up to twice as many at
+    // low pitches, the upper ones folding back from above half the rate.)
+    if (increment <= 0)
+        return kHarmonicLimit;
+    const std::int64_t below = ((std::int64_t{1} << 26) + increment - 1) / increment;
+    return static_cast<int>(std::min<std::int64_t>(kHarmonicLimit, below));
+}
+
+void OscWavetable::SetSampleRate(double sampleRate)
+{
+    if (!mIncrements || mIncrements->sampleRate != sampleRate)
+        mIncrements = SharedTableForRate<WavetableIncrements>(sampleRate);
+    mPhase = 0;
+    mIncrement = 0;
+    // The increment and the harmonic limit belong to the old rate: the next
+    // tick takes both afresh.
+    mLastPitchIndex = -1;
+    mLastHarmonics = -1;
+}
+
+void OscWavetable::LoadFile()
+{
+    SlotFileData& f = *mFile;
+    if (f.loadPending && !f.path.empty()) {
+        std::fill(std::begin(mWaveform), std::end(mWaveform), 0.0);
+        wavetable::ImportResult r = wavetable::ImportFile(f.path);
+        if (r.replaced) {
+            f.words = std::move(r.words);
+            f.wordCount = static_cast<int>(f.words.size());
+        }
+        if (!r.ok)
+            f.path.clear();
+        f.loadPending = false;
+    }
+    // The words may have changed: nothing cached from them stays.
+    mPairValid = false;
+    mPreviousTable = -1;
+    const int words = f.wordCount;
+    const bool whole = words > 0 && words % kWordsPerTable == 0 && f.words.size() >= static_cast<std::size_t>(words);
+    mTableCount = whole ? words / kWordsPerTable : 0;
+    mSeveralTables = mTableCount > 1;
+}
+
+void OscWavetable::SetParam(unsigned idx, double value)
+{
+    switch (idx) {
+    case kLoad:
+        LoadFile();
+        break;
+    case kPosition:
+        mPosition = value;
+        break;
+    case kPositionModDepth:
+        mPositionModDepth = value;
+        break;
+    case kPositionMod:
+        mPositionMod = ResolveInput(value, kSignalMod);
+        break;
+    case kCoarse:
+        mCoarse = SaturatingInt32(std::floor(value));
+        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
+        break;
+    case kFine:
+        mFine = SaturatingInt32(std::floor(value));
+        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
+        break;
+    case kPitchMod1Depth:
+        mPitchMod1Depth = value;
+        break;
+    case kPitchMod1:
+        mPitchMod1 = ResolveInput(value, kSignalMod);
+        break;
+    case kPitchMod2Depth:
+        mPitchMod2Depth = value;
+        break;
+    case kPitchMod2:
+        mPitchMod2 = ResolveInput(value, kSignalMod);
+        break;
+    case kSyncIn:
+        mSyncIn = ResolveInput(value, kSignalSync);
+        break;
+    case kMode:
+        mRaw = value >= 0.5;
+        break;
+    case kStartPhase:
+        mStartPhase = value;
+        break;
+    case kPhaseMod:
+        mPhaseMod = ResolveInput(value, kSignalMod);
+        break;
+    case kGate:
+        mGate = ResolveInput(value, kSignalGate);
+        break;
+    default:
+        break;
+    }
+    mLastPitchIndex = -1;
+    mLastHarmonics = -1;
+    mLastPosition = -1.0;
+}
+
+void OscWavetable::ControlTick(bool sounding)
+{
+    if (!sounding || mTableCount <= 0 || mFile->words.empty())
+        return;
+    const double m1 = mPitchMod1 ? mPitchMod1Depth * *mPitchMod1 : 0.0;
+    const double m2 = mPitchMod2 ? mPitchMod2Depth * *mPitchMod2 : 0.0;
+    const double d = mPositionMod ? mPositionModDepth * *mPositionMod : 0.0;
+    const std::int32_t pitchIndex =
+        SaturatingInt32(static_cast<double>(mPitch ? *mPitch : 0) + static_cast<double>(mPitchOffset) + m1 + m2);
+
+    // A NaN position counts as 0: the clamp would let it through to the table index.
+    double p = mPosition + d;
+    if (std::isnan(p))
+        p = 0.0;
+    p = std::clamp(p, 0.0, 1.0);
+    const bool moved = mSeveralTables && p != mLastPosition;
+
+    if (pitchIndex != mLastPitchIndex || moved) {
+        mLastPitchIndex = pitchIndex;
+        mIncrement = mIncrements ? mIncrements->increment[std::clamp(pitchIndex, 0, kPitchMax)] : 0;
+        const int h = HarmonicCount(mIncrement);
+        if (h != mLastHarmonics || moved) {
+            mLastPosition = p;
+            mLastHarmonics = h;
+            Rebuild(p, h);
+        }
+    }
+
+    if (mGate) {
+        const double g = *mGate;
+        if (g > mPreviousGate)
+            mResetArmed = true;
+        // A NaN would make every later comparison false and the gate dead.
+        mPreviousGate = std::isnan(g) ? 0.0 : g;
+        mResetPhase = PhaseOfCycles(mPhaseMod ? mStartPhase + *mPhaseMod : mStartPhase);
+    }
+}
+
+void OscWavetable::Rebuild(double position, int harmonics)
+{
+    // The words may hold fewer tables than this instance counted when the
+    // slot's data changed without this voice being told.
+    const int n = std::min(mTableCount, static_cast<int>(mFile->words.size() / kWordsPerTable));
+    const int h = std::clamp(harmonics, 0, kHarmonicLimit);
+    if (n <= 0 || h <= 0) {
+        std::fill(std::begin(mWaveform), std::end(mWaveform), 0.0);
+        return;
+    }
+    const double x = (n - 1) * position;
+    const int a = std::clamp(static_cast<int>(std::floor(x)), 0, n - 1);
+    const bool next = static_cast<int>(x + 1.0) < n; // a table after a exists
+    double f = 0.0;
+    if (next) {
+        f = x - a;
+        if (mRaw) // a crossfade over the middle 4 percent of the step
+            f = f < 0.48 ? 0.0 : (f > 0.52 ? 1.0 : (f - 0.5 + 0.02) / 0.04);
+    }
+
+    if (!(mPairValid && mPairTable == a && mPairHarmonics == h)) {
+        if (a != mPreviousTable || h != mPreviousHarmonics) {
+            // A new pair or a new limit: one transform of the mixed spectrum.
+            mPreviousTable = a;
+            mPreviousHarmonics = h;
+            mPairValid = false;
+            Synthesize(mWaveform, a, next, f, h);
+            return;
+        }
+        // The position moves on between the same two tables: keep both.
+        Synthesize(mPairWaves[0], a, false, 0.0, h);
+        if (next)
+            Synthesize(mPairWaves[1], a + 1, false, 0.0, h);
+        mPairValid = true;
+        mPairTable = a;
+        mPairHarmonics = h;
+    }
+    const double* wa = mPairWaves[0];
+    if (!next) {
+        std::copy(wa, wa + kWaveSize, mWaveform);
+        return;
+    }
+    const double* wb = mPairWaves[1];
+    for (int i = 0; i < kWaveSize; ++i)
+        mWaveform[i] = wa[i] + (wb[i] - wa[i]) * f;
+}
+
+void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) const
+{
+    // Bins h..1023 stay 0. Bin 0 holds the DC word and the Nyquist word; the
+    // Nyquist term is the 1024th harmonic, at or above every limit, so it is 0 too.
+    std::fill(w + 2 * h, w + kWaveSize, 0.0);
+    w[1] = 0.0;
+    const double* tableA = mFile->words.data() + static_cast<std::size_t>(table) * kWordsPerTable;
+    const double t = 1.0 / (static_cast<double>(h) * h);
+    if (next) {
+        const double* tableB = tableA + kWordsPerTable;
+        w[0] = tableA[0] + (tableB[0] - tableA[0]) * f;
+        for (int k = 1; k < h; ++k) {
+            const double g = 1.0 - static_cast<double>(k) * k * t;
+            w[2 * k] = (tableA[2 * k] + (tableB[2 * k] - tableA[2 * k]) * f) * g;
+            w[2 * k + 1] = (tableA[2 * k + 1] + (tableB[2 * k + 1] - tableA[2 * k + 1]) * f) * g;
+        }
+    } else {
+        w[0] = tableA[0];
+        for (int k = 1; k < h; ++k) {
+            const double g = 1.0 - static_cast<double>(k) * k * t;
+            w[2 * k] = tableA[2 * k] * g;
+            w[2 * k + 1] = tableA[2 * k + 1] * g;
+        }
+    }
+    RealFft::Inverse(w);
+}
+
+void OscWavetable::ProcessSample()
+{
+    if (mTableCount <= 0) {
+        mAudioPending[0] = mAudioOut[0] = 0.0;
+        mSyncPending[0] = mSyncOut[0] = 0.0;
+        return;
+    }
+    mAudioOut[0] = mAudioPending[0];
+    mSyncOut[0] = mSyncPending[0];
+
+    if (mSyncIn && *mSyncIn > 0.0) {
+        mPhase = 0; // a pending reset stays armed
+    } else if (mResetArmed) {
+        mPhase = mResetPhase;
+        mResetArmed = false;
+    }
+    mAudioPending[0] = mWaveform[mPhase >> kIncrementShift];
+
+    const std::uint32_t next = mPhase + static_cast<std::uint32_t>(mIncrement);
+    if (next >= kPhaseWrap) {
+        mPhase = next & kPhaseMask;
+        mSyncPending[0] = 1.0;
+    } else {
+        mPhase = next;
+        mSyncPending[0] = 0.0;
+    }
+}
+
+void DescribeOscWavetable(ModuleDescriptor& desc)
+{
+    using enum OscWavetable::Param;
+    desc.ResetDescription();
+    desc.type = 26;
+    desc.category = kCategoryOscillators;
+    desc.audioClass = true;
+    desc.modInputs = 4;
+    desc.gateInputs = 1;
+    desc.syncInputs = 1;
+    desc.audioOutputs = 1;
+    desc.syncOutputs = 1;
+    desc.paramsUsed = kParamCount;
+    desc.extraParamsUsed = 0;
+    desc.SetPortParams(kSignalMod, {kPositionMod, kPitchMod1, kPitchMod2, kPhaseMod});
+    desc.SetPortParams(kSignalGate, {kGate});
+    desc.SetPortParams(kSignalSync, {kSyncIn});
+    desc.BuildNames();
+}
+
+void SetUpOscWavetableParams(int firstParam, ModuleHost& host)
+{
+    using enum OscWavetable::Param;
+    static const char* const kModes[] = {"Interpolate", "Raw"};
+    ParamBlock b(host, firstParam);
+    b.Clear();
+    b.Enum(kLoad, 0, 1, nullptr);
+    b.Double(kPosition, 0.0, 0.0, 1.0, 0.01);
+    b.Double(kPositionModDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kPositionMod);
+    b.Integer(kCoarse, 0.0, -24.0, 24.0);
+    b.Integer(kFine, 0.0, -128.0, 128.0, DisplayPercentOf128);
+    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod1);
+    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod2);
+    b.Selector(kSyncIn);
+    b.Enum(kMode, 0, 2, kModes);
+    b.Double(kStartPhase, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);
+    b.Selector(kPhaseMod);
+    b.Selector(kGate);
+}
