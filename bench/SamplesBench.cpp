@@ -43,10 +43,10 @@ std::vector<Module*> AddFeeder(Tarnvale& plug)
     std::vector<Module*> feeders;
     for (int v = 0; v < kNumVoices; ++v) {
         PolyVoice& voice = plug.Voice(v);
-        Module* m = new Module(&d, &voice, &plug);
+        auto m = std::make_unique<Module>(&d, &voice, &plug);
         m->mGateOut[0] = 1.0;
-        voice.SetOwnModule(kFeederSlot, m);
-        feeders.push_back(m);
+        feeders.push_back(m.get());
+        voice.SetOwnModule(kFeederSlot, std::move(m));
     }
     return feeders;
 }

@@ -45,7 +45,7 @@ std::uint32_t PhaseOfCycles(double cycles)
 } // namespace
 
 OscWavetable::OscWavetable(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
-    : Module(desc, voice, host), mFile(&desc->fileData)
+    : Module(desc, voice, host)
 {
     RealFft::Prepare();
 }
@@ -78,7 +78,7 @@ void OscWavetable::SetSampleRate(double sampleRate)
 
 void OscWavetable::LoadFile()
 {
-    SlotFileData& f = *mFile;
+    SlotFileData& f = mDesc->fileData;
     if (f.loadPending && !f.path.empty()) {
         std::fill(std::begin(mWaveform), std::end(mWaveform), 0.0);
         wavetable::ImportResult r = wavetable::ImportFile(f.path);
@@ -159,7 +159,7 @@ void OscWavetable::SetParam(unsigned idx, double value)
 
 void OscWavetable::ControlTick(bool sounding)
 {
-    if (!sounding || mTableCount <= 0 || mFile->words.empty())
+    if (!sounding || mTableCount <= 0 || mDesc->fileData.words.empty())
         return;
     const double m1 = mPitchMod1 ? mPitchMod1Depth * *mPitchMod1 : 0.0;
     const double m2 = mPitchMod2 ? mPitchMod2Depth * *mPitchMod2 : 0.0;
@@ -199,7 +199,7 @@ void OscWavetable::Rebuild(double position, int harmonics)
 {
     // The words may hold fewer tables than this instance counted when the
     // slot's data changed without this voice being told.
-    const int n = std::min(mTableCount, static_cast<int>(mFile->words.size() / kWordsPerTable));
+    const int n = std::min(mTableCount, static_cast<int>(mDesc->fileData.words.size() / kWordsPerTable));
     const int h = std::clamp(harmonics, 0, kHarmonicLimit);
     if (n <= 0 || h <= 0) {
         std::fill(std::begin(mWaveform), std::end(mWaveform), 0.0);
@@ -248,7 +248,7 @@ void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) 
     // Nyquist term is the 1024th harmonic, at or above every limit, so it is 0 too.
     std::fill(w + 2 * h, w + kWaveSize, 0.0);
     w[1] = 0.0;
-    const double* tableA = mFile->words.data() + static_cast<std::size_t>(table) * kWordsPerTable;
+    const double* tableA = mDesc->fileData.words.data() + static_cast<std::size_t>(table) * kWordsPerTable;
     const double t = 1.0 / (static_cast<double>(h) * h);
     if (next) {
         const double* tableB = tableA + kWordsPerTable;

@@ -76,7 +76,6 @@ private:
     void Synthesize(double* out, int table, bool next, double f, int harmonics) const;
 
     std::shared_ptr<const WavetableIncrements> mIncrements;
-    SlotFileData* mFile;
     const int* mPitch = nullptr;
     double mStartPhase = 0.0;
     const double* mSyncIn = nullptr;
