@@ -8,6 +8,7 @@
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/modulators/LFO.h"
+#include "modules/modulators/LFO2.h"
 #include "modules/oscillators/Oscillator.h"
 
 namespace {
@@ -52,7 +53,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {28, "Dual Linear Env.", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {31, "Dual LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
