@@ -9,6 +9,7 @@
 #include "modules/modulators/Envelope.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
+#include "modules/modulators/SHNoise.h"
 #include "modules/oscillators/Oscillator.h"
 
 namespace {
@@ -36,7 +37,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {11, "Blender", "Bl-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {12, "Dual Envelope", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {13, "LFO", "LFO", kCategoryModulators, false, DescribeLFO, SetUpLFOParams, CreateModule<LFO>, 0, false, KF::kNone},
-    {14, "Sample + Hold", "SH-", kCategoryModulators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {14, "Sample + Hold", "SH-", kCategoryModulators, true, DescribeSHNoise, SetUpSHNoiseParams, CreateModule<SHNoise>, 0, false, KF::kNone},
     {15, "Voltage Proc.", "VP-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {16, "Sample Delay", "SD-", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
