@@ -11,6 +11,7 @@
 #include "modules/modulators/LFO2.h"
 #include "modules/modulators/SHNoise.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/tools/ModDelay.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
-    {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
     {39, "Equalizer", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {40, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
     {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kStereoFilters},
