@@ -7,6 +7,7 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/modulators/Envelope2.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
 #include "modules/modulators/SHNoise.h"
@@ -36,7 +37,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {10, "Hilbert", "H-", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {11, "Blender", "Bl-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {12, "Dual Envelope", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {12, "Dual Envelope", "Env", kCategoryModulators, false, DescribeEnvelope2, SetUpEnvelope2Params, CreateModule<Envelope2>, 0, false, KF::kNone},
     {13, "LFO", "LFO", kCategoryModulators, false, DescribeLFO, SetUpLFOParams, CreateModule<LFO>, 0, false, KF::kNone},
     {14, "Sample + Hold", "SH-", kCategoryModulators, true, DescribeSHNoise, SetUpSHNoiseParams, CreateModule<SHNoise>, 0, false, KF::kNone},
     {15, "Voltage Proc.", "VP-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
