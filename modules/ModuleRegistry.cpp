@@ -8,6 +8,7 @@
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/modulators/Envelope2.h"
+#include "modules/modulators/Envelope4.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
 #include "modules/modulators/SHNoise.h"
@@ -49,7 +50,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {24, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, true, KF::kNone},
     {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
