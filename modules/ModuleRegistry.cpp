@@ -11,6 +11,7 @@
 #include "modules/modulators/Envelope4.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
+#include "modules/modulators/LinEnvelope.h"
 #include "modules/modulators/SHNoise.h"
 #include "modules/oscillators/Oscillator.h"
 #include "modules/tools/ModDelay.h"
@@ -54,7 +55,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, true, KF::kNone},
     {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
-    {28, "Dual Linear Env.", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {28, "Dual Linear Env.", "Env", kCategoryModulators, false, DescribeLinEnvelope, SetUpLinEnvelopeParams, CreateModule<LinEnvelope>, 0, false, KF::kNone},
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
