@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// The "Random" wave of every LFO draws from this one sequence.
 constinit RandomSequence gRandom;
 
 } // namespace
@@ -24,11 +25,6 @@ const char* const LFO::kTempoSyncTexts[21] = {
     "off",  "4/1",  "2/1.", "2/1",   "1/1.", "1/1",  "1/2.",  "1/2",   "1/4.", "1/2T", "1/4",
     "1/8.", "1/4T", "1/8",  "1/16.", "1/8T", "1/16", "1/32.", "1/16T", "1/32", "1/64",
 };
-
-RandomSequence& LFO::Random()
-{
-    return gRandom;
-}
 
 void LFO::LockToDivision(const TempoClock& clock, int k, int blockLength, std::int64_t& counter, std::int64_t& period)
 {
@@ -44,8 +40,10 @@ std::int64_t LFO::SkipBlock(std::int64_t counter, std::int64_t period, int block
         return counter;
     if (synced || period <= 0)
         return 0;
-    counter += period;
+    // Where sounding samples would have left it: each wrap goes from 0 to
+    // period - 1, so the block ends one period above the plain difference.
     // Only a cycle shorter than a block wraps more than once.
+    counter += period;
     return counter >= 0 ? counter : (counter % period + period) % period;
 }
 

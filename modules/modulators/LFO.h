@@ -8,7 +8,6 @@
 
 #include "core/Module.h"
 
-class RandomSequence;
 class TempoClock;
 
 class LFO : public Module {
@@ -48,9 +47,6 @@ public:
     // Recomputes the period from the rate and its modulation, keeping the
     // place in the cycle; nothing while synced.
     void SetRate();
-
-    // The process-wide sequence of the "Random" wave of every LFO.
-    static RandomSequence& Random();
 
     // The period and counter of a cycle locked to tempo division k: its
     // countdown and reload times 2 x the block length, in 64 bits (the

@@ -16,14 +16,10 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// The "Random" waves of every Dual LFO draw from this one sequence.
 constinit RandomSequence gRandom;
 
 } // namespace
-
-RandomSequence& LFO2::Random()
-{
-    return gRandom;
-}
 
 void LFO2::SetSampleRate(double sampleRate)
 {

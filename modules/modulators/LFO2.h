@@ -7,8 +7,6 @@
 
 #include "core/Module.h"
 
-class RandomSequence;
-
 class LFO2 : public Module {
 public:
     static constexpr int kOscillators = 2;
@@ -46,9 +44,6 @@ public:
     // Recomputes oscillator i's period from its rate, keeping the place in
     // the cycle; nothing while it is synced.
     void SetRate(int i);
-
-    // The process-wide sequence of the "Random" wave of every Dual LFO.
-    static RandomSequence& Random();
 
 private:
     double PhaseFromCounter(int i) const;

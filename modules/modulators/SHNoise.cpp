@@ -13,6 +13,7 @@
 
 namespace {
 
+// The noise of every Sample + Hold draws from this one sequence.
 constinit RandomSequence gRandom;
 
 // A held value lasts until the next trigger, which may never come: a
@@ -23,11 +24,6 @@ double Sampled(double x)
 }
 
 } // namespace
-
-RandomSequence& SHNoise::Random()
-{
-    return gRandom;
-}
 
 void SHNoise::SetClockRate(int i, double rate)
 {

@@ -9,8 +9,6 @@
 #include "core/Module.h"
 #include "modules/dsp/OscTables.h"
 
-class RandomSequence;
-
 class SHNoise : public Module {
 public:
     static constexpr int kChannels = 2;
@@ -42,9 +40,6 @@ public:
     // Clock rate of channel i in Hz: the period in control ticks, keeping
     // the place in the clock cycle.
     void SetClockRate(int i, double rate);
-
-    // The process-wide sequence of every sample-and-hold's noise.
-    static RandomSequence& Random();
 
 private:
     double mWhiteLevel = 0.0;
