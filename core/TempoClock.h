@@ -37,6 +37,8 @@ public:
     double SamplesPerBeat() const { return mSamplesPerBeat; }
     double Period(int i) const { return mPeriod[i]; }
     int Reload(int i) const { return mReload[i]; }
+    // Samples left until division i next ticks (its reload value just after a tick).
+    int Countdown(int i) const { return mCountdown[i]; }
     double SampleRate() const { return mSampleRate; }
 
 private:

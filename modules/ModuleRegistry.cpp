@@ -7,9 +7,16 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/modulators/Envelope2.h"
+#include "modules/modulators/Envelope4.h"
+#include "modules/modulators/LFO.h"
+#include "modules/modulators/LFO2.h"
+#include "modules/modulators/LinEnvelope.h"
+#include "modules/modulators/SHNoise.h"
 #include "modules/oscillators/OscROMpler.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/tools/ModDelay.h"
 
 namespace {
 
@@ -34,9 +41,9 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {10, "Hilbert", "H-", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {11, "Blender", "Bl-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {12, "Dual Envelope", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {13, "LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {14, "Sample + Hold", "SH-", kCategoryModulators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {12, "Dual Envelope", "Env", kCategoryModulators, false, DescribeEnvelope2, SetUpEnvelope2Params, CreateModule<Envelope2>, 0, false, KF::kNone},
+    {13, "LFO", "LFO", kCategoryModulators, false, DescribeLFO, SetUpLFOParams, CreateModule<LFO>, 0, false, KF::kNone},
+    {14, "Sample + Hold", "SH-", kCategoryModulators, true, DescribeSHNoise, SetUpSHNoiseParams, CreateModule<SHNoise>, 0, false, KF::kNone},
     {15, "Voltage Proc.", "VP-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {16, "Sample Delay", "SD-", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
@@ -46,21 +53,21 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {24, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, DescribeOscWavetable, SetUpOscWavetableParams, CreateModule<OscWavetable>, 0, true, KF::kNone},
     {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
-    {28, "Dual Linear Env.", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {28, "Dual Linear Env.", "Env", kCategoryModulators, false, DescribeLinEnvelope, SetUpLinEnvelopeParams, CreateModule<LinEnvelope>, 0, false, KF::kNone},
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {31, "Dual LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
-    {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
     {39, "Equalizer", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {40, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
     {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kStereoFilters},

@@ -1,0 +1,269 @@
+#include "modules/modulators/LFO.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DisplayCallbacks.h"
+#include "core/ModuleDescriptor.h"
+#include "core/ModuleHost.h"
+#include "core/SlotDisplay.h"
+#include "core/TempoClock.h"
+#include "modules/ParamBlock.h"
+#include "modules/dsp/RandomSequence.h"
+#include "modules/dsp/SaturatingCast.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The "Random" wave of every LFO draws from this one sequence.
+constinit RandomSequence gRandom;
+
+} // namespace
+
+const char* const LFO::kTempoSyncTexts[21] = {
+    "off",  "4/1",  "2/1.", "2/1",   "1/1.", "1/1",  "1/2.",  "1/2",   "1/4.", "1/2T", "1/4",
+    "1/8.", "1/4T", "1/8",  "1/16.", "1/8T", "1/16", "1/32.", "1/16T", "1/32", "1/64",
+};
+
+void LFO::LockToDivision(const TempoClock& clock, int k, int blockLength, std::int64_t& counter, std::int64_t& period)
+{
+    const std::int64_t scale = static_cast<std::int64_t>(blockLength) * 2;
+    counter = clock.Countdown(k) * scale;
+    period = clock.Reload(k) * scale;
+}
+
+std::int64_t LFO::SkipBlock(std::int64_t counter, std::int64_t period, int blockLength, bool synced)
+{
+    counter -= blockLength;
+    if (counter >= 0)
+        return counter;
+    if (synced || period <= 0)
+        return 0;
+    // Where sounding samples would have left it: each wrap goes from 0 to
+    // period - 1, so the block ends one period above the plain difference.
+    // Only a cycle shorter than a block wraps more than once.
+    counter += period;
+    return counter >= 0 ? counter : (counter % period + period) % period;
+}
+
+void LFO::SetSampleRate(double sampleRate)
+{
+    mSampleRate = sampleRate;
+    mBlockLength = mHost ? mHost->ControlBlockLength() : SaturatingInt32(std::floor(sampleRate)) / 1000;
+}
+
+void LFO::SetRate()
+{
+    if (mSynced)
+        return;
+    double m = 0.0;
+    if (mRateMod) {
+        const double x = mRateModDepth * *mRateMod;
+        m = 100.0 * (x * x) * (x * x);
+        if (mRateModDepth < 0.0)
+            m = -m;
+        if (std::isnan(m)) // a NaN modulation (or 0 x inf) leaves the rate unmodulated
+            m = 0.0;
+    }
+    const double r = std::clamp(mRate + m, kMinRate, kMaxRate);
+    const std::int64_t p = SaturatingInt32(std::floor(mSampleRate / (r == r ? r : kMinRate) + 0.5));
+    if (p > 0 && mPeriod > 0 && mCounter < mPeriod)
+        mCounter = SaturatingInt32(
+            std::trunc(static_cast<double>(p) / static_cast<double>(mPeriod) * static_cast<double>(mCounter)));
+    else
+        mCounter = 0;
+    mPeriod = p;
+    mPhaseStep = 1.0 / static_cast<double>(p - 1);
+}
+
+double LFO::PhaseFromCounter() const
+{
+    if (mPeriod < 2)
+        return mPhaseOffset;
+    double ph = 1.0 - static_cast<double>(mCounter) * mPhaseStep + mPhaseOffset;
+    if (ph > 1.0)
+        ph -= 1.0;
+    return ph;
+}
+
+void LFO::SetParam(unsigned idx, double value)
+{
+    switch (idx) {
+    case kWaveform:
+        mWaveform = SaturatingInt32(std::floor(value));
+        break;
+    case kShape:
+        mShape = value;
+        break;
+    case kPhaseOffset:
+        mPhaseOffset = value;
+        break;
+    case kRate:
+        mRate = value;
+        SetRate();
+        break;
+    case kRateModDepth:
+        mRateModDepth = value; // a connected modulation is re-read every tick
+        break;
+    case kRateMod:
+        mRateMod = ResolveInput(value, kSignalMod);
+        SetRate();
+        break;
+    case kLevel:
+        mLevel = value;
+        break;
+    case kLevelModDepth:
+        mLevelModDepth = value;
+        break;
+    case kLevelMod:
+        mLevelMod = ResolveInput(value, kSignalMod);
+        break;
+    case kRestart:
+        mRestart = ResolveInput(value, kSignalGate);
+        break;
+    case kTempoSync: {
+        const std::int32_t n = SaturatingInt32(std::floor(value));
+        mSynced = n > 0;
+        mDivision = std::clamp(n - 1, 0, kNumTempoDivisions - 1);
+        if (!mSynced)
+            SetRate();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LFO::ControlTick(bool sounding)
+{
+    PublishGate();
+    // High for the fraction (1 + offset) / 2 of each cycle.
+    mGatePending[0] = (mPhaseOffset + 1.0) * 0.5 > mCurrentPhase ? 1.0 : 0.0;
+
+    if (mSynced) {
+        // At every tick the phase is the division's own position; between
+        // ticks it creeps on at 1 / (2 x block length) of the division's pace.
+        if (mHost)
+            LockToDivision(mHost->Clock(), mDivision, mBlockLength, mCounter, mPeriod);
+        mPhaseStep = 1.0 / static_cast<double>(mPeriod - 1);
+    } else {
+        if (mRestart) {
+            const double v = *mRestart;
+            if (v > mLastRestart)
+                mCounter = mPeriod; // the next sample lies just before the offset
+            mLastRestart = v;
+        }
+        if (mRateMod)
+            SetRate();
+    }
+
+    if (!sounding) {
+        // ProcessSample will not run: keep the place in the cycle in whole blocks.
+        mCurrentPhase = PhaseFromCounter();
+        mCounter = SkipBlock(mCounter, mPeriod, mBlockLength, mSynced);
+    }
+}
+
+void LFO::ProcessSample()
+{
+    PublishMod();
+    const double ph = PhaseFromCounter();
+    mCurrentPhase = ph;
+    const double s = mShape;
+
+    double v;
+    switch (mWaveform) {
+    case kSinoid: {
+        double x = kTwoPi * ph;
+        if (s != 0.0)
+            x -= s * std::sin(x);
+        v = std::sin(x);
+        break;
+    }
+    case kTrapezoid:
+        if (s == -1.0) {
+            v = 1.0 - 2.0 * ph;
+        } else if (s == 1.0) {
+            v = 2.0 * ph - 1.0;
+        } else {
+            const double m = (s + 1.0) * 0.5; // where the rising ramp meets the falling one
+            v = ph < m ? 2.0 * ph / m - 1.0 : 1.0 - 2.0 * (ph - m) / (1.0 - m);
+        }
+        break;
+    case kPulse:
+        v = ph < (s + 1.0) * 0.5 ? 1.0 : -1.0;
+        break;
+    case kRandom:
+        if (mLastRandomPhase > ph) // the phase wrapped or restarted
+            mRandomValue = gRandom.NextValue();
+        v = mRandomValue;
+        mLastRandomPhase = ph;
+        break;
+    default:
+        v = 0.0;
+        break;
+    }
+
+    double a = mLevel;
+    if (mLevelMod) {
+        const double u = *mLevelMod;
+        const double d = mLevelModDepth;
+        a = d < 0.0 ? mLevel * (1.0 + d * u) : mLevel * (1.0 + d * (u - 1.0));
+    }
+
+    if (--mCounter < 0)
+        mCounter = mSynced ? 0 : mPeriod - 1;
+
+    mModPending[0] = a * v;
+    mModPending[1] = a * 0.5 * (v + 1.0);
+}
+
+void LFO::UpdateDisplay()
+{
+    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
+    if (!display || display->Count() != 1)
+        return;
+    display->SetHidden(kLed, mCounter < mPeriod / 2);
+}
+
+void DescribeLFO(ModuleDescriptor& d)
+{
+    using enum LFO::Param;
+    d.ResetDescription();
+    d.type = 13;
+    d.category = kCategoryModulators;
+    d.audioClass = false;
+    d.modInputs = 2;
+    d.gateInputs = 1;
+    d.modOutputs = 2;
+    d.gateOutputs = 1;
+    // The bipolar output has no letter and no name.
+    d.modLetters[0] = '\0';
+    d.modLetters[1] = '+';
+    d.modLetters[2] = '\0';
+    d.modOutputNames = {"", "(positive)"};
+    d.paramsUsed = kParamCount;
+    d.SetPortParams(kSignalMod, {kRateMod, kLevelMod});
+    d.SetPortParams(kSignalGate, {kRestart});
+    d.BuildNames();
+}
+
+void SetUpLFOParams(int firstParam, ModuleHost& host)
+{
+    using enum LFO::Param;
+    static const char* const kWaveforms[] = {"Sinoid", "Trapezoid", "Pulse", "Random"};
+    ParamBlock b(host, firstParam);
+    b.Clear();
+    b.Enum(kWaveform, 0, 4, kWaveforms);
+    b.Double(kShape, 0.0, -1.0, 1.0, 0.01);
+    b.Double(kPhaseOffset, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);
+    b.Double(kRate, 5.5, LFO::kMinRate, LFO::kMaxRate, 0.01, 4.0);
+    b.Double(kRateModDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kRateMod);
+    b.Double(kLevel, 1.0, 0.0, 1.0, 0.01);
+    b.Double(kLevelModDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kLevelMod);
+    b.Selector(kRestart);
+    b.Enum(kTempoSync, 0, 21, LFO::kTempoSyncTexts);
+}

@@ -1,0 +1,88 @@
+// Low-frequency oscillator (type 13): "Sinoid", "Trapezoid", "Pulse" and
+// "Random" waves bent by one shape knob, a phase offset, a free rate with a
+// fourth-power modulation or a lock to one of the tempo clock's divisions, a
+// modulated level and a restart gate. The cycle is counted in samples.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Module.h"
+
+class TempoClock;
+
+class LFO : public Module {
+public:
+    // Block parameter indices.
+    enum Param : unsigned {
+        kWaveform,
+        kShape,
+        kPhaseOffset,
+        kRate,
+        kRateModDepth,
+        kRateMod,
+        kLevel,
+        kLevelModDepth,
+        kLevelMod,
+        kRestart,
+        kTempoSync,
+        kParamCount
+    };
+    enum Waveform : std::int32_t { kSinoid = 0, kTrapezoid = 1, kPulse = 2, kRandom = 3 };
+    // Display controls of the panel.
+    enum Display : int { kLed = 0 };
+
+    // "off", then the tempo clock's divisions; shared with the Dual LFO.
+    static const char* const kTempoSyncTexts[21];
+    static constexpr double kMinRate = 0.001;
+    static constexpr double kMaxRate = 100.0;
+
+    using Module::Module;
+
+    void SetSampleRate(double sampleRate) override;
+    void ControlTick(bool sounding) override;
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+    void UpdateDisplay() override;
+
+    // Recomputes the period from the rate and its modulation, keeping the
+    // place in the cycle; nothing while synced.
+    void SetRate();
+
+    // The period and counter of a cycle locked to tempo division k: its
+    // countdown and reload times 2 x the block length, in 64 bits (the
+    // product leaves the 32-bit range for long divisions at slow tempi and
+    // high rates).
+    static void LockToDivision(const TempoClock& clock, int k, int blockLength, std::int64_t& counter,
+                               std::int64_t& period);
+    // The cycle position after a silent block of `blockLength` samples, as
+    // sounding samples would have left it.
+    static std::int64_t SkipBlock(std::int64_t counter, std::int64_t period, int blockLength, bool synced);
+
+private:
+    double PhaseFromCounter() const;
+
+    double mSampleRate = 44100.0;
+    std::int32_t mBlockLength = 0;
+    std::int32_t mWaveform = kSinoid;
+    std::int32_t mDivision = 0;
+    double mShape = 0.0;
+    double mPhaseOffset = 0.0;
+    double mRate = 0.0;
+    double mRateModDepth = 0.0;
+    const double* mRateMod = nullptr;
+    double mLevel = 0.0;
+    double mLevelModDepth = 0.0;
+    const double* mLevelMod = nullptr;
+    const double* mRestart = nullptr;
+    double mLastRestart = 0.0;
+    std::int64_t mCounter = 0; // samples left in the cycle, period - 1 down to 0
+    std::int64_t mPeriod = 0;
+    double mCurrentPhase = 0.0;
+    double mPhaseStep = 0.0;
+    double mRandomValue = 0.0;
+    double mLastRandomPhase = 0.0;
+    bool mSynced = false;
+};
+
+void DescribeLFO(ModuleDescriptor& desc);
+void SetUpLFOParams(int firstParam, ModuleHost& host);

@@ -1,0 +1,142 @@
+#include "modules/modulators/SHNoise.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/DisplayCallbacks.h"
+#include "core/ModuleDescriptor.h"
+#include "core/ModuleHost.h"
+#include "core/SlotDisplay.h"
+#include "modules/ParamBlock.h"
+#include "modules/dsp/RandomSequence.h"
+#include "modules/dsp/SaturatingCast.h"
+
+namespace {
+
+// The noise of every Sample + Hold draws from this one sequence.
+constinit RandomSequence gRandom;
+
+// A held value lasts until the next trigger, which may never come: a
+// non-finite input is held as 0.
+double Sampled(double x)
+{
+    return std::isfinite(x) ? x : 0.0;
+}
+
+} // namespace
+
+void SHNoise::SetClockRate(int i, double rate)
+{
+    const std::int32_t p = SaturatingInt32(std::floor(1000.0 / rate + 0.5));
+    if (p > 0 && mPeriod[i] > 0 && mCounter[i] < mPeriod[i])
+        mCounter[i] = SaturatingInt32(std::trunc(static_cast<double>(p) / mPeriod[i] * mCounter[i]));
+    else
+        mCounter[i] = 0;
+    mPeriod[i] = p;
+}
+
+void SHNoise::SetParam(unsigned idx, double value)
+{
+    switch (idx) {
+    case kWhiteLevel:
+        mWhiteLevel = value;
+        break;
+    case kPinkLevel:
+        mPinkLevel = value;
+        break;
+    case kClockRateA:
+    case kClockRateB:
+        SetClockRate(static_cast<int>(idx - kClockRateA), value);
+        break;
+    case kTriggerA:
+    case kTriggerB:
+        mGate[idx - kTriggerA] = ResolveInput(value, kSignalGate);
+        break;
+    case kInputA:
+    case kInputB:
+        mInput[idx - kInputA] = ResolveInput(value, kSignalAudioOrMod);
+        break;
+    default:
+        break;
+    }
+}
+
+void SHNoise::ControlTick(bool /*sounding*/)
+{
+    PublishMod(); // the pending values stay: each output holds its last sample
+    for (int i = 0; i < kChannels; ++i) {
+        if (!mInput[i])
+            continue; // an unconnected channel does not even count
+        if (mGate[i]) {
+            const double g = *mGate[i];
+            if (g > mLastGate[i]) {
+                mModPending[i] = Sampled(*mInput[i]);
+                mCounter[i] = kTriggerTicks;
+                mPeriod[i] = kTriggerTicks;
+            } else if (mCounter[i] > 0) {
+                --mCounter[i];
+            }
+            mLastGate[i] = g;
+        } else {
+            // The own clock samples one tick after each reload.
+            if (mCounter[i] > mPreviousCounter[i])
+                mModPending[i] = Sampled(*mInput[i]);
+            mPreviousCounter[i] = mCounter[i];
+            if (--mCounter[i] < 0)
+                mCounter[i] = mPeriod[i] - 1;
+        }
+    }
+}
+
+void SHNoise::ProcessSample()
+{
+    PublishAudio();
+    const double white = gRandom.NextValue();
+    const double w = gRandom.NextValue();
+    mAudioPending[0] = white * mWhiteLevel;
+    mAudioPending[1] = mPink.Next(w, 1.0) * mPinkLevel;
+}
+
+void SHNoise::UpdateDisplay()
+{
+    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
+    if (!display || display->Count() != kChannels)
+        return;
+    for (int i = 0; i < kChannels; ++i)
+        display->SetHidden(i, mCounter[i] < mPeriod[i] / 2);
+}
+
+void DescribeSHNoise(ModuleDescriptor& d)
+{
+    using enum SHNoise::Param;
+    d.ResetDescription();
+    d.type = 14;
+    d.category = kCategoryModulators;
+    d.audioClass = true;
+    d.gateInputs = 2;
+    d.audioOrModInputs = 2;
+    d.audioOutputs = 2;
+    d.modOutputs = 2;
+    std::strcpy(d.audioLetters, "WP");
+    d.audioOutputNames = {"White Noise", "Pink Noise"};
+    d.modOutputNames = {"A", "B"};
+    d.paramsUsed = kParamCount;
+    d.SetPortParams(kSignalGate, {kTriggerA, kTriggerB});
+    d.SetPortParams(kSignalAudioOrMod, {kInputA, kInputB});
+    d.BuildNames();
+}
+
+void SetUpSHNoiseParams(int firstParam, ModuleHost& host)
+{
+    using enum SHNoise::Param;
+    ParamBlock b(host, firstParam);
+    b.Clear();
+    b.Double(kWhiteLevel, 0.0, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(kPinkLevel, 0.0, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(kClockRateA, 5.5, 0.001, 100.0, 0.01, 4.0);
+    b.Double(kClockRateB, 5.5, 0.001, 100.0, 0.01, 4.0);
+    b.Selector(kTriggerA);
+    b.Selector(kTriggerB);
+    b.Selector(kInputA);
+    b.Selector(kInputB);
+}

@@ -1,0 +1,57 @@
+// White and pink noise with two sample-and-hold channels (type 14, "Sample +
+// Hold"): per control block each channel samples its input and holds it,
+// triggered by a rise of its gate or, with no gate connected, by its own
+// clock counted in control ticks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Module.h"
+#include "modules/dsp/OscTables.h"
+
+class SHNoise : public Module {
+public:
+    static constexpr int kChannels = 2;
+    // Control ticks of the LED cycle after a gate trigger.
+    static constexpr std::int32_t kTriggerTicks = 250;
+
+    // Block parameter indices.
+    enum Param : unsigned {
+        kWhiteLevel,
+        kPinkLevel,
+        kClockRateA,
+        kClockRateB,
+        kTriggerA,
+        kTriggerB,
+        kInputA,
+        kInputB,
+        kParamCount
+    };
+    // Display controls of the panel.
+    enum Display : int { kLedA = 0, kLedB = 1 };
+
+    using Module::Module;
+
+    void ControlTick(bool sounding) override;
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+    void UpdateDisplay() override;
+
+    // Clock rate of channel i in Hz: the period in control ticks, keeping
+    // the place in the clock cycle.
+    void SetClockRate(int i, double rate);
+
+private:
+    double mWhiteLevel = 0.0;
+    double mPinkLevel = 0.0;
+    const double* mGate[kChannels] = {};
+    const double* mInput[kChannels] = {};
+    double mLastGate[kChannels] = {};
+    std::int32_t mPeriod[kChannels] = {};
+    std::int32_t mCounter[kChannels] = {};
+    std::int32_t mPreviousCounter[kChannels] = {};
+    osc::PinkFilter mPink;
+};
+
+void DescribeSHNoise(ModuleDescriptor& desc);
+void SetUpSHNoiseParams(int firstParam, ModuleHost& host);
