@@ -5,6 +5,7 @@
 #include "modules/amplifiers/Amplifier.h"
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/StereoMixer.h"
+#include "modules/filters/K35.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/Oscillator.h"
@@ -24,7 +25,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {1, "Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator, SetUpOscillatorParams, CreateModule<Oscillator>, 0, false, KF::kNone},
     {2, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {3, "Filter (Ladder)", "Flt-", kCategoryFilters, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>, 0, false, KF::kMonoFilters},
-    {4, "Filter (K35)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
+    {4, "Filter (K35)", "Flt-", kCategoryFilters, true, DescribeK35, SetUpK35Params, CreateModule<K35>, 0, false, KF::kMonoFilters},
     {5, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
     {6, "Mixer", "Mix", kCategoryAmplifiers, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>, 0, false, KF::kNone},
     {7, "Ring Mod", "Rng", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
@@ -61,7 +62,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {39, "Equalizer", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {40, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
-    {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kStereoFilters},
+    {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, DescribeStereoK35, SetUpK35Params, CreateModule<StereoK35>, 0, false, KF::kStereoFilters},
     {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kStereoFilters},
     {43, "St.Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {44, "Parametric EQ", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
