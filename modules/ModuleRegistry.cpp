@@ -5,6 +5,7 @@
 #include "modules/amplifiers/Amplifier.h"
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/StereoMixer.h"
+#include "modules/filters/Comb.h"
 #include "modules/filters/K35.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
@@ -48,7 +49,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, true, KF::kNone},
-    {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
+    {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeComb, SetUpCombParams, CreateModule<Comb>, 0, false, KF::kMonoFilters},
     {28, "Dual Linear Env.", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
@@ -63,7 +64,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {39, "Equalizer", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {40, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
     {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, DescribeStereoK35, SetUpK35Params, CreateModule<StereoK35>, 0, false, KF::kStereoFilters},
-    {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kStereoFilters},
+    {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeStereoComb, SetUpCombParams, CreateModule<StereoComb>, 0, false, KF::kStereoFilters},
     {43, "St.Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {44, "Parametric EQ", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {45, "Oscilloscope", "Scp", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
