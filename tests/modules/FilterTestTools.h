@@ -2,6 +2,7 @@
 // a module's output and the steady-state gain of a module at one frequency.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/Constants.h"
+#include "tuning/Pitch.h"
 
 namespace tv::test {
 
@@ -43,6 +45,33 @@ double MeasureGain(Host& host, double& in, double hz, int output = 0, double amp
     const std::vector<double> y = host.Run(
         settle + window, kind, output, [&](long i) { in = amp * std::sin(omega * static_cast<double>(start + i)); });
     return FitAmplitude(y, static_cast<std::size_t>(settle), omega) / amp;
+}
+
+// The Q = 2 band-pass of a resonator band at pitch index `index` (its angle
+// kept below 0.95 pi), from its coefficient formulas:
+// H(z) = g (1 - z^-2) / (1 - c1 z^-1 - c2 z^-2), answered at hz.
+inline std::complex<double> ResonatorResponse(int index, double hz, double rate)
+{
+    const int i = std::clamp(index, 0, static_cast<int>(kPitchMax));
+    const double w = std::min(2.0 * std::numbers::pi * PitchToFrequency(i) / rate, 0.95 * std::numbers::pi);
+    const double b = 0.25 * std::sin(w);
+    const double k = 1.0 / (1.0 + b);
+    const double g = 2.0 * b * k, c1 = 2.0 * std::cos(w) * k, c2 = (b - 1.0) * k;
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * hz / rate);
+    return g * (1.0 - z1 * z1) / (1.0 - c1 * z1 - c2 * z1 * z1);
+}
+
+// The one-octave peaking band centred at hz0 with `dB` of gain, answered at
+// hz: the bilinear peaking equalizer, alpha = sin w0 sinh(ln 2 / 2 w0 / sin w0).
+inline std::complex<double> PeakingResponse(double hz0, double dB, double hz, double rate)
+{
+    const double w0 = std::min(2.0 * std::numbers::pi * hz0 / rate, 0.95 * std::numbers::pi);
+    const double A = std::pow(10.0, dB / 40.0);
+    const double alpha = std::sin(w0) * std::sinh(std::numbers::ln2 / 2.0 * w0 / std::sin(w0));
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * hz / rate);
+    const std::complex<double> num = (1.0 + alpha * A) - 2.0 * std::cos(w0) * z1 + (1.0 - alpha * A) * z1 * z1;
+    const std::complex<double> den = (1.0 + alpha / A) - 2.0 * std::cos(w0) * z1 + (1.0 - alpha / A) * z1 * z1;
+    return num / den;
 }
 
 inline double ToDecibels(double gain)
