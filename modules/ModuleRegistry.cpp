@@ -6,6 +6,7 @@
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Comb.h"
+#include "modules/filters/EQ10.h"
 #include "modules/filters/K35.h"
 #include "modules/filters/Ladder.h"
 #include "modules/filters/Resonators.h"
@@ -62,7 +63,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
     {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {39, "Equalizer", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {39, "Equalizer", "EQ", kCategoryFilters, true, DescribeEQ10, SetUpEQ10Params, CreateModule<EQ10>, 0, false, KF::kNone},
     {40, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
     {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, DescribeStereoK35, SetUpK35Params, CreateModule<StereoK35>, 0, false, KF::kStereoFilters},
     {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeStereoComb, SetUpCombParams, CreateModule<StereoComb>, 0, false, KF::kStereoFilters},
