@@ -9,6 +9,7 @@
 #include "modules/filters/EQ10.h"
 #include "modules/filters/K35.h"
 #include "modules/filters/Ladder.h"
+#include "modules/filters/ParaEQ5.h"
 #include "modules/filters/Resonators.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/Oscillator.h"
@@ -68,7 +69,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, DescribeStereoK35, SetUpK35Params, CreateModule<StereoK35>, 0, false, KF::kStereoFilters},
     {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeStereoComb, SetUpCombParams, CreateModule<StereoComb>, 0, false, KF::kStereoFilters},
     {43, "St.Resonators", "Rez", kCategoryFilters, true, DescribeStereoResonators, SetUpResonatorsParams, CreateModule<StereoResonators>, 0, false, KF::kNone},
-    {44, "Parametric EQ", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {44, "Parametric EQ", "EQ", kCategoryFilters, true, DescribeParaEQ5, SetUpParaEQ5Params, CreateModule<ParaEQ5>, 0, false, KF::kNone},
     {45, "Oscilloscope", "Scp", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
     {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},

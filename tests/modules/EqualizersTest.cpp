@@ -1,6 +1,7 @@
-// Equalizer (type 39): each band's gain at its centre, the whole chain
-// against the product of the peaking-band formulas (mono and stereo, bands
-// past half the rate included), identity at 0 dB and no input.
+// Equalizer and Parametric EQ (types 39 and 44): each band's gain at its
+// centre, the whole chain against the product of the peaking-band formulas
+// (mono and stereo, bands past half the rate included), identity at 0 dB, no
+// input, and the parametric bands at their set and start frequencies.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "modules/FilterTestTools.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/EQ10.h"
+#include "modules/filters/ParaEQ5.h"
 
 using tv::test::MeasureGain;
 using tv::test::ModuleTestHost;
@@ -22,6 +24,7 @@ using tv::test::ToDecibels;
 namespace {
 
 constexpr int kEQ10 = 39;
+constexpr int kParaEQ5 = 44;
 const double kBandHz[10] = {30, 60, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
 // Steady-state gain after a second: a boosted band at 16 Hz rings for some
@@ -92,7 +95,7 @@ TEST(EQ10, ChainFollowsTheBandFormulas)
 
 TEST(EQ10, FlatBandsPassTheInputAndNoInputGivesSilence)
 {
-    for (int type : {kEQ10}) {
+    for (int type : {kEQ10, kParaEQ5}) {
         ModuleTestHost m(type, 44100.0);
         // No input connected: both outputs exactly 0.
         for (int i = 0; i < 2; ++i)
@@ -118,15 +121,75 @@ TEST(EQ10, FlatBandsPassTheInputAndNoInputGivesSilence)
     }
 }
 
+// Each parametric band reaches its gain at the frequency it was set to, at
+// once, with the stored sample rate; the other bands stay at their frequencies.
+TEST(ParaEQ5, BandsSitAtTheirSetFrequencies)
+{
+    struct Case {
+        int band;
+        double hz;
+        double dB;
+    };
+    const Case cases[] = {
+        {0, 16.0, 18.0},  {0, 95.0, -12.0},   {1, 440.0, 6.5},    {2, 1000.5, -18.0},
+        {3, 3100.0, 9.0}, {4, 12000.0, -7.0}, {4, 16000.0, 18.0},
+    };
+    for (double rate : {44100.0, 96000.0}) {
+        ModuleTestHost m(kParaEQ5, rate);
+        double& in = m.Connect(ParaEQ5::kInput1);
+        for (const Case& c : cases) {
+            m.SetParam(ParaEQ5::kFrequency1 + 2 * c.band, c.hz);
+            m.SetParam(ParaEQ5::kGain1 + 2 * c.band, c.dB);
+            EXPECT_NEAR(ToDecibels(Gain(m, in, c.hz)), c.dB, 1e-4) << rate << " band " << c.band << " " << c.hz;
+            m.SetParam(ParaEQ5::kGain1 + 2 * c.band, 0.0);
+        }
+        // All five together against the formulas, in stereo on the right.
+        m.SetParam(ParaEQ5::kChannelMode, 1.0);
+        double& in2 = m.Connect(ParaEQ5::kInput2);
+        const double hz[5] = {80.0, 300.0, 1200.0, 5000.0, 14000.0};
+        const double dB[5] = {6.0, -9.0, 12.0, -3.0, 18.0};
+        for (int k = 0; k < 5; ++k) {
+            m.SetParam(ParaEQ5::kFrequency1 + 2 * k, hz[k]);
+            m.SetParam(ParaEQ5::kGain1 + 2 * k, dB[k]);
+        }
+        for (double f : {50.0, 300.0, 2000.0, 9000.0}) {
+            std::complex<double> h = 1.0;
+            for (int k = 0; k < 5; ++k)
+                h *= PeakingResponse(hz[k], dB[k], f, rate);
+            EXPECT_NEAR(ToDecibels(Gain(m, in2, f, 1)), ToDecibels(std::abs(h)), 1e-4) << rate << " at " << f;
+        }
+    }
+}
+
+// A sample-rate change puts the bands back at their start frequencies (60,
+// 250, 1000.5, 2500, 8000 Hz) with their gains kept.
+TEST(ParaEQ5, RateChangeReturnsToTheStartFrequencies)
+{
+    ModuleTestHost m(kParaEQ5, 48000.0);
+    double& in = m.Connect(ParaEQ5::kInput1);
+    const double start[5] = {60.0, 250.0, 1000.5, 2500.0, 8000.0};
+    for (int k = 0; k < 5; ++k) {
+        m.SetParam(ParaEQ5::kFrequency1 + 2 * k, 100.0 * (k + 1));
+        m.SetParam(ParaEQ5::kGain1 + 2 * k, 3.0 * (k + 1));
+    }
+    m.Get().SetSampleRate(48000.0);
+    for (double f : {60.0, 1000.5, 7000.0}) {
+        std::complex<double> h = 1.0;
+        for (int k = 0; k < 5; ++k)
+            h *= PeakingResponse(start[k], 3.0 * (k + 1), f, 48000.0);
+        EXPECT_NEAR(ToDecibels(Gain(m, in, f)), ToDecibels(std::abs(h)), 1e-4) << f;
+    }
+}
+
 // Bands at or past half the rate, all boosted, stay finite and stable: once
 // the input stops, the output dies away.
-TEST(EQ10, BandsAtHalfTheRateStayStable)
+TEST(ParaEQ5, BandsAtHalfTheRateStayStable)
 {
-    for (int type : {kEQ10}) {
+    for (int type : {kEQ10, kParaEQ5}) {
         ModuleTestHost m(type, 32000.0);
         double& in = m.Connect(1);
         for (int i = 5; i < 15; ++i)
-            m.SetParam(i, 18.0);
+            m.SetParam(i, type == kEQ10 || i % 2 == 0 ? 18.0 : 16000.0);
         std::uint32_t state = 1;
         const std::vector<double> y = m.Run(64000, kSignalAudio, 0, [&](long n) {
             state = state * 1664525u + 1013904223u;
