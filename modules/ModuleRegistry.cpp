@@ -7,6 +7,7 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Comb.h"
 #include "modules/filters/EQ10.h"
+#include "modules/filters/FilterBank.h"
 #include "modules/filters/K35.h"
 #include "modules/filters/Ladder.h"
 #include "modules/filters/ParaEQ5.h"
@@ -75,7 +76,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {49, "Analyzer", "Aly", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {50, "Filter Bank", "FB-", kCategoryFilters, true, nullptr, nullptr, nullptr, 10, false, KF::kNone},
+    {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {52, "Sample Player", "Spl-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 3, true, KF::kNone},
     {53, "Keyed Gate", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
