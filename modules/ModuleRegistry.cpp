@@ -14,6 +14,7 @@
 #include "modules/filters/Resonators.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/processors/Analyzer.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
     {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {49, "Analyzer", "Aly", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {49, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {52, "Sample Player", "Spl-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 3, true, KF::kNone},
