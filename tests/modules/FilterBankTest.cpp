@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/FilterTestTools.h"
+#include "modules/ModuleRig.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/FilterBank.h"
 #include "tuning/Pitch.h"
@@ -73,6 +74,27 @@ TEST(FilterBank, ResponseIsTheWeightedSumOfTheConnectedBands)
             }
         }
     }
+}
+
+// In the engine the level inputs are the slot's extra parameters, chosen
+// among the control sources: "All On" sets each to the constant "On" (the
+// first control source), "All Off" back to "off".
+TEST(FilterBank, LevelInputsAreExtraParametersInTheEngine)
+{
+    tv::test::ModuleRig rig(kFilterBank, kRate);
+    double& in = rig.Connect(P::kInputLeft);
+    const double hz = 1000.0;
+    std::complex<double> h = 0.0;
+    for (int j = 0; j < 10; ++j) {
+        h += ResonatorResponse(DefaultIndex(j), hz, kRate);
+        rig.SetExtraParam(j, 1.0);
+    }
+    EXPECT_NEAR(MeasureGain(rig, in, hz), 0.316 * std::abs(h), 1e-6);
+    for (int j = 0; j < 10; ++j)
+        rig.SetExtraParam(j, 0.0);
+    EXPECT_EQ(MeasureGain(rig, in, hz), 0.0);
+    rig.Select(-16 + 3, "On");
+    EXPECT_NEAR(MeasureGain(rig, in, hz), 0.316 * std::abs(ResonatorResponse(DefaultIndex(3), hz, kRate)), 1e-6);
 }
 
 // "All On" (every level 1): 0.316 times the sum of the ten band-passed
