@@ -244,8 +244,13 @@ void StereoK35::ProcessSample()
         mAudioPending[1] = right;
         return;
     }
-    // The offset goes into the inputs only.
+    // The offset goes into the states as well: in the inputs alone the
+    // low-pass's zero at half the rate cancels it, and the states of a silent
+    // filter would decay into denormals.
     mOffset = -mOffset;
+    for (double* s : {mLeft, mRight})
+        for (int j = 0; j < 3; ++j)
+            s[j] += mOffset;
     mAudioPending[0] = Filter(mLeft, mOffset + mDrive * left);
     mAudioPending[1] = Filter(mRight, mOffset + mDrive * right);
 }

@@ -274,9 +274,8 @@ TEST(K35, StereoChannelsRunTheMonoFilter)
         stereo.Step();
         left.Step();
         right.Step();
-        // Only the mono form adds the denormal offset to its states.
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-9) << n;
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-9) << n;
+        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-12) << n;
+        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-12) << n;
     }
 }
 
@@ -311,6 +310,25 @@ TEST(K35, SampleRateChangeClearsTheResonance)
     EXPECT_NEAR(MeasureGain(m, in, fc), 1.0 / 1.99, 2e-3);
     m.SetParam(P::kResonance, 0.5);
     EXPECT_NEAR(MeasureGain(m, in, fc), resonant, 1e-4);
+}
+
+// A silent filter never decays into denormals (which cost many times the
+// normal arithmetic): the alternating offset keeps its states away from 0,
+// in the stereo form too.
+TEST(K35, SilenceLeavesNoDenormals)
+{
+    for (int type : {kK35, kStereoK35}) {
+        for (int mode : {K35::kLowPass, K35::kHighPass}) {
+            ModuleTestHost m(type, 48000.0, true);
+            m.SetParam(P::kMode, mode);
+            for (int n = 0; n < 96000; ++n) {
+                m.Step();
+                for (int o = 0; o < m.Descriptor().audioOutputs; ++o)
+                    ASSERT_NE(std::fpclassify(m.Output(kSignalAudio, o)), FP_SUBNORMAL)
+                        << "type " << type << " mode " << mode << " sample " << n;
+            }
+        }
+    }
 }
 
 TEST(K35, ModulationOutOfRangeReadsTheTableEnds)
