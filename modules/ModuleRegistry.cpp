@@ -5,7 +5,13 @@
 #include "modules/amplifiers/Amplifier.h"
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/StereoMixer.h"
+#include "modules/filters/Comb.h"
+#include "modules/filters/EQ10.h"
+#include "modules/filters/FilterBank.h"
+#include "modules/filters/K35.h"
 #include "modules/filters/Ladder.h"
+#include "modules/filters/ParaEQ5.h"
+#include "modules/filters/Resonators.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/modulators/Envelope2.h"
 #include "modules/modulators/Envelope4.h"
@@ -16,6 +22,7 @@
 #include "modules/oscillators/OscROMpler.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/processors/Analyzer.h"
 #include "modules/tools/ModDelay.h"
 
 namespace {
@@ -28,12 +35,12 @@ using KF = KeepFamily;
 // A type without its functions yet is described with no ports and runs as a
 // plain Module.
 // clang-format off
-const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
+constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {0, "Empty", "Empty", kCategoryNone, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {1, "Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator, SetUpOscillatorParams, CreateModule<Oscillator>, 0, false, KF::kNone},
     {2, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {3, "Filter (Ladder)", "Flt-", kCategoryFilters, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>, 0, false, KF::kMonoFilters},
-    {4, "Filter (K35)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
+    {4, "Filter (K35)", "Flt-", kCategoryFilters, true, DescribeK35, SetUpK35Params, CreateModule<K35>, 0, false, KF::kMonoFilters},
     {5, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
     {6, "Mixer", "Mix", kCategoryAmplifiers, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>, 0, false, KF::kNone},
     {7, "Ring Mod", "Rng", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
@@ -56,10 +63,10 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, DescribeOscWavetable, SetUpOscWavetableParams, CreateModule<OscWavetable>, 0, true, KF::kNone},
-    {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
+    {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeComb, SetUpCombParams, CreateModule<Comb>, 0, false, KF::kMonoFilters},
     {28, "Dual Linear Env.", "Env", kCategoryModulators, false, DescribeLinEnvelope, SetUpLinEnvelopeParams, CreateModule<LinEnvelope>, 0, false, KF::kNone},
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {30, "Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {30, "Resonators", "Rez", kCategoryFilters, true, DescribeResonators, SetUpResonatorsParams, CreateModule<Resonators>, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
@@ -68,18 +75,18 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
     {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
-    {39, "Equalizer", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {39, "Equalizer", "EQ", kCategoryFilters, true, DescribeEQ10, SetUpEQ10Params, CreateModule<EQ10>, 0, false, KF::kNone},
     {40, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
-    {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kStereoFilters},
-    {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kStereoFilters},
-    {43, "St.Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {44, "Parametric EQ", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, DescribeStereoK35, SetUpK35Params, CreateModule<StereoK35>, 0, false, KF::kStereoFilters},
+    {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeStereoComb, SetUpCombParams, CreateModule<StereoComb>, 0, false, KF::kStereoFilters},
+    {43, "St.Resonators", "Rez", kCategoryFilters, true, DescribeStereoResonators, SetUpResonatorsParams, CreateModule<StereoResonators>, 0, false, KF::kNone},
+    {44, "Parametric EQ", "EQ", kCategoryFilters, true, DescribeParaEQ5, SetUpParaEQ5Params, CreateModule<ParaEQ5>, 0, false, KF::kNone},
     {45, "Oscilloscope", "Scp", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
     {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {49, "Analyzer", "Aly", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {50, "Filter Bank", "FB-", kCategoryFilters, true, nullptr, nullptr, nullptr, 10, false, KF::kNone},
+    {49, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
+    {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {52, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
     {53, "Keyed Gate", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
@@ -87,6 +94,15 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {55, "Keyed Signal", "Key", kCategoryTools, true, nullptr, nullptr, nullptr, 8, false, KF::kNone},
 };
 // clang-format on
+
+constexpr bool RowsInIdOrder()
+{
+    for (int i = 0; i < kNumModuleTypes; ++i)
+        if (kModuleTypes[i].id != i)
+            return false;
+    return true;
+}
+static_assert(RowsInIdOrder(), "every row of the table sits at its type id");
 
 // Type ids of each category in the module menu's order.
 const std::vector<int> kCategoryLists[kNumCategories] = {

@@ -44,8 +44,7 @@ std::uint32_t PhaseOfCycles(double cycles)
 
 } // namespace
 
-OscWavetable::OscWavetable(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
-    : Module(desc, voice, host)
+OscWavetable::OscWavetable(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : Module(desc, voice, host)
 {
     RealFft::Prepare();
 }

@@ -1,0 +1,121 @@
+// Feedback comb filter (types 27 and 42) whose delay is one period of a
+// pitch: positive or inverted feedback with a clipped feedback share, drive,
+// two pitch modulations, key tracking, feedback modulation and a gate that
+// clears the line. The delay is set per control block, the comb runs per
+// sample.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Module.h"
+#include "tuning/Pitch.h"
+
+// The period of every pitch index in samples, and the line that holds the
+// longest usable one, for one sample rate.
+struct CombTable {
+    // The lowest pitch the line must hold.
+    static constexpr double kLowestFrequency = 16.0;
+
+    explicit CombTable(double rate);
+    double sampleRate;
+    std::int32_t lowestIndex; // first pitch index at or above the lowest frequency
+    std::int32_t lineLength;  // ceil(rate / lowest frequency)
+    double period[kPitchMax + 1];
+};
+
+class Comb : public Module {
+public:
+    // Block parameter indices (laid out like the ladder's block).
+    enum Param : unsigned {
+        kMode,
+        kPitch,
+        kFeedback,
+        kLevel1,
+        kInput1,
+        kLevel2,
+        kInput2,
+        kPitchDepth1,
+        kPitchMod1,
+        kPitchDepth2,
+        kPitchMod2,
+        kDrive,
+        kKeyTracking,
+        kFeedbackDepth,
+        kFeedbackMod,
+        kClear,
+        kParamCount
+    };
+
+    enum Mode : std::int32_t { kBypass = 0, kPositive = 1, kNegative = 2 };
+
+    Comb(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+
+    void SetSampleRate(double sampleRate) override;
+    void ControlTick(bool sounding) override;
+    void ProcessSample() override;
+    void SetPitchSource(const int* pitch) override;
+    void SetParam(unsigned idx, double value) override;
+
+protected:
+    // Sizes a line for the table's rate, zeroed (allocates: set-up only).
+    void AllocateLine(std::vector<double>& line) const;
+    virtual void ClearLines();
+    // Positions below 0 wrap to the line's end.
+    void WrapPositions();
+    // One sample through a line at the current positions; returns the output.
+    double RunLine(std::vector<double>& line, double u) const;
+    void StepPositions();
+
+    std::shared_ptr<const CombTable> mTable;
+    std::int32_t mLength = 1; // this instance's line length
+    const int* mPitch;
+    std::int32_t mReferencePitch = 48 * 128;
+    std::int32_t mMode = kPositive;
+    std::int32_t mPitchIndex = 0;
+    double mFeedback = 0.0;
+    const double* mInput1 = nullptr;
+    double mLevel1 = 0.5;
+    const double* mInput2 = nullptr;
+    double mLevel2 = 0.5;
+    const double* mPitchMod1 = nullptr;
+    double mDepth1 = 0.0;
+    const double* mPitchMod2 = nullptr;
+    double mDepth2 = 0.0;
+    const double* mFeedbackMod = nullptr;
+    double mFeedbackDepth = 0.0;
+    const double* mClearGate = nullptr;
+    double mDrive = 1.0;
+    double mInverseDrive = 1.0;
+    double mKeyTracking = 0.0;
+    std::int32_t mCachedIndex = -1;
+    double mLastGate = 0.0;
+    std::int32_t mWrite = 0, mReadA = 0, mReadB = 0;
+    std::vector<double> mLine = std::vector<double>(1, 0.0);
+    double mEffectiveFeedback = 0.0;
+    double mWeightA = 0.0, mWeightB = 0.0; // read before the first control tick
+    double mOffset = 1e-13;
+};
+
+class StereoComb : public Comb {
+public:
+    using Comb::Comb;
+
+    void SetSampleRate(double sampleRate) override;
+    void ProcessSample() override;
+
+protected:
+    void ClearLines() override;
+
+private:
+    std::vector<double> mLineRight = std::vector<double>(1, 0.0);
+};
+
+void DescribeComb(ModuleDescriptor& desc);
+void DescribeStereoComb(ModuleDescriptor& desc);
+// Shared by types 27 and 42.
+void SetUpCombParams(int firstParam, ModuleHost& host);
+// The comb pitch knob's text: the value mapped from the lowest usable pitch
+// (pitch index 0 until a comb has been given a sample rate) upward, in Hz.
+void DisplayCombPitchHz(double x, char* text);

@@ -1,0 +1,79 @@
+// Ten-band filter bank (type 50): one or two inputs through ten band-passes
+// whose output levels come from ten hidden control inputs, one per band; fed
+// with an analyzer's outputs it imposes the analyzed spectrum on the input.
+#pragma once
+
+#include "core/Module.h"
+#include "modules/dsp/ResonatorBand.h"
+
+class FilterBank : public Module {
+public:
+    static constexpr int kBands = 10;
+
+    // Block parameter indices; the band pitches match the analyzer's.
+    enum Param : unsigned {
+        kLevel,
+        kInputLeft,
+        kInputRight,
+        kPitchA,
+        kPitchB,
+        kPitchC,
+        kPitchD,
+        kPitchE,
+        kPitchF,
+        kPitchG,
+        kPitchH,
+        kPitchI,
+        kPitchJ,
+        kShift,
+        kDouble,
+        kParamCount
+    };
+    // Extra parameters: the level input of each band.
+    enum Extra : unsigned {
+        kLevelA,
+        kLevelB,
+        kLevelC,
+        kLevelD,
+        kLevelE,
+        kLevelF,
+        kLevelG,
+        kLevelH,
+        kLevelI,
+        kLevelJ,
+        kExtraCount
+    };
+
+    using Module::Module;
+
+    void SetSampleRate(double sampleRate) override;
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+    void SetExtraInput(unsigned idx, double value) override;
+
+private:
+    static constexpr double kSingleScale = 0.316;
+    static constexpr double kDoubleScale = 0.632;
+
+    // Tunes band k's four sections to floor(shift) + its pitch.
+    void UpdateBand(int k);
+    // One channel through the bands that have a level input.
+    double Run(double x, ResonatorBand* first, ResonatorBand* second);
+
+    const double* mInputLeft = nullptr;
+    const double* mInputRight = nullptr;
+    double mLevel = 1.0;
+    double mBandPitch[kBands] = {};
+    double mShift = 0.0;
+    bool mStereo = false;
+    bool mDouble = false;
+    ResonatorBand mFirstLeft[kBands];
+    ResonatorBand mFirstRight[kBands];
+    ResonatorBand mSecondLeft[kBands];
+    ResonatorBand mSecondRight[kBands];
+    double mSampleRate = 0.0;
+    const double* mBandLevel[kBands] = {};
+};
+
+void DescribeFilterBank(ModuleDescriptor& desc);
+void SetUpFilterBankParams(int firstParam, ModuleHost& host);
