@@ -3,6 +3,7 @@
 #include "core/Module.h"
 #include "modules/ParamBlock.h"
 #include "modules/amplifiers/Amplifier.h"
+#include "modules/amplifiers/Blender.h"
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
@@ -31,7 +32,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {8, "Audio S/H", "ASH", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {10, "Hilbert", "H-", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {11, "Blender", "Bl-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {11, "Blender", "Bl-", kCategoryAmplifiers, true, DescribeBlender, SetUpBlenderParams, CreateModule<Blender>, 0, false, KF::kNone},
     {12, "Dual Envelope", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {13, "LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {14, "Sample + Hold", "SH-", kCategoryModulators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
