@@ -5,6 +5,7 @@
 #include "modules/amplifiers/Amplifier.h"
 #include "modules/amplifiers/Blender.h"
 #include "modules/amplifiers/Mixer.h"
+#include "modules/amplifiers/SignalProc.h"
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
@@ -30,7 +31,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {6, "Mixer", "Mix", kCategoryAmplifiers, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>, 0, false, KF::kNone},
     {7, "Ring Mod", "Rng", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {8, "Audio S/H", "ASH", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, DescribeSignalProc, SetUpSignalProcParams, CreateModule<SignalProc>, 0, false, KF::kNone},
     {10, "Hilbert", "H-", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {11, "Blender", "Bl-", kCategoryAmplifiers, true, DescribeBlender, SetUpBlenderParams, CreateModule<Blender>, 0, false, KF::kNone},
     {12, "Dual Envelope", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
