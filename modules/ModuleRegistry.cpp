@@ -10,6 +10,7 @@
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/processors/BitReducer.h"
 #include "modules/processors/Ring.h"
 
 namespace {
@@ -56,7 +57,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {30, "Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {33, "Bit Reducer", "BR", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
