@@ -12,6 +12,7 @@
 #include "modules/oscillators/Oscillator.h"
 #include "modules/processors/BitReducer.h"
 #include "modules/processors/Ring.h"
+#include "modules/processors/Saturator.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {36, "Dual Saturator", "Sat", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {36, "Dual Saturator", "Sat", kCategoryProcessors, true, DescribeSaturator, SetUpSaturatorParams, CreateModule<Saturator>, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
     {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {39, "Equalizer", "EQ", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
