@@ -10,6 +10,7 @@
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/processors/AudioSH.h"
 #include "modules/processors/BitReducer.h"
 #include "modules/processors/Ring.h"
 #include "modules/processors/Saturator.h"
@@ -33,7 +34,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {5, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
     {6, "Mixer", "Mix", kCategoryAmplifiers, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>, 0, false, KF::kNone},
     {7, "Ring Mod", "Rng", kCategoryProcessors, true, DescribeRing, SetUpRingParams, CreateModule<Ring>, 0, false, KF::kNone},
-    {8, "Audio S/H", "ASH", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {8, "Audio S/H", "ASH", kCategoryProcessors, true, DescribeAudioSH, SetUpAudioSHParams, CreateModule<AudioSH>, 0, false, KF::kNone},
     {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, DescribeSignalProc, SetUpSignalProcParams, CreateModule<SignalProc>, 0, false, KF::kNone},
     {10, "Hilbert", "H-", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {11, "Blender", "Bl-", kCategoryAmplifiers, true, DescribeBlender, SetUpBlenderParams, CreateModule<Blender>, 0, false, KF::kNone},
