@@ -12,6 +12,7 @@
 #include "modules/oscillators/Oscillator.h"
 #include "modules/processors/AudioSH.h"
 #include "modules/processors/BitReducer.h"
+#include "modules/processors/Hilbert.h"
 #include "modules/processors/Ring.h"
 #include "modules/processors/Saturator.h"
 
@@ -36,7 +37,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {7, "Ring Mod", "Rng", kCategoryProcessors, true, DescribeRing, SetUpRingParams, CreateModule<Ring>, 0, false, KF::kNone},
     {8, "Audio S/H", "ASH", kCategoryProcessors, true, DescribeAudioSH, SetUpAudioSHParams, CreateModule<AudioSH>, 0, false, KF::kNone},
     {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, DescribeSignalProc, SetUpSignalProcParams, CreateModule<SignalProc>, 0, false, KF::kNone},
-    {10, "Hilbert", "H-", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {10, "Hilbert", "H-", kCategoryProcessors, true, DescribeHilbert, SetUpHilbertParams, CreateModule<Hilbert>, 0, false, KF::kNone},
     {11, "Blender", "Bl-", kCategoryAmplifiers, true, DescribeBlender, SetUpBlenderParams, CreateModule<Blender>, 0, false, KF::kNone},
     {12, "Dual Envelope", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {13, "LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
