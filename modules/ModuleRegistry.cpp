@@ -15,6 +15,7 @@
 #include "modules/processors/Hilbert.h"
 #include "modules/processors/Ring.h"
 #include "modules/processors/Saturator.h"
+#include "modules/tools/VoltageProc.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {12, "Dual Envelope", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {13, "LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {14, "Sample + Hold", "SH-", kCategoryModulators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {15, "Voltage Proc.", "VP-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {15, "Voltage Proc.", "VP-", kCategoryTools, false, DescribeVoltageProc, SetUpVoltageProcParams, CreateModule<VoltageProc>, 0, false, KF::kNone},
     {16, "Sample Delay", "SD-", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
