@@ -15,6 +15,7 @@
 #include "modules/processors/Hilbert.h"
 #include "modules/processors/Ring.h"
 #include "modules/processors/Saturator.h"
+#include "modules/tools/LAGAdder.h"
 #include "modules/tools/VoltageProc.h"
 
 namespace {
@@ -49,7 +50,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {20, "Audio Switch", "AS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {21, "LAG/Adder", "LA-", kCategoryTools, false, DescribeLAGAdder, SetUpLAGAdderParams, CreateModule<LAGAdder>, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
