@@ -16,6 +16,7 @@
 #include "modules/processors/Ring.h"
 #include "modules/processors/Saturator.h"
 #include "modules/tools/LAGAdder.h"
+#include "modules/tools/SampleDelay.h"
 #include "modules/tools/VoltageProc.h"
 
 namespace {
@@ -45,7 +46,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {13, "LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {14, "Sample + Hold", "SH-", kCategoryModulators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {15, "Voltage Proc.", "VP-", kCategoryTools, false, DescribeVoltageProc, SetUpVoltageProcParams, CreateModule<VoltageProc>, 0, false, KF::kNone},
-    {16, "Sample Delay", "SD-", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {16, "Sample Delay", "SD-", kCategoryTools, true, DescribeSampleDelay, SetUpSampleDelayParams, CreateModule<SampleDelay>, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
