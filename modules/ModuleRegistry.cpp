@@ -3,7 +3,9 @@
 #include "core/Module.h"
 #include "modules/ParamBlock.h"
 #include "modules/amplifiers/Amplifier.h"
+#include "modules/amplifiers/Blender.h"
 #include "modules/amplifiers/Mixer.h"
+#include "modules/amplifiers/SignalProc.h"
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Comb.h"
 #include "modules/filters/EQ10.h"
@@ -23,7 +25,16 @@
 #include "modules/oscillators/OscWavetable.h"
 #include "modules/oscillators/Oscillator.h"
 #include "modules/processors/Analyzer.h"
+#include "modules/processors/AudioSH.h"
+#include "modules/processors/BitReducer.h"
+#include "modules/processors/Hilbert.h"
+#include "modules/processors/Ring.h"
+#include "modules/processors/Saturator.h"
+#include "modules/tools/LAGAdder.h"
 #include "modules/tools/ModDelay.h"
+#include "modules/tools/SampleDelay.h"
+#include "modules/tools/ScopeTool.h"
+#include "modules/tools/VoltageProc.h"
 
 namespace {
 
@@ -43,21 +54,21 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {4, "Filter (K35)", "Flt-", kCategoryFilters, true, DescribeK35, SetUpK35Params, CreateModule<K35>, 0, false, KF::kMonoFilters},
     {5, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
     {6, "Mixer", "Mix", kCategoryAmplifiers, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>, 0, false, KF::kNone},
-    {7, "Ring Mod", "Rng", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {8, "Audio S/H", "ASH", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {10, "Hilbert", "H-", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {11, "Blender", "Bl-", kCategoryAmplifiers, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {7, "Ring Mod", "Rng", kCategoryProcessors, true, DescribeRing, SetUpRingParams, CreateModule<Ring>, 0, false, KF::kNone},
+    {8, "Audio S/H", "ASH", kCategoryProcessors, true, DescribeAudioSH, SetUpAudioSHParams, CreateModule<AudioSH>, 0, false, KF::kNone},
+    {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, DescribeSignalProc, SetUpSignalProcParams, CreateModule<SignalProc>, 0, false, KF::kNone},
+    {10, "Hilbert", "H-", kCategoryProcessors, true, DescribeHilbert, SetUpHilbertParams, CreateModule<Hilbert>, 0, false, KF::kNone},
+    {11, "Blender", "Bl-", kCategoryAmplifiers, true, DescribeBlender, SetUpBlenderParams, CreateModule<Blender>, 0, false, KF::kNone},
     {12, "Dual Envelope", "Env", kCategoryModulators, false, DescribeEnvelope2, SetUpEnvelope2Params, CreateModule<Envelope2>, 0, false, KF::kNone},
     {13, "LFO", "LFO", kCategoryModulators, false, DescribeLFO, SetUpLFOParams, CreateModule<LFO>, 0, false, KF::kNone},
     {14, "Sample + Hold", "SH-", kCategoryModulators, true, DescribeSHNoise, SetUpSHNoiseParams, CreateModule<SHNoise>, 0, false, KF::kNone},
-    {15, "Voltage Proc.", "VP-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {16, "Sample Delay", "SD-", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {15, "Voltage Proc.", "VP-", kCategoryTools, false, DescribeVoltageProc, SetUpVoltageProcParams, CreateModule<VoltageProc>, 0, false, KF::kNone},
+    {16, "Sample Delay", "SD-", kCategoryTools, true, DescribeSampleDelay, SetUpSampleDelayParams, CreateModule<SampleDelay>, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {20, "Audio Switch", "AS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {21, "LAG/Adder", "LA-", kCategoryTools, false, DescribeLAGAdder, SetUpLAGAdderParams, CreateModule<LAGAdder>, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
@@ -69,10 +80,10 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {30, "Resonators", "Rez", kCategoryFilters, true, DescribeResonators, SetUpResonatorsParams, CreateModule<Resonators>, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {33, "Bit Reducer", "BR", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {36, "Dual Saturator", "Sat", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {36, "Dual Saturator", "Sat", kCategoryProcessors, true, DescribeSaturator, SetUpSaturatorParams, CreateModule<Saturator>, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
     {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
     {39, "Equalizer", "EQ", kCategoryFilters, true, DescribeEQ10, SetUpEQ10Params, CreateModule<EQ10>, 0, false, KF::kNone},
@@ -81,7 +92,7 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeStereoComb, SetUpCombParams, CreateModule<StereoComb>, 0, false, KF::kStereoFilters},
     {43, "St.Resonators", "Rez", kCategoryFilters, true, DescribeStereoResonators, SetUpResonatorsParams, CreateModule<StereoResonators>, 0, false, KF::kNone},
     {44, "Parametric EQ", "EQ", kCategoryFilters, true, DescribeParaEQ5, SetUpParaEQ5Params, CreateModule<ParaEQ5>, 0, false, KF::kNone},
-    {45, "Oscilloscope", "Scp", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {45, "Oscilloscope", "Scp", kCategoryTools, true, DescribeScopeTool, SetUpScopeToolParams, CreateModule<ScopeTool>, 0, false, KF::kNone},
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
     {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},

@@ -1,0 +1,31 @@
+// Six audio channels, each delayed by 1 to 15 samples as seen downstream
+// (type 16, "Sample Delay"): a ring of 16 samples per channel.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Module.h"
+
+class SampleDelay : public Module {
+public:
+    static constexpr int kChannels = 6;
+    static constexpr int kRingSize = 16;
+    static constexpr std::int32_t kMaxDelay = 14; // shown "15"
+
+    // Block parameter indices: input n at kInput + n, its delay at kDelay + n.
+    enum Param : unsigned { kInput = 0, kDelay = kChannels, kParamCount = 2 * kChannels };
+
+    using Module::Module;
+
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+
+private:
+    const double* mInputs[kChannels] = {};
+    std::int32_t mDelays[kChannels] = {};
+    double mRings[kChannels][kRingSize] = {};
+    std::int32_t mWriteIndex[kChannels] = {};
+};
+
+void DescribeSampleDelay(ModuleDescriptor& desc);
+void SetUpSampleDelayParams(int firstParam, ModuleHost& host);
