@@ -7,6 +7,7 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/oscillators/OscLinFM.h"
 #include "modules/oscillators/Oscillator.h"
 
 namespace {
@@ -22,7 +23,7 @@ using KF = KeepFamily;
 const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {0, "Empty", "Empty", kCategoryNone, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {1, "Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator, SetUpOscillatorParams, CreateModule<Oscillator>, 0, false, KF::kNone},
-    {2, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {2, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, DescribeOscLinFM, SetUpOscLinFMParams, CreateModule<OscLinFM>, 0, false, KF::kNone},
     {3, "Filter (Ladder)", "Flt-", kCategoryFilters, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>, 0, false, KF::kMonoFilters},
     {4, "Filter (K35)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
     {5, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
