@@ -9,6 +9,7 @@
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/OscLinFM.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/oscillators/Oscillator2.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator2, SetUpOscillator2Params, CreateModule<Oscillator2>, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, true, KF::kNone},
     {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
     {28, "Dual Linear Env.", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
