@@ -7,6 +7,7 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/oscillators/OscFormant.h"
 #include "modules/oscillators/OscLinFM.h"
 #include "modules/oscillators/Oscillator.h"
 #include "modules/oscillators/Oscillator2.h"
@@ -41,7 +42,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {16, "Sample Delay", "SD-", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, DescribeOscFormant, SetUpOscFormantParams, CreateModule<OscFormant>, 0, false, KF::kNone},
     {20, "Audio Switch", "AS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
