@@ -7,6 +7,7 @@
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/oscillators/Noise.h"
 #include "modules/oscillators/OscFormant.h"
 #include "modules/oscillators/OscLinFM.h"
 #include "modules/oscillators/Oscillator.h"
@@ -52,7 +53,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, true, KF::kNone},
     {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kMonoFilters},
     {28, "Dual Linear Env.", "Env", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {29, "Dual Noise", "Nz-", kCategoryOscillators, true, DescribeNoise, SetUpNoiseParams, CreateModule<Noise>, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
