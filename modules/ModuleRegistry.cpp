@@ -21,9 +21,13 @@
 #include "modules/modulators/LFO2.h"
 #include "modules/modulators/LinEnvelope.h"
 #include "modules/modulators/SHNoise.h"
+#include "modules/oscillators/Noise.h"
+#include "modules/oscillators/OscFormant.h"
+#include "modules/oscillators/OscLinFM.h"
 #include "modules/oscillators/OscROMpler.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/oscillators/Oscillator2.h"
 #include "modules/processors/Analyzer.h"
 #include "modules/processors/AudioSH.h"
 #include "modules/processors/BitReducer.h"
@@ -49,7 +53,7 @@ using KF = KeepFamily;
 constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {0, "Empty", "Empty", kCategoryNone, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {1, "Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator, SetUpOscillatorParams, CreateModule<Oscillator>, 0, false, KF::kNone},
-    {2, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {2, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, DescribeOscLinFM, SetUpOscLinFMParams, CreateModule<OscLinFM>, 0, false, KF::kNone},
     {3, "Filter (Ladder)", "Flt-", kCategoryFilters, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>, 0, false, KF::kMonoFilters},
     {4, "Filter (K35)", "Flt-", kCategoryFilters, true, DescribeK35, SetUpK35Params, CreateModule<K35>, 0, false, KF::kMonoFilters},
     {5, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
@@ -66,17 +70,17 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {16, "Sample Delay", "SD-", kCategoryTools, true, DescribeSampleDelay, SetUpSampleDelayParams, CreateModule<SampleDelay>, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, DescribeOscFormant, SetUpOscFormantParams, CreateModule<OscFormant>, 0, false, KF::kNone},
     {20, "Audio Switch", "AS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {21, "LAG/Adder", "LA-", kCategoryTools, false, DescribeLAGAdder, SetUpLAGAdderParams, CreateModule<LAGAdder>, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
-    {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator2, SetUpOscillator2Params, CreateModule<Oscillator2>, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, DescribeOscWavetable, SetUpOscWavetableParams, CreateModule<OscWavetable>, 0, true, KF::kNone},
     {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeComb, SetUpCombParams, CreateModule<Comb>, 0, false, KF::kMonoFilters},
     {28, "Dual Linear Env.", "Env", kCategoryModulators, false, DescribeLinEnvelope, SetUpLinEnvelopeParams, CreateModule<LinEnvelope>, 0, false, KF::kNone},
-    {29, "Dual Noise", "Nz-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {29, "Dual Noise", "Nz-", kCategoryOscillators, true, DescribeNoise, SetUpNoiseParams, CreateModule<Noise>, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, DescribeResonators, SetUpResonatorsParams, CreateModule<Resonators>, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},

@@ -122,12 +122,17 @@ std::int32_t StepNoiseState()
     return static_cast<std::int32_t>(NextNoiseState(s));
 }
 
-double PinkFilter::Next(double w, double mix)
+double PinkFilter::Pink(double w)
 {
     b0 = 0.99765 * b0 + 0.099046 * w;
     b1 = 0.963 * b1 + 0.2965164 * w;
     b2 = 0.57 * b2 + 1.0526913 * w;
-    const double pink = (b0 + b1 + b2 + 0.1848 * w) * 0.25;
+    return (b0 + b1 + b2 + 0.1848 * w) * 0.25;
+}
+
+double PinkFilter::Next(double w, double mix)
+{
+    const double pink = Pink(w);
     const double m = mix > 1.0 ? 1.0 : (mix > 0.0 ? mix : 0.0);
     return w + (pink - w) * m;
 }

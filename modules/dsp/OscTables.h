@@ -58,6 +58,8 @@ constexpr double kNoiseScale = 4.6566129e-10;
 // The pink filter of one noise source and the white-to-pink blend.
 struct PinkFilter {
     double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    // Filters white w and returns the pink value.
+    double Pink(double w);
     // Filters white w and returns w + (pink - w) x mix, mix clamped to 0..1.
     double Next(double w, double mix);
 };

@@ -45,9 +45,11 @@ double ZdfLowPass4::Process(double x)
     s4 = Guard(s4, offset);
     offset = -offset;
 
-    // The output of the whole loop, solved for the current input.
+    // The output of the whole loop, solved for the current input. Without
+    // feedback (every caller so far) the stage input does not wait for it,
+    // which keeps the solve off the sample-to-sample dependency chain.
     const double y = (G * (G * (G * s1 + s2) + s3) + s4 + G4 * x) * norm;
-    const double u = (x - k * y) * G;
+    const double u = k == 0.0 ? x * G : (x - k * y) * G;
 
     const double y1 = s1 + u;
     s1 = u - c0 * y1;

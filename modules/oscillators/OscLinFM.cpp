@@ -1,0 +1,207 @@
+#include "modules/oscillators/OscLinFM.h"
+
+#include <cmath>
+
+#include "core/DisplayCallbacks.h"
+#include "core/ModuleDescriptor.h"
+#include "modules/ParamBlock.h"
+#include "modules/dsp/SaturatingCast.h"
+
+using namespace osc;
+
+namespace {
+
+// trunc(v) modulo one cycle, in 0 .. 2^28 - 1. Exact for any finite v: within
+// the 64-bit range the low 28 bits of the truncated value are the residue;
+// beyond it fmod is exact on doubles. Not finite: no offset.
+std::uint32_t WrapPhase(double v)
+{
+    if (v > -4.6e18 && v < 4.6e18)
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(v)) & kPhaseMask;
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(v, 268435456.0))) & kPhaseMask;
+}
+
+} // namespace
+
+OscLinFM::OscLinFM(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : OscBase(desc, voice, host) {}
+
+void OscLinFM::SetSampleRate(double sampleRate)
+{
+    OscBase::SetSampleRate(sampleRate);
+    // The states are kept: the filter carries on across a rate change.
+    mFmFilter.SetCoefficients(kFmCutoff, 0.0, sampleRate);
+    mLastGate = 0.0;
+}
+
+void OscLinFM::SetParam(unsigned idx, double value)
+{
+    switch (idx) {
+    case kWave:
+        mWave = SaturatingInt32(std::floor(value));
+        break;
+    case kFmDepth:
+        mFmDepth = value;
+        break;
+    case kFmIn:
+        mFmIn = ResolveInput(value, kSignalAudio);
+        break;
+    case kFmDepthModDepth:
+        mFmDepthModDepth = value;
+        break;
+    case kFmDepthMod:
+        mFmDepthMod = ResolveInput(value, kSignalMod);
+        break;
+    case kCoarse:
+        mCoarse = SaturatingInt32(std::floor(value));
+        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
+        break;
+    case kFine:
+        mFine = SaturatingInt32(std::floor(value));
+        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
+        break;
+    case kPitchMod1Depth:
+        mPitchMod1Depth = value;
+        break;
+    case kPitchMod1:
+        mPitchMod1 = ResolveInput(value, kSignalMod);
+        break;
+    case kPitchMod2Depth:
+        mPitchMod2Depth = value;
+        break;
+    case kPitchMod2:
+        mPitchMod2 = ResolveInput(value, kSignalMod);
+        break;
+    case kSyncIn:
+        mSyncIn = ResolveInput(value, kSignalSync);
+        break;
+    case kStartPhase:
+        mStartPhase = value;
+        break;
+    case kPhaseMod:
+        mPhaseMod = ResolveInput(value, kSignalMod);
+        break;
+    case kGate:
+        mGate = ResolveInput(value, kSignalGate);
+        break;
+    default:
+        break;
+    }
+}
+
+void OscLinFM::ControlTick(bool sounding)
+{
+    if (!sounding)
+        return;
+    mIncrement = IncrementFor(PitchIndex());
+    mSecondPhase = mWave == kSquare ? (mPhase - kHalfRange) & kPhaseMask : mPhase;
+    mTable = ChooseTable(mWave, mIncrement);
+
+    if (mGate) {
+        const double g = *mGate;
+        if (g > mLastGate)
+            mResetPending = true;
+        mLastGate = g;
+        mResetPhase = PhaseOfCycles(mPhaseMod ? mStartPhase + *mPhaseMod : mStartPhase);
+    }
+
+    // Kept while the input is unconnected; an infinite modulation gives no FM
+    // rather than an offset that would stay non-finite for a block.
+    if (mFmIn) {
+        double amount = 268435456.0 * mFmDepth;
+        if (mFmDepthMod)
+            amount *= (*mFmDepthMod - 1.0) * mFmDepthModDepth + 1.0;
+        mFmAmount = std::isfinite(amount) ? amount : 0.0;
+    }
+}
+
+void OscLinFM::ProcessSample()
+{
+    if (!mTable) {
+        mAudioPending[0] = mAudioOut[0] = 0.0;
+        mSyncPending[0] = mSyncOut[0] = 0.0;
+        return;
+    }
+    mAudioOut[0] = mAudioPending[0];
+    mSyncOut[0] = mSyncPending[0];
+
+    if (mSyncIn && *mSyncIn > 0.0) {
+        mSecondPhase = (mSecondPhase - mPhase) & kPhaseMask;
+        mPhase = 0;
+    } else if (mResetPending) {
+        mSecondPhase = (mSecondPhase - mPhase + mResetPhase) & kPhaseMask;
+        mPhase = mResetPhase;
+        mResetPending = false;
+    }
+
+    // The modulation moves only the read points: the accumulator, the sync
+    // output and the restarts follow the unmodulated cycle.
+    std::uint32_t p = mPhase;
+    std::uint32_t q = mSecondPhase;
+    if (mFmIn) {
+        const std::uint32_t d = WrapPhase(mFmFilter.Process(*mFmIn) * mFmAmount);
+        p = (p + d) & kPhaseMask;
+        q = (q + d) & kPhaseMask;
+    }
+    const double* t = mTable;
+    if (mWave == kSquare)
+        mAudioPending[0] = t[p >> kTableShift] - t[q >> kTableShift];
+    else
+        mAudioPending[0] = 1.5 * t[p >> kTableShift];
+
+    const std::uint32_t next = mPhase + static_cast<std::uint32_t>(mIncrement);
+    if (next >= kPhaseRange) {
+        mPhase = next & kPhaseMask;
+        mSyncPending[0] = 1.0;
+    } else {
+        mPhase = next;
+        mSyncPending[0] = 0.0;
+    }
+    mSecondPhase = (mSecondPhase + static_cast<std::uint32_t>(mIncrement)) & kPhaseMask;
+}
+
+void DescribeOscLinFM(ModuleDescriptor& desc)
+{
+    using enum OscLinFM::Param;
+    desc.ResetDescription();
+    desc.type = 2;
+    desc.category = kCategoryOscillators;
+    desc.audioClass = true;
+    desc.audioInputs = 1;
+    desc.modInputs = 4;
+    desc.gateInputs = 1;
+    desc.syncInputs = 1;
+    desc.audioOutputs = 1;
+    desc.syncOutputs = 1;
+    desc.paramsUsed = kParamCount;
+    desc.extraParamsUsed = 0;
+    desc.SetPortParams(kSignalAudio, {kFmIn});
+    desc.SetPortParams(kSignalMod, {kPhaseMod, kFmDepthMod, kPitchMod1, kPitchMod2});
+    desc.SetPortParams(kSignalGate, {kGate});
+    desc.SetPortParams(kSignalSync, {kSyncIn});
+    desc.BuildNames();
+}
+
+void SetUpOscLinFMParams(int firstParam, ModuleHost& host)
+{
+    using enum OscLinFM::Param;
+    static const char* const kWaves[] = {"Sine", "Saw", "Square", "Triangle"};
+    ParamBlock b(host, firstParam);
+    b.Clear();
+    b.Enum(kWave, 0, 4, kWaves);
+    b.Double(kFmDepth, 0.0, 0.0, 1.0, 0.01);
+    b.Selector(kFmIn);
+    b.Double(kFmDepthModDepth, 0.0, 0.0, 1.0, 0.01);
+    b.Selector(kFmDepthMod);
+    b.Integer(kCoarse, 0.0, -24.0, 24.0);
+    b.Integer(kFine, 0.0, -128.0, 128.0, DisplayPercentOf128);
+    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod1);
+    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
+    b.Selector(kPitchMod2);
+    b.Selector(kSyncIn);
+    b.Double(kStartPhase, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);
+    b.Selector(kPhaseMod);
+    b.Selector(kGate);
+}

@@ -1,0 +1,63 @@
+// Band-limited oscillator (type 2) with linear frequency modulation: an audio
+// input, low-passed at 2 kHz and scaled by a modulated depth, shifts the table
+// read points sample by sample. Tuning, gate restart and sync as the
+// Oscillator's.
+#pragma once
+
+#include <cstdint>
+
+#include "modules/dsp/ZdfLowPass4.h"
+#include "modules/oscillators/OscBase.h"
+
+class OscLinFM : public OscBase {
+public:
+    // Block parameter indices.
+    enum Param : unsigned {
+        kWave,
+        kFmDepth,
+        kFmIn,
+        kFmDepthModDepth,
+        kFmDepthMod,
+        kCoarse,
+        kFine,
+        kPitchMod1Depth,
+        kPitchMod1,
+        kPitchMod2Depth,
+        kPitchMod2,
+        kSyncIn,
+        kStartPhase,
+        kPhaseMod,
+        kGate,
+        kParamCount
+    };
+
+    enum Wave : std::int32_t { kSine = 0, kSaw = 1, kSquare = 2, kTriangle = 3 };
+
+    // Cutoff of the FM input's low-pass.
+    static constexpr double kFmCutoff = 2000.0;
+
+    OscLinFM(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+
+    void SetSampleRate(double sampleRate) override;
+    void ControlTick(bool sounding) override;
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+
+private:
+    ZdfLowPass4 mFmFilter;
+    const double* mFmIn = nullptr;
+    double mFmDepth = 0.0;
+    const double* mFmDepthMod = nullptr;
+    double mFmDepthModDepth = 0.0;
+    double mStartPhase = 0.0; // 0..1 of a cycle
+    const double* mSyncIn = nullptr;
+    const double* mPhaseMod = nullptr;
+    const double* mGate = nullptr;
+    std::uint32_t mResetPhase = 0;
+    double mFmAmount = 0.0; // phase offset per unit of filtered input
+    double mLastGate = 0.0;
+    bool mResetPending = false;
+};
+
+void DescribeOscLinFM(ModuleDescriptor& desc);
+void SetUpOscLinFMParams(int firstParam, ModuleHost& host);

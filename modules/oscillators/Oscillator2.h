@@ -1,0 +1,54 @@
+// Two band-limited oscillators A and B in one slot (type 25), each with the
+// Oscillator's five waves, its own width, coarse and fine tuning and one pitch
+// modulation, both on the same pitch; an audio and a sync output each.
+#pragma once
+
+#include <cstdint>
+
+#include "modules/oscillators/OscBase.h"
+
+class Oscillator2 : public OscBase {
+public:
+    // Block parameter indices.
+    enum Param : unsigned {
+        kWaveA,
+        kWaveB,
+        kWidthA,
+        kWidthB,
+        kCoarseA,
+        kCoarseB,
+        kFineA,
+        kFineB,
+        kPitchModADepth,
+        kPitchModA,
+        kPitchModBDepth,
+        kPitchModB,
+        kParamCount
+    };
+
+    enum Wave : std::int32_t { kSine = 0, kSaw = 1, kPulse = 2, kTriangle = 3, kNoise = 4 };
+
+    Oscillator2(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+
+    void ControlTick(bool sounding) override;
+    void ProcessSample() override;
+    void SetParam(unsigned idx, double value) override;
+
+private:
+    // Oscillator A lives in OscBase's fields (its pitch modulation is
+    // modulation 1); modulation 2 serves oscillator B.
+    std::int32_t mWaveB = 0;
+    std::int32_t mCoarseB = 0;
+    std::int32_t mFineB = 0;
+    double mWidthA = 0.0;
+    double mWidthB = 0.0;
+    const double* mTableB = nullptr; // none until the first control tick
+    std::int32_t mPitchOffsetB = 0;
+    std::uint32_t mPhaseB = 0;
+    std::uint32_t mSecondPhaseB = 0;
+    std::int32_t mIncrementB = 0;
+    bool mNoiseNeeded = false;
+};
+
+void DescribeOscillator2(ModuleDescriptor& desc);
+void SetUpOscillator2Params(int firstParam, ModuleHost& host);
