@@ -16,13 +16,21 @@ build() {  # build <dir> <cmake args...>
   configure "$@"
   cmake --build "build/$1" -j "$JOBS"
 }
+with_display() {  # runs a command under a private Xvfb server (tests labelled x11)
+  if command -v xvfb-run >/dev/null; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  else
+    echo "xvfb-run not found: the x11 tests will skip"
+    "$@"
+  fi
+}
 
 echo "== format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== x86-64"
 build x64
-ctest --test-dir build/x64 -j "$JOBS" --output-on-failure
+with_display ctest --test-dir build/x64 -j "$JOBS" --output-on-failure
 
 echo "== x86 (32-bit)"
 # The factory bank is made by the native builder: the 32-bit libraries build
@@ -40,7 +48,7 @@ fi
 
 echo "== ASan + UBSan"
 build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
+ASAN_OPTIONS=detect_leaks=1 with_display ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
 
 echo "== TSan (concurrency tests)"
 configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread

@@ -51,7 +51,7 @@ public:
 
     // Parameters of the signed index space: -288..-1 extra, 0..299 host,
     // 301..303 own, every other index the spare record.
-    IParameter* GetParamEx(int idx);
+    IParameter* GetParamEx(int idx) override;
 
     // ModuleHost.
     const double* ResolveSource(PolyVoice* voice, int position, int kind) override;

@@ -29,11 +29,12 @@ void IPlugBase::ProcessBlock(double**, double** outputs, int nFrames)
 void IPlugBase::SetParamFromEditor(int paramIdx, double normalized)
 {
     IMutexLock lock(mMutex);
-    IParameter* p = GetParam(paramIdx);
+    IParameter* p = GetParamEx(paramIdx);
     if (!p)
         return;
     p->SetParamNormalized(normalized);
-    InformHostOfParamChange(paramIdx, normalized);
+    if (paramIdx >= 0 && paramIdx < NParams())
+        InformHostOfParamChange(paramIdx, normalized);
     OnParamChange(paramIdx);
 }
 

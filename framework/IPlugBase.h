@@ -33,6 +33,25 @@ struct PresetSlot {
     void SetName(const char* n);
 };
 
+// The editor as the plug-in wrapper drives it. The graphics layer implements
+// it; the wrapper works without one (no editor flag, no window).
+class IPlugEditor {
+public:
+    virtual ~IPlugEditor() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // parent: the host's window (an X11 window id); false when no window could
+    // be made in it.
+    virtual bool OpenWindow(void* parent) = 0;
+    virtual void CloseWindow() = 0;
+    virtual bool WindowIsOpen() const = 0;
+    // The host's editor-idle call: window events, redraw timer, idle step.
+    virtual void Idle() = 0;
+    // Any thread, under the plug-in lock: every control bound to the parameter
+    // shows the value; drawing follows on the editor's thread.
+    virtual void SetParameterFromPlug(int paramIdx, double normalized) = 0;
+};
+
 struct PluginIdentity {
     const char* effectName;
     const char* productName;
@@ -70,7 +89,8 @@ public:
     // without touching the live engine; the position after it, or -1. Runs
     // without the lock.
     virtual int ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored);
-    // Under the lock: set from a normalised value, tell the host, run the change handler.
+    // Under the lock: set from a normalised value, tell the host (host
+    // parameters only), run the change handler.
     virtual void SetParamFromEditor(int paramIdx, double normalized);
     virtual void RedrawParamControls() {}
     virtual void ModifyCurrentPreset(const char* name = nullptr);
@@ -86,6 +106,9 @@ public:
     // Parameters.
     int NParams() const { return static_cast<int>(mParams.size()); }
     IParameter* GetParam(int idx) { return (idx >= 0 && idx < NParams()) ? mParams[idx].get() : nullptr; }
+    // Every parameter the editor can bind, host parameters and the plug-in's
+    // own beyond them; the base knows only the host parameters.
+    virtual IParameter* GetParamEx(int idx) { return GetParam(idx); }
     bool SerializeParams(StateChunk& chunk);
     int UnserializeParams(const StateChunk& chunk, int pos);
 

@@ -65,6 +65,40 @@ void IPlugVST::SetHasEditor(int width, int height)
     mEffect.flags |= vst::kFlagHasEditor;
 }
 
+void IPlugVST::AttachEditor(IPlugEditor* editor)
+{
+    mEditor = editor;
+    if (editor) {
+        SetHasEditor(editor->Width(), editor->Height());
+    } else {
+        mEditorWidth = mEditorHeight = 0;
+        mEffect.flags &= ~vst::kFlagHasEditor;
+    }
+}
+
+void IPlugVST::SetParameterInEditorFromHost(int paramIdx, double normalized)
+{
+    if (mEditor)
+        mEditor->SetParameterFromPlug(paramIdx, normalized);
+}
+
+bool IPlugVST::OpenEditorWindow(void* parent)
+{
+    return mEditor && parent && mEditor->OpenWindow(parent);
+}
+
+void IPlugVST::CloseEditorWindow()
+{
+    if (mEditor)
+        mEditor->CloseWindow();
+}
+
+void IPlugVST::EditorIdle()
+{
+    if (mEditor)
+        mEditor->Idle();
+}
+
 bool IPlugVST::GetEditorRect(vst::Rect* r) const
 {
     if (!(mEffect.flags & vst::kFlagHasEditor))
@@ -303,8 +337,12 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
         plug->HostHasEffect();
         // Loading a chunk or a program reads and prepares outside the lock and
         // takes it only to make the result live, so the audio thread waits
-        // for the swap alone.
-        if (opcode == vst::kSetChunk || opcode == vst::kSetProgram)
+        // for the swap alone. The editor's window work runs without it too, as
+        // window messages do: it takes the lock for painting, input and the
+        // idle step itself, so an open menu never holds up the audio thread.
+        const bool editorCall =
+            plug->mEditor && (opcode == vst::kEditOpen || opcode == vst::kEditClose || opcode == vst::kEditIdle);
+        if (opcode == vst::kSetChunk || opcode == vst::kSetProgram || editorCall)
             return plug->Dispatch(opcode, idx, value, ptr, opt);
         IMutexLock lock(plug->mMutex);
         return plug->Dispatch(opcode, idx, value, ptr, opt);

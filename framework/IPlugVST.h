@@ -29,15 +29,19 @@ public:
 
     bool IsSynth() const { return (mEffect.flags & vst::kFlagIsSynth) != 0; }
     void SetHasEditor(int width, int height);
+    // The editor the hooks below drive (not owned). Attaching one reports the
+    // editor flag and its size to the host; null takes both back.
+    void AttachEditor(IPlugEditor* editor);
+    IPlugEditor* GetEditor() const { return mEditor; }
     // Answers the editor's size query; false when there is no editor.
     bool GetEditorRect(vst::Rect* r) const;
 
 protected:
-    // Editor hooks for the wrapper; no editor by default.
-    virtual void SetParameterInEditorFromHost(int /*paramIdx*/, double /*normalized*/) {}
-    virtual bool OpenEditorWindow(void* /*parent*/) { return false; }
-    virtual void CloseEditorWindow() {}
-    virtual void EditorIdle() {}
+    // Editor hooks for the wrapper; they drive the attached editor, if any.
+    virtual void SetParameterInEditorFromHost(int paramIdx, double normalized);
+    virtual bool OpenEditorWindow(void* parent);
+    virtual void CloseEditorWindow();
+    virtual void EditorIdle();
 
 private:
     static vst::intptr VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int32 idx, vst::intptr value, void* ptr,
@@ -67,6 +71,7 @@ private:
     vst::HostCallback mHost = nullptr;
     bool mHostHasEffect = false;
     bool mDisplayUpdatePending = false;
+    IPlugEditor* mEditor = nullptr;
     int mEditorWidth = 0;
     int mEditorHeight = 0;
     std::string mHostVendor;

@@ -33,6 +33,18 @@ public:
         Acquire();
         mAudioWaiting.fetch_sub(1, std::memory_order_acq_rel);
     }
+    bool try_lock()
+    {
+        if (OwnedHere()) {
+            ++mDepth;
+            return true;
+        }
+        if (!mMutex.try_lock())
+            return false;
+        mOwner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        mDepth = 1;
+        return true;
+    }
     void unlock()
     {
         if (--mDepth > 0)

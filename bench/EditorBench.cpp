@@ -1,0 +1,161 @@
+// tarnvale-editor-bench: the editor's costs. Off screen: building a full
+// editor's worth of controls and drawing all of it. With an X display: opening
+// the editor window in a host window, one idle step with nothing changed, and
+// closing.
+//
+// Usage: tarnvale-editor-bench   (uses $DISPLAY when set, e.g. under xvfb-run)
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "editor/controls/IWMHilitControl.h"
+#include "editor/controls/IWMKnobMultiControlText.h"
+#include "editor/controls/IWMPopUpMenuControl.h"
+#include "editor/controls/IWMSwitchControl.h"
+#include "framework/IPlugBase.h"
+#include "framework/graphics/BitmapCache.h"
+#include "framework/graphics/IGraphics.h"
+
+#include <X11/Xlib.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+class BenchPlug : public IPlugBase {
+public:
+    BenchPlug() : IPlugBase(PluginIdentity{"Bench", "Bench", "Bench", 0x010000, 1, 1, 300, 64, 2, 2, true, true})
+    {
+        for (int i = 0; i < NParams(); ++i)
+            GetParam(i)->InitDoubleParam("p", 0.25, 0.0, 100.0, 0.01);
+    }
+};
+
+std::shared_ptr<BitmapPixels> Strip(int w, int h, int n)
+{
+    auto p = std::make_shared<BitmapPixels>();
+    p->width = w;
+    p->height = h * n;
+    p->argb.resize(static_cast<std::size_t>(w) * h * n);
+    for (std::size_t i = 0; i < p->argb.size(); ++i)
+        p->argb[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    return p;
+}
+
+// The fixed section and 18 panels of eight knobs, four menus and two
+// switches each, with a highlight frame per panel: about the size of a full
+// editor.
+void Build(IGraphics& g, IPlugBase& plug)
+{
+    g.AttachBackground(1, "resources/img/back.png");
+    const IBitmap knob = g.LoadIBitmap(21, "resources/img/knob.png", 65);
+    const IBitmap sw = g.LoadIBitmap(19, "resources/img/switch2orange.png", 2);
+    for (int i = 0; i < 7; ++i)
+        g.AttachControl(new IWMKnobMultiControlText(&plug, 16 + 56 * (i % 4), 140 + 70 * (i / 4), 288 + i, knob));
+    for (int pos = 0; pos < 18; ++pos) {
+        const int x = pos < 8 ? 128 * (pos + 2) : 128 * (pos - 8);
+        const int y = pos < 8 ? 24 : 350;
+        for (int k = 0; k < 8; ++k)
+            g.AttachControl(
+                new IWMKnobMultiControlText(&plug, x + (k % 2 ? 80 : 16), y + 40 + 60 * (k / 2), pos * 16 + k, knob));
+        for (int m = 0; m < 4; ++m)
+            g.AttachControl(
+                new IWMPopUpMenuControl(&plug, x + 18 + 60 * (m % 2), y + 4 + 14 * (m / 2), pos * 16 + 8 + m));
+        for (int s = 0; s < 2; ++s)
+            g.AttachControl(new IWMSwitchControl(&plug, x + 56 + 12 * s, y + 280, -1, sw));
+        g.AttachControl(new IWMHilitControl(&plug, IRECT(x + 1, y + 1, x + 127, y + 299)));
+    }
+}
+
+} // namespace
+
+int main()
+{
+    auto& cache = BitmapCache::Instance();
+    auto back = std::make_shared<BitmapPixels>();
+    back->width = 1280;
+    back->height = 650;
+    back->argb.assign(1280u * 650u, 0xFF303030u);
+    cache.Insert(1, back);
+    cache.Insert(21, Strip(32, 32, 65));
+    cache.Insert(19, Strip(10, 20, 2));
+
+    BenchPlug plug;
+    const auto t0 = Clock::now();
+    IGraphics gui(&plug, 1280, 650, 25);
+    Build(gui, plug);
+    const auto t1 = Clock::now();
+    std::printf("build: %d controls in %.0f us\n", gui.NControls(), Micros(t1 - t0));
+
+    const int draws = 20;
+    const auto d0 = Clock::now();
+    for (int i = 0; i < draws; ++i)
+        gui.DrawAll();
+    std::printf("full redraw off screen: %.0f us\n", Micros(Clock::now() - d0) / draws);
+
+    const int idles = 2000;
+    auto now = Clock::now();
+    gui.IdleAt(now);
+    const auto i0 = Clock::now();
+    for (int i = 0; i < idles; ++i)
+        gui.IdleAt(now += std::chrono::milliseconds(40));
+    std::printf("idle step, nothing changed, no window: %.2f us\n", Micros(Clock::now() - i0) / idles);
+
+    Display* host = XOpenDisplay(nullptr);
+    if (!host) {
+        std::printf("no X display: window figures skipped (run under xvfb-run)\n");
+        return 0;
+    }
+    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1280, 650, 0, 0, 0);
+    XMapWindow(host, parent);
+    XSync(host, False);
+    void* handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent));
+
+    const int cycles = 20;
+    double openUs = 0;
+    double closeUs = 0;
+    for (int i = 0; i < cycles; ++i) {
+        const auto o0 = Clock::now();
+        if (!gui.OpenWindow(handle)) {
+            std::printf("the editor window could not be opened\n");
+            return 1;
+        }
+        const auto o1 = Clock::now();
+        gui.Idle();
+        const auto c0 = Clock::now();
+        gui.CloseWindow();
+        closeUs += Micros(Clock::now() - c0);
+        openUs += Micros(o1 - o0);
+    }
+    std::printf("open window (connect, create, first full paint): %.0f us\n", openUs / cycles);
+    std::printf("close window: %.0f us\n", closeUs / cycles);
+
+    gui.OpenWindow(handle);
+    for (int i = 0; i < 50; ++i)
+        gui.Idle(); // settle: expose, first ticks
+    const auto w0 = Clock::now();
+    for (int i = 0; i < idles; ++i)
+        gui.Idle();
+    std::printf("idle step, nothing changed, window open: %.2f us\n", Micros(Clock::now() - w0) / idles);
+
+    // One knob turned per idle step: the redraw of a changed control.
+    IControl* knob = gui.GetControl(10);
+    const auto r0 = Clock::now();
+    now = Clock::now();
+    for (int i = 0; i < 200; ++i) {
+        knob->SetValueFromPlug((i % 64) / 64.0);
+        gui.IdleAt(now += std::chrono::milliseconds(40));
+    }
+    std::printf("idle step redrawing one knob: %.1f us\n", Micros(Clock::now() - r0) / 200);
+    gui.CloseWindow();
+    XDestroyWindow(host, parent);
+    XCloseDisplay(host);
+    return 0;
+}

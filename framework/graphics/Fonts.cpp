@@ -1,0 +1,203 @@
+#include "framework/graphics/Fonts.h"
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+namespace gfx {
+namespace {
+
+struct FaceKey {
+    std::string face;
+    int style;
+    bool operator<(const FaceKey& o) const { return std::tie(face, style) < std::tie(o.face, o.style); }
+};
+
+struct Face {
+    cairo_font_face_t* face = nullptr;
+    std::string family;
+};
+
+struct FontCache {
+    std::mutex mutex;
+    std::map<FaceKey, Face> faces;
+    std::map<std::tuple<std::string, int, int>, cairo_scaled_font_t*> scaled;
+};
+
+FontCache& Cache()
+{
+    // Kept for the life of the process, like the bitmap cache.
+    static FontCache* cache = new FontCache;
+    return *cache;
+}
+
+Face MakeFace(const std::string& name, int style)
+{
+    Face f;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+    if (!pattern)
+        pattern = FcPatternCreate();
+    FcPatternAddInteger(pattern, FC_WEIGHT, style == IText::kStyleBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, style == IText::kStyleItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+            f.family = reinterpret_cast<const char*>(family);
+        f.face = cairo_ft_font_face_create_for_pattern(match);
+        FcPatternDestroy(match);
+    }
+    if (!f.face || cairo_font_face_status(f.face) != CAIRO_STATUS_SUCCESS) {
+        // No fontconfig match: cairo's own sans-serif choice.
+        if (f.face)
+            cairo_font_face_destroy(f.face);
+        f.face =
+            cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                                       style == IText::kStyleBold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    return f;
+}
+
+Face& FaceFor(FontCache& c, const IText& style)
+{
+    FaceKey key{style.face, style.style};
+    auto it = c.faces.find(key);
+    if (it == c.faces.end())
+        it = c.faces.emplace(key, MakeFace(style.face, style.style)).first;
+    return it->second;
+}
+
+} // namespace
+
+cairo_scaled_font_t* ScaledFont(const IText& style)
+{
+    FontCache& c = Cache();
+    std::lock_guard lock(c.mutex);
+    const int size = style.size > 0 ? style.size : 1;
+    auto key = std::make_tuple(style.face, static_cast<int>(style.style), size);
+    auto it = c.scaled.find(key);
+    if (it != c.scaled.end())
+        return it->second;
+    cairo_font_face_t* face = FaceFor(c, style).face;
+    cairo_matrix_t fontMatrix;
+    cairo_matrix_t identity;
+    cairo_matrix_init_scale(&fontMatrix, size, size);
+    cairo_matrix_init_identity(&identity);
+    // Grey antialiasing and unhinted metrics: the same layout on every screen.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_scaled_font_t* font = cairo_scaled_font_create(face, &fontMatrix, &identity, options);
+    cairo_font_options_destroy(options);
+    c.scaled.emplace(key, font);
+    return font;
+}
+
+std::string MatchedFamily(const IText& style)
+{
+    FontCache& c = Cache();
+    std::lock_guard lock(c.mutex);
+    return FaceFor(c, style).family;
+}
+
+double TextWidth(const IText& style, const std::string& utf8)
+{
+    cairo_text_extents_t ext;
+    cairo_scaled_font_text_extents(ScaledFont(style), utf8.c_str(), &ext);
+    return ext.x_advance;
+}
+
+double FontAscent(const IText& style)
+{
+    cairo_font_extents_t ext;
+    cairo_scaled_font_extents(ScaledFont(style), &ext);
+    return ext.ascent;
+}
+
+double LineHeight(const IText& style)
+{
+    cairo_font_extents_t ext;
+    cairo_scaled_font_extents(ScaledFont(style), &ext);
+    return ext.height;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0.
+std::size_t SequenceLength(const std::string& s, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4;
+    else
+        return 0;
+    if (i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+} // namespace
+
+std::string ToUtf8(const std::string& text)
+{
+    bool valid = true;
+    for (std::size_t i = 0; i < text.size() && valid;) {
+        const std::size_t n = SequenceLength(text, i);
+        valid = n > 0;
+        i += n;
+    }
+    if (valid)
+        return text;
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::size_t Utf8Length(const std::string& utf8)
+{
+    std::size_t n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::size_t Utf8Offset(const std::string& utf8, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < utf8.size() && n > 0) {
+        ++i;
+        while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80)
+            ++i;
+        --n;
+    }
+    return i;
+}
+
+} // namespace gfx

@@ -1,0 +1,33 @@
+// Text faces through fontconfig and FreeType (cairo's FT font faces). A face
+// is asked for by name ("Arial" maps to a metric-compatible sans such as
+// Liberation Sans) and shared by every editor of the process.
+#pragma once
+
+#include <string>
+
+#include <cairo.h>
+
+#include "framework/graphics/IText.h"
+
+namespace gfx {
+
+// A scaled font for the style (face, size, bold/italic); owned by the cache,
+// valid for the life of the process.
+cairo_scaled_font_t* ScaledFont(const IText& style);
+// The family fontconfig chose for the style's face, e.g. "Liberation Sans".
+std::string MatchedFamily(const IText& style);
+
+// Width in pixels of one line of text (its advance).
+double TextWidth(const IText& style, const std::string& utf8);
+// Ascent and line height of the style's font in pixels.
+double FontAscent(const IText& style);
+double LineHeight(const IText& style);
+
+// Texts are UTF-8; a text that is not valid UTF-8 is read as Latin-1.
+std::string ToUtf8(const std::string& text);
+// The number of characters (code points) of a UTF-8 text.
+std::size_t Utf8Length(const std::string& utf8);
+// The byte offset of character n (at most the text's size).
+std::size_t Utf8Offset(const std::string& utf8, std::size_t n);
+
+} // namespace gfx

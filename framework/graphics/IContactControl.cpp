@@ -1,0 +1,7 @@
+#include "framework/graphics/IContactControl.h"
+
+void IContactControl::OnMouseUp(int, int, const IMouseMod&)
+{
+    mValue = 0.0;
+    SetDirty(true);
+}

@@ -1,0 +1,126 @@
+// The base of every editor control: a rectangle, an optional parameter, a
+// normalised value, and the drawing and mouse operations the editor calls.
+//
+// Threads: everything runs on the editor's thread except SetValueFromPlug,
+// which any thread may call while holding the plug-in lock (host automation,
+// MIDI learn); it only stores the value and raises a flag, and the editor
+// applies it (ValueFromPlug) before it next draws.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "framework/IPlugBase.h"
+#include "framework/graphics/IDrawContext.h"
+#include "framework/graphics/IRECT.h"
+
+class IGraphics;
+
+// Buttons and keys held with a mouse event: left, right, Shift, Ctrl, Alt.
+struct IMouseMod {
+    bool L = false;
+    bool R = false;
+    bool S = false;
+    bool C = false;
+    bool A = false;
+};
+
+class IControl {
+public:
+    // paramIdx: the bound parameter (any index the plug-in's GetParamEx
+    // knows), or a negative control id for a control without one.
+    IControl(IPlugBase* plug, const IRECT& rect, int paramIdx = -1);
+    virtual ~IControl();
+    IControl(const IControl&) = delete;
+    IControl& operator=(const IControl&) = delete;
+
+    virtual void Draw(IDrawContext& g);
+    virtual void OnMouseDown(int x, int y, const IMouseMod& mod);
+    virtual void OnMouseUp(int x, int y, const IMouseMod& mod);
+    virtual void OnMouseDrag(int x, int y, int dX, int dY, const IMouseMod& mod);
+    // Returns the control to its default value, when it has one.
+    virtual void OnMouseDblClick(int x, int y, const IMouseMod& mod);
+    virtual void OnMouseWheel(int x, int y, const IMouseMod& mod, int notches);
+    virtual void OnMouseOver(int x, int y, const IMouseMod& mod);
+    virtual void OnMouseOut();
+    virtual bool IsHit(int x, int y) const { return mTargetRECT.Contains(x, y); }
+
+    // The kit's value prompt: a menu of the parameter's display texts, or a
+    // text entry of its value; nothing when prompting is disabled.
+    virtual void PromptUserInput();
+    // The committed text of a text entry this control opened.
+    virtual void TextFromTextEntry(const std::string& text);
+
+    // Marks the control for redraw; with push, sends its value (clamped to
+    // 0..1) to the plug-in when it is bound to a parameter index of 0 or more.
+    virtual void SetDirty(bool pushParamToPlug = true);
+    void Redraw() { SetDirty(false); }
+    // Takes the value and sends it, when it differs from the current one.
+    virtual void SetValueFromUserInput(double value);
+
+    // Any thread, under the plug-in lock: see the file comment.
+    void SetValueFromPlug(double value);
+    // Editor thread: a value the plug-in pushed. The first one also becomes
+    // the default when the control has none; a changed value is redrawn.
+    virtual void ValueFromPlug(double value);
+
+    bool IsDirty() const { return mDirty.load(std::memory_order_relaxed); }
+    void SetClean() { mDirty.store(false, std::memory_order_relaxed); }
+    void Hide(bool hide);
+    bool IsHidden() const { return mHide; }
+    void GrayOut(bool gray);
+    bool IsGrayed() const { return mGrayed; }
+
+    IPlugBase* GetPlug() const { return mPlug; }
+    IGraphics* GetGUI() const { return mGraphics; }
+    // The bound parameter's record, or null.
+    IParameter* GetParam() const;
+    int ParamIdx() const { return mParamIdx; }
+    double GetValue() const { return mValue; }
+    void SetValue(double value) { mValue = value; }
+    double GetDefaultValue() const { return mDefaultValue; }
+    void SetDefaultValue(double value) { mDefaultValue = value; }
+    const IRECT& GetRECT() const { return mRECT; }
+    const IRECT& GetTargetRECT() const { return mTargetRECT; }
+    void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }
+    const std::string& GetTooltip() const { return mTooltip; }
+    void SetTooltip(const std::string& text) { mTooltip = text; }
+    bool MouseDblAsSingleClick() const { return mDblAsSingleClick; }
+    bool IsPromptDisabled() const { return mDisablePrompt; }
+    void DisablePrompt(bool disable) { mDisablePrompt = disable; }
+    // Attached to an editor and not retired from it.
+    bool IsAttached() const { return mAttached; }
+
+protected:
+    // Under the plug-in lock: true while the control is attached and its
+    // editor lets it take input (for answers that arrive after a menu or
+    // dialog closes).
+    bool AcceptsInput() const;
+    static double Clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
+    // Any thread: asks for a redraw and nothing else.
+    void MarkDirty() { mDirty.store(true, std::memory_order_relaxed); }
+
+    IPlugBase* mPlug;
+    IRECT mRECT;
+    IRECT mTargetRECT;
+    int mParamIdx;
+    double mValue = 0.0;
+    double mDefaultValue = -1.0; // below 0: none
+    double mBlendWeight = 1.0;
+    bool mHide = false;
+    bool mGrayed = false;
+    bool mDisablePrompt = false;
+    bool mDblAsSingleClick = false;
+    std::string mTooltip;
+
+private:
+    friend class IGraphics;
+    // Editor thread: applies a value stored by SetValueFromPlug.
+    bool ApplyPendingValue();
+
+    IGraphics* mGraphics = nullptr;
+    bool mAttached = false;
+    std::atomic<bool> mDirty{true};
+    std::atomic<bool> mPendingFromPlug{false};
+    std::atomic<double> mPendingValue{0.0};
+};

@@ -1,0 +1,183 @@
+// The editor object: a fixed-size back buffer, the control list in draw order,
+// mouse handling, the redraw timer and the user dialogs. It exists without a
+// window (controls are built at construction) and shows itself in a child of
+// the host's window while the host has the editor open.
+//
+// Threads: all of it runs on the editor's thread (the host's editor-idle
+// calls), except SetParameterFromPlug, which any thread may call under the
+// plug-in lock. The control list changes only under the plug-in lock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <cairo.h>
+
+#include "framework/IPlugBase.h"
+#include "framework/graphics/IBitmap.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphicsWindow.h"
+#include "framework/graphics/IUserDialogs.h"
+
+class IGraphics : public IPlugEditor {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Decides whether a control takes pointer input and dialog answers now
+    // (the plug-in turns away panel controls whose panel is out of date).
+    using InputGate = std::function<bool(const IControl& control, int index)>;
+
+    static constexpr int kIdleTicksBeforeIdleStep = 21;
+    static constexpr int kTooltipDelayMs = 500;
+
+    IGraphics(IPlugBase* plug, int width, int height, int fps = 25);
+    ~IGraphics() override;
+    IGraphics(const IGraphics&) = delete;
+    IGraphics& operator=(const IGraphics&) = delete;
+
+    IPlugBase* GetPlug() const { return mPlug; }
+    int FPS() const { return mFPS; }
+    // The redraw timer's period: 1000 / fps milliseconds (40 at 25 fps).
+    std::chrono::milliseconds TimerPeriod() const { return mTimerPeriod; }
+
+    // Control list. Attaching takes ownership and returns the index.
+    int AttachControl(IControl* control);
+    // A plain bitmap control over the whole editor, inserted at index 0.
+    int AttachBackground(int bitmapId, const char* name);
+    int NControls() const { return static_cast<int>(mControls.size()); }
+    IControl* GetControl(int idx) const;
+    int IndexOf(const IControl* control) const;
+    // Takes the control out of the list and hands it to the caller, who
+    // deletes it later; its area is redrawn. It no longer takes input.
+    IControl* ReleaseControl(int idx);
+    void HandleMouseOver(bool on) { mHandleMouseOver = on; }
+    void EnableTooltips(bool on) { mTooltips = on; }
+    void SetInputGate(InputGate gate) { mInputGate = std::move(gate); }
+    bool AcceptsInput(const IControl& control) const;
+
+    // Parameters.
+    void SetParameterFromPlug(int paramIdx, double normalized) override;
+    // Every control bound to a parameter index of 0 or more takes that
+    // parameter's normalised value (the plug-in's own parameters included).
+    void RefreshParamControls();
+    // Every control is redrawn without sending its value.
+    void SetAllControlsDirty();
+    // Ends a mouse-over: every control's mouse-out, and no control under the mouse.
+    void EndMouseOver();
+
+    // Input, in editor coordinates; the window calls these, tests may too.
+    void OnMouseDown(int x, int y, const IMouseMod& mod);
+    void OnMouseUp(int x, int y, const IMouseMod& mod);
+    // A move with a button held.
+    void OnMouseDrag(int x, int y, const IMouseMod& mod);
+    void OnMouseDblClick(int x, int y, const IMouseMod& mod);
+    void OnMouseWheel(int x, int y, const IMouseMod& mod, int notches);
+    // A move without a button.
+    void OnMouseOver(int x, int y, const IMouseMod& mod);
+    // The pointer left the editor.
+    void OnMouseOut();
+    IControl* ControlUnderMouse() const { return mMouseOver; }
+    IControl* CapturedControl() const { return mCapture; }
+    // The tooltip shown now, empty when none.
+    const std::string& ShownTooltip() const { return mShownTooltip; }
+
+    // Drawing. Draw paints the dirty controls (and released areas) into the
+    // back buffer under the plug-in lock and returns the areas it painted.
+    std::vector<IRECT> Draw();
+    void DrawAll();
+    const std::uint32_t* BackBuffer() const;
+    int BackBufferStride() const; // in pixels
+    std::uint32_t PixelAt(int x, int y) const;
+
+    // Time. Idle is the host's editor-idle call: window events, dialog
+    // answers, the plug-in's idle step, then the redraw timer counted by
+    // elapsed time (not calls); IdleAt takes the time for tests.
+    void Idle() override { IdleAt(Clock::now()); }
+    void IdleAt(Clock::time_point now);
+    int IdleTicksInARow() const { return mIdleTicks; }
+
+    // Window (IPlugEditor).
+    int Width() const override { return mWidth; }
+    int Height() const override { return mHeight; }
+    bool OpenWindow(void* parent) override;
+    void CloseWindow() override;
+    bool WindowIsOpen() const override { return mWindow != nullptr; }
+    IGraphicsWindow* Window() const { return mWindow.get(); }
+
+    // Bitmaps from the process-wide cache.
+    IBitmap LoadIBitmap(int id, const char* name, int nFrames = 1);
+
+    // User dialogs. The answers reach done only while the owner (when given)
+    // still takes input; they come without the plug-in lock.
+    void PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& where, IUserDialogs::MenuDone done);
+    void MessageBox(IControl* owner, const std::string& text, const std::string& title, platform::MessageType type,
+                    IUserDialogs::MessageDone done);
+    void FileDialog(IControl* owner, const FileDialogRequest& request, IUserDialogs::FileDone done);
+    // The owner's TextFromTextEntry gets the committed text, under the lock.
+    void CreateTextEntry(IControl* owner, const IText& style, const IRECT& where, const std::string& text,
+                         int maxChars);
+    void OpenUrl(const std::string& url) { Dialogs().OpenUrl(url); }
+    // The window's dialogs while it is open, else those set here (tests), else
+    // dialogs that answer every request with a cancel.
+    IUserDialogs& Dialogs();
+    void SetUserDialogs(std::unique_ptr<IUserDialogs> dialogs);
+    // For a caller that must wait for an answer: waits up to ms milliseconds
+    // for window events, handles them (editor input is held off while a
+    // modal dialog is open) and delivers answers; true while a dialog is
+    // still open. Runs no idle step, so no control is deleted meanwhile.
+    bool PumpModal(int ms);
+
+private:
+    friend class IControl;
+    struct Request {
+        IControl* owner = nullptr;
+        bool hasOwner = false;
+    };
+
+    void ControlDestroyed(IControl* control);
+    void ForgetPointers(IControl* control);
+    IControl* ControlAt(int x, int y) const;
+    bool PointerBlocked() const;
+    bool ApplyPendingValues();
+    void UpdateTooltip(Clock::time_point now);
+    void TimerTicks(int ticks);
+    // A request id whose answer is delivered only while its owner takes input.
+    int BeginRequest(IControl* owner);
+    bool EndRequest(int id);
+
+    IPlugBase* mPlug;
+    int mWidth;
+    int mHeight;
+    int mFPS;
+    std::chrono::milliseconds mTimerPeriod;
+    std::vector<std::unique_ptr<IControl>> mControls;
+    std::set<IControl*> mReleased;
+    InputGate mInputGate;
+    bool mHandleMouseOver = false;
+    bool mTooltips = false;
+
+    IControl* mCapture = nullptr;
+    IControl* mMouseOver = nullptr;
+    int mMouseX = 0;
+    int mMouseY = 0;
+    Clock::time_point mHoverSince{};
+    bool mHoverMoved = false;
+    std::string mShownTooltip;
+
+    cairo_surface_t* mSurface = nullptr;
+    std::vector<IRECT> mInvalid; // areas of released controls
+    bool mTimerStarted = false;
+    Clock::time_point mLastTick{};
+    int mIdleTicks = 0;
+
+    std::unique_ptr<IGraphicsWindow> mWindow;
+    std::unique_ptr<IUserDialogs> mDialogs;
+    std::unique_ptr<IUserDialogs> mNoDialogs;
+    std::unordered_map<int, Request> mRequests;
+    int mNextRequest = 1;
+};

@@ -1,0 +1,25 @@
+// A text style: face, size in pixels (the em size), colour, style and
+// horizontal alignment. Text is drawn from the top of its rectangle.
+#pragma once
+
+#include <string>
+
+#include "framework/graphics/IColor.h"
+
+struct IText {
+    enum Style { kStyleNormal, kStyleBold, kStyleItalic };
+    enum Align { kAlignNear, kAlignCenter, kAlignFar };
+
+    std::string face = "Arial";
+    int size = 14;
+    IColor color{255, 0, 0, 0};
+    Style style = kStyleNormal;
+    Align align = kAlignCenter;
+
+    IText() = default;
+    IText(int size_, const IColor& color_, const char* face_ = "Arial", Style style_ = kStyleNormal,
+          Align align_ = kAlignCenter)
+        : face(face_), size(size_), color(color_), style(style_), align(align_)
+    {
+    }
+};

@@ -1,0 +1,33 @@
+// A text label. SetTextFromPlug may be called from any thread; the editor
+// takes the new text before it next draws.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/IText.h"
+
+class ITextControl : public IControl {
+public:
+    ITextControl(IPlugBase* plug, const IRECT& rect, const IText& style, const std::string& text = "");
+
+    void Draw(IDrawContext& g) override;
+    void SetTextFromPlug(const std::string& text);
+    // Editor thread.
+    const std::string& GetText();
+    void SetText(const std::string& text);
+    const IText& GetStyle() const { return mStyle; }
+
+protected:
+    IText mStyle;
+    std::string mText;
+
+private:
+    void TakePendingText();
+
+    std::mutex mPendingMutex;
+    std::string mPendingText;
+    std::atomic<bool> mTextPending{false};
+};

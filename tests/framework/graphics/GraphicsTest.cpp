@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "framework/graphics/BlockingMessageUi.h"
+#include "framework/graphics/Fonts.h"
+#include "framework/graphics/GraphicsTestPlug.h"
+#include "framework/graphics/IBitmapControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/ScriptedUserDialogs.h"
+#include "framework/graphics/ITextControl.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tv::test::FrameColor;
+using tv::test::GraphicsTestPlug;
+
+// Records the mouse calls it gets.
+class Probe : public IControl {
+public:
+    Probe(IPlugBase* plug, const IRECT& r, int param = -1, bool dblAsSingle = false) : IControl(plug, r, param)
+    {
+        mDblAsSingleClick = dblAsSingle;
+    }
+    void OnMouseDown(int x, int y, const IMouseMod& mod) override { log.push_back("down " + Pt(x, y, mod)); }
+    void OnMouseUp(int x, int y, const IMouseMod& mod) override { log.push_back("up " + Pt(x, y, mod)); }
+    void OnMouseDrag(int, int, int dX, int dY, const IMouseMod&) override
+    {
+        log.push_back("drag " + std::to_string(dX) + "," + std::to_string(dY));
+    }
+    void OnMouseDblClick(int x, int y, const IMouseMod& mod) override
+    {
+        log.push_back("dbl");
+        IControl::OnMouseDblClick(x, y, mod);
+    }
+    void OnMouseWheel(int, int, const IMouseMod&, int n) override { log.push_back("wheel " + std::to_string(n)); }
+    void OnMouseOver(int, int, const IMouseMod&) override { ++overs; }
+    void OnMouseOut() override { log.push_back("out"); }
+    void Draw(IDrawContext& g) override { g.FillRect(IColor(255, 0, 200, 0), mRECT); }
+
+    static std::string Pt(int x, int y, const IMouseMod& m)
+    {
+        return std::to_string(x) + "," + std::to_string(y) + (m.L ? " L" : "") + (m.R ? " R" : "");
+    }
+    std::vector<std::string> log;
+    int overs = 0;
+};
+
+class GraphicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { tv::test::InstallTestBitmaps(); }
+
+    Probe* Add(const IRECT& r, int param = -1, bool dblAsSingle = false)
+    {
+        auto* p = new Probe(&plug, r, param, dblAsSingle);
+        gui.AttachControl(p);
+        return p;
+    }
+
+    GraphicsTestPlug plug;
+    IGraphics gui{&plug, 1280, 650, 25};
+    IMouseMod left{true, false, false, false, false};
+};
+
+TEST_F(GraphicsTest, TopmostVisibleControlTakesThePointer)
+{
+    gui.AttachBackground(1, "resources/img/back.png");
+    Probe* low = Add(IRECT(10, 10, 100, 100));
+    Probe* high = Add(IRECT(50, 50, 150, 150));
+    ASSERT_EQ(gui.NControls(), 3);
+    EXPECT_EQ(gui.IndexOf(low), 1);
+
+    gui.OnMouseDown(60, 60, left); // both lie under the point: the later one wins
+    gui.OnMouseUp(60, 60, left);
+    gui.OnMouseDown(20, 20, left);
+    gui.OnMouseUp(20, 20, left);
+    EXPECT_EQ(high->log, (std::vector<std::string>{"down 60,60 L", "up 60,60 L"}));
+    EXPECT_EQ(low->log, (std::vector<std::string>{"down 20,20 L", "up 20,20 L"}));
+
+    high->Hide(true);
+    gui.OnMouseDown(60, 60, left);
+    EXPECT_EQ(low->log.back(), "down 60,60 L");
+    gui.OnMouseUp(60, 60, left);
+
+    // A gate that turns a control away makes the point dead, not the one below.
+    high->Hide(false);
+    gui.SetInputGate([high](const IControl& c, int) { return &c != high; });
+    const std::size_t before = low->log.size();
+    gui.OnMouseDown(60, 60, left);
+    EXPECT_EQ(low->log.size(), before);
+    EXPECT_EQ(high->log.size(), 2u);
+}
+
+TEST_F(GraphicsTest, PressCapturesDragsAndReleaseWherever)
+{
+    Probe* p = Add(IRECT(10, 10, 50, 50));
+    gui.OnMouseDown(20, 20, left);
+    gui.OnMouseDrag(20, 25, left);
+    gui.OnMouseDrag(20, 25, left); // no move, no call
+    gui.OnMouseDrag(300, 5, left); // outside: still the captured control
+    gui.OnMouseUp(400, 400, left);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"down 20,20 L", "drag 0,5", "drag 280,-20", "up 400,400 L"}));
+    gui.OnMouseDrag(20, 30, left); // nothing captured any more
+    EXPECT_EQ(p->log.size(), 4u);
+}
+
+TEST_F(GraphicsTest, DoubleClickGoesToDownOrToTheDefault)
+{
+    Probe* single = Add(IRECT(0, 0, 10, 10), -1, true);
+    Probe* withDefault = Add(IRECT(20, 0, 30, 10), 7);
+    withDefault->SetDefaultValue(0.25);
+    withDefault->SetValue(0.9);
+    gui.OnMouseDblClick(5, 5, left);
+    gui.OnMouseDblClick(25, 5, left);
+    EXPECT_EQ(single->log, (std::vector<std::string>{"down 5,5 L"}));
+    EXPECT_EQ(withDefault->log, (std::vector<std::string>{"dbl"}));
+    EXPECT_DOUBLE_EQ(withDefault->GetValue(), 0.25);
+    ASSERT_FALSE(plug.sent.empty());
+    EXPECT_EQ(plug.sent.back().idx, 7);
+    EXPECT_DOUBLE_EQ(plug.sent.back().normalized, 0.25);
+}
+
+TEST_F(GraphicsTest, MouseOverOutAndTooltipAfterARest)
+{
+    gui.HandleMouseOver(true);
+    gui.EnableTooltips(true);
+    Probe* a = Add(IRECT(0, 0, 50, 50));
+    Probe* b = Add(IRECT(60, 0, 110, 50));
+    a->SetTooltip("Tip A");
+    const auto t0 = IGraphics::Clock::now();
+    gui.OnMouseOver(10, 10, {});
+    gui.IdleAt(t0);
+    gui.IdleAt(t0 + 300ms);
+    EXPECT_EQ(gui.ShownTooltip(), "");
+    gui.IdleAt(t0 + 600ms);
+    EXPECT_EQ(gui.ShownTooltip(), "Tip A");
+    EXPECT_EQ(gui.ControlUnderMouse(), a);
+
+    gui.OnMouseOver(70, 10, {});
+    EXPECT_EQ(a->log, (std::vector<std::string>{"out"}));
+    EXPECT_EQ(gui.ShownTooltip(), "");
+    gui.IdleAt(t0 + 700ms);
+    gui.IdleAt(t0 + 2s);
+    EXPECT_EQ(gui.ShownTooltip(), ""); // b has no tooltip
+    EXPECT_EQ(b->overs, 1);
+
+    gui.EndMouseOver();
+    EXPECT_EQ(gui.ControlUnderMouse(), nullptr);
+    EXPECT_EQ(a->log.back(), "out");
+    EXPECT_EQ(b->log.back(), "out");
+}
+
+TEST_F(GraphicsTest, TimerCountsTimeNotCalls)
+{
+    // A host calling every 66 ms: 40 ms ticks by elapsed time; an idle step at
+    // every host call and one more per 21 quiet ticks.
+    const auto t0 = IGraphics::Clock::now();
+    const int calls = 151;
+    gui.IdleAt(t0);
+    for (int i = 1; i <= calls; ++i)
+        gui.IdleAt(t0 + i * 66ms);
+    const int ticks = (calls * 66) / 40;
+    EXPECT_EQ(plug.idleSteps.load(), calls + 1 + ticks / 21);
+
+    // A control to redraw at every call: no extra idle steps.
+    GraphicsTestPlug busyPlug;
+    IGraphics busy(&busyPlug, 100, 100, 25);
+    auto* c = new Probe(&busyPlug, IRECT(0, 0, 10, 10));
+    busy.AttachControl(c);
+    busy.IdleAt(t0);
+    for (int i = 1; i <= calls; ++i) {
+        c->SetValueFromPlug((i % 2) ? 1.0 : 0.0);
+        busy.IdleAt(t0 + i * 66ms);
+    }
+    EXPECT_EQ(busyPlug.idleSteps.load(), calls + 1);
+}
+
+TEST_F(GraphicsTest, ValuesFromOtherThreadsWaitForTheEditor)
+{
+    Probe* p = Add(IRECT(0, 0, 10, 10), 5);
+    gui.Draw();
+    std::thread audio([&] {
+        IMutexLock lock(plug.Mutex());
+        gui.SetParameterFromPlug(5, 0.75);
+    });
+    audio.join();
+    EXPECT_DOUBLE_EQ(p->GetValue(), 0.0); // not yet: the editor applies it
+    const auto painted = gui.Draw();
+    EXPECT_DOUBLE_EQ(p->GetValue(), 0.75);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], IRECT(0, 0, 10, 10));
+
+    // Many writers against a drawing editor: the last value wins.
+    std::thread writer([&] {
+        for (int i = 0; i <= 1000; ++i) {
+            IMutexLock lock(plug.Mutex());
+            gui.SetParameterFromPlug(5, i / 1000.0);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        gui.Draw();
+    writer.join();
+    gui.Draw();
+    EXPECT_DOUBLE_EQ(p->GetValue(), 1.0);
+}
+
+TEST_F(GraphicsTest, PushReachesOwnParametersBeyondTheHostsAndNotNegativeIds)
+{
+    Probe* own = Add(IRECT(0, 0, 10, 10), 302);
+    Probe* extra = Add(IRECT(0, 0, 10, 10), -2);
+    Probe* id = Add(IRECT(0, 0, 10, 10), -307);
+    own->SetValue(1.0);
+    own->SetDirty(true);
+    extra->SetValue(1.0);
+    extra->SetDirty(true);
+    id->SetDirty(true);
+    ASSERT_EQ(plug.sent.size(), 1u);
+    EXPECT_EQ(plug.sent[0].idx, 302);
+    EXPECT_DOUBLE_EQ(plug.own[1].Value(), 1.0);
+
+    // The refresh reaches them too.
+    plug.own[2].Set(1.0);
+    Probe* own3 = Add(IRECT(0, 0, 10, 10), 303);
+    gui.RefreshParamControls();
+    gui.Draw();
+    EXPECT_DOUBLE_EQ(own3->GetValue(), 1.0);
+}
+
+TEST_F(GraphicsTest, DrawsFramesAndRepaintsReleasedAreas)
+{
+    gui.AttachBackground(1, "resources/img/back.png");
+    auto* knob = new IBitmapControl(&plug, 100, 100, 3, gui.LoadIBitmap(21, "resources/img/knob.png", 65));
+    gui.AttachControl(knob);
+    auto* label = new ITextControl(&plug, IRECT(300, 300, 400, 320), IText(14, IColor(255, 255, 255, 255)), "Text");
+    gui.AttachControl(label);
+    EXPECT_EQ(knob->GetRECT(), IRECT(100, 100, 132, 132));
+
+    struct Case {
+        double value;
+        int frame;
+    };
+    for (Case c : {Case{0.0, 1}, Case{1.0, 65}, Case{0.5, 33}, Case{0.3, 20}, Case{0.49, 32}}) {
+        knob->SetValueFromPlug(c.value);
+        gui.Draw();
+        EXPECT_EQ(gui.PixelAt(101, 101), FrameColor(c.frame)) << c.value;
+        EXPECT_EQ(gui.PixelAt(131, 131), FrameColor(c.frame)) << c.value;
+    }
+    EXPECT_EQ(gui.PixelAt(132, 132), 0xFF202020u);
+
+    // Text shows as pixels that are not the background, inside its area.
+    gui.DrawAll();
+    int lit = 0;
+    for (int y = 300; y < 320; ++y)
+        for (int x = 300; x < 400; ++x)
+            lit += gui.PixelAt(x, y) != 0xFF202020u;
+    EXPECT_GT(lit, 10);
+
+    delete gui.ReleaseControl(gui.IndexOf(knob));
+    const auto painted = gui.Draw();
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], IRECT(100, 100, 132, 132));
+    EXPECT_EQ(gui.PixelAt(101, 101), 0xFF202020u);
+}
+
+TEST_F(GraphicsTest, AnswersReachOnlyControlsThatStillTakeInput)
+{
+    auto* script = new ScriptedUserDialogs;
+    gui.SetUserDialogs(std::unique_ptr<IUserDialogs>(script));
+    Probe* kept = Add(IRECT(0, 0, 10, 10));
+    Probe* released = Add(IRECT(0, 0, 10, 10));
+    Probe* destroyed = Add(IRECT(0, 0, 10, 10));
+    Probe* gated = Add(IRECT(0, 0, 10, 10));
+    IPopupMenu menu;
+    menu.AddItem("a");
+    int delivered = 0;
+    auto ask = [&](IControl* owner) {
+        script->menuAnswers.push_back(std::vector<int>{0});
+        gui.PopupMenu(owner, menu, IRECT(), [&](const IPopupMenuResult& r) { delivered += r.chosen; });
+    };
+
+    ask(kept);
+    gui.Idle();
+    EXPECT_EQ(delivered, 1);
+
+    ask(released);
+    std::unique_ptr<IControl> owned(gui.ReleaseControl(gui.IndexOf(released)));
+    gui.Idle();
+    ask(destroyed);
+    delete gui.ReleaseControl(gui.IndexOf(destroyed));
+    gui.Idle();
+    gui.SetInputGate([gated](const IControl& c, int) { return &c != gated; });
+    ask(gated);
+    gui.Idle();
+    EXPECT_EQ(delivered, 1);
+
+    ask(nullptr); // no owner: always answered
+    gui.Idle();
+    EXPECT_EQ(delivered, 2);
+}
+
+TEST_F(GraphicsTest, BlockingMessageUiWaitsForTheAnswer)
+{
+    auto* script = new ScriptedUserDialogs;
+    gui.SetUserDialogs(std::unique_ptr<IUserDialogs>(script));
+    BlockingMessageUi ui(gui);
+    script->boxAnswers.push_back(platform::MessageButton::Yes);
+    EXPECT_EQ(ui.MessageBox("Sure?", "Ask", platform::MessageType::YesNo), platform::MessageButton::Yes);
+    EXPECT_EQ(ui.MessageBox("Again?", "Ask", platform::MessageType::YesNo), platform::MessageButton::No);
+    ASSERT_EQ(script->boxes.size(), 2u);
+    EXPECT_EQ(script->boxes[0].text, "Sure?");
+
+    // Without a window or a script every box closes unanswered.
+    GraphicsTestPlug plain;
+    IGraphics bare(&plain, 10, 10);
+    BlockingMessageUi bareUi(bare);
+    EXPECT_EQ(bareUi.MessageBox("x", "y", platform::MessageType::YesNo), platform::MessageButton::No);
+    EXPECT_EQ(bareUi.MessageBox("x", "y", platform::MessageType::Info), platform::MessageButton::Ok);
+}
+
+TEST_F(GraphicsTest, ReleasedControlOutlivesItsEditor)
+{
+    std::unique_ptr<IControl> kept;
+    {
+        GraphicsTestPlug p;
+        IGraphics g(&p, 10, 10);
+        g.AttachControl(new Probe(&p, IRECT(0, 0, 5, 5)));
+        kept.reset(g.ReleaseControl(0));
+    }
+    kept.reset(); // no call into the gone editor
+}
+
+TEST(Fonts, ArialComesFromAMetricCompatibleFaceAndTextsAreUtf8)
+{
+    EXPECT_EQ(gfx::MatchedFamily(IText(14, IColor())), "Liberation Sans");
+    const IText t(14, IColor());
+    EXPECT_GT(gfx::TextWidth(t, "WWW"), gfx::TextWidth(t, "iii"));
+    EXPECT_GT(gfx::LineHeight(t), 14.0);
+    EXPECT_EQ(gfx::ToUtf8("caf\xE9"), "caf\xC3\xA9"); // Latin-1 read as such
+    EXPECT_EQ(gfx::ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
+    EXPECT_EQ(gfx::Utf8Length("caf\xC3\xA9"), 4u);
+}
+
+} // namespace
