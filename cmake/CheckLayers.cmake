@@ -20,6 +20,11 @@ set(rules
 set(gui_headers "X11/|cairo|png\\.h|ft2build|fontconfig/")
 set(gui_allowed "framework/graphics|editor")
 
+# The editor reaches the engine through one boundary header and the plain
+# records it names.
+set(editor_core_headers
+  "core/EngineView.h|core/EditorLink.h|core/SlotDisplay.h|core/Constants.h|core/GuiRequest.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/SignalSource.h|core/Module.h")
+
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/framework/*.h ${ROOT}/framework/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
@@ -54,6 +59,9 @@ foreach(src IN LISTS sources)
           set(ok TRUE)
         endif()
       endforeach()
+      if(ok AND src MATCHES "^editor/" AND target MATCHES "^core/" AND NOT target MATCHES "^(${editor_core_headers})$")
+        set(ok FALSE)
+      endif()
       if(NOT ok)
         list(APPEND failures "${src}: includes \"${target}\"")
       endif()

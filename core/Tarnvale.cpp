@@ -6,7 +6,8 @@
 #include "core/Module.h"
 #include "framework/Text.h"
 
-Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile)
+Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile,
+                   const EditorFactory& makeEditor)
     : Synth(host, settingsFile), mModules(modules)
 {
     // Own parameters 300..303 start neutral; InitMasterParams sets them up.
@@ -44,7 +45,10 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
         OnParamChange(idx);
     }
 
-    // The editor's fixed controls are built by the editor when it attaches.
+    if (makeEditor) {
+        mOwnedEditor = makeEditor(*this);
+        SetEditorLink(mOwnedEditor.get());
+    }
 
     mBulkLoad = true;
     LoadStartupBank();
@@ -55,6 +59,9 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
 
 Tarnvale::~Tarnvale()
 {
+    // The editor's controls point into the engine: it goes first.
+    SetEditorLink(nullptr);
+    mOwnedEditor.reset();
     mTempoClock.reset();
     mAllSources.Clear();
     mVoiceSources.Reset();

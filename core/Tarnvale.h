@@ -2,11 +2,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "core/Constants.h"
+#include "core/EditorLink.h"
 #include "core/GuiRequest.h"
 #include "core/Module.h"
 #include "core/ModuleCatalog.h"
@@ -26,8 +28,16 @@ struct MidiSources {
 
 class Tarnvale : public Synth, public ModuleHost {
 public:
-    // modules: the module types the slots can hold; settingsFile as for Synth.
-    Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile);
+    // Makes the editor for a plug-in object, during its construction (after
+    // the master parameters, before the startup bank): the editor builds its
+    // fixed controls then. The plug-in object owns it.
+    using EditorFactory = std::function<std::unique_ptr<EditorLink>(Tarnvale&)>;
+
+    // modules: the module types the slots can hold; settingsFile as for
+    // Synth; makeEditor: none for a plug-in object without an editor (tools,
+    // most tests).
+    Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile,
+             const EditorFactory& makeEditor = nullptr);
     ~Tarnvale() override;
 
     // Framework overrides.
@@ -161,6 +171,7 @@ private:
     int SlotOfParamIndex(int paramIdx) const;
 
     const ModuleCatalog& mModules;
+    std::unique_ptr<EditorLink> mOwnedEditor;
     std::unique_ptr<TempoClock> mTempoClock;
     PolyVoice mVoices[kNumVoices];
     std::unique_ptr<Module> mMasterModules[kNumSlots];

@@ -1,0 +1,272 @@
+#include "core/EngineView.h"
+
+#include "core/Tarnvale.h"
+#include "core/UpdateCheck.h"
+
+PluginMutex& EngineView::Lock()
+{
+    return mPlug.Mutex();
+}
+
+const ModuleCatalog& EngineView::Modules() const
+{
+    return mPlug.Modules();
+}
+
+const ModuleDescriptor& EngineView::Descriptor(int slot) const
+{
+    return mPlug.Descriptor(slot < 0 || slot >= kNumSlots ? 0 : slot);
+}
+
+int EngineView::PanelOrder(int position) const
+{
+    return (position >= 0 && position < kNumSlots) ? mPlug.PanelOrder(position) : 0;
+}
+
+const SourceList& EngineView::VoiceSources() const
+{
+    return mPlug.VoiceSources();
+}
+
+const SourceList& EngineView::MasterSources() const
+{
+    return mPlug.MasterSources();
+}
+
+const SourceList& EngineView::AllSources() const
+{
+    return mPlug.AllSources();
+}
+
+const IParameter& EngineView::Param(int index) const
+{
+    return *mPlug.GetParamEx(index);
+}
+
+int EngineView::CurrentProgram() const
+{
+    return mPlug.GetCurrentPresetIdx();
+}
+
+const char* EngineView::ProgramName(int program) const
+{
+    return mPlug.GetPresetName(program);
+}
+
+int EngineView::MidiSourceController(int source) const
+{
+    return (source >= 0 && source < kNumMidiSources) ? mPlug.GetMidiSources().controller[source] : -1;
+}
+
+std::string EngineView::TuningName() const
+{
+    return mPlug.TuningName();
+}
+
+const char* EngineView::VersionLabel() const
+{
+    return mPlug.VersionLabelText();
+}
+
+bool EngineView::IsLearning() const
+{
+    return mPlug.IsLearning();
+}
+
+bool EngineView::PanelRebuildPending() const
+{
+    return mPlug.PanelRebuildPending();
+}
+
+void EngineView::ClearPanelRebuild()
+{
+    mPlug.ClearPanelRebuild();
+}
+
+bool EngineView::HighlightSources() const
+{
+    return mPlug.HighlightSources();
+}
+
+void EngineView::SetHighlightSources(bool on)
+{
+    mPlug.SetHighlightSources(on);
+}
+
+Module* EngineView::DisplayModule(int slot) const
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return nullptr;
+    return mPlug.Descriptor(slot).master ? mPlug.MasterModule(slot) : mPlug.Voice(0).OwnModule(slot);
+}
+
+void EngineView::SetParam(int index, double normalized)
+{
+    mPlug.SetParamFromEditor(index, normalized);
+}
+
+void EngineView::PostRequest(int kind, int slotOrPosition, int argument)
+{
+    mPlug.PostGuiRequest(kind, slotOrPosition, argument);
+}
+
+void EngineView::PlayNote(int key, int velocity)
+{
+    MidiMessage m;
+    m.status = 0x90;
+    m.data1 = static_cast<std::uint8_t>(key & 0x7F);
+    m.data2 = static_cast<std::uint8_t>(velocity & 0x7F);
+    mPlug.ProcessMidiMsg(m);
+}
+
+void EngineView::AllNotesOff()
+{
+    IMutexLock lock(mPlug.Mutex());
+    mPlug.AllNotesOff();
+}
+
+void EngineView::ArmMidiLearn(bool on, bool unlearn)
+{
+    mPlug.ArmMidiLearn(on, unlearn);
+}
+
+void EngineView::SetMidiSourceController(int source, int controller)
+{
+    mPlug.SetMidiSourceController(source, controller);
+}
+
+void EngineView::SelectProgram(int program)
+{
+    mPlug.SelectProgram(program);
+}
+
+void EngineView::RenameProgram(const char* name)
+{
+    mPlug.ModifyCurrentPreset(name);
+    mPlug.InformHostOfProgramChange();
+}
+
+void EngineView::CopyProgram()
+{
+    mPlug.CopyProgram();
+}
+
+void EngineView::PasteProgram()
+{
+    mPlug.PasteProgram();
+}
+
+void EngineView::InitProgram()
+{
+    mPlug.InitProgram();
+}
+
+bool EngineView::LoadProgramFile(const std::string& path)
+{
+    return mPlug.LoadProgramFile(path.c_str());
+}
+
+bool EngineView::SaveProgramFile(const std::string& path)
+{
+    return mPlug.SaveProgramFile(path.c_str());
+}
+
+bool EngineView::LoadBankFile(const std::string& path)
+{
+    return mPlug.LoadBankFile(path.c_str());
+}
+
+bool EngineView::SaveBankFile(const std::string& path)
+{
+    return mPlug.SaveBankFile(path.c_str());
+}
+
+std::string EngineView::StartupBank() const
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().StartupBank();
+}
+
+bool EngineView::SetStartupBank(const std::string& path)
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().SetStartupBank(path);
+}
+
+bool EngineView::ClearStartupBank()
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().ClearStartupBank();
+}
+
+std::string EngineView::WavFolder() const
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().WavFolder();
+}
+
+bool EngineView::MidiThru() const
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().MidiThru();
+}
+
+bool EngineView::IgnoreProgramChange() const
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().IgnoreProgramChange();
+}
+
+bool EngineView::SetWavFolderAndMidiOptions(const std::string& wavFolder, bool midiThru, bool ignoreProgramChange)
+{
+    IMutexLock lock(mPlug.Mutex());
+    Settings& s = mPlug.GetSettings();
+    s.SetWavFolder(wavFolder);
+    s.SetMidiThru(midiThru);
+    s.SetIgnoreProgramChange(ignoreProgramChange);
+    return s.WriteSettings();
+}
+
+void EngineView::MakeRelativeWavPath(std::string& path) const
+{
+    IMutexLock lock(mPlug.Mutex());
+    mPlug.GetSettings().MakeRelativeWavPath(path);
+}
+
+std::string EngineView::SettingsFolder() const
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().SettingsFolder();
+}
+
+int EngineView::LoadTuningFile(const std::string& path, bool exact)
+{
+    return mPlug.LoadTuningFile(path.c_str(), exact);
+}
+
+void EngineView::ResetCustomTuning()
+{
+    mPlug.ResetCustomTuning();
+}
+
+int EngineView::CheckForUpdate(platform::MessageUi& ui)
+{
+    std::string server;
+    {
+        IMutexLock lock(mPlug.Mutex());
+        server = mPlug.GetSettings().UpdateServer();
+    }
+    return ::CheckForUpdate(ui, server);
+}
+
+void EngineView::SetSlotFile(int slot, const std::string& path, int paramIndex, double plainValue)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    IMutexLock lock(mPlug.Mutex());
+    SlotFileData& f = mPlug.Descriptor(slot).fileData;
+    f.path = path;
+    f.loadPending = true;
+    IParameter* p = mPlug.GetParamEx(paramIndex);
+    mPlug.SetParamFromEditor(paramIndex, p->ParamNormalized(plainValue));
+}
