@@ -9,6 +9,8 @@
 #include "modules/filters/Ladder.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/sequencers/AudioSwitch.h"
+#include "modules/sequencers/SeqSwitch.h"
 #include "modules/sequencers/Sequencer.h"
 
 namespace {
@@ -40,9 +42,9 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {15, "Voltage Proc.", "VP-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {16, "Sample Delay", "SD-", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {17, "Sequencer", "SQ-", kCategorySequencers, false, DescribeSequencer, SetUpSequencerParams, CreateModule<Sequencer>, 0, false, KF::kNone},
-    {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {18, "Seq. Switch", "SW-", kCategorySequencers, false, DescribeSeqSwitch, SetUpSeqSwitchParams, CreateModule<SeqSwitch>, 0, false, KF::kNone},
     {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {20, "Audio Switch", "AS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {20, "Audio Switch", "AS-", kCategorySequencers, false, DescribeAudioSwitch, SetUpAudioSwitchParams, CreateModule<AudioSwitch>, 0, false, KF::kNone},
     {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
