@@ -10,6 +10,7 @@
 #include "modules/modulators/Envelope.h"
 #include "modules/oscillators/Oscillator.h"
 #include "modules/sequencers/AudioSwitch.h"
+#include "modules/sequencers/BeatSeq.h"
 #include "modules/sequencers/SeqSwitch.h"
 #include "modules/sequencers/Sequencer.h"
 
@@ -47,7 +48,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {20, "Audio Switch", "AS-", kCategorySequencers, false, DescribeAudioSwitch, SetUpAudioSwitchParams, CreateModule<AudioSwitch>, 0, false, KF::kNone},
     {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {23, "Beat Seq.", "BS-", kCategorySequencers, false, DescribeBeatSeq, SetUpBeatSeqParams, CreateModule<BeatSeq>, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, true, KF::kNone},
