@@ -11,6 +11,7 @@
 #include "modules/oscillators/Oscillator.h"
 #include "modules/sequencers/AudioSwitch.h"
 #include "modules/sequencers/BeatSeq.h"
+#include "modules/sequencers/SeqClock.h"
 #include "modules/sequencers/SeqSwitch.h"
 #include "modules/sequencers/Sequencer.h"
 
@@ -73,7 +74,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {45, "Oscilloscope", "Scp", kCategoryTools, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
     {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {48, "Seq. Clock", "Clk", kCategorySequencers, false, DescribeSeqClock, SetUpSeqClockParams, CreateModule<SeqClock>, 0, false, KF::kNone},
     {49, "Analyzer", "Aly", kCategoryProcessors, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, nullptr, nullptr, nullptr, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
