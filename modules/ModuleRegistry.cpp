@@ -14,6 +14,7 @@
 #include "modules/sequencers/SeqClock.h"
 #include "modules/sequencers/SeqSwitch.h"
 #include "modules/sequencers/Sequencer.h"
+#include "modules/tools/GateTools.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {20, "Audio Switch", "AS-", kCategorySequencers, false, DescribeAudioSwitch, SetUpAudioSwitchParams, CreateModule<AudioSwitch>, 0, false, KF::kNone},
     {21, "LAG/Adder", "LA-", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {22, "Gate Tools", "GT", kCategoryTools, false, DescribeGateTools, SetUpGateToolsParams, CreateModule<GateTools>, 0, false, KF::kNone},
     {23, "Beat Seq.", "BS-", kCategorySequencers, false, DescribeBeatSeq, SetUpBeatSeqParams, CreateModule<BeatSeq>, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
