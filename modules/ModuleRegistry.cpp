@@ -15,6 +15,9 @@
 #include "modules/sequencers/SeqSwitch.h"
 #include "modules/sequencers/Sequencer.h"
 #include "modules/tools/GateTools.h"
+#include "modules/tools/KeyGate.h"
+#include "modules/tools/KeyMod.h"
+#include "modules/tools/KeySignal.h"
 
 namespace {
 
@@ -80,9 +83,9 @@ const ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {50, "Filter Bank", "FB-", kCategoryFilters, true, nullptr, nullptr, nullptr, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {52, "Sample Player", "Spl-", kCategoryOscillators, true, nullptr, nullptr, nullptr, 3, true, KF::kNone},
-    {53, "Keyed Gate", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
-    {54, "Keyed Mod.", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
-    {55, "Keyed Signal", "Key", kCategoryTools, true, nullptr, nullptr, nullptr, 8, false, KF::kNone},
+    {53, "Keyed Gate", "Key", kCategoryTools, false, DescribeKeyGate, SetUpKeyBaseParams, CreateModule<KeyGate>, 8, false, KF::kNone},
+    {54, "Keyed Mod.", "Key", kCategoryTools, false, DescribeKeyMod, SetUpKeyBaseParams, CreateModule<KeyMod>, 8, false, KF::kNone},
+    {55, "Keyed Signal", "Key", kCategoryTools, true, DescribeKeySignal, SetUpKeyBaseParams, CreateModule<KeySignal>, 8, false, KF::kNone},
 };
 // clang-format on
 

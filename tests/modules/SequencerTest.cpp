@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/Module.h"
 #include "framework/IParameter.h"
+#include "modules/ModuleRegistry.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/TickScript.h"
+#include "modules/sequencers/AudioSwitch.h"
 #include "modules/sequencers/Sequencer.h"
 
 using tv::test::ModuleTestHost;
@@ -195,3 +198,34 @@ TEST(Sequencer, Ports)
     EXPECT_EQ(m.Record(P::kLoop).GetDefault(), 1.0);
 }
 
+TEST(SequencerFamily, FreshInstancesReadZero)
+{
+    // Every field read before the first control tick, the sample rate and the
+    // parameters starts at zero: a new instance is silent and at step 1,
+    // whatever its inputs hold (the Audio Switch's ramp and gains included).
+    for (int type : {17, 18, 20, 22, 23, 34, 48, 53, 54, 55}) {
+        SCOPED_TRACE(type);
+        ModuleTestHost m(type);
+        for (double* feed : m.ConnectAll())
+            *feed = 1.0;
+        std::unique_ptr<Module> fresh(ModuleRegistry().Create(&m.Descriptor(), nullptr, &m));
+        for (int selector : m.Descriptor().allPortParams) {
+            if (selector >= 0)
+                fresh->SetParam(static_cast<unsigned>(selector), m.Record(selector).Value());
+            else
+                fresh->SetExtraInput(
+                    static_cast<unsigned>(selector + kParamsPerSlot),
+                    m.Param(ExtraParamIndex(ModuleTestHost::kSlot, selector + kParamsPerSlot))->Value());
+        }
+        m.ShowPanel(16);
+        fresh->UpdateDisplay();
+        for (int n = 0; n < 10; ++n)
+            fresh->ProcessSample();
+        for (int kind : {kSignalAudio, kSignalMod, kSignalGate})
+            for (int i = 0; i < m.Descriptor().GetOutputCount(kind); ++i)
+                EXPECT_EQ(*fresh->PublishedValue(kind, i), 0.0) << "kind " << kind << " output " << i;
+        if (type == 20) {
+            EXPECT_EQ(static_cast<AudioSwitch&>(*fresh).Gain(0), 0.0);
+        }
+    }
+}
