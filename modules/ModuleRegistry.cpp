@@ -7,6 +7,7 @@
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/SignalProc.h"
 #include "modules/amplifiers/StereoMixer.h"
+#include "modules/effects/DelayLine.h"
 #include "modules/filters/Comb.h"
 #include "modules/filters/EQ10.h"
 #include "modules/filters/FilterBank.h"
@@ -34,6 +35,15 @@
 #include "modules/processors/Hilbert.h"
 #include "modules/processors/Ring.h"
 #include "modules/processors/Saturator.h"
+#include "modules/sequencers/AudioSwitch.h"
+#include "modules/sequencers/BeatSeq.h"
+#include "modules/sequencers/SeqClock.h"
+#include "modules/sequencers/SeqSwitch.h"
+#include "modules/sequencers/Sequencer.h"
+#include "modules/tools/GateTools.h"
+#include "modules/tools/KeyGate.h"
+#include "modules/tools/KeyMod.h"
+#include "modules/tools/KeySignal.h"
 #include "modules/tools/LAGAdder.h"
 #include "modules/tools/ModDelay.h"
 #include "modules/tools/SampleDelay.h"
@@ -68,13 +78,13 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {14, "Sample + Hold", "SH-", kCategoryModulators, true, DescribeSHNoise, SetUpSHNoiseParams, CreateModule<SHNoise>, 0, false, KF::kNone},
     {15, "Voltage Proc.", "VP-", kCategoryTools, false, DescribeVoltageProc, SetUpVoltageProcParams, CreateModule<VoltageProc>, 0, false, KF::kNone},
     {16, "Sample Delay", "SD-", kCategoryTools, true, DescribeSampleDelay, SetUpSampleDelayParams, CreateModule<SampleDelay>, 0, false, KF::kNone},
-    {17, "Sequencer", "SQ-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {18, "Seq. Switch", "SW-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {17, "Sequencer", "SQ-", kCategorySequencers, false, DescribeSequencer, SetUpSequencerParams, CreateModule<Sequencer>, 0, false, KF::kNone},
+    {18, "Seq. Switch", "SW-", kCategorySequencers, false, DescribeSeqSwitch, SetUpSeqSwitchParams, CreateModule<SeqSwitch>, 0, false, KF::kNone},
     {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, DescribeOscFormant, SetUpOscFormantParams, CreateModule<OscFormant>, 0, false, KF::kNone},
-    {20, "Audio Switch", "AS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {20, "Audio Switch", "AS-", kCategorySequencers, false, DescribeAudioSwitch, SetUpAudioSwitchParams, CreateModule<AudioSwitch>, 0, false, KF::kNone},
     {21, "LAG/Adder", "LA-", kCategoryTools, false, DescribeLAGAdder, SetUpLAGAdderParams, CreateModule<LAGAdder>, 0, false, KF::kNone},
-    {22, "Gate Tools", "GT", kCategoryTools, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {23, "Beat Seq.", "BS-", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {22, "Gate Tools", "GT", kCategoryTools, false, DescribeGateTools, SetUpGateToolsParams, CreateModule<GateTools>, 0, false, KF::kNone},
+    {23, "Beat Seq.", "BS-", kCategorySequencers, false, DescribeBeatSeq, SetUpBeatSeqParams, CreateModule<BeatSeq>, 0, false, KF::kNone},
     {24, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
     {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator2, SetUpOscillator2Params, CreateModule<Oscillator2>, 0, false, KF::kNone},
     {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, DescribeOscWavetable, SetUpOscWavetableParams, CreateModule<OscWavetable>, 0, true, KF::kNone},
@@ -85,7 +95,7 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
     {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
-    {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {34, "Dual Delay Line", "Dly", kCategoryEffects, true, DescribeDelayLine, SetUpDelayLineParams, CreateModule<DelayLine>, 0, false, KF::kNone},
     {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, DescribeSaturator, SetUpSaturatorParams, CreateModule<Saturator>, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
@@ -99,14 +109,14 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {45, "Oscilloscope", "Scp", kCategoryTools, true, DescribeScopeTool, SetUpScopeToolParams, CreateModule<ScopeTool>, 0, false, KF::kNone},
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
     {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {48, "Seq. Clock", "Clk", kCategorySequencers, false, DescribeSeqClock, SetUpSeqClockParams, CreateModule<SeqClock>, 0, false, KF::kNone},
     {49, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
     {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {52, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
-    {53, "Keyed Gate", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
-    {54, "Keyed Mod.", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
-    {55, "Keyed Signal", "Key", kCategoryTools, true, nullptr, nullptr, nullptr, 8, false, KF::kNone},
+    {53, "Keyed Gate", "Key", kCategoryTools, false, DescribeKeyGate, SetUpKeyBaseParams, CreateModule<KeyGate>, 8, false, KF::kNone},
+    {54, "Keyed Mod.", "Key", kCategoryTools, false, DescribeKeyMod, SetUpKeyBaseParams, CreateModule<KeyMod>, 8, false, KF::kNone},
+    {55, "Keyed Signal", "Key", kCategoryTools, true, DescribeKeySignal, SetUpKeyBaseParams, CreateModule<KeySignal>, 8, false, KF::kNone},
 };
 // clang-format on
 

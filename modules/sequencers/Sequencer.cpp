@@ -1,0 +1,113 @@
+#include "modules/sequencers/Sequencer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/DisplayCallbacks.h"
+#include "core/ModuleDescriptor.h"
+#include "core/ModuleHost.h"
+#include "core/SlotDisplay.h"
+#include "modules/ParamBlock.h"
+#include "modules/dsp/GateRise.h"
+#include "modules/dsp/SaturatingCast.h"
+
+namespace {
+
+const char* const kStepTexts[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+
+} // namespace
+
+void Sequencer::SetParam(unsigned idx, double value)
+{
+    switch (idx) {
+    case kClock:
+        mClock = ResolveInput(value, kSignalGate);
+        break;
+    case kReset:
+        mReset = ResolveInput(value, kSignalGate);
+        break;
+    case kLoop:
+        mMachine.SetLoop(value >= 0.5);
+        break;
+    case kStopInput:
+        mStopInput = ResolveInput(value, kSignalMod);
+        break;
+    case kSteps:
+        mMachine.SetLastStep(SaturatingInt32(value));
+        break;
+    default:
+        if (idx >= kValue1 && idx < kParamCount)
+            mValues[idx - kValue1] = value;
+        break;
+    }
+}
+
+void Sequencer::ControlTick(bool /*sounding*/)
+{
+    // A voice's sequencer runs while the voice is silent too.
+    PublishMod();
+    PublishGate();
+    std::fill(mGatePending.begin(), mGatePending.end(), 0.0);
+
+    const bool resetRise = GateRises(mReset, mLastReset);
+    const bool clockRise = GateRises(mClock, mLastClock); // no clock input: nothing steps
+    const unsigned events = mMachine.Tick(resetRise, clockRise);
+    const std::int32_t step = mMachine.CurrentStep();
+    if (events & StepMachine::kClock)
+        mGatePending[kGateClock] = 1.0;
+    if (events & StepMachine::kClockLink)
+        mGatePending[kGateClockLink] = 1.0;
+    if (events & StepMachine::kReset)
+        mGatePending[kGateReset] = 1.0;
+    if (events & StepMachine::kStop)
+        mGatePending[kGateStop] = 1.0;
+    if (events & StepMachine::kNewStep)
+        mGatePending[static_cast<std::size_t>(kGateStep1 + step)] = 1.0;
+
+    // Every tick, so that turning a step's knob changes the output at once.
+    mModPending[0] = mStopInput && mMachine.Stopped() ? *mStopInput : mValues[step];
+}
+
+void Sequencer::UpdateDisplay()
+{
+    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
+    if (!display || display->Count() != kMaxSteps)
+        return;
+    for (int i = 0; i < kMaxSteps; ++i)
+        display->SetHidden(i, i != mMachine.CurrentStep());
+}
+
+void DescribeSequencer(ModuleDescriptor& d)
+{
+    using enum Sequencer::Param;
+    d.ResetDescription();
+    d.type = 17;
+    d.category = kCategorySequencers;
+    d.audioClass = false;
+    d.modInputs = 1;
+    d.gateInputs = 2;
+    d.modOutputs = 1;
+    d.gateOutputs = Sequencer::kGateCount;
+    d.paramsUsed = kParamCount;
+    std::strcpy(d.gateLetters, "CLRS12345678");
+    d.gateOutputNames = {"Clock",  "Clock Link", "Reset",  "Stop",   "Step 1", "Step 2",
+                         "Step 3", "Step 4",     "Step 5", "Step 6", "Step 7", "Step 8"};
+    d.SetPortParams(kSignalMod, {kStopInput});
+    d.SetPortParams(kSignalGate, {kClock, kReset});
+    d.BuildNames();
+}
+
+void SetUpSequencerParams(int firstParam, ModuleHost& host)
+{
+    using enum Sequencer::Param;
+    ParamBlock b(host, firstParam);
+    b.Clear();
+    b.Selector(kClock);
+    b.Selector(kReset);
+    b.Bool(kLoop, true);
+    b.Selector(kStopInput);
+    b.Enum(kSteps, Sequencer::kMaxSteps - 1, Sequencer::kMaxSteps, kStepTexts);
+    // Shown x 12 (semitones at a pitch depth of one octave per unit), in steps of 0.001 there.
+    for (unsigned i = kValue1; i < kParamCount; ++i)
+        b.Double(i, 0.0, -1.0, 1.0, 1.0 / 12000.0, 1.0, DisplayTimes12);
+}

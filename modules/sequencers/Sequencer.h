@@ -1,0 +1,43 @@
+// Eight-step control-voltage sequencer driven by an external clock gate,
+// with reset, loop and a stop input that replaces the step value once the
+// sequence has ended (type 17).
+#pragma once
+
+#include "core/Module.h"
+#include "modules/dsp/StepMachine.h"
+
+class Sequencer : public Module {
+public:
+    // Block parameter indices.
+    enum Param : unsigned {
+        kClock,
+        kReset,
+        kLoop,
+        kStopInput,
+        kSteps,
+        kValue1, // kValue1 + i: step i + 1's value
+        kParamCount = kValue1 + 8
+    };
+    // Gate outputs.
+    enum Gate : int { kGateClock, kGateClockLink, kGateReset, kGateStop, kGateStep1, kGateCount = kGateStep1 + 8 };
+    static constexpr int kMaxSteps = 8;
+
+    using Module::Module;
+
+    void ControlTick(bool sounding) override;
+    void SetParam(unsigned idx, double value) override;
+    void UpdateDisplay() override;
+
+    std::int32_t CurrentStep() const { return mMachine.CurrentStep(); }
+
+private:
+    const double* mClock = nullptr;
+    const double* mReset = nullptr;
+    const double* mStopInput = nullptr;
+    double mValues[kMaxSteps] = {};
+    double mLastClock = 0.0, mLastReset = 0.0;
+    StepMachine mMachine{kMaxSteps};
+};
+
+void DescribeSequencer(ModuleDescriptor& desc);
+void SetUpSequencerParams(int firstParam, ModuleHost& host);
