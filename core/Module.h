@@ -1,7 +1,7 @@
 // Base of every module's signal processing, and itself the empty module.
 #pragma once
 
-#include <algorithm>
+#include <cmath>
 #include <vector>
 
 class ModuleDescriptor;
@@ -35,6 +35,11 @@ public:
     PolyVoice* Voice() const { return mVoice; }
     ModuleHost* Host() const { return mHost; }
 
+    // A published value is finite: a module fed its own output (directly or
+    // round a loop) cannot keep an overflow or a NaN going past the sample
+    // that made it.
+    static double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+
 protected:
     // Resolves a source selector's position into a pointer to a published
     // value, in the voice's list for a voice instance, else in the master
@@ -43,21 +48,22 @@ protected:
     static double Read(const double* input) { return input ? *input : 0.0; }
 
     // Copy pending values to the published ones (the publish rule). Modules
-    // have few outputs: small sizes are stored directly, not through memmove.
+    // have few outputs: small sizes are stored directly.
     static void Copy(const std::vector<double>& from, std::vector<double>& to)
     {
         switch (from.size()) {
         case 0:
             return;
         case 1:
-            to[0] = from[0];
+            to[0] = Finite(from[0]);
             return;
         case 2:
-            to[0] = from[0];
-            to[1] = from[1];
+            to[0] = Finite(from[0]);
+            to[1] = Finite(from[1]);
             return;
         default:
-            std::copy(from.begin(), from.end(), to.begin());
+            for (std::size_t i = 0; i < from.size(); ++i)
+                to[i] = Finite(from[i]);
         }
     }
     void PublishAudio() { Copy(mAudioPending, mAudioOut); }

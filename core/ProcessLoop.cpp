@@ -66,8 +66,9 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
             if (mMasterSlotsExist)
                 for (Module* m : mActiveMasters)
                     m->ProcessSample();
-            outL[i] = *mMasterOutLeft * mVolume;
-            outR[i] = *mMasterOutRight * mVolume;
+            // The host never gets a non-finite sample.
+            outL[i] = Module::Finite(*mMasterOutLeft * mVolume);
+            outR[i] = Module::Finite(*mMasterOutRight * mVolume);
         }
         offset += count;
     }

@@ -4,11 +4,29 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "framework/Text.h"
 
 namespace {
 
 constexpr int kMaxBufferFrames = 1 << 16;
+
+// Flush-to-zero and denormals-are-zero for the length of a process call, the
+// host's own setting restored after it: decaying filters and envelopes never
+// reach the slow denormal range, and none reaches the host.
+class DenormalsOff {
+public:
+    DenormalsOff() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | kFlushToZero | kDenormalsAreZero); }
+    ~DenormalsOff() { _mm_setcsr(mSaved); }
+    DenormalsOff(const DenormalsOff&) = delete;
+    DenormalsOff& operator=(const DenormalsOff&) = delete;
+
+private:
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    unsigned mSaved;
+};
 
 int VendorVersionDecimal(int packed)
 {
@@ -271,12 +289,14 @@ void IPlugVST::ProcessStaged(T** inputs, T** outputs, int frames, bool accumulat
 void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
 {
     IAudioLock lock(mMutex);
+    const DenormalsOff noDenormals;
     ProcessStaged(inputs, outputs, frames, accumulate);
 }
 
 void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
 {
     IAudioLock lock(mMutex);
+    const DenormalsOff noDenormals;
     const bool direct = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] &&
                         mEffect.numInputs >= 2 && mEffect.numOutputs >= 2;
     if (direct)
