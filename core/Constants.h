@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "framework/vst/VstAbi.h"
+
 constexpr int kNumSlots = 18;
 constexpr int kParamsPerSlot = 16;
 constexpr int kNumVoices = 64;
@@ -23,15 +25,8 @@ constexpr const char* kVendorName = "Wendmoor";
 constexpr const char* kVersionLabel = "v1.2.4";
 constexpr const char* kVersionLabelFx = "v1.2.4FX";
 
-constexpr std::int32_t MakeFourCC(char a, char b, char c, char d)
-{
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
-                                     (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(d)));
-}
-constexpr std::int32_t kUniqueId = MakeFourCC('w', 'm', 'T', 'V');
-constexpr std::int32_t kManufacturerId = MakeFourCC('W', 'd', 'M', 'r');
+constexpr std::int32_t kUniqueId = vst::FourCC('w', 'm', 'T', 'V');
+constexpr std::int32_t kManufacturerId = vst::FourCC('W', 'd', 'M', 'r');
 
 // Parameter indexes of the master section and the own parameters.
 enum MasterParam : int {

@@ -3,6 +3,9 @@
 // keeps the state encoding.
 #include "core/ProgramFiles.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,11 +26,11 @@ namespace programfiles {
 
 namespace {
 
-constexpr std::int32_t kChunkMagic = MakeFourCC('C', 'c', 'n', 'K');
-constexpr std::int32_t kKindProgramChunk = MakeFourCC('F', 'P', 'C', 'h');
-constexpr std::int32_t kKindProgramParams = MakeFourCC('F', 'x', 'C', 'k');
-constexpr std::int32_t kKindBankChunk = MakeFourCC('F', 'B', 'C', 'h');
-constexpr std::int32_t kKindBankParams = MakeFourCC('F', 'x', 'B', 'k');
+constexpr std::int32_t kChunkMagic = vst::FourCC('C', 'c', 'n', 'K');
+constexpr std::int32_t kKindProgramChunk = vst::FourCC('F', 'P', 'C', 'h');
+constexpr std::int32_t kKindProgramParams = vst::FourCC('F', 'x', 'C', 'k');
+constexpr std::int32_t kKindBankChunk = vst::FourCC('F', 'B', 'C', 'h');
+constexpr std::int32_t kKindBankParams = vst::FourCC('F', 'x', 'B', 'k');
 
 // Offsets of the fields both file kinds share, then the program and bank ones.
 constexpr int kOffMagic = 0;
@@ -244,93 +247,26 @@ bool LoadBankImage(Synth& plug, const std::uint8_t* bytes, std::size_t size)
 
 namespace {
 
-// Reads a whole regular file; false when it cannot be opened or read or is
-// larger than the readers take.
+// A program or bank file, read whole; false for anything but a regular file
+// (a FIFO or device never blocks the caller) and for a file larger than the
+// readers take.
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& out)
 {
     if (!path || !path[0])
         return false;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    platform::RegularFileData file = platform::ReadRegularFile(path, programfiles::kMaxFileSize);
+    if (!file.ok)
         return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<unsigned long long>(st.st_size) <= programfiles::kMaxFileSize;
-    if (ok) {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (ok && done < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-            if (n > 0)
-                done += static_cast<std::size_t>(n);
-            else if (n == 0)
-                out.resize(done); // the file shrank while being read
-            else if (errno != EINTR)
-                ok = false;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            return false;
-    }
+    out = std::move(file.bytes);
     return true;
 }
 
-// Writes the bytes to a temporary file beside the target and renames it over
-// the target, so that a failed save leaves an existing file as it was. Only a
-// regular file (or a link to one) is replaced; its permissions are kept.
+// Writes the bytes over the file, whole or not at all.
 bool WriteFileReplacing(const char* path, const std::vector<std::uint8_t>& bytes)
 {
-    if (!path || !path[0])
-        return false;
-    std::string target = path;
-    struct stat st {};
-    bool existed = false;
-    if (::lstat(path, &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            char* real = ::realpath(path, nullptr);
-            if (!real)
-                return false;
-            target = real;
-            std::free(real);
-            if (::stat(target.c_str(), &st) != 0)
-                return false;
-        }
-        if (!S_ISREG(st.st_mode))
-            return false;
-        existed = true;
-    }
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, bytes);
-    if (ok && existed)
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return path && path[0] &&
+           platform::ReplaceFileContent(path,
+                                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace

@@ -59,85 +59,85 @@ std::string Settings::DefaultFile()
 
 void Settings::Init(const std::string& path)
 {
-    settingsFile_ = path;
+    mSettingsFile = path;
     const std::size_t slash = path.find_last_of('/');
-    settingsFolder_ = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    if (!settingsFolder_.empty() && !platform::FolderExists(settingsFolder_))
-        platform::CreateFolder(settingsFolder_);
-    wavFolder_ = platform::DocumentsFolder();
-    if (settingsFile_.empty())
+    mSettingsFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (!mSettingsFolder.empty() && !platform::FolderExists(mSettingsFolder))
+        platform::CreateFolder(mSettingsFolder);
+    mWavFolder = platform::DocumentsFolder();
+    if (mSettingsFile.empty())
         return;
-    if (!platform::FileExists(settingsFile_))
-        std::ofstream(settingsFile_, std::ios::app);
+    if (!platform::FileExists(mSettingsFile))
+        std::ofstream(mSettingsFile, std::ios::app);
     else
         ReadSettings();
 }
 
 void Settings::ReadSettings()
 {
-    if (settingsFile_.empty())
+    if (mSettingsFile.empty())
         return;
-    startupBank_.clear();
-    std::string value = platform::IniReadString(kStartupSection, kStartupKey, "", settingsFile_, kPathBuffer);
+    mStartupBank.clear();
+    const platform::IniSnapshot ini(mSettingsFile); // the file is read once
+    std::string value = ini.Get(kStartupSection, kStartupKey, "", kPathBuffer);
     if (!value.empty())
-        startupBank_ = value;
+        mStartupBank = value;
 
-    value = platform::IniReadString(kGlobalSection, kWavKey, "", settingsFile_, kPathBuffer);
+    value = ini.Get(kGlobalSection, kWavKey, "", kPathBuffer);
     if (!value.empty())
-        wavFolder_ = value;
+        mWavFolder = value;
 
-    value = platform::IniReadString(kGlobalSection, kUpdateServerKey, "", settingsFile_, kPathBuffer);
+    value = ini.Get(kGlobalSection, kUpdateServerKey, "", kPathBuffer);
     if (!value.empty())
-        updateServer_ = value;
+        mUpdateServer = value;
 
-    value = platform::IniReadString(kMidiSection, kMidiThruKey, BoolText(midiThru_), settingsFile_, kFlagBuffer);
+    value = ini.Get(kMidiSection, kMidiThruKey, BoolText(mMidiThru), kFlagBuffer);
     if (!value.empty())
-        midiThru_ = IsTrue(value);
+        mMidiThru = IsTrue(value);
 
-    value =
-        platform::IniReadString(kMidiSection, kIgnorePcKey, BoolText(ignoreProgramChange_), settingsFile_, kFlagBuffer);
+    value = ini.Get(kMidiSection, kIgnorePcKey, BoolText(mIgnoreProgramChange), kFlagBuffer);
     if (!value.empty())
-        ignoreProgramChange_ = IsTrue(value);
+        mIgnoreProgramChange = IsTrue(value);
 }
 
 bool Settings::WriteSettings()
 {
-    if (settingsFile_.empty())
+    if (mSettingsFile.empty())
         return false;
-    bool ok = platform::IniWriteString(kGlobalSection, kWavKey, wavFolder_, settingsFile_);
-    ok = platform::IniWriteString(kMidiSection, kMidiThruKey, BoolText(midiThru_), settingsFile_) && ok;
-    ok = platform::IniWriteString(kMidiSection, kIgnorePcKey, BoolText(ignoreProgramChange_), settingsFile_) && ok;
+    bool ok = platform::IniWriteString(kGlobalSection, kWavKey, mWavFolder, mSettingsFile);
+    ok = platform::IniWriteString(kMidiSection, kMidiThruKey, BoolText(mMidiThru), mSettingsFile) && ok;
+    ok = platform::IniWriteString(kMidiSection, kIgnorePcKey, BoolText(mIgnoreProgramChange), mSettingsFile) && ok;
     return ok;
 }
 
 bool Settings::SetStartupBank(const std::string& path)
 {
-    startupBank_ = path;
+    mStartupBank = path;
     return WriteStartupBank();
 }
 
 bool Settings::WriteStartupBank()
 {
-    if (settingsFile_.empty())
+    if (mSettingsFile.empty())
         return false;
-    bool ok = platform::IniClearSection(kStartupSection, settingsFile_);
-    ok = platform::IniWriteString(kStartupSection, kStartupKey, startupBank_, settingsFile_) && ok;
+    bool ok = platform::IniClearSection(kStartupSection, mSettingsFile);
+    ok = platform::IniWriteString(kStartupSection, kStartupKey, mStartupBank, mSettingsFile) && ok;
     return ok;
 }
 
 bool Settings::ClearStartupBank()
 {
-    startupBank_.clear();
-    if (settingsFile_.empty())
+    mStartupBank.clear();
+    if (mSettingsFile.empty())
         return false;
-    return platform::IniClearSection(kStartupSection, settingsFile_);
+    return platform::IniClearSection(kStartupSection, mSettingsFile);
 }
 
 // "/" and "\" both count as separators, so paths stored with either match; the
 // folder must match up to a separator, letter case included.
 void Settings::MakeRelativeWavPath(std::string& path) const
 {
-    const std::string& folder = wavFolder_;
+    const std::string& folder = mWavFolder;
     if (folder.empty() || path.size() < folder.size())
         return;
     for (std::size_t i = 0; i < folder.size(); ++i) {

@@ -28,27 +28,27 @@ public:
     // Makes path relative to the WAV folder when it lies inside it.
     void MakeRelativeWavPath(std::string& path) const;
 
-    const std::string& SettingsFolder() const { return settingsFolder_; }
-    const std::string& SettingsFile() const { return settingsFile_; }
-    const std::string& StartupBank() const { return startupBank_; }
-    const std::string& WavFolder() const { return wavFolder_; }
-    bool MidiThru() const { return midiThru_; }
-    bool IgnoreProgramChange() const { return ignoreProgramChange_; }
-    const std::string& UpdateServer() const { return updateServer_; }
+    const std::string& SettingsFolder() const { return mSettingsFolder; }
+    const std::string& SettingsFile() const { return mSettingsFile; }
+    const std::string& StartupBank() const { return mStartupBank; }
+    const std::string& WavFolder() const { return mWavFolder; }
+    bool MidiThru() const { return mMidiThru; }
+    bool IgnoreProgramChange() const { return mIgnoreProgramChange; }
+    const std::string& UpdateServer() const { return mUpdateServer; }
 
     // Members only; WriteSettings stores them.
-    void SetWavFolder(const std::string& folder) { wavFolder_ = folder; }
-    void SetMidiThru(bool on) { midiThru_ = on; }
-    void SetIgnoreProgramChange(bool on) { ignoreProgramChange_ = on; }
+    void SetWavFolder(const std::string& folder) { mWavFolder = folder; }
+    void SetMidiThru(bool on) { mMidiThru = on; }
+    void SetIgnoreProgramChange(bool on) { mIgnoreProgramChange = on; }
     // Forgets the startup bank for this instance only (the file keeps it).
-    void ForgetStartupBank() { startupBank_.clear(); }
+    void ForgetStartupBank() { mStartupBank.clear(); }
 
 private:
-    std::string settingsFolder_;
-    std::string settingsFile_;
-    std::string startupBank_;
-    std::string wavFolder_;
-    bool midiThru_ = false;
-    bool ignoreProgramChange_ = false;
-    std::string updateServer_ = kDefaultUpdateServer;
+    std::string mSettingsFolder;
+    std::string mSettingsFile;
+    std::string mStartupBank;
+    std::string mWavFolder;
+    bool mMidiThru = false;
+    bool mIgnoreProgramChange = false;
+    std::string mUpdateServer = kDefaultUpdateServer;
 };

@@ -124,4 +124,13 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string_view Trim(std::string_view s, std::string_view blanks)
+{
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(blanks);
+    return s.substr(first, last - first + 1);
+}
+
 } // namespace text

@@ -27,6 +27,9 @@ long long ParseLeadingInt(std::string_view s, std::size_t* used = nullptr);
 // Parses a leading decimal number ("12.5", "-3", "1e3"); false when none.
 bool ParseDouble(const char* s, double* out, std::size_t* used = nullptr);
 
+// s without the leading and trailing characters found in blanks.
+std::string_view Trim(std::string_view s, std::string_view blanks = " \t\r\n\v\f");
+
 // Case-insensitive ASCII comparison.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 

@@ -1,5 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
+
 #include "framework/Text.h"
 
 #include <cerrno>
@@ -15,14 +18,10 @@ namespace {
 // Serialises read-modify-write cycles of the instances in this process.
 std::mutex gWriteMutex;
 
+// Names and values lose surrounding blanks (a line break ends the line).
 std::string_view Trim(std::string_view s)
 {
-    const std::string_view blanks = " \t\r\v\f";
-    const auto first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(blanks);
-    return s.substr(first, last - first + 1);
+    return text::Trim(s, " \t\r\v\f");
 }
 
 // Section name of a "[name]" line.
@@ -53,26 +52,17 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view* value
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// The settings file is small; a larger one (or a FIFO, a device, a link to
+// /dev/zero) is refused without blocking or reading it whole.
+constexpr std::uint64_t kMaxIniBytes = 4 << 20;
+
 ReadResult ReadWholeFile(const std::string& path, std::string& out)
 {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    RegularFileData file = ReadRegularFile(path, kMaxIniBytes);
+    if (!file.ok)
+        return file.missing ? ReadResult::Missing : ReadResult::Failed;
+    out.assign(file.bytes.begin(), file.bytes.end());
     return ReadResult::Ok;
 }
 
@@ -119,21 +109,7 @@ std::size_t SectionEnd(const std::vector<std::string>& lines, std::size_t header
     return lines.size();
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the lines to a temporary file beside path and renames it over path.
+// Writes the lines over the file, whole or not at all.
 bool ReplaceFile(const std::string& path, const Lines& content)
 {
     std::string data;
@@ -141,33 +117,7 @@ bool ReplaceFile(const std::string& path, const Lines& content)
         data += line;
         data += content.eol;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    struct stat old {};
-    bool ok = WriteAll(fd, data);
-    if (ok && ::stat(path.c_str(), &old) == 0)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ReplaceFileContent(path, data);
 }
 
 bool HasLineBreakOrNul(std::string_view s)
@@ -198,22 +148,24 @@ bool LoadForWrite(const std::string& file, Lines& content)
 
 } // namespace
 
-std::string IniReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                          const std::string& file, std::size_t bufferChars)
+IniSnapshot::IniSnapshot(const std::string& file)
+{
+    std::string text;
+    if (ReadWholeFile(file, text) == ReadResult::Ok)
+        mLines = Split(text).lines;
+}
+
+std::string IniSnapshot::Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                             std::size_t bufferChars) const
 {
     std::string result(defaultValue);
-    std::string text;
-    if (ReadWholeFile(file, text) == ReadResult::Ok) {
-        const Lines content = Split(text);
-        const auto& lines = content.lines;
-        const auto header = FindSection(lines, Trim(section));
-        const auto end = header < lines.size() ? SectionEnd(lines, header) : header;
-        std::string_view k, v;
-        for (auto i = header + 1; i < end; ++i) {
-            if (KeyOf(lines[i], k, &v) && text::EqualsNoCase(k, Trim(key))) {
-                result.assign(v);
-                break;
-            }
+    const auto header = FindSection(mLines, Trim(section));
+    const auto end = header < mLines.size() ? SectionEnd(mLines, header) : header;
+    std::string_view k, v;
+    for (auto i = header + 1; i < end; ++i) {
+        if (KeyOf(mLines[i], k, &v) && text::EqualsNoCase(k, Trim(key))) {
+            result.assign(v);
+            break;
         }
     }
     const auto nul = result.find('\0');
@@ -223,6 +175,12 @@ std::string IniReadString(std::string_view section, std::string_view key, std::s
     if (result.size() > limit)
         result.resize(limit);
     return result;
+}
+
+std::string IniReadString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                          const std::string& file, std::size_t bufferChars)
+{
+    return IniSnapshot(file).Get(section, key, defaultValue, bufferChars);
 }
 
 bool IniWriteString(std::string_view section, std::string_view key, std::string_view value, const std::string& file)

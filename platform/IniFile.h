@@ -8,8 +8,22 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
+
+// A file read once (a missing, unreadable or oversized file reads as empty),
+// for several lookups.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const std::string& file);
+    // As IniReadString, from the snapshot.
+    std::string Get(std::string_view section, std::string_view key, std::string_view defaultValue,
+                    std::size_t bufferChars) const;
+
+private:
+    std::vector<std::string> mLines;
+};
 
 // Value of key in section, else defaultValue (also when the file is missing or
 // unreadable). Like a C buffer of bufferChars characters, the result holds at

@@ -32,18 +32,18 @@ std::string TooLarge(const std::string& path, std::uint64_t maxBytes)
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd) : mFd(fd) {}
     ~FileDescriptor()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (mFd >= 0)
+            ::close(mFd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
+    int Get() const { return mFd; }
 
 private:
-    int fd_;
+    int mFd;
 };
 
 } // namespace
@@ -55,6 +55,7 @@ RegularFileData ReadRegularFile(const std::string& path, std::uint64_t maxBytes)
     // waiting; the type check below then refuses it.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.Get() < 0) {
+        result.missing = errno == ENOENT;
         result.error = SystemError("Cannot open", path, errno);
         return result;
     }

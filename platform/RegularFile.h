@@ -13,6 +13,7 @@ struct RegularFileData {
     bool ok = false;
     std::vector<std::uint8_t> bytes; // the whole file when ok
     std::string error;               // why the file was refused when not ok
+    bool missing = false;            // not ok because nothing is at path
 };
 
 // Reads the regular file at path whole. A FIFO, device, socket or folder is

@@ -1,5 +1,10 @@
 #include "tuning/TextScan.h"
 
+#include <sys/stat.h>
+
+#include "framework/Text.h"
+#include "platform/RegularFile.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,30 +17,16 @@ LoadResult LoadFile(const char* path, std::string& out)
     out.clear();
     if (!path || !*path)
         return LoadResult::CannotOpen;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return LoadResult::CannotOpen;
-    char buf[16384];
-    LoadResult result = LoadResult::Ok;
-    for (;;) {
-        const std::size_t got = std::fread(buf, 1, sizeof buf, f);
-        if (got > 0) {
-            if (out.size() + got > kMaxFileBytes) {
-                result = LoadResult::TooLarge;
-                break;
-            }
-            out.append(buf, got);
-        }
-        if (got < sizeof buf) {
-            if (std::ferror(f))
-                result = LoadResult::CannotOpen;
-            break;
-        }
+    // Only a regular file, opened without blocking, up to the cap.
+    platform::RegularFileData file = platform::ReadRegularFile(path, kMaxFileBytes);
+    if (!file.ok) {
+        struct stat st {};
+        const bool tooLarge =
+            ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes;
+        return tooLarge ? LoadResult::TooLarge : LoadResult::CannotOpen;
     }
-    std::fclose(f);
-    if (result != LoadResult::Ok)
-        out.clear();
-    return result;
+    out.assign(file.bytes.begin(), file.bytes.end());
+    return LoadResult::Ok;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text)
@@ -64,12 +55,7 @@ static bool IsBlank(char c)
 
 std::string_view Trim(std::string_view s)
 {
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+    return ::text::Trim(s, " \t\v\f");
 }
 
 std::string_view FirstToken(std::string_view s)

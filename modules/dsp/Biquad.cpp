@@ -18,12 +18,12 @@ constexpr double kMaxQ = 1e6;
 
 Biquad::Shape Biquad::Prepare(double frequency, double q, double sampleRate)
 {
-    frequency_ = frequency;
-    q_ = q;
-    offset_ = 1e-13;
-    radiansPerHertz_ = sampleRate > 0.0 ? 2.0 * std::numbers::pi / sampleRate : 0.0;
+    mFrequency = frequency;
+    mQ = q;
+    mOffset = 1e-13;
+    mRadiansPerHertz = sampleRate > 0.0 ? 2.0 * std::numbers::pi / sampleRate : 0.0;
 
-    double w = frequency * radiansPerHertz_;
+    double w = frequency * mRadiansPerHertz;
     if (!(w >= kMinAngle))
         w = kMinAngle;
     else if (w > kMaxAngle)
@@ -39,10 +39,10 @@ Biquad::Shape Biquad::Prepare(double frequency, double q, double sampleRate)
 
 void Biquad::SetCoefficients(double feedForward0, double feedForward1, double feedback1, double feedback2)
 {
-    feedForward0_ = feedForward0;
-    feedForward1_ = feedForward1;
-    feedback1_ = feedback1;
-    feedback2_ = feedback2;
+    mFeedForward0 = feedForward0;
+    mFeedForward1 = feedForward1;
+    mFeedback1 = feedback1;
+    mFeedback2 = feedback2;
 }
 
 void LowPass::SetParams(double frequency, double q, double sampleRate)

@@ -17,21 +17,21 @@ public:
     double Process(double x)
     {
         x = Guarded(x);
-        x1_ = Guarded(x1_);
-        x2_ = Guarded(x2_);
-        y1_ = Guarded(y1_);
-        y2_ = Guarded(y2_);
-        offset_ = -offset_;
-        const double y = (x + x2_) * feedForward0_ + x1_ * feedForward1_ + y1_ * feedback1_ + y2_ * feedback2_;
-        x2_ = x1_;
-        x1_ = x;
-        y2_ = y1_;
-        y1_ = y;
+        mX1 = Guarded(mX1);
+        mX2 = Guarded(mX2);
+        mY1 = Guarded(mY1);
+        mY2 = Guarded(mY2);
+        mOffset = -mOffset;
+        const double y = (x + mX2) * mFeedForward0 + mX1 * mFeedForward1 + mY1 * mFeedback1 + mY2 * mFeedback2;
+        mX2 = mX1;
+        mX1 = x;
+        mY2 = mY1;
+        mY1 = y;
         return y;
     }
 
-    double Frequency() const { return frequency_; }
-    double Q() const { return q_; }
+    double Frequency() const { return mFrequency; }
+    double Q() const { return mQ; }
 
 protected:
     Biquad() = default;
@@ -50,19 +50,19 @@ protected:
 private:
     // A NaN becomes 0; any other value moves by the offset, whose sign
     // alternates every step and keeps the recursion out of denormal numbers.
-    double Guarded(double v) const { return std::isnan(v) ? 0.0 : v + offset_; }
+    double Guarded(double v) const { return std::isnan(v) ? 0.0 : v + mOffset; }
 
-    double frequency_ = 0.0;
-    double q_ = 0.0;
-    double radiansPerHertz_ = 0.0;
+    double mFrequency = 0.0;
+    double mQ = 0.0;
+    double mRadiansPerHertz = 0.0;
     // Divided by the cookbook's a0, the feedback weights negated.
-    double feedback1_ = 0.0;
-    double feedback2_ = 0.0;
-    double feedForward0_ = 0.0; // b0 = b2
-    double feedForward1_ = 0.0;
-    double x1_ = 0.0, x2_ = 0.0;
-    double y1_ = 0.0, y2_ = 0.0;
-    double offset_ = 1e-13;
+    double mFeedback1 = 0.0;
+    double mFeedback2 = 0.0;
+    double mFeedForward0 = 0.0; // b0 = b2
+    double mFeedForward1 = 0.0;
+    double mX1 = 0.0, mX2 = 0.0;
+    double mY1 = 0.0, mY2 = 0.0;
+    double mOffset = 1e-13;
 };
 
 class LowPass final : public Biquad {

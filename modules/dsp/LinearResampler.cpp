@@ -10,59 +10,59 @@ double LinearResampler::Channel::Filter(double x)
 }
 
 LinearResampler::LinearResampler(double inRate, double outRate, std::uint32_t outFrames, int channels)
-    : inRate_(std::max(1.0, inRate)), outRate_(std::max(1.0, outRate)), down_(inRate_ > outRate_),
-      cutoff_(kFilterPosition * std::min(inRate_, outRate_) / 2.0), outFrames_(outFrames),
-      channels_(static_cast<std::size_t>(std::max(1, channels))), current_(channels_.size())
+    : mInRate(std::max(1.0, inRate)), mOutRate(std::max(1.0, outRate)), mDown(mInRate > mOutRate),
+      mCutoff(kFilterPosition * std::min(mInRate, mOutRate) / 2.0), mOutFrames(outFrames),
+      mChannels(static_cast<std::size_t>(std::max(1, channels))), mCurrent(mChannels.size())
 {
-    const double filterRate = down_ ? inRate_ : outRate_;
-    for (Channel& c : channels_)
+    const double filterRate = mDown ? mInRate : mOutRate;
+    for (Channel& c : mChannels)
         for (LowPass& s : c.stages)
-            s.SetParams(cutoff_, kFilterQ, filterRate);
+            s.SetParams(mCutoff, kFilterQ, filterRate);
 }
 
 double LinearResampler::PositionOf(std::uint64_t k) const
 {
     // Computed afresh for each frame, so positions do not drift over a long sample.
-    return static_cast<double>(k) * inRate_ / outRate_;
+    return static_cast<double>(k) * mInRate / mOutRate;
 }
 
 void LinearResampler::Emit(float* const* out, double fraction, const double* current)
 {
-    for (std::size_t c = 0; c < channels_.size(); ++c) {
-        Channel& ch = channels_[c];
+    for (std::size_t c = 0; c < mChannels.size(); ++c) {
+        Channel& ch = mChannels[c];
         double v = ch.previous + (current[c] - ch.previous) * fraction;
-        if (!down_)
+        if (!mDown)
             v = ch.Filter(v);
-        out[c][next_] = static_cast<float>(v);
+        out[c][mNext] = static_cast<float>(v);
     }
-    ++next_;
+    ++mNext;
 }
 
 void LinearResampler::Feed(const double* const* in, std::uint32_t frames, float* const* out)
 {
     for (std::uint32_t f = 0; f < frames; ++f) {
-        for (std::size_t c = 0; c < channels_.size(); ++c)
-            current_[c] = down_ ? channels_[c].Filter(in[c][f]) : in[c][f];
+        for (std::size_t c = 0; c < mChannels.size(); ++c)
+            mCurrent[c] = mDown ? mChannels[c].Filter(in[c][f]) : in[c][f];
         // Output frames between the previous input frame and this one.
-        if (inputIndex_ > 0) {
-            const double j = static_cast<double>(inputIndex_);
-            while (next_ < outFrames_) {
-                const double t = PositionOf(next_);
+        if (mInputIndex > 0) {
+            const double j = static_cast<double>(mInputIndex);
+            while (mNext < mOutFrames) {
+                const double t = PositionOf(mNext);
                 if (!(t < j))
                     break;
-                Emit(out, t - (j - 1.0), current_.data());
+                Emit(out, t - (j - 1.0), mCurrent.data());
             }
         }
-        for (std::size_t c = 0; c < channels_.size(); ++c)
-            channels_[c].previous = current_[c];
-        ++inputIndex_;
+        for (std::size_t c = 0; c < mChannels.size(); ++c)
+            mChannels[c].previous = mCurrent[c];
+        ++mInputIndex;
     }
 }
 
 void LinearResampler::Finish(float* const* out)
 {
-    for (std::size_t c = 0; c < channels_.size(); ++c)
-        current_[c] = channels_[c].previous;
-    while (next_ < outFrames_)
-        Emit(out, 0.0, current_.data());
+    for (std::size_t c = 0; c < mChannels.size(); ++c)
+        mCurrent[c] = mChannels[c].previous;
+    while (mNext < mOutFrames)
+        Emit(out, 0.0, mCurrent.data());
 }

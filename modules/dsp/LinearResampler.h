@@ -30,7 +30,7 @@ public:
     // Writes the output frames beyond the last input frame, which hold it.
     void Finish(float* const* out);
 
-    double CutoffHz() const { return cutoff_; }
+    double CutoffHz() const { return mCutoff; }
 
 private:
     struct Channel {
@@ -41,13 +41,13 @@ private:
     double PositionOf(std::uint64_t k) const;
     void Emit(float* const* out, double fraction, const double* current);
 
-    double inRate_;
-    double outRate_;
-    bool down_;
-    double cutoff_;
-    std::uint32_t outFrames_;
-    std::uint64_t inputIndex_ = 0; // input frames fed so far
-    std::uint32_t next_ = 0;       // next output frame
-    std::vector<Channel> channels_;
-    std::vector<double> current_; // this input frame, filtered when going down
+    double mInRate;
+    double mOutRate;
+    bool mDown;
+    double mCutoff;
+    std::uint32_t mOutFrames;
+    std::uint64_t mInputIndex = 0; // input frames fed so far
+    std::uint32_t mNext = 0;       // next output frame
+    std::vector<Channel> mChannels;
+    std::vector<double> mCurrent; // this input frame, filtered when going down
 };

@@ -8,7 +8,7 @@
 //   words 2k, 2k+1  real and imaginary part of X[k], k = 1..1023 in order
 //
 // Forward: X[k] = sum over n of x[n] e^(-2 pi i k n / 2048), unscaled.
-// Inverse: x[n] = 2 (X[0] + (-1)^n X[1024] + 2 Re sum_{k=1..1023} X[k] e^(2 pi i k n / 2048)),
+// Inverse: x[n] = 2 (X[0] + (-1)^n X[1024] + 2 Re mSum{k=1..1023} X[k] e^(2 pi i k n / 2048)),
 // so Inverse(Forward(x)) = 4096 x: spectra stored as Forward / 4096 come
 // back from Inverse as the samples.
 //

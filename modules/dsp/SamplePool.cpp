@@ -117,7 +117,7 @@ SamplePool& SamplePool::Shared()
 
 SamplePool::Entry* SamplePool::FindLocked(const std::string& path)
 {
-    for (Entry& e : entries_)
+    for (Entry& e : mEntries)
         if (e.record->path == path)
             return &e;
     return nullptr;
@@ -127,24 +127,24 @@ std::shared_ptr<const SampleData> SamplePool::GetSample(const std::string& path,
 {
     double targetRate;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mMutex);
         if (Entry* e = FindLocked(path)) {
             ++e->references;
             return e->record;
         }
-        targetRate = targetRate_;
+        targetRate = mTargetRate;
     }
     std::shared_ptr<const SampleData> loaded = Load(path, targetRate, error);
     if (!loaded)
         return nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mMutex);
     // Another caller may have loaded the same path meanwhile: share its record.
     if (Entry* e = FindLocked(path)) {
         ++e->references;
         return e->record;
     }
     try {
-        entries_.push_back({loaded, 1});
+        mEntries.push_back({loaded, 1});
     } catch (const std::bad_alloc&) {
         return Fail(error, "Not enough memory to load \"" + path + "\"");
     }
@@ -157,13 +157,13 @@ void SamplePool::ReleaseSample(const std::string& path)
         return;
     // A record nobody else holds is freed after the lock is let go.
     std::shared_ptr<const SampleData> leaving;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
         if (it->record->path != path)
             continue;
         if (--it->references <= 0) {
             leaving = std::move(it->record);
-            entries_.erase(it);
+            mEntries.erase(it);
         }
         return;
     }
@@ -171,8 +171,8 @@ void SamplePool::ReleaseSample(const std::string& path)
 
 int SamplePool::ReferenceCount(const std::string& path) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Entry& e : entries_)
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const Entry& e : mEntries)
         if (e.record->path == path)
             return e.references;
     return 0;
@@ -180,12 +180,12 @@ int SamplePool::ReferenceCount(const std::string& path) const
 
 void SamplePool::SetTargetRate(double rate)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    targetRate_ = rate;
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTargetRate = rate;
 }
 
 double SamplePool::TargetRate() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return targetRate_;
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mTargetRate;
 }

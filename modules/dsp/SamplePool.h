@@ -67,7 +67,7 @@ private:
     };
     Entry* FindLocked(const std::string& path);
 
-    mutable std::mutex mutex_;
-    std::vector<Entry> entries_; // in the order of loading; lookups walk from the front
-    double targetRate_ = 44100.0;
+    mutable std::mutex mMutex;
+    std::vector<Entry> mEntries; // in the order of loading; lookups walk from the front
+    double mTargetRate = 44100.0;
 };

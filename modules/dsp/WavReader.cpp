@@ -51,51 +51,51 @@ double Finite(double v)
 bool WavReader::Open(const std::string& path)
 {
     Close();
-    path_ = path;
+    mPath = path;
     platform::RegularFileData file = platform::ReadRegularFile(path, kMaxFileBytes);
     if (!file.ok) {
-        error_ = file.error;
+        mError = file.error;
         return false;
     }
-    bytes_ = std::move(file.bytes);
+    mBytes = std::move(file.bytes);
     return Parse();
 }
 
 bool WavReader::OpenBytes(std::vector<std::uint8_t> bytes)
 {
     Close();
-    bytes_ = std::move(bytes);
+    mBytes = std::move(bytes);
     return Parse();
 }
 
 void WavReader::Close()
 {
-    path_.clear();
-    error_.clear();
-    bytes_ = {};
-    position_ = 0;
-    open_ = false;
-    frames_ = 0;
-    dataPosition_ = -1;
-    bits_ = 0;
-    channels_ = 0;
-    sampleRate_ = 0;
+    mPath.clear();
+    mError.clear();
+    mBytes = {};
+    mPosition = 0;
+    mOpen = false;
+    mFrames = 0;
+    mDataPosition = -1;
+    mBits = 0;
+    mChannels = 0;
+    mSampleRate = 0;
 }
 
 bool WavReader::Fail(const std::string& why)
 {
-    const std::string path = path_;
+    const std::string path = mPath;
     Close();
-    error_ = path.empty() ? why : "\"" + path + "\": " + why;
+    mError = path.empty() ? why : "\"" + path + "\": " + why;
     return false;
 }
 
 bool WavReader::Parse()
 {
-    const std::uint8_t* b = bytes_.data();
+    const std::uint8_t* b = mBytes.data();
     // 64-bit offsets: a chunk size near 4 GiB must not wrap the position
     // around on the 32-bit build and walk the same chunks for ever.
-    const std::uint64_t size = bytes_.size();
+    const std::uint64_t size = mBytes.size();
     if (size < 12 || !IsId(b, "RIFF") || !IsId(b + 8, "WAVE"))
         return Fail("not a RIFF/WAVE file");
 
@@ -104,7 +104,7 @@ bool WavReader::Parse()
     std::uint64_t pos = 12;
     for (;;) {
         if (pos + 8 > size) {
-            if (!formatProblem.empty() && bits_ == 0)
+            if (!formatProblem.empty() && mBits == 0)
                 return Fail(formatProblem);
             if (dataBeforeFormat)
                 return Fail("the data comes before a usable format chunk");
@@ -115,7 +115,7 @@ bool WavReader::Parse()
         pos += 8;
 
         if (IsId(header, "fmt ") && chunkSize >= 16) {
-            bits_ = channels_ = sampleRate_ = 0;
+            mBits = mChannels = mSampleRate = 0;
             // A chunk whose 16 bytes are not all there cannot be skipped either.
             if (pos + 16 > size)
                 return Fail("the format chunk is cut short");
@@ -125,9 +125,9 @@ bool WavReader::Parse()
             const std::uint32_t rate = Le32(f + 4);
             const std::uint32_t bits = Le16(f + 14);
             if (UsableFormat(tag, bits) && channels >= 1) {
-                bits_ = static_cast<int>(bits);
-                channels_ = static_cast<int>(channels);
-                sampleRate_ = static_cast<int>(rate);
+                mBits = static_cast<int>(bits);
+                mChannels = static_cast<int>(channels);
+                mSampleRate = static_cast<int>(rate);
             } else {
                 char text[96];
                 std::snprintf(text, sizeof text, "unsupported format (tag 0x%04X, %u bits, %u channels)",
@@ -135,15 +135,15 @@ bool WavReader::Parse()
                 formatProblem = text;
             }
         } else if (IsId(header, "data") && chunkSize != 0) {
-            if (bits_ != 0) {
-                const std::uint64_t frameBytes = static_cast<std::uint64_t>(channels_) * bits_ / 8;
+            if (mBits != 0) {
+                const std::uint64_t frameBytes = static_cast<std::uint64_t>(mChannels) * mBits / 8;
                 // The header's size never claims more than the file holds, so
                 // no caller allocates for frames that are not there.
                 const std::uint64_t available = (size - pos) / frameBytes;
-                frames_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize / frameBytes, available));
-                dataPosition_ = static_cast<std::int64_t>(pos);
-                position_ = static_cast<std::size_t>(pos);
-                open_ = true;
+                mFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize / frameBytes, available));
+                mDataPosition = static_cast<std::int64_t>(pos);
+                mPosition = static_cast<std::size_t>(pos);
+                mOpen = true;
                 return true;
             }
             dataBeforeFormat = true;
@@ -158,8 +158,8 @@ bool WavReader::Parse()
 
 double WavReader::ValueAt(std::size_t offset) const
 {
-    const std::uint8_t* p = bytes_.data() + offset;
-    switch (bits_) {
+    const std::uint8_t* p = mBytes.data() + offset;
+    switch (mBits) {
     case 8:
         return p[0] / 128.0 - 1.0;
     case 16:
@@ -180,37 +180,37 @@ double WavReader::ValueAt(std::size_t offset) const
 
 std::uint32_t WavReader::ReadSamples(double* out, std::uint32_t n)
 {
-    if (!open_)
+    if (!mOpen)
         return 0;
-    const std::size_t valueBytes = static_cast<std::size_t>(bits_ / 8);
-    const std::uint64_t inFile = (bytes_.size() - position_) / valueBytes;
-    const std::uint64_t inData = static_cast<std::uint64_t>(channels_) * frames_;
+    const std::size_t valueBytes = static_cast<std::size_t>(mBits / 8);
+    const std::uint64_t inFile = (mBytes.size() - mPosition) / valueBytes;
+    const std::uint64_t inData = static_cast<std::uint64_t>(mChannels) * mFrames;
     const auto count = static_cast<std::uint32_t>(std::min({static_cast<std::uint64_t>(n), inData, inFile}));
     for (std::uint32_t i = 0; i < count; ++i) {
-        out[i] = ValueAt(position_);
-        position_ += valueBytes;
+        out[i] = ValueAt(mPosition);
+        mPosition += valueBytes;
     }
     return count;
 }
 
 std::uint32_t WavReader::ReadDeinterleaved(double** buffers, std::uint32_t maxFrames, int bufferCount)
 {
-    if (!open_ || channels_ > kMaxDeinterleavedChannels)
+    if (!mOpen || mChannels > kMaxDeinterleavedChannels)
         return 0;
     if (bufferCount <= 0)
-        bufferCount = channels_;
-    const int stored = std::min(bufferCount, channels_);
-    const std::size_t valueBytes = static_cast<std::size_t>(bits_ / 8);
-    const std::size_t frameBytes = valueBytes * static_cast<std::size_t>(channels_);
-    const std::uint32_t wanted = std::min(maxFrames, frames_);
+        bufferCount = mChannels;
+    const int stored = std::min(bufferCount, mChannels);
+    const std::size_t valueBytes = static_cast<std::size_t>(mBits / 8);
+    const std::size_t frameBytes = valueBytes * static_cast<std::size_t>(mChannels);
+    const std::uint32_t wanted = std::min(maxFrames, mFrames);
 
     std::uint32_t done = 0;
     for (; done < wanted; ++done) {
-        if (bytes_.size() - position_ < frameBytes)
+        if (mBytes.size() - mPosition < frameBytes)
             break; // a short last frame ends the read
         for (int c = 0; c < stored; ++c)
-            buffers[c][done] = ValueAt(position_ + static_cast<std::size_t>(c) * valueBytes);
-        position_ += frameBytes;
+            buffers[c][done] = ValueAt(mPosition + static_cast<std::size_t>(c) * valueBytes);
+        mPosition += frameBytes;
     }
     for (int k = stored; k < bufferCount; ++k)
         std::copy(buffers[k % stored], buffers[k % stored] + done, buffers[k]);

@@ -38,30 +38,30 @@ public:
     std::uint32_t ReadDeinterleaved(double** buffers, std::uint32_t maxFrames, int bufferCount);
     void Close();
 
-    const std::string& Path() const { return path_; }
-    const std::string& Error() const { return error_; }
+    const std::string& Path() const { return mPath; }
+    const std::string& Error() const { return mError; }
     // Frames in the data chunk, at most as many as the file holds.
-    std::uint32_t Frames() const { return frames_; }
+    std::uint32_t Frames() const { return mFrames; }
     // Offset of the first data byte; -1 before a data chunk was found.
-    std::int64_t DataPosition() const { return dataPosition_; }
+    std::int64_t DataPosition() const { return mDataPosition; }
     // 8, 16 or 24 for integers, 32 or 64 for floats; 0 when refused.
-    int Bits() const { return bits_; }
-    int Channels() const { return channels_; }
-    int SampleRate() const { return sampleRate_; }
+    int Bits() const { return mBits; }
+    int Channels() const { return mChannels; }
+    int SampleRate() const { return mSampleRate; }
 
 private:
     bool Parse();
     bool Fail(const std::string& why);
     double ValueAt(std::size_t offset) const;
 
-    std::string path_;
-    std::string error_;
-    std::vector<std::uint8_t> bytes_;
-    std::size_t position_ = 0; // read position in bytes_
-    bool open_ = false;
-    std::uint32_t frames_ = 0;
-    std::int64_t dataPosition_ = -1;
-    int bits_ = 0;
-    int channels_ = 0;
-    int sampleRate_ = 0;
+    std::string mPath;
+    std::string mError;
+    std::vector<std::uint8_t> mBytes;
+    std::size_t mPosition = 0; // read position in mBytes
+    bool mOpen = false;
+    std::uint32_t mFrames = 0;
+    std::int64_t mDataPosition = -1;
+    int mBits = 0;
+    int mChannels = 0;
+    int mSampleRate = 0;
 };

@@ -27,38 +27,38 @@ public:
     static constexpr const char* kHang = "hang";
     using Handler = std::function<std::string(const std::string& request)>;
 
-    explicit TestServer(Handler handler) : handler_(std::move(handler))
+    explicit TestServer(Handler handler) : mHandler(std::move(handler))
     {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        mListen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_, 8) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        if (::bind(mListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(mListen, 8) != 0 ||
+            ::getsockname(mListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             return;
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Run(); });
+        mPort = ntohs(addr.sin_port);
+        mThread = std::thread([this] { Run(); });
     }
     ~TestServer()
     {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        ::close(listen_);
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+        ::close(mListen);
     }
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return mPort; }
     std::vector<std::string> requests()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mRequests;
     }
 
 private:
     bool WaitReadable(int fd)
     {
         pollfd p{fd, POLLIN, 0};
-        while (!stop_)
+        while (!mStop)
             if (::poll(&p, 1, 20) > 0)
                 return true;
         return false;
@@ -66,8 +66,8 @@ private:
 
     void Run()
     {
-        for (int served = 0; served < 64 && WaitReadable(listen_); ++served) {
-            const int fd = ::accept(listen_, nullptr, nullptr);
+        for (int served = 0; served < 64 && WaitReadable(mListen); ++served) {
+            const int fd = ::accept(mListen, nullptr, nullptr);
             if (fd < 0)
                 continue;
             std::string request;
@@ -79,12 +79,12 @@ private:
                 request.append(buffer, static_cast<std::size_t>(n));
             }
             {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requests_.push_back(request);
+                std::lock_guard<std::mutex> lock(mMutex);
+                mRequests.push_back(request);
             }
-            const std::string reply = handler_(request);
+            const std::string reply = mHandler(request);
             if (reply == kHang) {
-                while (!stop_)
+                while (!mStop)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
             } else {
                 for (std::size_t done = 0; done < reply.size();) {
@@ -98,13 +98,13 @@ private:
         }
     }
 
-    Handler handler_;
-    int listen_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    std::vector<std::string> requests_;
+    Handler mHandler;
+    int mListen = -1;
+    std::uint16_t mPort = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+    std::mutex mMutex;
+    std::vector<std::string> mRequests;
 };
 
 std::string Http(const std::string& body, const std::string& status = "200 OK")

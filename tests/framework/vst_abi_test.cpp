@@ -140,14 +140,14 @@ class ThirdPartyPlugin : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        usable_ = PluginUsable(skipReason_);
-        if (!usable_)
+        mUsable = PluginUsable(mSkipReason);
+        if (!mUsable)
             return;
         // The plug-in keeps its presets under $HOME: give it a private one.
         char pattern[] = "/tmp/tv-vst-abi-XXXXXX";
         if (const char* dir = mkdtemp(pattern)) {
-            home_ = dir;
-            std::filesystem::create_directories(home_ / ".local/share");
+            mHome = dir;
+            std::filesystem::create_directories(mHome / ".local/share");
             setenv("HOME", dir, 1);
             unsetenv("XDG_DATA_HOME");
             unsetenv("XDG_CONFIG_HOME");
@@ -159,14 +159,14 @@ protected:
     static void TearDownTestSuite()
     {
         std::error_code ec;
-        if (!home_.empty())
-            std::filesystem::remove_all(home_, ec);
+        if (!mHome.empty())
+            std::filesystem::remove_all(mHome, ec);
     }
 
     void SetUp() override
     {
-        if (!usable_)
-            GTEST_SKIP() << skipReason_;
+        if (!mUsable)
+            GTEST_SKIP() << mSkipReason;
         ASSERT_TRUE(host.Load(kPluginPath)) << host.Error();
         host.Open();
         host.SetSampleRate(kRate);
@@ -183,9 +183,9 @@ protected:
 
     TestHost host;
 
-    static inline bool usable_ = false;
-    static inline std::string skipReason_;
-    static inline std::filesystem::path home_;
+    static inline bool mUsable = false;
+    static inline std::string mSkipReason;
+    static inline std::filesystem::path mHome;
 };
 
 TEST_F(ThirdPartyPlugin, EffectRecordLooksRight)

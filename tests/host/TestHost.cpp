@@ -31,13 +31,13 @@ thread_local TestHost* tCurrentHost = nullptr;
 
 class CurrentHostScope {
 public:
-    explicit CurrentHostScope(TestHost* host) : previous_(tCurrentHost) { tCurrentHost = host; }
-    ~CurrentHostScope() { tCurrentHost = previous_; }
+    explicit CurrentHostScope(TestHost* host) : mPrevious(tCurrentHost) { tCurrentHost = host; }
+    ~CurrentHostScope() { tCurrentHost = mPrevious; }
     CurrentHostScope(const CurrentHostScope&) = delete;
     CurrentHostScope& operator=(const CurrentHostScope&) = delete;
 
 private:
-    TestHost* previous_;
+    TestHost* mPrevious;
 };
 
 void CopyString(void* ptr, const std::string& text, int capacity)
@@ -53,50 +53,50 @@ void CopyString(void* ptr, const std::string& text, int capacity)
 
 TestHost::TestHost()
 {
-    timeInfo_.sampleRate = sampleRate_;
-    timeInfo_.tempo = 120.0;
-    timeInfo_.timeSigNumerator = 4;
-    timeInfo_.timeSigDenominator = 4;
-    timeInfo_.flags = vst::kTempoValid | vst::kTimeSigValid | vst::kPpqPosValid;
+    mTimeInfo.sampleRate = mSampleRate;
+    mTimeInfo.tempo = 120.0;
+    mTimeInfo.timeSigNumerator = 4;
+    mTimeInfo.timeSigDenominator = 4;
+    mTimeInfo.flags = vst::kTempoValid | vst::kTimeSigValid | vst::kPpqPosValid;
     for (const char* s : {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
                           "receiveVstMidiEvent", "sizeWindow", "startStopProcess"})
-        canDo_.insert(s);
+        mCanDo.insert(s);
 }
 
 TestHost::~TestHost()
 {
-    if (effect_) {
-        if (resumed_)
+    if (mEffect) {
+        if (mResumed)
             Suspend();
         Close();
     }
     Unregister();
-    if (library_)
-        dlclose(library_);
+    if (mLibrary)
+        dlclose(mLibrary);
 }
 
 bool TestHost::Load(const std::string& path)
 {
-    if (library_) {
-        error_ = "a plug-in is already loaded";
+    if (mLibrary) {
+        mError = "a plug-in is already loaded";
         return false;
     }
-    error_.clear();
+    mError.clear();
     dlerror();
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
+    mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!mLibrary) {
         const char* why = dlerror();
-        error_ = "cannot load " + path + ": " + (why ? why : "unknown error");
+        mError = "cannot load " + path + ": " + (why ? why : "unknown error");
         return false;
     }
-    void* symbol = dlsym(library_, "VSTPluginMain");
+    void* symbol = dlsym(mLibrary, "VSTPluginMain");
     if (!symbol)
-        symbol = dlsym(library_, "main");
+        symbol = dlsym(mLibrary, "main");
     auto fail = [&](std::string message) {
-        error_ = std::move(message);
-        effect_ = nullptr;
-        dlclose(library_);
-        library_ = nullptr;
+        mError = std::move(message);
+        mEffect = nullptr;
+        dlclose(mLibrary);
+        mLibrary = nullptr;
         return false;
     };
     if (!symbol)
@@ -107,31 +107,31 @@ bool TestHost::Load(const std::string& path)
     std::memcpy(&entry, &symbol, sizeof(entry));
     {
         CurrentHostScope scope(this);
-        effect_ = entry(&TestHost::Callback);
+        mEffect = entry(&TestHost::Callback);
     }
-    if (!effect_)
+    if (!mEffect)
         return fail("the entry point of " + path + " returned no effect");
-    if (effect_->magic != vst::kEffectMagic)
+    if (mEffect->magic != vst::kEffectMagic)
         return fail("the effect record of " + path + " has a bad magic number");
-    if (!effect_->dispatcher)
+    if (!mEffect->dispatcher)
         return fail("the effect record of " + path + " has no dispatcher");
 
     {
         std::lock_guard<std::mutex> lock(RegistryMutex());
-        Registry()[effect_] = this;
+        Registry()[mEffect] = this;
     }
-    inChannels_ = std::max(2, effect_->numInputs);
-    outChannels_ = std::max(2, effect_->numOutputs);
-    inSignal_.assign(inChannels_, {});
-    in_.assign(inChannels_, {});
-    inD_.assign(inChannels_, {});
-    out_.assign(outChannels_, {});
-    outD_.assign(outChannels_, {});
-    inPtr_.assign(inChannels_, nullptr);
-    inPtrD_.assign(inChannels_, nullptr);
-    outPtr_.assign(outChannels_, nullptr);
-    outPtrD_.assign(outChannels_, nullptr);
-    inPos_ = 0;
+    mInChannels = std::max(2, mEffect->numInputs);
+    mOutChannels = std::max(2, mEffect->numOutputs);
+    mInSignal.assign(mInChannels, {});
+    mIn.assign(mInChannels, {});
+    mInD.assign(mInChannels, {});
+    mOut.assign(mOutChannels, {});
+    mOutD.assign(mOutChannels, {});
+    mInPtr.assign(mInChannels, nullptr);
+    mInPtrD.assign(mInChannels, nullptr);
+    mOutPtr.assign(mOutChannels, nullptr);
+    mOutPtrD.assign(mOutChannels, nullptr);
+    mInPos = 0;
     return true;
 }
 
@@ -148,10 +148,10 @@ void TestHost::Unregister()
 
 vst::intptr TestHost::Dispatch(vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr, float opt)
 {
-    if (!effect_)
+    if (!mEffect)
         return 0;
     CurrentHostScope scope(this);
-    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+    return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
 }
 
 void TestHost::Open()
@@ -161,37 +161,37 @@ void TestHost::Open()
 
 void TestHost::Close()
 {
-    if (!effect_)
+    if (!mEffect)
         return;
     Dispatch(vst::kClose);
     Unregister();
-    effect_ = nullptr;
-    resumed_ = false;
+    mEffect = nullptr;
+    mResumed = false;
 }
 
 void TestHost::SetSampleRate(double rate)
 {
-    sampleRate_ = rate;
-    timeInfo_.sampleRate = rate;
+    mSampleRate = rate;
+    mTimeInfo.sampleRate = rate;
     Dispatch(vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
 }
 
 void TestHost::SetBlockSize(int frames)
 {
-    blockSize_ = frames;
+    mBlockSize = frames;
     Dispatch(vst::kSetBlockSize, 0, frames);
 }
 
 void TestHost::Resume()
 {
     Dispatch(vst::kMainsChanged, 0, 1);
-    resumed_ = true;
+    mResumed = true;
 }
 
 void TestHost::Suspend()
 {
     Dispatch(vst::kMainsChanged, 0, 0);
-    resumed_ = false;
+    mResumed = false;
 }
 
 void TestHost::StartProcess()
@@ -205,39 +205,39 @@ void TestHost::StopProcess()
 
 int TestHost::NumParams() const
 {
-    return effect_ ? effect_->numParams : 0;
+    return mEffect ? mEffect->numParams : 0;
 }
 int TestHost::NumPrograms() const
 {
-    return effect_ ? effect_->numPrograms : 0;
+    return mEffect ? mEffect->numPrograms : 0;
 }
 int TestHost::NumInputs() const
 {
-    return effect_ ? effect_->numInputs : 0;
+    return mEffect ? mEffect->numInputs : 0;
 }
 int TestHost::NumOutputs() const
 {
-    return effect_ ? effect_->numOutputs : 0;
+    return mEffect ? mEffect->numOutputs : 0;
 }
 vst::int32 TestHost::Flags() const
 {
-    return effect_ ? effect_->flags : 0;
+    return mEffect ? mEffect->flags : 0;
 }
 
 float TestHost::GetParameter(int index)
 {
-    if (!effect_ || !effect_->getParameter)
+    if (!mEffect || !mEffect->getParameter)
         return 0.0f;
     CurrentHostScope scope(this);
-    return effect_->getParameter(effect_, index);
+    return mEffect->getParameter(mEffect, index);
 }
 
 void TestHost::SetParameter(int index, float value)
 {
-    if (!effect_ || !effect_->setParameter)
+    if (!mEffect || !mEffect->setParameter)
         return;
     CurrentHostScope scope(this);
-    effect_->setParameter(effect_, index, value);
+    mEffect->setParameter(mEffect, index, value);
 }
 
 void TestHost::SetProgram(int program)
@@ -254,15 +254,15 @@ std::string TestHost::QueryString(vst::int32 opcode, vst::int32 index, vst::intp
     char buffer[kStringBufferSize];
     std::memset(buffer, kGuardByte, sizeof buffer);
     Dispatch(opcode, index, value, buffer);
-    lastStringExtent_ = 0;
+    mLastStringExtent = 0;
     for (std::size_t i = sizeof buffer; i > 0; --i) {
         if (static_cast<unsigned char>(buffer[i - 1]) != kGuardByte) {
-            lastStringExtent_ = i;
+            mLastStringExtent = i;
             break;
         }
     }
     // An untouched buffer reads as empty.
-    if (lastStringExtent_ == 0)
+    if (mLastStringExtent == 0)
         return {};
     return std::string(buffer, strnlen(buffer, sizeof buffer));
 }
@@ -343,17 +343,17 @@ vst::intptr TestHost::SetChunk(const std::vector<std::uint8_t>& data, bool progr
 vst::intptr TestHost::SendMidi(const std::vector<MidiMessage>& messages)
 {
     const std::size_t n = messages.size();
-    midiEvents_.clear();
-    sysexEvents_.clear();
-    sysexData_.clear();
-    midiEvents_.reserve(n);
-    sysexEvents_.reserve(n);
-    sysexData_.reserve(n);
+    mMidiEvents.clear();
+    mSysexEvents.clear();
+    mSysexData.clear();
+    mMidiEvents.reserve(n);
+    mSysexEvents.reserve(n);
+    mSysexData.reserve(n);
 
     const std::size_t listBytes =
         std::max(sizeof(vst::Events), offsetof(vst::Events, events) + n * sizeof(vst::Event*));
-    eventList_.assign(listBytes, 0);
-    auto* list = reinterpret_cast<vst::Events*>(eventList_.data());
+    mEventList.assign(listBytes, 0);
+    auto* list = reinterpret_cast<vst::Events*>(mEventList.data());
     list->numEvents = static_cast<vst::int32>(n);
     list->reserved = 0;
     vst::Event** slots = list->events;
@@ -361,15 +361,15 @@ vst::intptr TestHost::SendMidi(const std::vector<MidiMessage>& messages)
     for (std::size_t i = 0; i < n; ++i) {
         const MidiMessage& m = messages[i];
         if (!m.bytes.empty() && m.bytes[0] == 0xF0) {
-            sysexData_.emplace_back(m.bytes.begin(), m.bytes.end());
+            mSysexData.emplace_back(m.bytes.begin(), m.bytes.end());
             vst::SysExEvent e{};
             e.type = vst::kEventSysEx;
             e.byteSize = static_cast<vst::int32>(sizeof(vst::SysExEvent) - 2 * sizeof(vst::int32));
             e.deltaFrames = m.delta;
             e.dumpBytes = static_cast<vst::int32>(m.bytes.size());
-            e.sysexDump = sysexData_.back().data();
-            sysexEvents_.push_back(e);
-            slots[i] = reinterpret_cast<vst::Event*>(&sysexEvents_.back());
+            e.sysexDump = mSysexData.back().data();
+            mSysexEvents.push_back(e);
+            slots[i] = reinterpret_cast<vst::Event*>(&mSysexEvents.back());
         } else {
             vst::MidiEvent e{};
             e.type = vst::kEventMidi;
@@ -377,8 +377,8 @@ vst::intptr TestHost::SendMidi(const std::vector<MidiMessage>& messages)
             e.deltaFrames = m.delta;
             for (std::size_t b = 0; b < m.bytes.size() && b < 3; ++b)
                 e.midiData[b] = static_cast<char>(m.bytes[b]);
-            midiEvents_.push_back(e);
-            slots[i] = reinterpret_cast<vst::Event*>(&midiEvents_.back());
+            mMidiEvents.push_back(e);
+            slots[i] = reinterpret_cast<vst::Event*>(&mMidiEvents.back());
         }
     }
     return Dispatch(vst::kProcessEvents, 0, 0, list);
@@ -386,69 +386,69 @@ vst::intptr TestHost::SendMidi(const std::vector<MidiMessage>& messages)
 
 void TestHost::SetInput(int channel, std::vector<float> signal)
 {
-    if (channel < 0 || channel >= static_cast<int>(inSignal_.size()))
+    if (channel < 0 || channel >= static_cast<int>(mInSignal.size()))
         return;
-    inSignal_[channel] = std::move(signal);
-    inPos_ = 0;
+    mInSignal[channel] = std::move(signal);
+    mInPos = 0;
 }
 
 void TestHost::PrepareBuffers(int frames)
 {
     const auto count = static_cast<std::size_t>(std::max(frames, 0));
-    for (int ch = 0; ch < inChannels_; ++ch) {
-        in_[ch].assign(count, 0.0f);
-        inD_[ch].assign(count, 0.0);
-        const std::vector<float>& signal = inSignal_[ch];
-        for (std::size_t i = 0; i < count && inPos_ + i < signal.size(); ++i) {
-            in_[ch][i] = signal[inPos_ + i];
-            inD_[ch][i] = signal[inPos_ + i];
+    for (int ch = 0; ch < mInChannels; ++ch) {
+        mIn[ch].assign(count, 0.0f);
+        mInD[ch].assign(count, 0.0);
+        const std::vector<float>& signal = mInSignal[ch];
+        for (std::size_t i = 0; i < count && mInPos + i < signal.size(); ++i) {
+            mIn[ch][i] = signal[mInPos + i];
+            mInD[ch][i] = signal[mInPos + i];
         }
-        inPtr_[ch] = in_[ch].data();
-        inPtrD_[ch] = inD_[ch].data();
+        mInPtr[ch] = mIn[ch].data();
+        mInPtrD[ch] = mInD[ch].data();
     }
-    inPos_ += count;
+    mInPos += count;
 }
 
 void TestHost::Process(int frames)
 {
-    if (!effect_ || !effect_->processReplacing || frames < 0)
+    if (!mEffect || !mEffect->processReplacing || frames < 0)
         return;
     PrepareBuffers(frames);
-    for (int ch = 0; ch < outChannels_; ++ch) {
-        out_[ch].assign(static_cast<std::size_t>(frames), 0.0f);
-        outPtr_[ch] = out_[ch].data();
+    for (int ch = 0; ch < mOutChannels; ++ch) {
+        mOut[ch].assign(static_cast<std::size_t>(frames), 0.0f);
+        mOutPtr[ch] = mOut[ch].data();
     }
     CurrentHostScope scope(this);
-    inProcess_ = true;
-    effect_->processReplacing(effect_, inPtr_.data(), outPtr_.data(), frames);
-    inProcess_ = false;
+    mInProcess = true;
+    mEffect->processReplacing(mEffect, mInPtr.data(), mOutPtr.data(), frames);
+    mInProcess = false;
 }
 
 void TestHost::ProcessDouble(int frames)
 {
-    if (!effect_ || !effect_->processDoubleReplacing || frames < 0)
+    if (!mEffect || !mEffect->processDoubleReplacing || frames < 0)
         return;
     PrepareBuffers(frames);
-    for (int ch = 0; ch < outChannels_; ++ch) {
-        outD_[ch].assign(static_cast<std::size_t>(frames), 0.0);
-        outPtrD_[ch] = outD_[ch].data();
+    for (int ch = 0; ch < mOutChannels; ++ch) {
+        mOutD[ch].assign(static_cast<std::size_t>(frames), 0.0);
+        mOutPtrD[ch] = mOutD[ch].data();
     }
     CurrentHostScope scope(this);
-    inProcess_ = true;
-    effect_->processDoubleReplacing(effect_, inPtrD_.data(), outPtrD_.data(), frames);
-    inProcess_ = false;
+    mInProcess = true;
+    mEffect->processDoubleReplacing(mEffect, mInPtrD.data(), mOutPtrD.data(), frames);
+    mInProcess = false;
 }
 
 std::array<std::vector<float>, 2> TestHost::Render(int frames)
 {
     std::array<std::vector<float>, 2> result;
-    const int block = std::max(1, blockSize_);
+    const int block = std::max(1, mBlockSize);
     for (int done = 0; done < frames;) {
         const int n = std::min(block, frames - done);
         Process(n);
         for (int ch = 0; ch < 2; ++ch) {
-            if (ch < static_cast<int>(out_.size()) && out_[ch].size() == static_cast<std::size_t>(n))
-                result[ch].insert(result[ch].end(), out_[ch].begin(), out_[ch].end());
+            if (ch < static_cast<int>(mOut.size()) && mOut[ch].size() == static_cast<std::size_t>(n))
+                result[ch].insert(result[ch].end(), mOut[ch].begin(), mOut[ch].end());
             else
                 result[ch].insert(result[ch].end(), static_cast<std::size_t>(n), 0.0f);
         }
@@ -459,70 +459,70 @@ std::array<std::vector<float>, 2> TestHost::Render(int frames)
 
 void TestHost::SetTimeInfo(const vst::TimeInfo& info)
 {
-    timeInfo_ = info;
+    mTimeInfo = info;
 }
 
 void TestHost::SetHostCanDo(const std::string& what, bool yes)
 {
     if (yes)
-        canDo_.insert(what);
+        mCanDo.insert(what);
     else
-        canDo_.erase(what);
+        mCanDo.erase(what);
 }
 
 std::vector<Automation> TestHost::Automations() const
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    return automations_;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    return mAutomations;
 }
 
 std::vector<int> TestHost::BeginEdits() const
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    return beginEdits_;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    return mBeginEdits;
 }
 
 std::vector<int> TestHost::EndEdits() const
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    return endEdits_;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    return mEndEdits;
 }
 
 int TestHost::UpdateDisplayCount() const
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    return updateDisplayCount_;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    return mUpdateDisplayCount;
 }
 
 std::vector<SentEvent> TestHost::SentEvents() const
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    return sentEvents_;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    return mSentEvents;
 }
 
 int TestHost::CallCount(vst::int32 hostOpcode) const
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    const auto it = callCounts_.find(hostOpcode);
-    return it == callCounts_.end() ? 0 : it->second;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    const auto it = mCallCounts.find(hostOpcode);
+    return it == mCallCounts.end() ? 0 : it->second;
 }
 
 vst::int32 TestHost::LastTimeRequestFlags() const
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    return lastTimeRequestFlags_;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    return mLastTimeRequestFlags;
 }
 
 void TestHost::ClearRecords()
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    automations_.clear();
-    beginEdits_.clear();
-    endEdits_.clear();
-    updateDisplayCount_ = 0;
-    sentEvents_.clear();
-    callCounts_.clear();
-    lastTimeRequestFlags_ = 0;
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    mAutomations.clear();
+    mBeginEdits.clear();
+    mEndEdits.clear();
+    mUpdateDisplayCount = 0;
+    mSentEvents.clear();
+    mCallCounts.clear();
+    mLastTimeRequestFlags = 0;
 }
 
 vst::intptr TestHost::Callback(vst::Effect* effect, vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr,
@@ -544,20 +544,20 @@ vst::intptr TestHost::Callback(vst::Effect* effect, vst::int32 opcode, vst::int3
 
 vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::intptr value, void* ptr, float opt)
 {
-    std::lock_guard<std::mutex> lock(recordMutex_);
-    ++callCounts_[opcode];
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    ++mCallCounts[opcode];
     switch (opcode) {
     case vst::kHostAutomate:
-        automations_.push_back({index, opt});
+        mAutomations.push_back({index, opt});
         return 0;
     case vst::kHostVersion:
         return kHostVersionAnswer;
     case vst::kHostCurrentId:
-        return currentId_;
+        return mCurrentId;
     case vst::kHostGetTime:
         // Like most hosts, fill every field whatever the request asks for.
-        lastTimeRequestFlags_ = static_cast<vst::int32>(value);
-        return noTimeInfo_ ? 0 : reinterpret_cast<vst::intptr>(&timeInfo_);
+        mLastTimeRequestFlags = static_cast<vst::int32>(value);
+        return mNoTimeInfo ? 0 : reinterpret_cast<vst::intptr>(&mTimeInfo);
     case vst::kHostProcessEvents: {
         const auto* list = static_cast<const vst::Events*>(ptr);
         if (!list)
@@ -579,7 +579,7 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
                 if (s->sysexDump && s->dumpBytes > 0)
                     sent.bytes.assign(s->sysexDump, s->sysexDump + s->dumpBytes);
             }
-            sentEvents_.push_back(std::move(sent));
+            mSentEvents.push_back(std::move(sent));
         }
         return 1;
     }
@@ -587,31 +587,31 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
     case vst::kHostSizeWindow:
         return 1;
     case vst::kHostGetSampleRate:
-        return static_cast<vst::intptr>(sampleRate_);
+        return static_cast<vst::intptr>(mSampleRate);
     case vst::kHostGetBlockSize:
-        return blockSize_;
+        return mBlockSize;
     case vst::kHostGetCurrentProcessLevel:
-        return inProcess_ ? 2 : 1; // realtime while processing, else user thread
+        return mInProcess ? 2 : 1; // realtime while processing, else user thread
     case vst::kHostGetVendorString:
-        CopyString(ptr, vendor_, vst::kMaxVendorStringLength);
+        CopyString(ptr, mVendor, vst::kMaxVendorStringLength);
         return 1;
     case vst::kHostGetProductString:
-        CopyString(ptr, product_, vst::kMaxProductStringLength);
+        CopyString(ptr, mProduct, vst::kMaxProductStringLength);
         return 1;
     case vst::kHostGetVendorVersion:
         return 1;
     case vst::kHostCanDo:
-        return ptr && canDo_.count(static_cast<const char*>(ptr)) ? 1 : 0;
+        return ptr && mCanDo.count(static_cast<const char*>(ptr)) ? 1 : 0;
     case vst::kHostGetLanguage:
         return 1; // English
     case vst::kHostUpdateDisplay:
-        ++updateDisplayCount_;
+        ++mUpdateDisplayCount;
         return 1;
     case vst::kHostBeginEdit:
-        beginEdits_.push_back(index);
+        mBeginEdits.push_back(index);
         return 1;
     case vst::kHostEndEdit:
-        endEdits_.push_back(index);
+        mEndEdits.push_back(index);
         return 1;
     default:
         return 0;

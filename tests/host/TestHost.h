@@ -51,9 +51,9 @@ public:
     // Loads the library and calls its entry point; false with Error() set on
     // any failure (library not found, no entry point, null effect, bad magic).
     bool Load(const std::string& path);
-    const std::string& Error() const { return error_; }
-    bool Loaded() const { return effect_ != nullptr; }
-    vst::Effect* GetEffect() const { return effect_; }
+    const std::string& Error() const { return mError; }
+    bool Loaded() const { return mEffect != nullptr; }
+    vst::Effect* GetEffect() const { return mEffect; }
 
     vst::intptr Dispatch(vst::int32 opcode, vst::int32 index = 0, vst::intptr value = 0, void* ptr = nullptr,
                          float opt = 0.0f);
@@ -67,8 +67,8 @@ public:
     void Suspend(); // kMainsChanged 0
     void StartProcess();
     void StopProcess();
-    double SampleRate() const { return sampleRate_; }
-    int BlockSize() const { return blockSize_; }
+    double SampleRate() const { return mSampleRate; }
+    int BlockSize() const { return mBlockSize; }
 
     // Parameters and programs.
     int NumParams() const;
@@ -92,7 +92,7 @@ public:
     std::string Product();
     // Bytes the last string query wrote into its buffer (up to the last byte
     // that no longer holds the guard, terminator included).
-    std::size_t LastStringExtent() const { return lastStringExtent_; }
+    std::size_t LastStringExtent() const { return mLastStringExtent; }
 
     std::optional<vst::PinProperties> InputProperties(int pin);
     std::optional<vst::PinProperties> OutputProperties(int pin);
@@ -111,18 +111,18 @@ public:
     void SetInput(int channel, std::vector<float> signal);
     void Process(int frames);       // processReplacing into Output()
     void ProcessDouble(int frames); // processDoubleReplacing into OutputDouble()
-    const std::vector<float>& Output(int channel) const { return out_[channel]; }
-    const std::vector<double>& OutputDouble(int channel) const { return outD_[channel]; }
+    const std::vector<float>& Output(int channel) const { return mOut[channel]; }
+    const std::vector<double>& OutputDouble(int channel) const { return mOutD[channel]; }
     // Runs Process in blocks of BlockSize() and returns the concatenated outputs.
     std::array<std::vector<float>, 2> Render(int frames);
 
     // Host-side settings.
     void SetTimeInfo(const vst::TimeInfo& info);
-    vst::TimeInfo& TimeInfo() { return timeInfo_; }
-    void SetNoTimeInfo(bool none) { noTimeInfo_ = none; } // kHostGetTime answers null
-    void SetVendorString(std::string vendor) { vendor_ = std::move(vendor); }
+    vst::TimeInfo& TimeInfo() { return mTimeInfo; }
+    void SetNoTimeInfo(bool none) { mNoTimeInfo = none; } // kHostGetTime answers null
+    void SetVendorString(std::string vendor) { mVendor = std::move(vendor); }
     void SetHostCanDo(const std::string& what, bool yes);
-    void SetCurrentId(vst::int32 id) { currentId_ = id; }
+    void SetCurrentId(vst::int32 id) { mCurrentId = id; }
 
     // What the plug-in asked of the host.
     std::vector<Automation> Automations() const;
@@ -145,45 +145,45 @@ private:
     void PrepareBuffers(int frames);
     void Unregister();
 
-    void* library_ = nullptr;
-    vst::Effect* effect_ = nullptr;
-    std::string error_;
-    double sampleRate_ = 44100.0;
-    int blockSize_ = 512;
-    bool resumed_ = false;
-    std::atomic<bool> inProcess_{false};
+    void* mLibrary = nullptr;
+    vst::Effect* mEffect = nullptr;
+    std::string mError;
+    double mSampleRate = 44100.0;
+    int mBlockSize = 512;
+    bool mResumed = false;
+    std::atomic<bool> mInProcess{false};
 
-    std::size_t lastStringExtent_ = 0;
+    std::size_t mLastStringExtent = 0;
 
-    int inChannels_ = 2;
-    int outChannels_ = 2;
-    std::vector<std::vector<float>> inSignal_;
-    std::size_t inPos_ = 0;
-    std::vector<std::vector<float>> in_, out_;
-    std::vector<std::vector<double>> inD_, outD_;
-    std::vector<float*> inPtr_, outPtr_;
-    std::vector<double*> inPtrD_, outPtrD_;
+    int mInChannels = 2;
+    int mOutChannels = 2;
+    std::vector<std::vector<float>> mInSignal;
+    std::size_t mInPos = 0;
+    std::vector<std::vector<float>> mIn, mOut;
+    std::vector<std::vector<double>> mInD, mOutD;
+    std::vector<float*> mInPtr, mOutPtr;
+    std::vector<double*> mInPtrD, mOutPtrD;
 
     // The last event list sent and the events it points at.
-    std::vector<unsigned char> eventList_;
-    std::vector<vst::MidiEvent> midiEvents_;
-    std::vector<vst::SysExEvent> sysexEvents_;
-    std::vector<std::vector<char>> sysexData_;
+    std::vector<unsigned char> mEventList;
+    std::vector<vst::MidiEvent> mMidiEvents;
+    std::vector<vst::SysExEvent> mSysexEvents;
+    std::vector<std::vector<char>> mSysexData;
 
-    vst::TimeInfo timeInfo_{};
-    bool noTimeInfo_ = false;
-    std::string vendor_ = "Tarnvale Test Host";
-    std::string product_ = "Tarnvale Test Host";
-    std::set<std::string> canDo_;
-    vst::int32 currentId_ = 0;
+    vst::TimeInfo mTimeInfo{};
+    bool mNoTimeInfo = false;
+    std::string mVendor = "Tarnvale Test Host";
+    std::string mProduct = "Tarnvale Test Host";
+    std::set<std::string> mCanDo;
+    vst::int32 mCurrentId = 0;
 
-    mutable std::mutex recordMutex_;
-    std::vector<Automation> automations_;
-    std::vector<int> beginEdits_, endEdits_;
-    int updateDisplayCount_ = 0;
-    std::vector<SentEvent> sentEvents_;
-    std::map<vst::int32, int> callCounts_;
-    vst::int32 lastTimeRequestFlags_ = 0;
+    mutable std::mutex mRecordMutex;
+    std::vector<Automation> mAutomations;
+    std::vector<int> mBeginEdits, mEndEdits;
+    int mUpdateDisplayCount = 0;
+    std::vector<SentEvent> mSentEvents;
+    std::map<vst::int32, int> mCallCounts;
+    vst::int32 mLastTimeRequestFlags = 0;
 };
 
 } // namespace tv::test

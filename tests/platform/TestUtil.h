@@ -36,7 +36,7 @@ class EnvGuard {
 public:
     ~EnvGuard()
     {
-        for (const auto& [name, value] : saved_) {
+        for (const auto& [name, value] : mSaved) {
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
@@ -45,9 +45,9 @@ public:
     }
     void Set(const std::string& name, const std::optional<std::string>& value)
     {
-        if (!saved_.count(name)) {
+        if (!mSaved.count(name)) {
             const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            mSaved[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
         if (value)
             ::setenv(name.c_str(), value->c_str(), 1);
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    std::map<std::string, std::optional<std::string>> saved_;
+    std::map<std::string, std::optional<std::string>> mSaved;
 };
 
 inline void WriteText(const std::string& file, const std::string& text)

@@ -24,12 +24,12 @@ protected:
     {
         std::string templ = (fs::temp_directory_path() / "tarnvale-bitmaps-XXXXXX").string();
         ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        folder_ = templ;
+        mFolder = templ;
     }
     void TearDown() override
     {
         std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        fs::remove_all(mFolder, ignored);
     }
 
     int Run(const std::string& args)
@@ -38,21 +38,21 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    fs::path folder_;
+    fs::path mFolder;
 };
 
 TEST_F(BitmapGenerator, DrawsEveryTablePictureAtItsSize)
 {
-    ASSERT_EQ(Run("--check '" + folder_.string() + "'"), 0);
+    ASSERT_EQ(Run("--check '" + mFolder.string() + "'"), 0);
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
+    for (const auto& entry : fs::directory_iterator(mFolder)) {
         (void)entry;
         ++files;
     }
     EXPECT_EQ(files, resources::kBitmapCount);
     for (const resources::BitmapInfo& b : resources::kBitmaps) {
         SCOPED_TRACE(b.file);
-        std::ifstream in(folder_ / b.file, std::ios::binary);
+        std::ifstream in(mFolder / b.file, std::ios::binary);
         const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const tv::test::PngInfo png = tv::test::ReadPngInfo(bytes.data(), bytes.size());
         EXPECT_TRUE(png.valid);
@@ -65,7 +65,7 @@ TEST_F(BitmapGenerator, DrawsEveryTablePictureAtItsSize)
 TEST_F(BitmapGenerator, RefusesAMissingFolder)
 {
     EXPECT_EQ(Run(""), 2);
-    EXPECT_EQ(Run("'" + (folder_ / "missing").string() + "'"), 1);
+    EXPECT_EQ(Run("'" + (mFolder / "missing").string() + "'"), 1);
 }
 
 } // namespace

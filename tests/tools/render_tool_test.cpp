@@ -79,14 +79,14 @@ protected:
     {
         char pattern[] = "/tmp/tv-render-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        fs::create_directories(dir_ / "home/.local/share");
+        mDir = pattern;
+        fs::create_directories(mDir / "home/.local/share");
     }
 
     void TearDown() override
     {
         std::error_code ec;
-        fs::remove_all(dir_, ec);
+        fs::remove_all(mDir, ec);
     }
 
     struct Result {
@@ -100,9 +100,9 @@ protected:
     // a leak check could no longer tell its allocations from ours.
     Result Run(std::string args, bool loadsPlugin)
     {
-        Replace(args, "{dir}", dir_.string());
+        Replace(args, "{dir}", mDir.string());
         Replace(args, "{plugin}", kThirdPartyPlugin);
-        const std::string command = "HOME=" + Quote((dir_ / "home").string()) +
+        const std::string command = "HOME=" + Quote((mDir / "home").string()) +
                                     (loadsPlugin ? " ASAN_OPTIONS=detect_leaks=0 " : " ") + Quote(TV_RENDER_TOOL) +
                                     " " + args + " 2>&1";
         Result r;
@@ -120,11 +120,11 @@ protected:
 
     void WriteFile(const std::string& name, const Bytes& data)
     {
-        std::ofstream(dir_ / name, std::ios::binary)
+        std::ofstream(mDir / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     }
 
-    fs::path dir_;
+    fs::path mDir;
 };
 
 TEST_F(RenderTool, RendersMidiFileToWav)
@@ -150,7 +150,7 @@ TEST_F(RenderTool, RendersMidiFileToWav)
         EXPECT_NE(r.output.find("peak"), std::string::npos) << r.output;
 
         Wav wav;
-        ASSERT_TRUE(ReadWav(dir_ / "a4.wav", wav));
+        ASSERT_TRUE(ReadWav(mDir / "a4.wav", wav));
         EXPECT_EQ(wav.info.samplerate, 44100);
         EXPECT_EQ(wav.info.frames, 66150); // 1.5 s
         EXPECT_EQ(wav.info.format & SF_FORMAT_SUBMASK, c.subtype);
@@ -172,7 +172,7 @@ TEST_F(RenderTool, PlaysBuiltInPhrase)
     ASSERT_EQ(r.code, 0) << r.output;
 
     Wav wav;
-    ASSERT_TRUE(ReadWav(dir_ / "phrase.wav", wav));
+    ASSERT_TRUE(ReadWav(mDir / "phrase.wav", wav));
     EXPECT_EQ(wav.info.samplerate, 48000);
     EXPECT_GE(wav.info.frames, 9 * 48000);
     EXPECT_LT(wav.info.frames, 10 * 48000);
@@ -210,7 +210,7 @@ TEST_F(RenderTool, RefusesBadInput)
         const Result r = Run(c.args, false);
         EXPECT_EQ(r.code, c.code) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-        EXPECT_FALSE(fs::exists(dir_ / "out.wav"));
+        EXPECT_FALSE(fs::exists(mDir / "out.wav"));
     }
 }
 

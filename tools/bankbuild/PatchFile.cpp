@@ -1,5 +1,7 @@
 #include "tools/bankbuild/PatchFile.h"
 
+#include "framework/Text.h"
+
 #include <charconv>
 #include <sstream>
 
@@ -11,11 +13,7 @@ constexpr int kSlots = 18;
 
 std::string Trim(const std::string& s)
 {
-    const char* ws = " \t\r\n";
-    const std::size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+    return std::string(text::Trim(s, " \t\r\n"));
 }
 
 bool ParseInt(const std::string& s, int* out)

@@ -11,17 +11,17 @@
 namespace bitmapgen {
 
 Canvas::Canvas(int width, int height)
-    : width_(width), height_(height), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      cr_(cairo_create(surface_))
+    : mWidth(width), mHeight(height), mSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+      mCr(cairo_create(mSurface))
 {
-    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+    if (cairo_status(mCr) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot create a cairo surface");
 }
 
 Canvas::~Canvas()
 {
-    cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
+    cairo_destroy(mCr);
+    cairo_surface_destroy(mSurface);
 }
 
 namespace {
@@ -53,8 +53,8 @@ std::vector<unsigned char> StraightRgba(cairo_surface_t* surface, int width, int
 
 void Canvas::WritePng(const std::string& path) const
 {
-    cairo_surface_flush(surface_);
-    const std::vector<unsigned char> rgba = StraightRgba(surface_, width_, height_);
+    cairo_surface_flush(mSurface);
+    const std::vector<unsigned char> rgba = StraightRgba(mSurface, mWidth, mHeight);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file)
         throw std::runtime_error("cannot write " + path);
@@ -66,11 +66,11 @@ void Canvas::WritePng(const std::string& path) const
     }
     png_init_io(png, file.get());
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, width_, height_, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, mWidth, mHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < height_; ++y)
-        png_write_row(png, &rgba[static_cast<size_t>(y) * width_ * 4]);
+    for (int y = 0; y < mHeight; ++y)
+        png_write_row(png, &rgba[static_cast<size_t>(y) * mWidth * 4]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0 || std::ferror(file.get()))

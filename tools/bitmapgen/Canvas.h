@@ -15,19 +15,19 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    cairo_t* cr() const { return cr_; }
-    cairo_surface_t* surface() const { return surface_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    cairo_t* cr() const { return mCr; }
+    cairo_surface_t* surface() const { return mSurface; }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
 
     // Throws when the file cannot be written.
     void WritePng(const std::string& path) const;
 
 private:
-    int width_;
-    int height_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
+    int mWidth;
+    int mHeight;
+    cairo_surface_t* mSurface;
+    cairo_t* mCr;
 };
 
 // Runs draw(frame) once per frame of a vertical strip, with the origin moved to

@@ -104,8 +104,8 @@ int CapOf(Tone tone)
 
 int PanelLayout::Add(const PanelControl& c)
 {
-    controls_.push_back(c);
-    return static_cast<int>(controls_.size()) - 1;
+    mControls.push_back(c);
+    return static_cast<int>(mControls.size()) - 1;
 }
 
 int PanelLayout::Knob(int x, int y)
@@ -192,36 +192,36 @@ int PanelLayout::Floating(const Rect& r)
 
 void PanelLayout::Above(int control, const std::string& text, Tone tone, int gap)
 {
-    const Rect p = ControlPicture(controls_.at(control));
+    const Rect p = ControlPicture(mControls.at(control));
     Text(p.CentreX(), p.t - gap - LabelHeight(tone), text, Align::Centre, tone);
 }
 
 void PanelLayout::Below(int control, const std::string& text, Tone tone, int gap)
 {
-    const Rect r = ControlRect(controls_.at(control));
+    const Rect r = ControlRect(mControls.at(control));
     Text(r.CentreX(), r.b + gap, text, Align::Centre, tone);
 }
 
 void PanelLayout::LeftOf(int control, const std::string& text, Tone tone, int gap)
 {
-    const Rect p = ControlPicture(controls_.at(control));
+    const Rect p = ControlPicture(mControls.at(control));
     Text(p.l - gap, p.CentreY() - (CapOf(tone) + 1) / 2, text, Align::Right, tone);
 }
 
 void PanelLayout::RightOf(int control, const std::string& text, Tone tone, int gap)
 {
-    const Rect p = ControlPicture(controls_.at(control));
+    const Rect p = ControlPicture(mControls.at(control));
     Text(p.r + gap, p.CentreY() - (CapOf(tone) + 1) / 2, text, Align::Left, tone);
 }
 
 void PanelLayout::Text(int x, int top, const std::string& text, Align align, Tone tone)
 {
-    labels_.push_back({text, x, top, align, tone});
+    mLabels.push_back({text, x, top, align, tone});
 }
 
 void PanelLayout::TextUpwards(int x, int centreY, const std::string& text, Tone tone)
 {
-    labels_.push_back({text, x, centreY, Align::Centre, tone, true});
+    mLabels.push_back({text, x, centreY, Align::Centre, tone, true});
 }
 
 void PanelLayout::Stack(int x, int top, const std::string& first, const std::string& second, Tone tone)
@@ -232,24 +232,24 @@ void PanelLayout::Stack(int x, int top, const std::string& first, const std::str
 
 void PanelLayout::Edge(int control, bool rising)
 {
-    const Rect r = ControlRect(controls_.at(control));
+    const Rect r = ControlRect(mControls.at(control));
     const int top = rising ? r.t + 12 : r.t + 1;
-    decor_.push_back({rising ? DecorType::RisingEdge : DecorType::FallingEdge, {r.l - 12, top, r.l - 3, top + 7}});
+    mDecor.push_back({rising ? DecorType::RisingEdge : DecorType::FallingEdge, {r.l - 12, top, r.l - 3, top + 7}});
 }
 
 void PanelLayout::HLine(int y, int x0, int x1)
 {
-    decor_.push_back({DecorType::HGroove, {x0, y, x1, y}});
+    mDecor.push_back({DecorType::HGroove, {x0, y, x1, y}});
 }
 
 void PanelLayout::VLine(int x, int y0, int y1)
 {
-    decor_.push_back({DecorType::VGroove, {x, y0, x, y1}});
+    mDecor.push_back({DecorType::VGroove, {x, y0, x, y1}});
 }
 
 void PanelLayout::Section(const Rect& r)
 {
-    decor_.push_back({DecorType::Section, r});
+    mDecor.push_back({DecorType::Section, r});
 }
 
 int PanelLayout::Reserve(const Rect& r)

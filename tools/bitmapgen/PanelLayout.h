@@ -71,12 +71,12 @@ const TextStyle& StyleOf(Tone tone);
 
 class PanelLayout {
 public:
-    PanelLayout(std::string file) : file_(std::move(file)) {}
+    PanelLayout(std::string file) : mFile(std::move(file)) {}
 
-    const std::string& file() const { return file_; }
-    const std::vector<PanelControl>& controls() const { return controls_; }
-    const std::vector<PanelLabel>& labels() const { return labels_; }
-    const std::vector<PanelDecor>& decor() const { return decor_; }
+    const std::string& file() const { return mFile; }
+    const std::vector<PanelControl>& controls() const { return mControls; }
+    const std::vector<PanelLabel>& labels() const { return mLabels; }
+    const std::vector<PanelDecor>& decor() const { return mDecor; }
 
     // Controls; each returns its index for the label helpers.
     int Knob(int x, int y);
@@ -123,10 +123,10 @@ public:
 private:
     int Add(const PanelControl& c);
 
-    std::string file_;
-    std::vector<PanelControl> controls_;
-    std::vector<PanelLabel> labels_;
-    std::vector<PanelDecor> decor_;
+    std::string mFile;
+    std::vector<PanelControl> mControls;
+    std::vector<PanelLabel> mLabels;
+    std::vector<PanelDecor> mDecor;
 };
 
 // Every module background, one layout per file.

@@ -16,23 +16,23 @@ namespace {
 
 class Pictures {
 public:
-    explicit Pictures(std::string folder) : folder_(std::move(folder)) {}
+    explicit Pictures(std::string folder) : mFolder(std::move(folder)) {}
     ~Pictures()
     {
-        for (auto& entry : loaded_)
+        for (auto& entry : mLoaded)
             cairo_surface_destroy(entry.second);
     }
 
     cairo_surface_t* Get(int number)
     {
-        auto it = loaded_.find(number);
-        if (it != loaded_.end())
+        auto it = mLoaded.find(number);
+        if (it != mLoaded.end())
             return it->second;
-        const std::string path = folder_ + "/" + Info(number).file;
+        const std::string path = mFolder + "/" + Info(number).file;
         cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
         if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
             throw std::runtime_error("cannot read " + path);
-        loaded_[number] = s;
+        mLoaded[number] = s;
         return s;
     }
 
@@ -60,8 +60,8 @@ public:
     }
 
 private:
-    std::string folder_;
-    std::map<int, cairo_surface_t*> loaded_;
+    std::string mFolder;
+    std::map<int, cairo_surface_t*> mLoaded;
 };
 
 // Text as the editor's controls draw it: Arial (here Liberation Sans), centred

@@ -167,16 +167,16 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& data, std::str
 
 class ProgressBar {
 public:
-    ProgressBar() : enabled_(isatty(STDOUT_FILENO) == 1) {}
+    ProgressBar() : mEnabled(isatty(STDOUT_FILENO) == 1) {}
 
     void Update(long long done, long long total)
     {
-        if (!enabled_ || total <= 0)
+        if (!mEnabled || total <= 0)
             return;
         const int percent = static_cast<int>(done * 100 / total);
-        if (percent == last_)
+        if (percent == mLast)
             return;
-        last_ = percent;
+        mLast = percent;
         constexpr int kWidth = 40;
         const int filled = percent * kWidth / 100;
         std::printf("\r[%s%s] %3d%%", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
@@ -186,15 +186,15 @@ public:
 
     void Finish()
     {
-        if (enabled_ && last_ >= 0) {
+        if (mEnabled && mLast >= 0) {
             std::printf("\r%s\r", std::string(60, ' ').c_str());
             std::fflush(stdout);
         }
     }
 
 private:
-    bool enabled_;
-    int last_ = -1;
+    bool mEnabled;
+    int mLast = -1;
 };
 
 int Fail(const std::string& message)

@@ -13,29 +13,29 @@ constexpr std::size_t kMaxFileBytes = 64u << 20;
 
 class Reader {
 public:
-    Reader(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end) : data_(data), pos_(begin), end_(end)
+    Reader(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end) : mData(data), mPos(begin), mEnd(end)
     {
     }
 
-    bool AtEnd() const { return pos_ >= end_; }
-    std::size_t Pos() const { return pos_; }
-    bool Has(std::size_t n) const { return n <= end_ - pos_; }
-    std::uint8_t Peek() const { return data_[pos_]; }
-    std::uint8_t U8() { return data_[pos_++]; }
+    bool AtEnd() const { return mPos >= mEnd; }
+    std::size_t Pos() const { return mPos; }
+    bool Has(std::size_t n) const { return n <= mEnd - mPos; }
+    std::uint8_t Peek() const { return mData[mPos]; }
+    std::uint8_t U8() { return mData[mPos++]; }
     std::uint16_t U16()
     {
-        const auto v = static_cast<std::uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
-        pos_ += 2;
+        const auto v = static_cast<std::uint16_t>((mData[mPos] << 8) | mData[mPos + 1]);
+        mPos += 2;
         return v;
     }
     std::uint32_t U32()
     {
         std::uint32_t v = 0;
         for (int i = 0; i < 4; ++i)
-            v = (v << 8) | data_[pos_++];
+            v = (v << 8) | mData[mPos++];
         return v;
     }
-    void Skip(std::size_t n) { pos_ += n; }
+    void Skip(std::size_t n) { mPos += n; }
 
     // Variable-length quantity of at most four bytes; false when truncated or longer.
     bool Vlq(std::uint32_t& value)
@@ -53,9 +53,9 @@ public:
     }
 
 private:
-    std::span<const std::uint8_t> data_;
-    std::size_t pos_;
-    std::size_t end_;
+    std::span<const std::uint8_t> mData;
+    std::size_t mPos;
+    std::size_t mEnd;
 };
 
 struct RawTempo {

@@ -64,9 +64,9 @@ public:
     // No pad byte is added after an odd size.
     WavBuilder& Chunk(const char* id, const Bytes& body, std::optional<std::uint32_t> statedSize = {})
     {
-        body_.insert(body_.end(), id, id + 4);
-        PutLe(body_, statedSize.value_or(static_cast<std::uint32_t>(body.size())), 4);
-        body_.insert(body_.end(), body.begin(), body.end());
+        mBody.insert(mBody.end(), id, id + 4);
+        PutLe(mBody, statedSize.value_or(static_cast<std::uint32_t>(body.size())), 4);
+        mBody.insert(mBody.end(), body.begin(), body.end());
         return *this;
     }
     WavBuilder& Format(int tag, int channels, std::uint32_t rate, int bits)
@@ -81,14 +81,14 @@ public:
     Bytes Build(const char* riff = "RIFF", const char* wave = "WAVE") const
     {
         Bytes out(riff, riff + 4);
-        PutLe(out, static_cast<std::uint32_t>(body_.size() + 4), 4);
+        PutLe(out, static_cast<std::uint32_t>(mBody.size() + 4), 4);
         out.insert(out.end(), wave, wave + 4);
-        out.insert(out.end(), body_.begin(), body_.end());
+        out.insert(out.end(), mBody.begin(), mBody.end());
         return out;
     }
 
 private:
-    Bytes body_;
+    Bytes mBody;
 };
 
 // A plain PCM or float file.
