@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/vst/VstAbi.h"
+#include "fxloader/ElfExports.h"
 
 #define TARNVALE_FX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -142,7 +143,9 @@ TARNVALE_FX_EXPORT vst::Effect* VSTPluginMain(vst::HostCallback host)
 
     for (const std::string& name : names) {
         const std::string path = prefix + name;
-        if (IsFolder(path) || !HasLibraryExtension(path))
+        // Only a library that exports the probe is loaded at all: another
+        // plug-in's start-up code never runs inside the host.
+        if (IsFolder(path) || !HasLibraryExtension(path) || !fxloader::ExportsFunction(path, kProbeExport))
             continue;
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +235,26 @@ TEST_F(FxLoader, FolderSearch)
             EXPECT_TRUE(IsLoaded(folder.Path(c.synthName)));
         }
     }
+}
+
+// Libraries without the probe export are never loaded: their start-up code
+// does not run inside the host (the file is read, not loaded). A library
+// that exports the probe is loaded to ask it.
+TEST_F(FxLoader, OnlyLibrariesExportingTheProbeAreLoaded)
+{
+    PluginFolder folder;
+    const std::string loader = folder.AddLoader();
+    folder.Add(TV_DECOY_NOPROBE, "Decoy1.so");
+    folder.Add(TV_DECOY_ZERO, "Decoy2.so");
+    folder.AddSynth("z-synth.so");
+    const std::string mark = folder.Path("mark.txt");
+    setenv("TV_DECOY_MARK", mark.c_str(), 1);
+    TestHost host;
+    EXPECT_TRUE(host.Load(loader)) << host.Error();
+    unsetenv("TV_DECOY_MARK");
+    std::ifstream in(mark);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "loaded\n") << "only the decoy that exports the probe may run its start-up code";
 }
 
 // The stored dispatcher never changes: once the folder yields another copy of

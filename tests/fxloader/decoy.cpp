@@ -1,6 +1,8 @@
 // Libraries that the effect loader must pass over: DECOY_PROBE, when defined,
 // is what the probe export answers; the entry point never gives an object.
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #define DECOY_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -14,4 +16,15 @@ DECOY_EXPORT int isTarnvale()
 DECOY_EXPORT void* VSTPluginMain(void*)
 {
     return nullptr;
+}
+
+// Start-up code: leaves a mark where TV_DECOY_MARK says, so a test sees
+// whether the library was ever loaded.
+__attribute__((constructor)) static void MarkLoaded()
+{
+    if (const char* mark = std::getenv("TV_DECOY_MARK"))
+        if (std::FILE* f = std::fopen(mark, "a")) {
+            std::fputs("loaded\n", f);
+            std::fclose(f);
+        }
 }
