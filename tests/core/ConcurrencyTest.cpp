@@ -1,5 +1,6 @@
-// Several plug-in objects created and run on parallel threads, and editor
-// requests posted while the audio thread processes.
+// Several plug-in objects created and run on parallel threads, and one object
+// processing on one thread while another thread sets parameters, changes
+// programs and sets chunks (run under ThreadSanitizer by the test command).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,6 +46,60 @@ TEST(Concurrency, FourInstancesOnParallelThreads)
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// One instance, as a host drives it: the audio thread processes while the
+// host's main thread automates parameters, changes programs and loads
+// program and bank chunks.
+TEST(Concurrency, OneInstanceProcessesWhileAnotherThreadLoads)
+{
+    const char* path = std::getenv("TARNVALE_PLUGIN");
+    ASSERT_NE(path, nullptr);
+    tv::test::TempHome home;
+    tv::test::TestHost host;
+    ASSERT_TRUE(host.Load(path)) << host.Error();
+    host.Open();
+    host.SetSampleRate(48000.0);
+    host.SetBlockSize(256);
+    host.Resume();
+    const std::vector<std::uint8_t> bank = host.GetChunk(false);
+    host.SetProgram(2);
+    const std::vector<std::uint8_t> program = host.GetChunk(true);
+
+    vst::Effect* e = host.GetEffect();
+    std::atomic<bool> stop{false};
+    std::atomic<int> nonFinite{0};
+    std::thread audio([&] {
+        std::vector<float> in(256, 0.0f), outL(256), outR(256);
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {outL.data(), outR.data()};
+        while (!stop.load()) {
+            e->processReplacing(e, ins, outs, 256);
+            for (float v : outL)
+                if (!std::isfinite(v))
+                    ++nonFinite;
+        }
+    });
+    for (int k = 0; k < 60; ++k) {
+        e->setParameter(e, k % 300, 0.01f * static_cast<float>(k % 100));
+        switch (k % 3) {
+        case 0:
+            e->dispatcher(e, vst::kSetProgram, 0, k % 8, nullptr, 0.0f);
+            break;
+        case 1:
+            e->dispatcher(e, vst::kSetChunk, 1, static_cast<vst::intptr>(program.size()),
+                          const_cast<std::uint8_t*>(program.data()), 0.0f);
+            break;
+        default:
+            e->dispatcher(e, vst::kSetChunk, 0, static_cast<vst::intptr>(bank.size()),
+                          const_cast<std::uint8_t*>(bank.data()), 0.0f);
+            break;
+        }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_FALSE(host.GetChunk(true).empty());
 }
 
 } // namespace

@@ -167,8 +167,7 @@ TEST(Sources, ChoicesSurviveInsertionAndMoves)
 {
     Engine e;
     e->SetModuleType(5, 1, false, true);
-    if (e->Descriptor(5).audioOutputs < 1)
-        GTEST_SKIP() << "Oscillator not described yet";
+    ASSERT_EQ(e->Descriptor(5).audioOutputs, 1);
     const int pos = e->VoiceSources().FindAudioSource(5, 0);
     SetPosition(e, kParamVoicesSumLeft, pos);
     ASSERT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 1);
@@ -287,8 +286,7 @@ TEST(SlotOperations, RouteOutputsToTheVoiceSumsOrMasterOutputs)
 {
     Engine e;
     e->SetModuleType(6, 1, false, true);
-    if (e->Descriptor(6).audioOutputs < 1)
-        GTEST_SKIP() << "Oscillator not described yet";
+    ASSERT_EQ(e->Descriptor(6).audioOutputs, 1);
     e->PostGuiRequest(kRequestRouteOutputs, 6, -1);
     e.Process(16);
     const int pos = e->VoiceSources().FindAudioSource(6, 0);
