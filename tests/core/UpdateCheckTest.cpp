@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -20,11 +21,13 @@ using platform::MessageType;
 using platform::RecordingMessageUi;
 
 // Loopback HTTP server on its own thread: every request gets the handler's raw
-// reply. kHang keeps the connection open without answering; an empty reply
-// closes it without a word.
+// reply. kHang keeps the connection open without answering; a reply starting
+// with kThenHang is sent (without that mark) and the connection then stays
+// open without more; an empty reply closes it without a word.
 class TestServer {
 public:
     static constexpr const char* kHang = "hang";
+    static constexpr const char* kThenHang = "then-hang:";
     using Handler = std::function<std::string(const std::string& request)>;
 
     explicit TestServer(Handler handler) : mHandler(std::move(handler))
@@ -82,18 +85,20 @@ private:
                 std::lock_guard<std::mutex> lock(mMutex);
                 mRequests.push_back(request);
             }
-            const std::string reply = mHandler(request);
-            if (reply == kHang) {
-                while (!mStop)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            } else {
+            std::string reply = mHandler(request);
+            const bool hangAfter = reply.rfind(kThenHang, 0) == 0;
+            if (hangAfter)
+                reply.erase(0, std::strlen(kThenHang));
+            if (reply != kHang)
                 for (std::size_t done = 0; done < reply.size();) {
                     const ssize_t n = ::send(fd, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
                     if (n <= 0)
                         break;
                     done += static_cast<std::size_t>(n);
                 }
-            }
+            if (reply == kHang || hangAfter)
+                while (!mStop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ::close(fd);
         }
     }
@@ -237,6 +242,17 @@ TEST(HttpGet, LimitsTimeRedirectsSizeAndIgnoresProxies)
         TestServer server([](const std::string&) { return std::string(TestServer::kHang); });
         const auto r = HttpGet(kHost, server.port(), "x", "Tarnvale", 1, 1024);
         EXPECT_EQ(r.status, HttpStatus::NoReply);
+    }
+    {
+        // Cut off by the timeout after part of its body: no reply, not a
+        // shortened answer.
+        TestServer server([](const std::string&) {
+            return std::string(TestServer::kThenHang) +
+                   "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 30\r\n\r\n1.1111";
+        });
+        const auto r = HttpGet(kHost, server.port(), "x", "Tarnvale", 1, 1024);
+        EXPECT_EQ(r.status, HttpStatus::NoReply);
+        EXPECT_TRUE(r.body.empty());
     }
     {
         TestServer server([](const std::string&) { return Http(std::string(5000, 'a')); });
