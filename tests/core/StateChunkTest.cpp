@@ -398,4 +398,52 @@ TEST_F(HostChunks, ProgramChunkNameAndOldBankHeaders)
     EXPECT_EQ(host.SetChunk(bank, false), 0);
 }
 
+// A program chunk cut short is refused and changes nothing: neither the live
+// engine nor the program it would have been stored into.
+TEST_F(HostChunks, ARefusedProgramChunkChangesNothing)
+{
+    host.Resume();
+    host.SetProgram(1);
+    const std::vector<std::uint8_t> other = host.GetChunk(true);
+    host.SetProgram(3);
+    const std::vector<std::uint8_t> live = host.GetChunk(true);
+    ASSERT_GT(other.size(), 200u);
+    const std::vector<std::uint8_t> cut(other.begin(), other.begin() + 200);
+    EXPECT_EQ(host.SetChunk(cut, true), 0);
+    EXPECT_EQ(host.GetChunk(true), live);
+    // A program change stores the live engine into program 3 and comes back
+    // to the same.
+    host.SetProgram(4);
+    host.SetProgram(3);
+    EXPECT_EQ(host.GetChunk(true), live);
+}
+
+// Controller numbers and learn entries outside their ranges come back as
+// they were stored, and do nothing.
+TEST_F(HostChunks, OutOfRangeControllersAndLearnEntriesComeBackAsStored)
+{
+    host.Resume();
+    tv::test::StateFields f;
+    f.host = std::vector<double>(kNumHostParams, 0.0);
+    f.controllers[0] = 120;
+    f.controllers[1] = -7;
+    f.learn = true;
+    f.learnMap[3] = 300;
+    f.learnMap[4] = -2;
+    StateChunk state;
+    state.PutChunkHeader();
+    state.PutChunk(tv::test::WriteState(f));
+    const std::vector<std::uint8_t> bytes(state.GetBytes(), state.GetBytes() + state.Size());
+    ASSERT_EQ(host.SetChunk(bytes, true), 1);
+    std::vector<std::uint8_t> back = host.GetChunk(true);
+    back.resize(bytes.size()); // without the trailing name
+    EXPECT_EQ(back, bytes);
+    // Inert: controller 3 changes no parameter, CC 120 is all notes off only.
+    const std::vector<float> before = {host.GetParameter(0), host.GetParameter(291)};
+    host.SendMidi({{0, {0xB0, 3, 99}}, {1, {0xB0, 4, 99}}});
+    host.Process(256);
+    EXPECT_EQ(host.GetParameter(0), before[0]);
+    EXPECT_EQ(host.GetParameter(291), before[1]);
+}
+
 } // namespace
