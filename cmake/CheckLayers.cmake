@@ -4,14 +4,16 @@
 # includes the window system or cairo.
 #   cmake -DROOT=<source dir> -P CheckLayers.cmake
 #
-# Each rule: folder | folders its quoted includes may name. Later rules for
+# Each rule: folder | folders its quoted includes may name. The pure DSP
+# sections (modules/dsp: no engine header) lie below the engine, which uses a
+# few of them itself (the output envelope). Later rules for
 # deeper folders take precedence.
 set(rules
   "framework|framework platform"
   "framework/graphics|framework platform resources"
   "platform|platform framework"
   "tuning|tuning framework platform"
-  "core|core framework platform tuning"
+  "core|core framework platform tuning modules/dsp"
   "modules|modules core framework platform tuning"
   "modules/dsp|modules/dsp tuning platform"
   "fxloader|fxloader framework platform"

@@ -9,27 +9,6 @@ namespace {
 const double kLn10 = std::log(10.0);
 }
 
-double VoiceEnvelope::Coefficient(double setting) const
-{
-    return std::pow(10.0, 2.3 - 4.5 * setting) * rateFactor;
-}
-
-void VoiceEnvelope::StartAttack()
-{
-    stage = kAttack;
-    target = kAttackTarget;
-    coefficient = Coefficient(attack);
-}
-
-void VoiceEnvelope::StartRelease()
-{
-    stage = kRelease;
-    target = kReleaseTarget;
-    coefficient = Coefficient(release);
-    if (level <= 0.0)
-        stage = kOff;
-}
-
 PolyVoice::PolyVoice()
 {
     env.rateFactor = kLn10 / 1000.0;

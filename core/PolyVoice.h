@@ -8,47 +8,42 @@
 #include "core/Constants.h"
 #include "core/Glide.h"
 #include "core/Module.h"
+#include "modules/dsp/ExpEnvelope.h"
 
 class Tarnvale;
 
-struct VoiceEnvelope {
-    enum Stage : int { kOff = 0, kAttack = 1, kDecay = 2, kRelease = 3 };
-    static constexpr double kAttackTarget = 10.0 / 9.0;
-    static constexpr double kReleaseTarget = -1.0 / 9.0;
-
-    double level = 0.0;
+// The voice's output envelope: attack, decay to the sustain level, release;
+// a release setting of 1 ("HOLD") holds the level at 1 after the attack.
+struct VoiceEnvelope : ExpEnvelope {
     double attack = 0.0;
     double decay = 0.0;
     double sustain = 0.0;
     double release = 0.0;
-    int stage = kOff;
-    double target = 0.0;
     double previousLevel = 0.0;
-    double coefficient = 0.0;
     double rateFactor = 0.0;
 
     // 10^(2.3 - 4.5 * setting) * rate factor
-    double Coefficient(double setting) const;
-    void StartAttack();
-    void StartRelease();
+    double Coefficient(double setting) const { return ExpEnvelope::Coefficient(setting, rateFactor); }
+    void StartAttack() { Attack(Coefficient(attack)); }
+    void StartRelease()
+    {
+        Release(Coefficient(release));
+        if (level <= 0.0)
+            stage = kOff;
+    }
     inline void Step()
     {
         if (stage == kOff)
             return;
         previousLevel = level;
-        level += (target - level) * coefficient;
+        Move();
         if (stage == kAttack) {
-            if (level >= 1.0) {
-                level = 1.0;
-                stage = kDecay;
-                coefficient = Coefficient(decay);
-                target = sustain;
-            }
+            if (AttackEnded())
+                Decay(Coefficient(decay), sustain);
         } else if (release == 1.0) {
             level = 1.0;
-        } else if (level <= 0.0) {
-            level = 0.0;
-            stage = kOff;
+        } else {
+            Ended();
         }
     }
 };

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr double kAttackTarget = 10.0 / 9.0;
-constexpr double kReleaseTarget = -1.0 / 9.0;
-
 // knob + depth * modulation, clamped to 0..1 (a NaN modulation counts as 0);
 // the knob alone while the modulation is unconnected.
 double Modulated(double knob, double depth, const double* mod)
@@ -26,13 +23,14 @@ double Modulated(double knob, double depth, const double* mod)
 
 double Envelope::Coefficient(double x) const
 {
-    return std::pow(10.0, 2.3 - 4.5 * x) * mRateFactor;
+    return ExpEnvelope::Coefficient(x, mRateFactor);
 }
 
 void Envelope::SetSampleRate(double sampleRate)
 {
     mRateFactor = 2.302585092994046 / sampleRate;
-    mStage = kStageOff;
+    mEnv.stage = ExpEnvelope::kOff;
+    mEnv.level = 0.0;
     mModPending[0] = 0.0;
     mLastGateA = 0.0;
     mLastGateB = 0.0;
@@ -95,16 +93,15 @@ void Envelope::ControlTick(bool /*sounding*/)
     mEffSustain = Modulated(mSustain, mSustainDepth, mSustainMod);
     mEffRelease = Modulated(mRelease, mReleaseDepth, mReleaseMod);
 
-    switch (mStage) {
-    case kStageAttack:
-        mCoefficient = Coefficient(mEffAttack);
+    switch (mEnv.stage) {
+    case ExpEnvelope::kAttack:
+        mEnv.coefficient = Coefficient(mEffAttack);
         break;
-    case kStageDecay:
-        mCoefficient = Coefficient(mEffDecay);
-        mTarget = mEffSustain;
+    case ExpEnvelope::kDecay:
+        mEnv.Decay(Coefficient(mEffDecay), mEffSustain);
         break;
-    case kStageRelease:
-        mCoefficient = Coefficient(mEffRelease);
+    case ExpEnvelope::kRelease:
+        mEnv.coefficient = Coefficient(mEffRelease);
         break;
     default:
         break;
@@ -127,13 +124,9 @@ void Envelope::ControlTick(bool /*sounding*/)
         return;
     if (rose) {
         mLedFlag = true;
-        mStage = kStageAttack;
-        mTarget = kAttackTarget;
-        mCoefficient = Coefficient(mEffAttack);
+        mEnv.Attack(Coefficient(mEffAttack));
     } else if (fell) {
-        mStage = kStageRelease;
-        mTarget = kReleaseTarget;
-        mCoefficient = Coefficient(mEffRelease);
+        mEnv.Release(Coefficient(mEffRelease));
     }
     ProcessSample();
 }
@@ -141,21 +134,16 @@ void Envelope::ControlTick(bool /*sounding*/)
 void Envelope::ProcessSample()
 {
     PublishMod();
-    if (mStage == kStageOff)
+    if (mEnv.stage == ExpEnvelope::kOff)
         return;
-    double& level = mModPending[0];
-    level += (mTarget - level) * mCoefficient;
-    if (mStage == kStageAttack) {
-        if (level >= 1.0) {
-            level = 1.0;
-            mStage = kStageDecay;
-            mCoefficient = Coefficient(mEffDecay);
-            mTarget = mEffSustain;
-        }
-    } else if (level <= 0.0) {
-        level = 0.0;
-        mStage = kStageOff;
+    mEnv.Move();
+    if (mEnv.stage == ExpEnvelope::kAttack) {
+        if (mEnv.AttackEnded())
+            mEnv.Decay(Coefficient(mEffDecay), mEffSustain);
+    } else {
+        mEnv.Ended();
     }
+    mModPending[0] = mEnv.level;
 }
 
 void Envelope::UpdateDisplay()

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/Module.h"
+#include "modules/dsp/ExpEnvelope.h"
 
 class Envelope : public Module {
 public:
@@ -29,8 +30,6 @@ public:
     // Display controls of the panel.
     enum Display : int { kLed = 0 };
 
-    enum Stage : std::int32_t { kStageOff = 0, kStageAttack = 1, kStageDecay = 2, kStageRelease = 3 };
-
     using Module::Module;
 
     void SetSampleRate(double sampleRate) override;
@@ -54,11 +53,9 @@ private:
     const double* mSustainMod = nullptr;
     double mRelease = 0.0, mReleaseDepth = 0.0;
     const double* mReleaseMod = nullptr;
-    std::int32_t mStage = kStageOff;
+    ExpEnvelope mEnv; // its level is the output
     double mEffAttack = 0.0, mEffDecay = 0.0, mEffSustain = 0.0, mEffRelease = 0.0;
     double mRateFactor = 2.302585092994046 / 44100.0;
-    double mTarget = 0.0;
-    double mCoefficient = 0.0;
     double mLastGateA = 0.0, mLastGateB = 0.0;
     bool mLedFlag = false;
     bool mLedShown = false;
