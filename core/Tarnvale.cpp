@@ -4,6 +4,7 @@
 
 #include "core/EditorLink.h"
 #include "core/Module.h"
+#include "modules/dsp/SharedRateTables.h"
 #include "framework/Text.h"
 
 Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile,
@@ -89,6 +90,9 @@ IParameter* Tarnvale::GetParamEx(int idx)
 
 void Tarnvale::Reset()
 {
+    // The shared tables for the rate are built before the lock is taken; a
+    // module made at this rate later, on the audio thread, finds its table.
+    PrepareRateTables(GetSampleRate());
     IMutexLock lock(mMutex);
     Synth::Reset();
     mTempoClock->SetSampleRate(GetSampleRate());

@@ -73,3 +73,6 @@ double ResonatorBand::Process(double x)
     y1 = y;
     return y;
 }
+
+// Built for the engine's rate at reset, not on the audio thread.
+TV_RATE_TABLE(ResonatorTable);

@@ -5,6 +5,10 @@
 // instance keeps a reference to the table of its own rate, so plug-in objects
 // running at different rates on different threads never see a table being
 // rewritten: a table for a new rate is built aside and added to the cache.
+//
+// Each table type registers itself (TV_RATE_TABLE); the engine builds every
+// registered table for its rate when it is reset, so a module made later on
+// the audio thread (a slot change) finds its table built.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +23,7 @@ std::shared_ptr<const Table> SharedTableForRate(double sampleRate)
 {
     // The most recent rates stay cached; an evicted table lives on while an
     // instance still holds it.
-    constexpr std::size_t kCachedRates = 4;
+    constexpr std::size_t kCachedRates = 8;
     static std::mutex mutex;
     static std::vector<std::shared_ptr<const Table>> cache;
 
@@ -43,3 +47,19 @@ std::shared_ptr<const Table> SharedTableForRate(double sampleRate)
     cache.push_back(built);
     return built;
 }
+
+using BuildRateTableFn = void (*)(double sampleRate);
+
+// Adds a table type to those PrepareRateTables builds; returns true.
+bool RegisterRateTable(BuildRateTableFn build);
+
+// Builds every registered table for the rate (those already built are found
+// in the cache). Not for the audio thread.
+void PrepareRateTables(double sampleRate);
+
+#define TV_RATE_TABLE_CONCAT2(a, b) a##b
+#define TV_RATE_TABLE_CONCAT(a, b) TV_RATE_TABLE_CONCAT2(a, b)
+// Registers Table with PrepareRateTables; use once per table type, in its .cpp.
+#define TV_RATE_TABLE(Table)                                                                                           \
+    [[maybe_unused]] static const bool TV_RATE_TABLE_CONCAT(tvRateTable, __LINE__) =                                   \
+        RegisterRateTable([](double rate) { SharedTableForRate<Table>(rate); })

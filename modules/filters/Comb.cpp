@@ -308,3 +308,6 @@ void SetUpCombParams(int firstParam, ModuleHost& host)
     b.Selector(kFeedbackMod);
     b.Selector(kClear);
 }
+
+// Built for the engine's rate at reset, not on the audio thread.
+TV_RATE_TABLE(CombTable);

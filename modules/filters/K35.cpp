@@ -286,3 +286,6 @@ void SetUpK35Params(int firstParam, ModuleHost& host)
     b.Double(kResonanceDepth, 0.0, -1.0, 1.0, 0.01);
     b.Selector(kResonanceMod);
 }
+
+// Built for the engine's rate at reset, not on the audio thread.
+TV_RATE_TABLE(K35Table);

@@ -62,3 +62,6 @@ std::uint32_t OscBase::PhaseOfCycles(double cycles)
         r += 268435456.0;
     return static_cast<std::uint32_t>(r);
 }
+
+// Built for the engine's rate at reset, not on the audio thread.
+TV_RATE_TABLE(osc::IncrementTable);

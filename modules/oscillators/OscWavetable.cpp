@@ -338,3 +338,6 @@ void SetUpOscWavetableParams(int firstParam, ModuleHost& host)
     b.Selector(kPhaseMod);
     b.Selector(kGate);
 }
+
+// Built for the engine's rate at reset, not on the audio thread.
+TV_RATE_TABLE(WavetableIncrements);
