@@ -96,10 +96,10 @@ void ModuleCatalog::Describe(ModuleDescriptor& desc, int slot, int type) const
     }
 }
 
-Module* ModuleCatalog::Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const
+std::unique_ptr<Module> ModuleCatalog::Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const
 {
     const ModuleTypeInfo* t = Type(desc->type);
     if (t && t->create)
         return t->create(desc, voice, host);
-    return new Module(desc, voice, host);
+    return std::make_unique<Module>(desc, voice, host);
 }

@@ -5,6 +5,7 @@
 // engine depends on no module type.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,7 +18,7 @@ class PolyVoice;
 
 using DescribeFn = void (*)(ModuleDescriptor& desc);
 using SetUpParamsFn = void (*)(int firstParam, ModuleHost& host);
-using CreateModuleFn = Module* (*)(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+using CreateModuleFn = std::unique_ptr<Module> (*)(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 
 // Types whose block values survive a change between them (same mode).
 enum class KeepFamily : int { kNone = 0, kMonoFilters, kStereoFilters };
@@ -77,12 +78,12 @@ public:
     // descriptor that instances are made ahead with.
     void Describe(ModuleDescriptor& desc, int slot, int type) const;
     // A new instance of the descriptor's type (a plain Module for Empty and
-    // unknown ids); the caller owns it. Instances may be made ahead, outside
+    // unknown ids). Instances may be made ahead, outside
     // the plug-in lock, with a scratch descriptor of the same type, and bound
     // to the slot's own descriptor later (Module::Rebind): a module's
     // constructor reads only its descriptor's output counts and does not call
     // its host.
-    Module* Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
+    std::unique_ptr<Module> Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
 
 private:
     std::span<const ModuleTypeInfo, kNumModuleTypes> mRows;
@@ -91,7 +92,7 @@ private:
 };
 
 template <typename T>
-Module* CreateModule(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
+std::unique_ptr<Module> CreateModule(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
 {
-    return new T(desc, voice, host);
+    return std::make_unique<T>(desc, voice, host);
 }

@@ -67,7 +67,7 @@ std::unique_ptr<Module> PolyVoice::InstallModule(int slot, std::unique_ptr<Modul
     if (made)
         made->Rebind(d);
     else
-        made.reset(plug->Modules().Create(d, this, plug));
+        made = plug->Modules().Create(d, this, plug);
     made->SetSampleRate(sampleRate);
     made->SetKeySource(&key);
     made->SetPitchSource(&pitch);

@@ -76,13 +76,6 @@ void SourceList::Add(SignalSource* s)
         ++mTriggerCount;
 }
 
-void SourceList::Clear()
-{
-    for (SignalSource* s : mSources)
-        delete s;
-    Reset();
-}
-
 void SourceList::Reset()
 {
     mSources.clear();

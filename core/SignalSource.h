@@ -21,6 +21,26 @@ struct SignalSource {
     }
 };
 
+// The records the source lists point to, owned together and made again at
+// every rebuild; room for every source of a full patch is kept, so a rebuild
+// makes no allocation once it has run.
+class SourceRecords {
+public:
+    SourceRecords() { mRecords.reserve(kCapacity); }
+    void Clear() { mRecords.clear(); }
+    // A new record; null when the room is used up (a patch cannot get there).
+    SignalSource* Make()
+    {
+        if (mRecords.size() >= kCapacity)
+            return nullptr;
+        return &mRecords.emplace_back();
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 2048;
+    std::vector<SignalSource> mRecords;
+};
+
 class SourceList {
 public:
     SourceList() { mSources.reserve(256); }
@@ -35,10 +55,8 @@ public:
     int PositionOfId(std::int32_t id, int kind) const;
     const char* LongNameOf(const char* shortName) const;
 
+    // The list holds pointers; the records are owned by a SourceRecords.
     void Add(SignalSource* s);
-    // Deletes every record (for the owning list only) and empties the list.
-    void Clear();
-    // Empties the list without deleting records.
     void Reset();
     void Sort();
 

@@ -45,9 +45,12 @@ const FixedSource kTriggers[] = {
     {kSignalGate, kGroupTriggers, 4, "Stop", "Transport Stop", kAll | kVoice | kMaster},
 };
 
-SignalSource* MakeSource(int id, int kind, int group, int index, const char* shortName, const char* longName)
+SignalSource* MakeSource(SourceRecords& records, int id, int kind, int group, int index, const char* shortName,
+                         const char* longName)
 {
-    auto* s = new SignalSource;
+    SignalSource* s = records.Make();
+    if (!s)
+        return nullptr;
     s->id = id;
     s->kind = kind;
     s->group = group;
@@ -62,12 +65,12 @@ SignalSource* MakeSource(int id, int kind, int group, int index, const char* sho
 void Tarnvale::RebuildSources()
 {
     IMutexLock lock(mMutex);
-    mSelectorSourceMap.clear();
+    mSelectorSourceIds.fill(0);
 
     auto remember = [&](int paramIdx, int kind, const SourceList& list) {
         const int position = static_cast<int>(GetParamEx(paramIdx)->Value());
         const SignalSource* e = list.FindByPosition(position, kind);
-        mSelectorSourceMap[paramIdx] = e ? e->id : 0;
+        mSelectorSourceIds[static_cast<std::size_t>(paramIdx + kNumExtraParams)] = e ? e->id : 0;
     };
     static const int kKindOrder[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalAudioOrMod, kSignalSync};
     for (int s = 0; s < kNumSlots; ++s) {
@@ -84,9 +87,12 @@ void Tarnvale::RebuildSources()
 
     mVoiceSources.Reset();
     mMasterSources.Reset();
-    mAllSources.Clear();
+    mAllSources.Reset();
+    mSourceRecords.Clear();
 
     auto add = [&](SignalSource* src, int lists) {
+        if (!src)
+            return;
         mAllSources.Add(src);
         if (lists & kVoice)
             mVoiceSources.Add(src);
@@ -94,8 +100,8 @@ void Tarnvale::RebuildSources()
             mMasterSources.Add(src);
     };
     auto addFixed = [&](const FixedSource& f) {
-        add(MakeSource(SignalSource::FixedId(f.group, f.kind, f.index), f.kind, f.group, f.index, f.shortName,
-                       f.longName),
+        add(MakeSource(mSourceRecords, SignalSource::FixedId(f.group, f.kind, f.index), f.kind, f.group, f.index,
+                       f.shortName, f.longName),
             f.lists);
     };
     for (const FixedSource& f : kFixedBefore)
@@ -104,12 +110,12 @@ void Tarnvale::RebuildSources()
         char shortName[16], longName[64];
         std::snprintf(shortName, sizeof(shortName), "MID%i", n + 1);
         std::snprintf(longName, sizeof(longName), "Midi Source %i", n + 1);
-        add(MakeSource(SignalSource::FixedId(kGroupMidiSources, kSignalMod, n), kSignalMod, kGroupMidiSources, n,
-                       shortName, longName),
+        add(MakeSource(mSourceRecords, SignalSource::FixedId(kGroupMidiSources, kSignalMod, n), kSignalMod,
+                       kGroupMidiSources, n, shortName, longName),
             kAll | kVoice | kMaster);
     }
     for (int n = 0; n < kNumTempoDivisions; ++n)
-        add(MakeSource(SignalSource::FixedId(kGroupTempo, kSignalGate, n), kSignalGate, kGroupTempo, n,
+        add(MakeSource(mSourceRecords, SignalSource::FixedId(kGroupTempo, kSignalGate, n), kSignalGate, kGroupTempo, n,
                        TempoClock::kDivisionNames[n], TempoClock::kDivisionNames[n]),
             kAll | kVoice | kMaster);
     for (const FixedSource& f : kTriggers)
@@ -143,7 +149,9 @@ void Tarnvale::RebuildSources()
                     lists |= kVoice;
                 if (d.master)
                     lists |= kMaster;
-                add(MakeSource(SignalSource::ModuleOutputId(s, kind, i), kind, s, i, shortName, longName), lists);
+                add(MakeSource(mSourceRecords, SignalSource::ModuleOutputId(s, kind, i), kind, s, i, shortName,
+                               longName),
+                    lists);
             }
         }
     }
@@ -167,8 +175,9 @@ void Tarnvale::RebuildSources()
 void Tarnvale::InitSourceParam(int paramIdx, int kind, bool master)
 {
     IMutexLock lock(mMutex);
-    auto it = mSelectorSourceMap.find(paramIdx);
-    const int id = it != mSelectorSourceMap.end() ? it->second : 0;
+    const int id = (paramIdx >= -kNumExtraParams && paramIdx <= kParamMasterOutRight)
+                       ? mSelectorSourceIds[static_cast<std::size_t>(paramIdx + kNumExtraParams)]
+                       : 0;
     const SourceList& list = master ? mMasterSources : mVoiceSources;
     const int count = list.CountOfKind(kind);
 

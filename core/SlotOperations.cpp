@@ -92,7 +92,7 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* pr
         if (m)
             m->Rebind(&d);
         else
-            m.reset(mModules.Create(&d, nullptr, this));
+            m = mModules.Create(&d, nullptr, this);
         m->SetSampleRate(GetSampleRate());
         m->SetKeySource(&mLastKey);
         m->SetPitchSource(&mEnginePitch);

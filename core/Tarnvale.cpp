@@ -64,7 +64,7 @@ Tarnvale::~Tarnvale()
     SetEditorLink(nullptr);
     mOwnedEditor.reset();
     mTempoClock.reset();
-    mAllSources.Clear();
+    mAllSources.Reset();
     mVoiceSources.Reset();
     mMasterSources.Reset();
     for (std::unique_ptr<Module>& m : mMasterModules)

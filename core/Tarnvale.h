@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -185,7 +185,10 @@ private:
     SourceList mAllSources;
     SourceList mVoiceSources;
     SourceList mMasterSources;
-    std::map<int, int> mSelectorSourceMap;
+    SourceRecords mSourceRecords;
+    // The source chosen by each selector, by id, kept across a rebuild;
+    // indexed by parameter index + 288.
+    std::array<std::int32_t, kNumExtraParams + kParamMasterOutRight + 1> mSelectorSourceIds{};
     IParameter mOwnParams[4]; // 300..303
     IParameter mExtraParams[kNumExtraParams];
     int mRememberedBlockLength = -1;
