@@ -16,13 +16,6 @@
 #include <string>
 #include <vector>
 
-// The third-party library leaks a little; its frames can be named at exit only
-// because the suite keeps it mapped (see ThirdPartyPlugin::SetUpTestSuite).
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:amsynth_vst.so\n";
-}
-
 namespace {
 
 using tv::test::TestHost;
