@@ -7,6 +7,7 @@
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/SignalProc.h"
 #include "modules/amplifiers/StereoMixer.h"
+#include "modules/effects/BbdDelay.h"
 #include "modules/filters/Comb.h"
 #include "modules/filters/EQ10.h"
 #include "modules/filters/FilterBank.h"
@@ -83,7 +84,7 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, DescribeNoise, SetUpNoiseParams, CreateModule<Noise>, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, DescribeResonators, SetUpResonatorsParams, CreateModule<Resonators>, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
-    {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {32, "BBD Delay", "Dly", kCategoryEffects, true, DescribeBbdDelay, SetUpBbdDelayParams, CreateModule<BbdDelay>, 0, false, KF::kNone},
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
@@ -102,7 +103,7 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {49, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
-    {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {51, "St.BBD Delay", "Dly", kCategoryEffects, true, DescribeStereoBbdDelay, SetUpBbdDelayParams, CreateModule<StereoBbdDelay>, 0, false, KF::kNone},
     {52, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
     {53, "Keyed Gate", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
     {54, "Keyed Mod.", "Key", kCategoryTools, false, nullptr, nullptr, nullptr, 8, false, KF::kNone},
