@@ -8,6 +8,7 @@
 #include "modules/amplifiers/SignalProc.h"
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/effects/BbdDelay.h"
+#include "modules/effects/Reverb.h"
 #include "modules/filters/Comb.h"
 #include "modules/filters/EQ10.h"
 #include "modules/filters/FilterBank.h"
@@ -87,7 +88,7 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {32, "BBD Delay", "Dly", kCategoryEffects, true, DescribeBbdDelay, SetUpBbdDelayParams, CreateModule<BbdDelay>, 0, false, KF::kNone},
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {35, "Reverb", "Rvb", kCategoryEffects, true, DescribeReverb, SetUpReverbParams, CreateModule<Reverb>, 0, false, KF::kNone},
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, DescribeSaturator, SetUpSaturatorParams, CreateModule<Saturator>, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
     {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
