@@ -8,6 +8,7 @@
 #include "modules/amplifiers/SignalProc.h"
 #include "modules/amplifiers/StereoMixer.h"
 #include "modules/effects/BbdDelay.h"
+#include "modules/effects/Phaser.h"
 #include "modules/effects/Reverb.h"
 #include "modules/filters/Comb.h"
 #include "modules/filters/EQ10.h"
@@ -100,7 +101,7 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {44, "Parametric EQ", "EQ", kCategoryFilters, true, DescribeParaEQ5, SetUpParaEQ5Params, CreateModule<ParaEQ5>, 0, false, KF::kNone},
     {45, "Oscilloscope", "Scp", kCategoryTools, true, DescribeScopeTool, SetUpScopeToolParams, CreateModule<ScopeTool>, 0, false, KF::kNone},
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
-    {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {47, "Phaser", "Phz", kCategoryEffects, true, DescribePhaser, SetUpPhaserParams, CreateModule<Phaser>, 0, false, KF::kNone},
     {48, "Seq. Clock", "Clk", kCategorySequencers, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
     {49, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
