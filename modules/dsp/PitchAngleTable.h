@@ -13,7 +13,8 @@ struct PitchAngleTable {
     double sampleRate;
     double w[kPitchMax + 1];
 
-    // The table of this rate (built on first use, so not on the audio path);
-    // none for a rate that is not positive and finite.
+    // The table of this rate, built on first use (it allocates: call it when
+    // the rate is set, not per sample); none for a rate that is not positive
+    // and finite.
     static std::shared_ptr<const PitchAngleTable> ForRate(double rate);
 };
