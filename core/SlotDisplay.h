@@ -13,6 +13,10 @@ public:
     virtual void SetHidden(int index, bool hidden) = 0;
     // Marks a control for redraw (scopes and loop editors read the module).
     virtual void SetDirty(int index) = 0;
+    // True once for each click on a button control since the last call (the
+    // control's clicked flag, cleared here); panels without buttons keep the
+    // default.
+    virtual bool TakeClick(int /*index*/) { return false; }
 
 protected:
     ~SlotDisplay() = default;

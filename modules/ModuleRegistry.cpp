@@ -7,7 +7,10 @@
 #include "modules/amplifiers/Mixer.h"
 #include "modules/amplifiers/SignalProc.h"
 #include "modules/amplifiers/StereoMixer.h"
+#include "modules/effects/BbdDelay.h"
 #include "modules/effects/DelayLine.h"
+#include "modules/effects/Phaser.h"
+#include "modules/effects/Reverb.h"
 #include "modules/filters/Comb.h"
 #include "modules/filters/EQ10.h"
 #include "modules/filters/FilterBank.h"
@@ -93,10 +96,10 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {29, "Dual Noise", "Nz-", kCategoryOscillators, true, DescribeNoise, SetUpNoiseParams, CreateModule<Noise>, 0, false, KF::kNone},
     {30, "Resonators", "Rez", kCategoryFilters, true, DescribeResonators, SetUpResonatorsParams, CreateModule<Resonators>, 0, false, KF::kNone},
     {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
-    {32, "BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {32, "BBD Delay", "Dly", kCategoryEffects, true, DescribeBbdDelay, SetUpBbdDelayParams, CreateModule<BbdDelay>, 0, false, KF::kNone},
     {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
     {34, "Dual Delay Line", "Dly", kCategoryEffects, true, DescribeDelayLine, SetUpDelayLineParams, CreateModule<DelayLine>, 0, false, KF::kNone},
-    {35, "Reverb", "Rvb", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {35, "Reverb", "Rvb", kCategoryEffects, true, DescribeReverb, SetUpReverbParams, CreateModule<Reverb>, 0, false, KF::kNone},
     {36, "Dual Saturator", "Sat", kCategoryProcessors, true, DescribeSaturator, SetUpSaturatorParams, CreateModule<Saturator>, 0, false, KF::kNone},
     {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
     {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
@@ -108,11 +111,11 @@ constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
     {44, "Parametric EQ", "EQ", kCategoryFilters, true, DescribeParaEQ5, SetUpParaEQ5Params, CreateModule<ParaEQ5>, 0, false, KF::kNone},
     {45, "Oscilloscope", "Scp", kCategoryTools, true, DescribeScopeTool, SetUpScopeToolParams, CreateModule<ScopeTool>, 0, false, KF::kNone},
     {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
-    {47, "Phaser", "Phz", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {47, "Phaser", "Phz", kCategoryEffects, true, DescribePhaser, SetUpPhaserParams, CreateModule<Phaser>, 0, false, KF::kNone},
     {48, "Seq. Clock", "Clk", kCategorySequencers, false, DescribeSeqClock, SetUpSeqClockParams, CreateModule<SeqClock>, 0, false, KF::kNone},
     {49, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
     {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
-    {51, "St.BBD Delay", "Dly", kCategoryEffects, true, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {51, "St.BBD Delay", "Dly", kCategoryEffects, true, DescribeStereoBbdDelay, SetUpBbdDelayParams, CreateModule<StereoBbdDelay>, 0, false, KF::kNone},
     {52, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
     {53, "Keyed Gate", "Key", kCategoryTools, false, DescribeKeyGate, SetUpKeyBaseParams, CreateModule<KeyGate>, 8, false, KF::kNone},
     {54, "Keyed Mod.", "Key", kCategoryTools, false, DescribeKeyMod, SetUpKeyBaseParams, CreateModule<KeyMod>, 8, false, KF::kNone},

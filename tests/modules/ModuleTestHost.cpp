@@ -17,6 +17,7 @@ void RecordingDisplay::Resize(int n)
     texts.assign(size, "");
     hidden.assign(size, false);
     dirty.assign(size, 0);
+    clicked.assign(size, false);
 }
 
 ModuleTestHost::ModuleTestHost(int type, double sampleRate, bool master)

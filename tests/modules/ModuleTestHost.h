@@ -46,6 +46,12 @@ public:
     void SetText(int i, const char* t) override { texts.at(static_cast<std::size_t>(i)) = t; }
     void SetHidden(int i, bool h) override { hidden.at(static_cast<std::size_t>(i)) = h; }
     void SetDirty(int i) override { ++dirty.at(static_cast<std::size_t>(i)); }
+    bool TakeClick(int i) override
+    {
+        const bool c = clicked.at(static_cast<std::size_t>(i));
+        clicked.at(static_cast<std::size_t>(i)) = false;
+        return c;
+    }
     // A panel of n display controls, all shown.
     void Resize(int n);
 
@@ -53,6 +59,7 @@ public:
     std::vector<std::string> texts;
     std::vector<bool> hidden;
     std::vector<int> dirty;
+    std::vector<bool> clicked; // set by a test: a click on button i waits
 };
 
 class ModuleTestHost : public ModuleHost {
