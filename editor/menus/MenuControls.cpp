@@ -3,6 +3,7 @@
 
 #include "editor/menus/IWMCustomTuningControl.h"
 #include "editor/menus/IWMMidiSourcesControl.h"
+#include "editor/menus/IWMOptionMenu.h"
 #include "editor/menus/IWMPresetMenu.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -21,10 +22,9 @@ IControl* MakePresetMenu(IGraphics& graphics, EngineView& engine, const IRECT& n
     return new IWMPresetMenu(graphics.GetPlug(), engine, numberRect, nameRect);
 }
 
-// A placeholder until the options and tuning menus are built.
-IControl* MakeOptionMenu(IGraphics& graphics, EngineView&, int controlId, const IRECT& rect)
+IControl* MakeOptionMenu(IGraphics& graphics, EngineView& engine, int controlId, const IRECT& rect)
 {
-    return new IControl(graphics.GetPlug(), rect, controlId);
+    return new IWMOptionMenu(graphics.GetPlug(), engine, rect, controlId);
 }
 
 IControl* MakeCustomTuningControl(IGraphics& graphics, EngineView& engine, int x, int y)
