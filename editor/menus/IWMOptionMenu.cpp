@@ -133,9 +133,12 @@ int IWMOptionMenu::TagOf(const std::vector<int>& path) const
         return path.size() == 1 ? kLoadTuning + path.front() : -1;
     if (path.size() == 1)
         return path.front();
-    if (path.size() == 2 && path.front() == kMidiSettings)
+    const IPopupMenu::Item* item = mMenu.GetItem(path.front());
+    if (path.size() != 2 || !item->submenu || path[1] < 0 || path[1] >= item->submenu->NItems())
+        return -1;
+    if (path.front() == kMidiSettings)
         return kMidiSubmenuFirstTag + path[1];
-    if (path.size() == 2 && path.front() == kGoOnline)
+    if (path.front() == kGoOnline)
         return kOnlineSubmenuFirstTag + path[1];
     return -1;
 }

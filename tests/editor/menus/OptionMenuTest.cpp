@@ -139,10 +139,11 @@ TEST_F(OptionMenuTest, ItemPathsMapToTags)
         Items path;
         int tag;
     } cases[] = {
-        {options, {0}, 0},      {options, {11}, 11},    {options, {13, 0}, 18}, {options, {13, 1}, 19},
-        {options, {17, 0}, 20}, {options, {17, 1}, 21}, {options, {15}, 15},    {options, {18}, -1},
-        {options, {0, 1}, -1},  {options, {}, -1},      {tuning, {0}, 22},      {tuning, {1}, 23},
-        {tuning, {2}, -1},      {tuning, {0, 0}, -1},
+        {options, {0}, 0},      {options, {11}, 11},     {options, {13, 0}, 18}, {options, {13, 1}, 19},
+        {options, {17, 0}, 20}, {options, {17, 1}, 21},  {options, {15}, 15},    {options, {18}, -1},
+        {options, {0, 1}, -1},  {options, {}, -1},       {tuning, {0}, 22},      {tuning, {1}, 23},
+        {options, {13, 2}, -1}, {options, {17, -1}, -1}, {options, {4, 0}, -1},  {tuning, {2}, -1},
+        {tuning, {0, 0}, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.menu->TagOf(c.path), c.tag) << ::testing::PrintToString(c.path);
