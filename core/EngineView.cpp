@@ -142,8 +142,15 @@ void EngineView::SelectProgram(int program)
 
 void EngineView::RenameProgram(const char* name)
 {
+    IMutexLock lock(mPlug.Mutex());
     mPlug.ModifyCurrentPreset(name);
     mPlug.InformHostOfProgramChange();
+    mPlug.ReportAllParamsToHost();
+}
+
+void EngineView::CaptureProgram()
+{
+    mPlug.ModifyCurrentPreset(nullptr);
 }
 
 void EngineView::CopyProgram()
@@ -154,6 +161,12 @@ void EngineView::CopyProgram()
 void EngineView::PasteProgram()
 {
     mPlug.PasteProgram();
+}
+
+bool EngineView::HasCopiedProgram() const
+{
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.HasCopiedProgram();
 }
 
 void EngineView::InitProgram()
@@ -249,13 +262,14 @@ void EngineView::ResetCustomTuning()
     mPlug.ResetCustomTuning();
 }
 
-int EngineView::CheckForUpdate(platform::MessageUi& ui)
+std::string EngineView::UpdateServer() const
 {
-    std::string server;
-    {
-        IMutexLock lock(mPlug.Mutex());
-        server = mPlug.GetSettings().UpdateServer();
-    }
+    IMutexLock lock(mPlug.Mutex());
+    return mPlug.GetSettings().UpdateServer();
+}
+
+int EngineView::CheckForUpdate(platform::MessageUi& ui, const std::string& server)
+{
     return ::CheckForUpdate(ui, server);
 }
 

@@ -68,9 +68,15 @@ public:
     void ArmMidiLearn(bool on, bool unlearn);
     void SetMidiSourceController(int source, int controller);
     void SelectProgram(int program);
+    // The live engine captured into the current program, which takes the
+    // name unless it is empty; the host is told and gets every parameter.
     void RenameProgram(const char* name);
+    // The live engine captured into the current program (before saving it).
+    void CaptureProgram();
     void CopyProgram();
     void PasteProgram();
+    // The copy buffer holds a program (Paste is possible).
+    bool HasCopiedProgram() const;
     void InitProgram();
     bool LoadProgramFile(const std::string& path);
     bool SaveProgramFile(const std::string& path);
@@ -90,8 +96,12 @@ public:
     // Tuning: 0 when the file was read, else the failure code.
     int LoadTuningFile(const std::string& path, bool exact);
     void ResetCustomTuning();
-    // The update check (blocking: run it off the editor's thread).
-    int CheckForUpdate(platform::MessageUi& ui);
+    // The server the update check asks (a setting).
+    std::string UpdateServer() const;
+    // The update check against server: blocks for up to 10 s, so run it off
+    // the editor's thread. Touches no engine state and takes no lock, so a
+    // thread that runs it never waits for the plug-in.
+    static int CheckForUpdate(platform::MessageUi& ui, const std::string& server);
     // A slot's file (wave table or sample): stores the path, flags the load
     // and hands the slot's parameter the value that makes the module load it.
     void SetSlotFile(int slot, const std::string& path, int paramIndex, double plainValue);

@@ -58,6 +58,8 @@ public:
     // Programs and banks.
     void CopyProgram();
     void PasteProgram();
+    // Under the lock: Paste has a program to paste.
+    bool HasCopiedProgram() const { return !mCopyBuffer.Empty(); }
     void LoadStartupBank();
     bool ReadBankImage(const unsigned char* bytes, int size);
     bool SaveProgramFile(const char* path);

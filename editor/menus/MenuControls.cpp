@@ -1,30 +1,42 @@
-// Placeholders until the menu controls are built: controls at their places
-// that do nothing.
+// The menu controls of the master section, made for the editor's build.
 #include "editor/menus/MenuControls.h"
 
-#include "framework/graphics/IControl.h"
+#include "editor/menus/IWMCustomTuningControl.h"
+#include "editor/menus/IWMMidiSourcesControl.h"
+#include "editor/menus/IWMOptionMenu.h"
+#include "editor/menus/IWMPresetMenu.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace editor {
 
-IControl* MakePresetMenu(IGraphics& graphics, EngineView&, const IRECT& numberRect, const IRECT&)
+namespace {
+
+constexpr int kRedButtonBitmap = 14;
+constexpr const char* kRedButtonFile = "button_red.png";
+constexpr int kRedButtonFrames = 2;
+
+} // namespace
+
+IControl* MakePresetMenu(IGraphics& graphics, EngineView& engine, const IRECT& numberRect, const IRECT& nameRect)
 {
-    return new IControl(graphics.GetPlug(), numberRect, -1);
+    return new IWMPresetMenu(graphics.GetPlug(), engine, numberRect, nameRect);
 }
 
-IControl* MakeOptionMenu(IGraphics& graphics, EngineView&, int controlId, const IRECT& rect)
+IControl* MakeOptionMenu(IGraphics& graphics, EngineView& engine, int controlId, const IRECT& rect)
 {
-    return new IControl(graphics.GetPlug(), rect, controlId);
+    return new IWMOptionMenu(graphics.GetPlug(), engine, rect, controlId);
 }
 
-IControl* MakeCustomTuningControl(IGraphics& graphics, EngineView&, int x, int y)
+IControl* MakeCustomTuningControl(IGraphics& graphics, EngineView& engine, int x, int y)
 {
-    return new IControl(graphics.GetPlug(), IRECT(x, y, x + 34, y + 18), 299);
+    return new IWMCustomTuningControl(graphics.GetPlug(), engine, x, y,
+                                      graphics.LoadIBitmap(kRedButtonBitmap, kRedButtonFile, kRedButtonFrames));
 }
 
-IControl* MakeMidiSourcesControl(IGraphics& graphics, EngineView&, const IRECT& rect)
+IControl* MakeMidiSourcesControl(IGraphics& graphics, EngineView& engine, const IRECT& rect)
 {
-    return new IControl(graphics.GetPlug(), rect, -311);
+    return new IWMMidiSourcesControl(graphics.GetPlug(), engine, rect,
+                                     graphics.LoadIBitmap(kRedButtonBitmap, kRedButtonFile, kRedButtonFrames));
 }
 
 } // namespace editor

@@ -1,0 +1,7 @@
+#include "editor/menus/ExactTuningChoice.h"
+
+ExactTuningChoice& ExactTuningChoice::Process()
+{
+    static ExactTuningChoice choice;
+    return choice;
+}
