@@ -137,11 +137,15 @@ void Tarnvale::RebuildSources()
                     std::snprintf(shortName, sizeof(shortName), "%s", d.shortName);
                     std::snprintf(longName, sizeof(longName), "%s%s", d.longName, masterTag);
                 } else {
-                    const char letter = (letters && i < 16 && letters[i]) ? letters[i] : '?';
+                    // A letter 0 (the LFOs' bipolar output) leaves the instance name alone.
+                    const char letter = (letters && i < 16) ? letters[i] : '?';
                     const char* name = i < static_cast<int>(names.size()) && names[static_cast<std::size_t>(i)]
                                            ? names[static_cast<std::size_t>(i)]
                                            : "";
-                    std::snprintf(shortName, sizeof(shortName), "%s%c", d.shortName, letter);
+                    if (letter)
+                        std::snprintf(shortName, sizeof(shortName), "%s%c", d.shortName, letter);
+                    else
+                        std::snprintf(shortName, sizeof(shortName), "%s", d.shortName);
                     std::snprintf(longName, sizeof(longName), "%s %s%s", d.longName, name, masterTag);
                 }
                 int lists = kAll;

@@ -154,6 +154,25 @@ Master Out Left = VoiceR
     EXPECT_EQ(plug.Descriptor(2).type, 0);
 }
 
+// Source names as the lists give them: the LFO's bipolar output has no letter,
+// and a name may end in '#' (a comment needs a blank before it).
+TEST(BankBuilder, SourceNamesWithoutALetterOrEndingInAHash)
+{
+    const char* text = "name = T\nvoice 0 = Oscillator\nvoice 3 = Dual LFO\nvoice 4 = LFO\n"
+                       "M:0 P:3 = LFO1#   # width from the Dual LFO\nM:0 P:7 = LFO2\n";
+    bankbuild::Diagnostics diag;
+    bankbuild::Patch patch;
+    ASSERT_TRUE(bankbuild::ParsePatch(text, "t.patch", patch, diag));
+    Engine e;
+    ASSERT_TRUE(bankbuild::ApplyPatch(e.Plug(), patch, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
+    char shown[IParameter::kDisplayBufferLength];
+    for (const auto& [index, name] : {std::pair{3, "LFO1#"}, std::pair{7, "LFO2"}}) {
+        IParameter* p = e->GetParam(index);
+        p->ParamDisplayText(p->Value(), false, shown, true);
+        EXPECT_STREQ(shown, name);
+    }
+}
+
 TEST(BankBuilder, WaveTablesFromTheResourcesFolder)
 {
     const char* text = "name = T\nvoice 2 = Wavetable Osc.\nM:2 file = wavetables/tv-morph.wav\nVoices = 4\n";

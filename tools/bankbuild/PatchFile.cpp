@@ -64,7 +64,11 @@ bool ParsePatch(const std::string& text, const std::string& file, Patch& patch, 
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
-        const std::size_t hash = raw.find('#');
+        // A comment starts at a '#' that begins the line or follows a blank, so
+        // a source name ending in '#' (the Dual LFO's "LFO1#") can be given.
+        std::size_t hash = raw.find('#');
+        while (hash != std::string::npos && hash > 0 && raw[hash - 1] != ' ' && raw[hash - 1] != '\t')
+            hash = raw.find('#', hash + 1);
         const std::string line = Trim(hash == std::string::npos ? raw : raw.substr(0, hash));
         if (line.empty())
             continue;

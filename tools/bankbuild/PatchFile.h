@@ -1,7 +1,8 @@
 // Text patch files of the factory bank.
 //
 // One program per file, named NN-name.patch with NN the program number 00..63.
-// A line holds "key = value"; '#' starts a comment, blank lines are ignored.
+// A line holds "key = value"; a '#' at the start of a line or after a blank
+// starts a comment; blank lines are ignored.
 //
 //   name = Basic Saw              program name (required)
 //   order = 0 1 2 ... 17          panel order, all 18 slots (optional)
