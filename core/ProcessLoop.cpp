@@ -81,6 +81,11 @@ void Tarnvale::UpdateTransport()
     if (playing != mLastTransport) {
         mLastTransport = playing;
         if (playing) {
+            // The division periods of this call's tempo first: at the very
+            // first call (or a tempo change at the start) the restart would
+            // otherwise load counts of 0 or of the old tempo, and the gates
+            // would come one control block late.
+            mTempoClock->SetTempo(mTimeInfo);
             mTempoClock->Restart();
             mValues.start = 1.0;
             mValues.stop = 0.0;

@@ -193,6 +193,20 @@ TEST(TempoClock, TransportStartRaisesEveryGateInTheFirstBlock)
     EXPECT_EQ(ticks.back().start, 0.0);
 }
 
+// A host already playing at the very first process call: the gates rise in
+// the first block all the same.
+TEST(TempoClock, PlayingFromTheFirstCallRaisesEveryGateInTheFirstBlock)
+{
+    HostedEngine h;
+    h.probe->ticks.clear();
+    h.SetTransport(0.0, true);
+    h.Run();
+    const auto& ticks = h.probe->ticks;
+    ASSERT_FALSE(ticks.empty());
+    for (int k = 0; k < kNumTempoDivisions; ++k)
+        EXPECT_EQ(ticks[0].gate[k], 1.0) << TempoClock::kDivisionNames[k];
+}
+
 TEST(TempoClock, SteadyPlayingGatesOncePerDivision)
 {
     // 8.5 beats at 120 bpm from the song start, in host blocks of 512 samples
