@@ -61,14 +61,16 @@ void PolyVoice::SetSampleRate(double sr)
     }
 }
 
-std::unique_ptr<Module> PolyVoice::InstallModule(int slot, std::unique_ptr<Module> made)
+std::unique_ptr<Module> PolyVoice::InstallModule(int slot, std::unique_ptr<Module> made, bool rated)
 {
     ModuleDescriptor* d = &plug->Descriptor(slot);
-    if (made)
+    const bool madeAhead = made != nullptr;
+    if (madeAhead)
         made->Rebind(d);
     else
         made = plug->Modules().Create(d, this, plug);
-    made->SetSampleRate(sampleRate);
+    if (!madeAhead || !rated)
+        made->SetSampleRate(sampleRate);
     made->SetKeySource(&key);
     made->SetPitchSource(&pitch);
     std::swap(made, mModules[slot]);

@@ -58,8 +58,9 @@ public:
     void Init(Tarnvale* plug, int index);
     void SetSampleRate(double sr);
     // Replaces the voice's instance of a slot with a new one of the slot's
-    // type (made here, or made ahead and given) and returns the old one.
-    std::unique_ptr<Module> InstallModule(int slot, std::unique_ptr<Module> made = nullptr);
+    // type (made here, or made ahead and given, `rated` when it was given the
+    // voice's sample rate then) and returns the old one.
+    std::unique_ptr<Module> InstallModule(int slot, std::unique_ptr<Module> made = nullptr, bool rated = false);
     Module* GetModule(int slot) const;
     Module* OwnModule(int slot) const { return mModules[slot].get(); }
     void SetOwnModule(int slot, std::unique_ptr<Module> m) { mModules[slot] = std::move(m); }

@@ -23,7 +23,7 @@ void Tarnvale::UpdateSlotFlags()
     mVoiceSlotsExist = voiceSlots;
 }
 
-Tarnvale::PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master) const
+Tarnvale::PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master)
 {
     PreparedSlot p;
     p.slot = slot;
@@ -31,15 +31,16 @@ Tarnvale::PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master) co
     p.master = master;
     if (slot < 0 || slot >= kNumSlots)
         return p;
+    {
+        IMutexLock lock(mMutex);
+        p.sampleRate = GetSampleRate();
+    }
     ModuleDescriptor scratch;
     mModules.Describe(scratch, slot, type);
-    auto* host = const_cast<Tarnvale*>(this); // stored, not called, by the constructors
-    if (master) {
-        p.instances.emplace_back(mModules.Create(&scratch, nullptr, host));
-    } else {
-        const int voices = mBulkLoad ? 1 : kNumVoices;
-        for (int v = 0; v < voices; ++v)
-            p.instances.emplace_back(mModules.Create(&scratch, const_cast<PolyVoice*>(&mVoices[v]), host));
+    const int count = master ? 1 : (mBulkLoad ? 1 : kNumVoices);
+    for (int v = 0; v < count; ++v) {
+        p.instances.emplace_back(mModules.Create(&scratch, master ? nullptr : &mVoices[v], this));
+        p.instances.back()->SetSampleRate(p.sampleRate);
     }
     return p;
 }
@@ -75,6 +76,9 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* pr
         d.ClearFileData();
     if (prepared && !prepared->Matches(slot, type, master))
         prepared = nullptr;
+    // Instances given this rate ahead need not be given it again (that would
+    // clear and refill their lines under the lock).
+    const bool rated = prepared && prepared->sampleRate == GetSampleRate();
     const auto made = [&](std::size_t i) {
         return prepared && i < prepared->instances.size() ? std::move(prepared->instances[i]) : nullptr;
     };
@@ -89,11 +93,13 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* pr
     if (master) {
         d.master = 1;
         std::unique_ptr<Module> m = made(0);
-        if (m)
+        const bool madeAhead = m != nullptr;
+        if (madeAhead)
             m->Rebind(&d);
         else
             m = mModules.Create(&d, nullptr, this);
-        m->SetSampleRate(GetSampleRate());
+        if (!madeAhead || !rated)
+            m->SetSampleRate(GetSampleRate());
         m->SetKeySource(&mLastKey);
         m->SetPitchSource(&mEnginePitch);
         applyDefaults(m.get());
@@ -103,7 +109,7 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* pr
         d.master = 0;
         const int voices = mBulkLoad ? 1 : kNumVoices;
         for (int v = 0; v < voices; ++v) {
-            Retire(mVoices[v].InstallModule(slot, made(static_cast<std::size_t>(v))));
+            Retire(mVoices[v].InstallModule(slot, made(static_cast<std::size_t>(v)), rated));
             applyDefaults(mVoices[v].OwnModule(slot));
         }
     }

@@ -77,11 +77,14 @@ public:
         int slot = -1;
         int type = kTypeEmpty;
         bool master = false;
+        double sampleRate = 0.0;                        // the rate the instances were given (their buffers sized)
         std::vector<std::unique_ptr<Module>> instances; // one per voice, or the master instance
         bool Matches(int s, int t, bool m) const { return slot == s && type == t && master == m; }
     };
-    // Makes the instances for the slot, type and mode; takes no lock.
-    PreparedSlot PrepareSlot(int slot, int type, bool master) const;
+    // Makes the instances for the slot, type and mode and gives them the
+    // plug-in's sample rate (their delay lines and tables are made here, not
+    // on the audio thread); holds the lock only to read the rate.
+    PreparedSlot PrepareSlot(int slot, int type, bool master);
 
     // Slot operations. With prepared instances of the same slot, type and
     // mode the operation makes none itself; the replaced instances are

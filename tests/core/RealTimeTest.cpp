@@ -46,6 +46,26 @@ TEST(RealTime, ProcessingASoundingPatchAllocatesNothing)
     }
 }
 
+// A type change posted from the editor's thread has its 64 voice instances
+// (and their delay lines) made there: the process call that applies it only
+// swaps them in, with at most a few allocations for the slot's description.
+TEST(RealTime, ASlotChangeFromTheEditorMakesNoInstanceOnTheAudioThread)
+{
+    Engine e(48000.0, 256);
+    for (int type : {1, 3, 34, 35, 51}) {
+        SCOPED_TRACE(type);
+        e->PostGuiRequest(kRequestChangeType, 2, type);
+        std::size_t allocations;
+        {
+            tv::test::AllocationCounter count;
+            e.Process(256);
+            allocations = count.Allocations();
+        }
+        EXPECT_EQ(e->Descriptor(2).type, type);
+        EXPECT_LT(allocations, static_cast<std::size_t>(kNumVoices));
+    }
+}
+
 // Allocation failures at many points of a bank load, a program change and
 // state requests: every call answers (success or failure), nothing escapes,
 // and the plug-in works on afterwards.
