@@ -23,10 +23,10 @@ struct ModeRoute {
     std::int32_t tap;
 };
 const ModeRoute kModes[15] = {
-    {Ladder::kLowPass, 0},  {Ladder::kLowPass, 0},  {Ladder::kLowPass, 1},  {Ladder::kLowPass, 2},
-    {Ladder::kLowPass, 3},  {Ladder::kHighPass, 0}, {Ladder::kHighPass, 1}, {Ladder::kHighPass, 2},
-    {Ladder::kHighPass, 3}, {Ladder::kBandPass, 0}, {Ladder::kBandPass, 2}, {Ladder::kAllPass, 0},
-    {Ladder::kAllPass, 1},  {Ladder::kAllPass, 2},  {Ladder::kAllPass, 3},
+    {LadderCore::kLowPass, 0},  {LadderCore::kLowPass, 0},  {LadderCore::kLowPass, 1},  {LadderCore::kLowPass, 2},
+    {LadderCore::kLowPass, 3},  {LadderCore::kHighPass, 0}, {LadderCore::kHighPass, 1}, {LadderCore::kHighPass, 2},
+    {LadderCore::kHighPass, 3}, {LadderCore::kBandPass, 0}, {LadderCore::kBandPass, 2}, {LadderCore::kAllPass, 0},
+    {LadderCore::kAllPass, 1},  {LadderCore::kAllPass, 2},  {LadderCore::kAllPass, 3},
 };
 
 void DescribeLadderPorts(ModuleDescriptor& d, int type)
@@ -43,21 +43,6 @@ void DescribeLadderPorts(ModuleDescriptor& d, int type)
 }
 
 } // namespace
-
-LadderTables::LadderTables(double rate) : sampleRate(rate)
-{
-    const double kmaxSlope = (4.1 - 4.005) / 1500.0;
-    for (int i = 0; i <= kPitchMax; ++i) {
-        const double f = PitchToFrequency(i);
-        w[i] = f * 6.283185307179586 / rate;
-        if (f < 500.0)
-            k[i] = 4.1;
-        else if (f > 2000.0)
-            k[i] = 4.005;
-        else
-            k[i] = 4.1 - (f - 500.0) * kmaxSlope;
-    }
-}
 
 Ladder::Ladder(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
     : Module(desc, voice, host), mPitch(&kNoPitch)
@@ -80,25 +65,19 @@ void Ladder::SetPitchSource(const int* pitch)
 
 void Ladder::ResetState()
 {
-    mC0 = mC1 = mC2 = mC3 = 0.0;
+    mCore.ClearCoefficients();
     mCachedIndex = -1;
     mCachedResonance = -1.0;
-    mState[0] = 0.0;
-    mState[1] = kResetKick;
-    mState[2] = 0.0;
-    mState[3] = -kResetKick;
+    LadderCore::ResetStates(mState);
 }
 
 void Ladder::SetMode(int mode)
 {
     mMode = mode;
-    if (mode >= 1 && mode <= 14) {
-        mResponse = kModes[mode].response;
-        mTap = kModes[mode].tap;
-    } else {
-        mResponse = kLowPass;
-        mTap = 0;
-    }
+    if (mode >= 1 && mode <= 14)
+        mCore.SetRoute(kModes[mode].response, kModes[mode].tap);
+    else
+        mCore.SetRoute(LadderCore::kLowPass, 0);
     ResetState();
 }
 
@@ -157,17 +136,6 @@ void Ladder::SetParam(unsigned idx, double value)
     }
 }
 
-double Ladder::SoftClip(double x)
-{
-    const double u = 0.2 * x;
-    if (u < -3.0)
-        return -5.0;
-    if (u > 3.0)
-        return 5.0;
-    const double u2 = u * u;
-    return 5.0 * u * (u2 + 27.0) / (9.0 * u2 + 27.0);
-}
-
 void Ladder::UpdateCoefficients()
 {
     const double m = mDepth1 * Read(mCutoffMod1) + mDepth2 * Read(mCutoffMod2);
@@ -196,125 +164,7 @@ void Ladder::UpdateCoefficients()
     const double w = tables ? tables->w[i] : 0.0;
     const double kmax = tables ? tables->k[i] : 0.0;
 
-    const double h = 1.0 / (w + 2.0);
-    const double d = 2.0 * std::fabs(r - 0.5);
-    mK = kmax * r;
-    mC6 = 2.0 - d * d;
-    mC2 = (w - 2.0) * h;
-    switch (mResponse) {
-    case kLowPass:
-    default:
-        mC0 = w * h;
-        mC3 = mC0 * mC0 * mC0 * mC0;
-        mC5 = 1.0 / (1.0 + mK * mC3);
-        break;
-    case kHighPass:
-        mC0 = 2.0 * h;
-        mC3 = mC0 * mC0 * mC0 * mC0;
-        mC5 = 1.0 / (1.0 + mK * mC3);
-        break;
-    case kBandPass:
-        mC0 = w * h;
-        mC1 = 2.0 * h;
-        mC3 = (mC1 * mC0) * (mC1 * mC0);
-        mC5 = 1.0 / (1.0 - mK * mC3);
-        break;
-    case kAllPass:
-        mK = r;
-        mC6 = 1.0;
-        mC3 = mC2 * mC2 * mC2 * mC2;
-        mC5 = 1.0 / (1.0 + r * mC3);
-        break;
-    }
-    mC0Squared = mC0 * mC0;
-    mC0Cubed = mC0Squared * mC0;
-}
-
-double Ladder::Filter(double* s, double u)
-{
-    for (int j = 0; j < 4; ++j)
-        s[j] += mOffset;
-    const double c0 = mC0, c1 = mC1, c2 = mC2;
-    double y, y1, y2, y3;
-    switch (mResponse) {
-    case kLowPass:
-    case kHighPass:
-    default: {
-        // The four stages share G = c0, so every stage output is a power of
-        // c0 times v plus a sum of the states: computed side by side rather
-        // than one after the other.
-        const double p2 = mC0Squared, p3 = mC0Cubed;
-        const double S = (p3 * s[0] + p2 * s[1]) + (c0 * s[2] + s[3]);
-        const double P2 = c0 * s[0] + s[1];
-        const double P3 = (p2 * s[0] + c0 * s[1]) + s[2];
-        y = (S + mC3 * u) * mC5;
-        const double v = u - mK * SoftClip(y);
-        y1 = c0 * v + s[0];
-        y2 = p2 * v + P2;
-        y3 = p3 * v + P3;
-        const double y4 = mC3 * v + S;
-        if (mResponse == kHighPass) {
-            s[0] = -c0 * v - c2 * y1;
-            s[1] = -c0 * y1 - c2 * y2;
-            s[2] = -c0 * y2 - c2 * y3;
-            s[3] = -c0 * y3 - c2 * y4;
-        } else {
-            s[0] = c0 * v - c2 * y1;
-            s[1] = c0 * y1 - c2 * y2;
-            s[2] = c0 * y2 - c2 * y3;
-            s[3] = c0 * y3 - c2 * y4;
-        }
-        break;
-    }
-    case kBandPass: {
-        const double S = ((c1 * s[0] + s[1]) * c0 + s[2]) * c1 + s[3];
-        y = (S + mC3 * u) * mC5;
-        const double v = u + mK * SoftClip(y);
-        y1 = c0 * v + s[0];
-        s[0] = c0 * v - c2 * y1;
-        y2 = c1 * y1 + s[1];
-        s[1] = -c1 * y1 - c2 * y2;
-        y3 = c0 * y2 + s[2];
-        s[2] = c0 * y2 - c2 * y3;
-        const double y4 = c1 * y3 + s[3];
-        s[3] = -c1 * y3 - c2 * y4;
-        break;
-    }
-    case kAllPass: {
-        const double S = ((c2 * s[0] + s[1]) * c2 + s[2]) * c2 + s[3];
-        y = (S + mC3 * u) * mC5;
-        const double v = u - mK * SoftClip(y);
-        y1 = c2 * v + s[0];
-        s[0] = v - c2 * y1;
-        y2 = c2 * y1 + s[1];
-        s[1] = y1 - c2 * y2;
-        y3 = c2 * y2 + s[2];
-        s[2] = y2 - c2 * y3;
-        const double y4 = c2 * y3 + s[3];
-        s[3] = y3 - c2 * y4;
-        break;
-    }
-    }
-    // A state made non-finite by a non-finite input or an overflow is
-    // cleared, so the filter recovers at the next sample.
-    if (!std::isfinite(s[0] + s[1] + s[2] + s[3]))
-        s[0] = s[1] = s[2] = s[3] = 0.0;
-    double heard;
-    switch (mTap) {
-    case 1:
-        heard = y3;
-        break;
-    case 2:
-        heard = y2;
-        break;
-    case 3:
-        heard = y1;
-        break;
-    default:
-        heard = y;
-        break;
-    }
-    return heard * mInverseDrive * mC6;
+    mCore.SetCoefficients(w, kmax, r);
 }
 
 void Ladder::ProcessSample()
@@ -333,12 +183,8 @@ void Ladder::ProcessSample()
 void StereoLadder::ResetState()
 {
     Ladder::ResetState();
-    for (double* s : {mLeft, mRight}) {
-        s[0] = 0.0;
-        s[1] = kResetKick;
-        s[2] = 0.0;
-        s[3] = -kResetKick;
-    }
+    LadderCore::ResetStates(mLeft);
+    LadderCore::ResetStates(mRight);
 }
 
 void StereoLadder::ProcessSample()
@@ -400,6 +246,3 @@ void SetUpLadderParams(int firstParam, ModuleHost& host)
     b.Double(kResonanceDepth, 0.0, -1.0, 1.0, 0.01);
     b.Selector(kResonanceMod);
 }
-
-// Built for the engine's rate at reset, not on the audio thread.
-TV_RATE_TABLE(LadderTables);

@@ -7,22 +7,11 @@
 #include <memory>
 
 #include "core/Module.h"
-#include "tuning/Pitch.h"
-
-// Cutoff frequency in radians per sample and feedback limit, by pitch index.
-struct LadderTables {
-    explicit LadderTables(double rate);
-    double sampleRate;
-    double w[kPitchMax + 1];
-    double k[kPitchMax + 1];
-};
+#include "modules/dsp/LadderCore.h"
 
 class Ladder : public Module {
 public:
-    // The stages start from a small imbalance, so that a resonant filter
-    // starts oscillating by itself; small enough that the ring-out after a
-    // reset stays below -60 dBFS instead of clicking at full scale.
-    static constexpr double kResetKick = 1e-4;
+    static constexpr double kResetKick = LadderCore::kResetKick;
 
     // Block parameter indices.
     enum Param : unsigned {
@@ -44,8 +33,6 @@ public:
         kParamCount
     };
 
-    enum Response : std::int32_t { kLowPass = 0, kHighPass = 1, kBandPass = 2, kAllPass = 3 };
-
     Ladder(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 
     void SetSampleRate(double sampleRate) override;
@@ -57,10 +44,7 @@ public:
 protected:
     void SetMode(int mode);
     void UpdateCoefficients();
-    static double SoftClip(double x);
-    // Runs one input sample through a channel's four stage states; returns the
-    // channel's output value.
-    double Filter(double* s, double u);
+    double Filter(double* s, double u) const { return mCore.Filter(s, u, mOffset, mInverseDrive); }
 
     std::shared_ptr<const LadderTables> mTables;
     const int* mPitch;
@@ -84,11 +68,7 @@ protected:
     std::int32_t mTrackedPitch = 0;
     double mTrackedKeyTracking = 0.0;
     double mTrackedOffset = 0.0;
-    double mC0Squared = 0.0;
-    double mC0Cubed = 0.0;
-    std::int32_t mResponse = kLowPass;
-    std::int32_t mTap = 0;
-    double mC0 = 0.0, mC1 = 0.0, mC2 = 0.0, mC3 = 0.0, mK = 0.0, mC5 = 1.0, mC6 = 1.0;
+    LadderCore mCore;
     std::int32_t mCachedIndex = -1;
     double mCachedResonance = -1.0;
     double mOffset = 1e-13;
