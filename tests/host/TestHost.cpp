@@ -308,6 +308,29 @@ std::optional<vst::PinProperties> TestHost::QueryPin(vst::int32 opcode, int pin)
     return props;
 }
 
+std::optional<vst::Rect> TestHost::EditorRect()
+{
+    vst::Rect* rect = nullptr;
+    if (Dispatch(vst::kEditGetRect, 0, 0, &rect) == 0 || !rect)
+        return std::nullopt;
+    return *rect;
+}
+
+bool TestHost::OpenEditor(void* parent)
+{
+    return Dispatch(vst::kEditOpen, 0, 0, parent) != 0;
+}
+
+void TestHost::EditorIdle()
+{
+    Dispatch(vst::kEditIdle);
+}
+
+void TestHost::CloseEditor()
+{
+    Dispatch(vst::kEditClose);
+}
+
 std::optional<vst::PinProperties> TestHost::InputProperties(int pin)
 {
     return QueryPin(vst::kGetInputProperties, pin);
