@@ -208,7 +208,7 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod)
     IMutexLock lock(mPlug->Mutex());
     IControl* c = mCapture;
     mCapture = nullptr;
-    if (c)
+    if (c && AcceptsInput(*c))
         c->OnMouseUp(x, y, mod);
 }
 
@@ -220,6 +220,12 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
     const int dY = y - mMouseY;
     if (!mCapture || (dX == 0 && dY == 0))
         return;
+    // A drag goes on only while its control takes input (a panel control
+    // whose panel went out of date meanwhile does not).
+    if (!AcceptsInput(*mCapture)) {
+        mCapture = nullptr;
+        return;
+    }
     mMouseX = x;
     mMouseY = y;
     mCapture->OnMouseDrag(x, y, dX, dY, mod);

@@ -103,6 +103,19 @@ TEST_F(GraphicsTest, PressCapturesDragsAndReleaseWherever)
     EXPECT_EQ(p->log, (std::vector<std::string>{"down 20,20 L", "drag 0,5", "drag 280,-20", "up 400,400 L"}));
     gui.OnMouseDrag(20, 30, left); // nothing captured any more
     EXPECT_EQ(p->log.size(), 4u);
+
+    // A gate that closes during a drag ends it: no more drags, no release.
+    bool open = true;
+    gui.SetInputGate([&open](const IControl&, int) { return open; });
+    gui.OnMouseDown(20, 20, left);
+    gui.OnMouseDrag(20, 22, left);
+    open = false;
+    gui.OnMouseDrag(20, 24, left);
+    open = true;
+    gui.OnMouseDrag(20, 26, left);
+    gui.OnMouseUp(20, 26, left);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"down 20,20 L", "drag 0,5", "drag 280,-20", "up 400,400 L",
+                                                "down 20,20 L", "drag 0,2"}));
 }
 
 TEST_F(GraphicsTest, DoubleClickGoesToDownOrToTheDefault)
