@@ -192,6 +192,9 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod)
         return;
     const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    // Values the plug-in pushed (host automation) are taken before a control
+    // acts on its own, so input never builds on a stale value.
+    ApplyPendingValues();
     mShownTooltip.clear();
     if (mWindow)
         mWindow->HideTooltip();
@@ -216,6 +219,7 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
 {
     const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    ApplyPendingValues();
     const int dX = x - mMouseX;
     const int dY = y - mMouseY;
     if (!mCapture || (dX == 0 && dY == 0))
@@ -237,6 +241,7 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod)
         return;
     const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    ApplyPendingValues();
     mCapture = ControlAt(x, y);
     mMouseX = x;
     mMouseY = y;
@@ -254,6 +259,7 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseMod& mod, int notches)
         return;
     const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    ApplyPendingValues();
     if (IControl* c = ControlAt(x, y))
         c->OnMouseWheel(x, y, mod, notches);
 }

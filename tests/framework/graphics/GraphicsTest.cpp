@@ -239,6 +239,21 @@ TEST_F(GraphicsTest, ActionsAfterInputRunOnceTheLockIsReleased)
     EXPECT_EQ(now, 1);
 }
 
+TEST_F(GraphicsTest, InputActsOnTheValueTheHostPushedLast)
+{
+    // A wheel notch right after an automation value, before any drawing.
+    struct Wheel : IControl {
+        using IControl::IControl;
+        void OnMouseWheel(int, int, const IMouseMod&, int n) override { seen = mValue + n; }
+        double seen = -1.0;
+    };
+    auto* w = new Wheel(&plug, IRECT(0, 0, 10, 10), 5);
+    gui.AttachControl(w);
+    w->SetValueFromPlug(0.5);
+    gui.OnMouseWheel(5, 5, IMouseMod{}, 1);
+    EXPECT_DOUBLE_EQ(w->seen, 1.5);
+}
+
 TEST_F(GraphicsTest, AnInvalidatedAreaIsPaintedAgain)
 {
     gui.AttachBackground(1, "resources/img/back.png");
