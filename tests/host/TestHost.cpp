@@ -83,7 +83,10 @@ bool TestHost::Load(const std::string& path)
     }
     error_.clear();
     dlerror();
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept in memory once loaded, as hosts keep plug-in libraries: the C++
+    // runtime linked into a plug-in sets up process-wide pools at load that
+    // an unload would strand (and the leak checker would report).
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library_) {
         const char* why = dlerror();
         error_ = "cannot load " + path + ": " + (why ? why : "unknown error");
