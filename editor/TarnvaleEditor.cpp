@@ -7,7 +7,6 @@
 #include "editor/controls/IWMDroneControl.h"
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMInfoArea.h"
-#include "editor/controls/IWMModuleSelector.h"
 #include "editor/controls/IWMSwitchMidiLearn.h"
 #include "editor/panels/ModulePanels.h"
 #include "editor/panels/PanelBuilder.h"
@@ -99,7 +98,6 @@ void TarnvaleEditor::SetLearnButtonOff()
 
 void TarnvaleEditor::RedrawCustomTuning()
 {
-    mCustomTuningDirty.store(true, std::memory_order_release);
     if (mFixed.customTuning)
         mFixed.customTuning->MarkDirty();
 }
@@ -196,8 +194,6 @@ void TarnvaleEditor::OnIdle()
 void TarnvaleEditor::ApplyEngineFlags()
 {
     mFixed.drone->ApplyPendingNoKey();
-    if (mCustomTuningDirty.exchange(false, std::memory_order_acq_rel) && mFixed.customTuning)
-        mFixed.customTuning->Redraw();
 }
 
 void TarnvaleEditor::RebuildPanels()

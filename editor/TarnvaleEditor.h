@@ -101,5 +101,4 @@ private:
     int mGeneration = 0;
     bool mOffscreen = false;
     std::atomic<bool> mOpen{false};
-    std::atomic<bool> mCustomTuningDirty{false};
 };
