@@ -1,7 +1,8 @@
-// tarnvale-editor-bench: the editor's costs. Off screen: building a full
-// editor's worth of controls and drawing all of it. With an X display: opening
-// the editor window in a host window, one idle step with nothing changed, and
-// closing.
+// tarnvale-editor-bench: the editor's costs. The plug-in's own editor with a
+// factory program: building it, the first idle step (the panel rebuild), one
+// idle step with nothing changed, and with an X display opening and closing
+// its window. Then a synthetic full editor's worth of controls: building,
+// drawing all of it, and the same window figures.
 //
 // Usage: tarnvale-editor-bench   (uses $DISPLAY when set, e.g. under xvfb-run)
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/Tarnvale.h"
+#include "editor/TarnvaleEditor.h"
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMKnobMultiControlText.h"
 #include "editor/controls/IWMPopUpMenuControl.h"
@@ -17,6 +20,8 @@
 #include "framework/IPlugBase.h"
 #include "framework/graphics/BitmapCache.h"
 #include "framework/graphics/IGraphics.h"
+#include "modules/ModuleRegistry.h"
+#include "plugin/EditorFactory.h"
 
 #include <X11/Xlib.h>
 
@@ -74,10 +79,109 @@ void Build(IGraphics& g, IPlugBase& plug)
     }
 }
 
+Window HostWindow(Display* host)
+{
+    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1280, 650, 0, 0, 0);
+    XMapWindow(host, parent);
+    XSync(host, False);
+    return parent;
+}
+
+void* Handle(Window w)
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w));
+}
+
+// The plug-in object with its editor, as the library makes it.
+void PluginEditorFigures()
+{
+    const int program = 2;
+    double buildUs = 0;
+    const Tarnvale::EditorFactory timed = [&buildUs](Tarnvale& t) {
+        const auto b0 = Clock::now();
+        auto e = TarnvaleEditorFactory()(t);
+        buildUs = Micros(Clock::now() - b0);
+        return e;
+    };
+    const auto c0 = Clock::now();
+    Tarnvale plug(nullptr, ModuleRegistry(), std::string(), timed);
+    const double constructUs = Micros(Clock::now() - c0);
+    plug.FillEmptyPresets(kNumPrograms);
+    plug.HostHasEffect();
+    plug.SelectProgram(program);
+    auto* editor = dynamic_cast<TarnvaleEditor*>(plug.GetEditorLink());
+    IGraphics& g = editor->Graphics();
+    std::printf("plug-in editor, program %d \"%s\":\n", program, plug.GetPresetName(program));
+    std::printf("  first plug-in object with editor: %.0f us, of which the editor (bitmap table decoded) %.0f us\n",
+                constructUs, buildUs);
+    {
+        const auto s0 = Clock::now();
+        Tarnvale second(nullptr, ModuleRegistry(), std::string(), timed);
+        std::printf("  second plug-in object with editor: %.0f us, of which the editor's fixed controls %.0f us\n",
+                    Micros(Clock::now() - s0), buildUs);
+    }
+
+    editor->ShowOffscreen(true);
+    const auto r0 = Clock::now();
+    editor->OnIdle();
+    std::printf("  first idle step (panel rebuild, %d controls): %.0f us\n", g.NControls(), Micros(Clock::now() - r0));
+    editor->OnIdle(); // retired controls deleted
+    const auto d0 = Clock::now();
+    g.DrawAll();
+    std::printf("  first full redraw off screen (fonts loaded): %.0f us\n", Micros(Clock::now() - d0));
+    const int draws = 20;
+    const auto d1 = Clock::now();
+    for (int i = 0; i < draws; ++i)
+        g.DrawAll();
+    std::printf("  full redraw off screen: %.0f us\n", Micros(Clock::now() - d1) / draws);
+    const int idles = 5000;
+    const auto i0 = Clock::now();
+    for (int i = 0; i < idles; ++i)
+        editor->OnIdle();
+    std::printf("  idle step, nothing changed: %.2f us\n", Micros(Clock::now() - i0) / idles);
+    editor->ShowOffscreen(false);
+
+    Display* host = XOpenDisplay(nullptr);
+    if (!host) {
+        std::printf("  no X display: window figures skipped (run under xvfb-run)\n");
+        return;
+    }
+    const Window parent = HostWindow(host);
+    const int cycles = 20;
+    double openUs = 0, closeUs = 0;
+    for (int i = 0; i < cycles; ++i) {
+        const auto o0 = Clock::now();
+        if (!editor->OpenWindow(Handle(parent))) {
+            std::printf("  the editor window could not be opened\n");
+            break;
+        }
+        openUs += Micros(Clock::now() - o0);
+        editor->Idle();
+        const auto k0 = Clock::now();
+        editor->CloseWindow();
+        closeUs += Micros(Clock::now() - k0);
+    }
+    std::printf("  open window (connect, create, first full paint): %.0f us\n", openUs / cycles);
+    std::printf("  close window: %.0f us\n", closeUs / cycles);
+    editor->OpenWindow(Handle(parent));
+    for (int i = 0; i < 50; ++i)
+        editor->Idle(); // settle: expose, first ticks
+    const auto w0 = Clock::now();
+    for (int i = 0; i < idles; ++i)
+        editor->Idle();
+    std::printf("  host idle call, nothing changed, window open: %.2f us\n", Micros(Clock::now() - w0) / idles);
+    editor->CloseWindow();
+    XDestroyWindow(host, parent);
+    XCloseDisplay(host);
+}
+
 } // namespace
 
 int main()
 {
+    PluginEditorFigures();
+    std::printf("synthetic editor:\n");
+
     auto& cache = BitmapCache::Instance();
     auto back = std::make_shared<BitmapPixels>();
     back->width = 1280;
@@ -113,10 +217,8 @@ int main()
         std::printf("no X display: window figures skipped (run under xvfb-run)\n");
         return 0;
     }
-    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1280, 650, 0, 0, 0);
-    XMapWindow(host, parent);
-    XSync(host, False);
-    void* handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent));
+    const Window parent = HostWindow(host);
+    void* handle = Handle(parent);
 
     const int cycles = 20;
     double openUs = 0;

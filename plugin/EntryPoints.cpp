@@ -4,6 +4,7 @@
 
 #include "core/Tarnvale.h"
 #include "modules/ModuleRegistry.h"
+#include "plugin/EditorFactory.h"
 
 #define TARNVALE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -22,7 +23,7 @@ TARNVALE_EXPORT vst::Effect* VSTPluginMain(vst::HostCallback host)
     std::lock_guard<std::mutex> lock(CreationMutex());
     Tarnvale* plug = nullptr;
     try {
-        plug = new Tarnvale(host, ModuleRegistry(), Settings::DefaultFile());
+        plug = new Tarnvale(host, ModuleRegistry(), Settings::DefaultFile(), TarnvaleEditorFactory());
     } catch (...) {
         return nullptr;
     }

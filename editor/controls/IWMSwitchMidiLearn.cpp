@@ -1,8 +1,9 @@
 #include "editor/controls/IWMSwitchMidiLearn.h"
 
+#include "core/EngineView.h"
 #include "framework/graphics/IGraphics.h"
 
-IWMSwitchMidiLearn::IWMSwitchMidiLearn(IPlugBase* plug, EditorEngine* engine, int x, int y, int id,
+IWMSwitchMidiLearn::IWMSwitchMidiLearn(IPlugBase* plug, EngineView& engine, int x, int y, int id,
                                        const IBitmap& learnBitmap)
     : ISwitchControl(plug, x, y, id, learnBitmap), mEngine(engine)
 {
@@ -12,8 +13,7 @@ void IWMSwitchMidiLearn::OnMouseDown(int, int, const IMouseMod& mod)
 {
     if (mod.L) {
         SwitchStep();
-        if (mEngine)
-            mEngine->ArmMidiLearn(mValue > 0.0, !mLearnMode);
+        mEngine.ArmMidiLearn(mValue > 0.0, !mLearnMode);
         return;
     }
     if (mod.R && mValue == 0.0) {

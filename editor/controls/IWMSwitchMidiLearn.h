@@ -4,8 +4,9 @@
 // through SetValueFromPlug(0) when a learn completes.
 #pragma once
 
-#include "editor/EditorEngine.h"
 #include "framework/graphics/ISwitchControl.h"
+
+class EngineView;
 
 class IWMSwitchMidiLearn : public ISwitchControl {
 public:
@@ -13,13 +14,13 @@ public:
     static constexpr int kUnlearnBitmap = 3;
 
     // Starts in learn mode with the learn picture.
-    IWMSwitchMidiLearn(IPlugBase* plug, EditorEngine* engine, int x, int y, int id, const IBitmap& learnBitmap);
+    IWMSwitchMidiLearn(IPlugBase* plug, EngineView& engine, int x, int y, int id, const IBitmap& learnBitmap);
 
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 
     bool LearnMode() const { return mLearnMode; }
 
 private:
-    EditorEngine* mEngine;
+    EngineView& mEngine;
     bool mLearnMode = true;
 };

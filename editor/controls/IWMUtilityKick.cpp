@@ -1,6 +1,10 @@
 #include "editor/controls/IWMUtilityKick.h"
 
-IWMUtilityKick::IWMUtilityKick(IPlugBase* plug, EditorEngine* engine, int x, int y, int id, const IBitmap& bitmap)
+#include "core/Constants.h"
+#include "core/EngineView.h"
+#include "framework/graphics/IGraphics.h"
+
+IWMUtilityKick::IWMUtilityKick(IPlugBase* plug, EngineView& engine, int x, int y, int id, const IBitmap& bitmap)
     : IContactControl(plug, x, y, id, bitmap), mEngine(engine)
 {
 }
@@ -9,19 +13,17 @@ void IWMUtilityKick::OnMouseUp(int, int, const IMouseMod&)
 {
     mValue = 0.0;
     Redraw();
-    if (!mEngine || (mParamIdx != kPreviousProgram && mParamIdx != kNextProgram))
+    if (mParamIdx != kPreviousProgram && mParamIdx != kNextProgram)
         return;
+    const int current = mEngine.CurrentProgram();
     int program;
-    {
-        IMutexLock lock(mPlug->Mutex());
-        const int n = mPlug->NPresets();
-        if (n <= 0)
-            return;
-        const int current = mPlug->GetCurrentPresetIdx();
-        if (mParamIdx == kPreviousProgram)
-            program = current <= 0 ? n - 1 : current - 1;
-        else
-            program = current >= n - 1 ? 0 : current + 1;
-    }
-    mEngine->SelectProgram(program);
+    if (mParamIdx == kPreviousProgram)
+        program = current <= 0 ? kNumPrograms - 1 : current - 1;
+    else
+        program = current >= kNumPrograms - 1 ? 0 : current + 1;
+    EngineView& engine = mEngine;
+    if (GetGUI())
+        GetGUI()->AfterInput([&engine, program] { engine.SelectProgram(program); });
+    else
+        engine.SelectProgram(program);
 }

@@ -24,10 +24,10 @@ std::string ThreeDigits(int n)
 
 IWMMidiSourcesControl::IWMMidiSourcesControl(IPlugBase* plug, EngineView& engine, const IRECT& rect,
                                              const IBitmap& bitmap)
-    : IControl(plug, BitmapRect(rect, bitmap), kControlId), mEngine(engine), mBitmap(bitmap),
+    : IControl(plug, rect, kControlId), mEngine(engine), mBitmap(bitmap), mDrawRECT(BitmapRect(rect, bitmap)),
       mText(12, IColor(192, 255, 255, 255))
 {
-    mTextRECT = mRECT;
+    mTextRECT = mDrawRECT;
     mTextRECT.T += 4;
 }
 
@@ -43,7 +43,7 @@ bool IWMMidiSourcesControl::AnyAssigned() const
 void IWMMidiSourcesControl::Draw(IDrawContext& g)
 {
     const bool on = AnyAssigned();
-    g.DrawBitmap(mBitmap, mRECT, on ? 2 : 1, mBlendWeight);
+    g.DrawBitmap(mBitmap, mDrawRECT, on ? 2 : 1, mBlendWeight);
     g.DrawText(mText, on ? "On" : "Off", mTextRECT);
 }
 

@@ -37,6 +37,9 @@ public:
 private:
     EngineView& mEngine;
     IBitmap mBitmap;
+    // The control takes its whole place; the button is drawn bitmap-sized
+    // at its top left.
+    IRECT mDrawRECT;
     IRECT mTextRECT;
     IText mText;
 };

@@ -65,6 +65,8 @@ public:
     virtual void ValueFromPlug(double value);
 
     bool IsDirty() const { return mDirty.load(std::memory_order_relaxed); }
+    // Any thread: asks for a redraw and nothing else.
+    void MarkDirty() { mDirty.store(true, std::memory_order_relaxed); }
     void SetClean() { mDirty.store(false, std::memory_order_relaxed); }
     void Hide(bool hide);
     bool IsHidden() const { return mHide; }
@@ -97,8 +99,6 @@ protected:
     // dialog closes).
     bool AcceptsInput() const;
     static double Clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }
-    // Any thread: asks for a redraw and nothing else.
-    void MarkDirty() { mDirty.store(true, std::memory_order_relaxed); }
 
     IPlugBase* mPlug;
     IRECT mRECT;

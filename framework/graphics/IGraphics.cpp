@@ -190,7 +190,11 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod)
 {
     if (PointerBlocked())
         return;
+    const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    // Values the plug-in pushed (host automation) are taken before a control
+    // acts on its own, so input never builds on a stale value.
+    ApplyPendingValues();
     mShownTooltip.clear();
     if (mWindow)
         mWindow->HideTooltip();
@@ -203,20 +207,29 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod)
 
 void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod)
 {
+    const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
     IControl* c = mCapture;
     mCapture = nullptr;
-    if (c)
+    if (c && AcceptsInput(*c))
         c->OnMouseUp(x, y, mod);
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
 {
+    const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    ApplyPendingValues();
     const int dX = x - mMouseX;
     const int dY = y - mMouseY;
     if (!mCapture || (dX == 0 && dY == 0))
         return;
+    // A drag goes on only while its control takes input (a panel control
+    // whose panel went out of date meanwhile does not).
+    if (!AcceptsInput(*mCapture)) {
+        mCapture = nullptr;
+        return;
+    }
     mMouseX = x;
     mMouseY = y;
     mCapture->OnMouseDrag(x, y, dX, dY, mod);
@@ -226,7 +239,9 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod)
 {
     if (PointerBlocked())
         return;
+    const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    ApplyPendingValues();
     mCapture = ControlAt(x, y);
     mMouseX = x;
     mMouseY = y;
@@ -242,7 +257,9 @@ void IGraphics::OnMouseWheel(int x, int y, const IMouseMod& mod, int notches)
 {
     if (PointerBlocked())
         return;
+    const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
+    ApplyPendingValues();
     if (IControl* c = ControlAt(x, y))
         c->OnMouseWheel(x, y, mod, notches);
 }
@@ -251,6 +268,7 @@ void IGraphics::OnMouseOver(int x, int y, const IMouseMod& mod)
 {
     if (!mHandleMouseOver || PointerBlocked())
         return;
+    const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
     IControl* c = ControlAt(x, y);
     if (c != mMouseOver) {
@@ -271,6 +289,7 @@ void IGraphics::OnMouseOver(int x, int y, const IMouseMod& mod)
 
 void IGraphics::OnMouseOut()
 {
+    const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
     if (mMouseOver)
         mMouseOver->OnMouseOut();
@@ -278,6 +297,32 @@ void IGraphics::OnMouseOut()
     mShownTooltip.clear();
     if (mWindow)
         mWindow->HideTooltip();
+}
+
+IGraphics::InputCall::InputCall(IGraphics& g) : mGraphics(g)
+{
+    ++mGraphics.mInputDepth;
+}
+
+IGraphics::InputCall::~InputCall()
+{
+    // The lock taken after this guard is released by now.
+    if (--mGraphics.mInputDepth > 0)
+        return;
+    while (!mGraphics.mAfterInput.empty()) {
+        std::vector<std::function<void()>> actions;
+        actions.swap(mGraphics.mAfterInput);
+        for (auto& action : actions)
+            action();
+    }
+}
+
+void IGraphics::AfterInput(std::function<void()> action)
+{
+    if (mInputDepth > 0)
+        mAfterInput.push_back(std::move(action));
+    else
+        action();
 }
 
 void IGraphics::UpdateTooltip(Clock::time_point now)
@@ -343,6 +388,11 @@ std::vector<IRECT> IGraphics::Draw()
     return areas;
 }
 
+void IGraphics::Invalidate(const IRECT& area)
+{
+    AddArea(mInvalid, area.Intersect(IRECT(0, 0, mWidth, mHeight)));
+}
+
 void IGraphics::DrawAll()
 {
     SetAllControlsDirty();
@@ -373,7 +423,7 @@ void IGraphics::IdleAt(Clock::time_point now)
     if (mWindow)
         mWindow->ProcessEvents();
     Dialogs().Poll();
-    mPlug->OnIdle();
+    RunIdleStep();
     if (!mTimerStarted) {
         mTimerStarted = true;
         mLastTick = now;
@@ -405,8 +455,16 @@ void IGraphics::TimerTicks(int ticks)
     mIdleTicks += ticks;
     if (mIdleTicks >= kIdleTicksBeforeIdleStep) {
         mIdleTicks = std::min(mIdleTicks - kIdleTicksBeforeIdleStep, kIdleTicksBeforeIdleStep - 1);
-        mPlug->OnIdle();
+        RunIdleStep();
     }
+}
+
+void IGraphics::RunIdleStep()
+{
+    if (mIdleStep)
+        mIdleStep();
+    else
+        mPlug->OnIdle();
 }
 
 bool IGraphics::OpenWindow(void* parent)

@@ -59,6 +59,9 @@ public:
     void EnableTooltips(bool on) { mTooltips = on; }
     void SetInputGate(InputGate gate) { mInputGate = std::move(gate); }
     bool AcceptsInput(const IControl& control) const;
+    // The plug-in's idle step, run by Idle and by the redraw timer; the
+    // plug-in's OnIdle when none is set. The plug-in's editor sets it.
+    void SetIdleStep(std::function<void()> step) { mIdleStep = std::move(step); }
 
     // Parameters.
     void SetParameterFromPlug(int paramIdx, double normalized) override;
@@ -81,6 +84,10 @@ public:
     void OnMouseOver(int x, int y, const IMouseMod& mod);
     // The pointer left the editor.
     void OnMouseOut();
+    // Editor thread: runs the action once the mouse call in progress has
+    // released the plug-in lock (at once outside a mouse call), for engine
+    // commands that take the lock themselves and must not be called with it.
+    void AfterInput(std::function<void()> action);
     IControl* ControlUnderMouse() const { return mMouseOver; }
     IControl* CapturedControl() const { return mCapture; }
     // The tooltip shown now, empty when none.
@@ -90,6 +97,9 @@ public:
     // back buffer under the plug-in lock and returns the areas it painted.
     std::vector<IRECT> Draw();
     void DrawAll();
+    // Editor thread: this area is painted again at the next drawing (for a
+    // control that moves or shrinks, whose old area its new one misses).
+    void Invalidate(const IRECT& area);
     const std::uint32_t* BackBuffer() const;
     int BackBufferStride() const; // in pixels
     std::uint32_t PixelAt(int x, int y) const;
@@ -138,6 +148,17 @@ private:
         IControl* owner = nullptr;
         bool hasOwner = false;
     };
+    // Marks a mouse call; the last one to end runs the AfterInput actions.
+    class InputCall {
+    public:
+        explicit InputCall(IGraphics& g);
+        ~InputCall();
+        InputCall(const InputCall&) = delete;
+        InputCall& operator=(const InputCall&) = delete;
+
+    private:
+        IGraphics& mGraphics;
+    };
 
     void ControlDestroyed(IControl* control);
     void ForgetPointers(IControl* control);
@@ -146,6 +167,7 @@ private:
     bool ApplyPendingValues();
     void UpdateTooltip(Clock::time_point now);
     void TimerTicks(int ticks);
+    void RunIdleStep();
     // A request id whose answer is delivered only while its owner takes input.
     int BeginRequest(IControl* owner);
     bool EndRequest(int id);
@@ -158,6 +180,9 @@ private:
     std::vector<std::unique_ptr<IControl>> mControls;
     std::set<IControl*> mReleased;
     InputGate mInputGate;
+    std::function<void()> mIdleStep;
+    int mInputDepth = 0;
+    std::vector<std::function<void()>> mAfterInput;
     bool mHandleMouseOver = false;
     bool mTooltips = false;
 

@@ -13,9 +13,10 @@ const std::string& TestSettingsFile()
     return file;
 }
 
-std::unique_ptr<Tarnvale> NewPlugin(vst::HostCallback host, const std::string& settingsFile)
+std::unique_ptr<Tarnvale> NewPlugin(vst::HostCallback host, const std::string& settingsFile,
+                                    const Tarnvale::EditorFactory& makeEditor)
 {
-    return std::make_unique<Tarnvale>(host, ModuleRegistry(), settingsFile);
+    return std::make_unique<Tarnvale>(host, ModuleRegistry(), settingsFile, makeEditor);
 }
 
 TempFolder::TempFolder()
@@ -58,7 +59,8 @@ TempHome::~TempHome()
         unsetenv("XDG_DATA_HOME");
 }
 
-Engine::Engine(double sampleRate, int blockSize, bool activate) : mPlug(NewPlugin())
+Engine::Engine(double sampleRate, int blockSize, bool activate, const Tarnvale::EditorFactory& makeEditor)
+    : mPlug(NewPlugin(nullptr, TestSettingsFile(), makeEditor))
 {
     mPlug->FillEmptyPresets(kNumPrograms);
     mPlug->HostHasEffect();

@@ -17,9 +17,11 @@ namespace tv::test {
 // (removed at exit), so in-process plug-in objects never touch the user's.
 const std::string& TestSettingsFile();
 
-// A plug-in object with the module library and the given settings file.
+// A plug-in object with the module library and the given settings file, and
+// the editor the factory makes (none by default).
 std::unique_ptr<Tarnvale> NewPlugin(vst::HostCallback host = nullptr,
-                                    const std::string& settingsFile = TestSettingsFile());
+                                    const std::string& settingsFile = TestSettingsFile(),
+                                    const Tarnvale::EditorFactory& makeEditor = nullptr);
 
 // A fresh folder under /tmp, removed with its contents at the end.
 class TempFolder {
@@ -52,7 +54,8 @@ private:
 // A plug-in object with stereo buffers, driven through its effect record.
 class Engine {
 public:
-    explicit Engine(double sampleRate = 44100.0, int blockSize = 512, bool activate = true);
+    explicit Engine(double sampleRate = 44100.0, int blockSize = 512, bool activate = true,
+                    const Tarnvale::EditorFactory& makeEditor = nullptr);
 
     Tarnvale& Plug() { return *mPlug; }
     Tarnvale* operator->() { return mPlug.get(); }

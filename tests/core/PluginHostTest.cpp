@@ -63,7 +63,11 @@ TEST_F(PluginHost, Identity)
     const vst::int32 want =
         vst::kFlagIsSynth | vst::kFlagProgramChunks | vst::kFlagCanReplacing | vst::kFlagCanDoubleReplacing;
     EXPECT_EQ(host.Flags() & want, want);
-    EXPECT_EQ(host.Flags() & vst::kFlagHasEditor, 0); // no editor window yet
+    EXPECT_EQ(host.Flags() & vst::kFlagHasEditor, vst::kFlagHasEditor);
+    const auto rect = host.EditorRect();
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->right - rect->left, 1280);
+    EXPECT_EQ(rect->bottom - rect->top, 650);
     EXPECT_EQ(host.Dispatch(vst::kGetPlugCategory), vst::kCategorySynth);
     EXPECT_EQ(host.Dispatch(vst::kGetVstVersion), 2400);
     EXPECT_EQ(host.EffectName(), "Tarnvale");

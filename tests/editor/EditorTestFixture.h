@@ -1,37 +1,16 @@
-// An editor without a window over the test plug-in, with scripted dialogs,
-// the test bitmaps and a recording engine.
+// An editor without a window over the test plug-in, with scripted dialogs
+// and the test bitmaps.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "editor/EditorEngine.h"
 #include "framework/graphics/GraphicsTestPlug.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ScriptedUserDialogs.h"
 
 namespace tv::test {
-
-class RecordingEngine : public EditorEngine {
-public:
-    explicit RecordingEngine(IPlugBase& plug) : mPlug(plug) {}
-    struct Arm {
-        bool on;
-        bool unlearn;
-    };
-    void ArmMidiLearn(bool on, bool unlearn) override { arms.push_back({on, unlearn}); }
-    void SelectProgram(int program) override
-    {
-        selected.push_back(program);
-        mPlug.SetCurrentPresetIdx(program);
-    }
-    std::vector<Arm> arms;
-    std::vector<int> selected;
-
-private:
-    IPlugBase& mPlug;
-};
 
 class EditorFixture : public ::testing::Test {
 protected:
@@ -67,7 +46,6 @@ protected:
     }
 
     GraphicsTestPlug plug;
-    RecordingEngine engine{plug};
     IGraphics gui{&plug, 1280, 650, 25};
     ScriptedUserDialogs* script;
 };

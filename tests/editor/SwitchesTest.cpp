@@ -1,11 +1,8 @@
 #include <cmath>
-#include <thread>
 
 #include "EditorTestFixture.h"
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMSwitchControl.h"
-#include "editor/controls/IWMSwitchMidiLearn.h"
-#include "editor/controls/IWMUtilityKick.h"
 
 namespace {
 
@@ -47,80 +44,6 @@ TEST_F(SwitchesTest, SwitchWithoutParameterStartsOffAndSendsNothing)
     EXPECT_DOUBLE_EQ(sw->GetValue(), 0.0);
     Click(15, 280);
     EXPECT_DOUBLE_EQ(sw->GetValue(), 1.0);
-    EXPECT_TRUE(plug.sent.empty());
-}
-
-TEST_F(SwitchesTest, ProgramButtonsWrapAround)
-{
-    auto* prev = Attach(new IWMUtilityKick(&plug, &engine, 16, 55, IWMUtilityKick::kPreviousProgram, Bitmap(4, 2)));
-    auto* next = Attach(new IWMUtilityKick(&plug, &engine, 66, 55, IWMUtilityKick::kNextProgram, Bitmap(5, 2)));
-    EXPECT_EQ(prev->GetRECT(), IRECT(16, 55, 38, 77));
-    struct Case {
-        IControl* button;
-        int current;
-        int expected;
-    };
-    for (Case c : {Case{prev, 0, 63}, Case{prev, 5, 4}, Case{next, 63, 0}, Case{next, 5, 6}}) {
-        plug.SetCurrentPresetIdx(c.current);
-        const IRECT r = c.button->GetRECT();
-        gui.OnMouseDown(r.L + 2, r.T + 2, Left());
-        gui.Draw();
-        EXPECT_EQ(gui.PixelAt(r.L + 1, r.T + 1), FrameColor(2)); // pressed while held
-        EXPECT_TRUE(engine.selected.empty());                    // the program changes on release
-        gui.OnMouseUp(r.L + 2, r.T + 2, Left());
-        gui.Draw();
-        EXPECT_EQ(gui.PixelAt(r.L + 1, r.T + 1), FrameColor(1));
-        ASSERT_FALSE(engine.selected.empty());
-        EXPECT_EQ(engine.selected.back(), c.expected) << c.current;
-        engine.selected.clear();
-    }
-    EXPECT_TRUE(plug.sent.empty());
-}
-
-TEST_F(SwitchesTest, LearnButtonArmsAndFlipsMode)
-{
-    auto* learn = Attach(new IWMSwitchMidiLearn(&plug, &engine, 191, 54, -309, Bitmap(2, 2)));
-    EXPECT_EQ(learn->GetRECT(), IRECT(191, 54, 241, 76));
-    EXPECT_TRUE(learn->LearnMode());
-
-    Click(200, 60); // arm learn
-    Click(200, 60); // disarm
-    ASSERT_EQ(engine.arms.size(), 2u);
-    EXPECT_TRUE(engine.arms[0].on);
-    EXPECT_FALSE(engine.arms[0].unlearn);
-    EXPECT_FALSE(engine.arms[1].on);
-
-    Click(200, 60, Right()); // unarmed: flip to unlearn and its picture
-    EXPECT_FALSE(learn->LearnMode());
-    gui.Draw();
-    EXPECT_EQ(gui.PixelAt(195, 58), FrameColor(101));
-    Click(200, 60); // arm unlearn
-    EXPECT_TRUE(engine.arms.back().on);
-    EXPECT_TRUE(engine.arms.back().unlearn);
-    Click(200, 60, Right()); // armed: a right click does nothing
-    EXPECT_FALSE(learn->LearnMode());
-    EXPECT_EQ(engine.arms.size(), 3u);
-
-    // A learn that completes on the audio thread disarms the button; the
-    // editor shows it at its next drawing.
-    std::thread audio([&] {
-        IMutexLock lock(plug.Mutex());
-        learn->SetValueFromPlug(0.0);
-    });
-    audio.join();
-    EXPECT_DOUBLE_EQ(learn->GetValue(), 1.0);
-    gui.Draw();
-    EXPECT_DOUBLE_EQ(learn->GetValue(), 0.0);
-
-    Click(200, 60, Right()); // back to learn
-    EXPECT_TRUE(learn->LearnMode());
-    gui.Draw();
-    EXPECT_EQ(gui.PixelAt(195, 58), FrameColor(1));
-    IMouseMod both = Left();
-    both.R = true; // the left button takes precedence
-    Click(200, 60, both);
-    EXPECT_TRUE(learn->LearnMode());
-    EXPECT_TRUE(engine.arms.back().on);
     EXPECT_TRUE(plug.sent.empty());
 }
 

@@ -83,7 +83,10 @@ bool TestHost::Load(const std::string& path)
     }
     mError.clear();
     dlerror();
-    mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept in memory once loaded, as hosts keep plug-in libraries: the C++
+    // runtime linked into a plug-in sets up process-wide pools at load that
+    // an unload would strand (and the leak checker would report).
+    mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mLibrary) {
         const char* why = dlerror();
         mError = "cannot load " + path + ": " + (why ? why : "unknown error");
@@ -306,6 +309,29 @@ std::optional<vst::PinProperties> TestHost::QueryPin(vst::int32 opcode, int pin)
     if (Dispatch(opcode, pin, 0, &props) == 0)
         return std::nullopt;
     return props;
+}
+
+std::optional<vst::Rect> TestHost::EditorRect()
+{
+    vst::Rect* rect = nullptr;
+    if (Dispatch(vst::kEditGetRect, 0, 0, &rect) == 0 || !rect)
+        return std::nullopt;
+    return *rect;
+}
+
+bool TestHost::OpenEditor(void* parent)
+{
+    return Dispatch(vst::kEditOpen, 0, 0, parent) != 0;
+}
+
+void TestHost::EditorIdle()
+{
+    Dispatch(vst::kEditIdle);
+}
+
+void TestHost::CloseEditor()
+{
+    Dispatch(vst::kEditClose);
 }
 
 std::optional<vst::PinProperties> TestHost::InputProperties(int pin)

@@ -98,6 +98,14 @@ public:
     std::optional<vst::PinProperties> OutputProperties(int pin);
     vst::intptr CanDo(const std::string& what);
 
+    // The editor, as a host drives it: its rectangle (none when the plug-in
+    // has no editor), opening it in a parent window (an X11 window id), the
+    // idle calls and closing.
+    std::optional<vst::Rect> EditorRect();
+    bool OpenEditor(void* parent);
+    void EditorIdle();
+    void CloseEditor();
+
     // State chunks (program = true: the current program only, else the bank).
     std::vector<std::uint8_t> GetChunk(bool program);
     vst::intptr SetChunk(const std::vector<std::uint8_t>& data, bool program);

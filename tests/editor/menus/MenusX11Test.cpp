@@ -107,8 +107,7 @@ TEST(MenusX11, TuningFileFromTheTuningMenuMovesA4)
     TestHost host;
     ASSERT_TRUE(host.Load(library)) << host.Error();
     host.Open();
-    if (!(host.Flags() & vst::kFlagHasEditor))
-        GTEST_SKIP() << "the library has no editor yet (the editor flag is not set): nothing to click";
+    ASSERT_TRUE(host.Flags() & vst::kFlagHasEditor);
     host.SetSampleRate(kRate);
     host.SetBlockSize(512);
     host.Resume();

@@ -104,8 +104,8 @@ protected:
 
 TEST_F(MidiSourcesTest, MenuAssignsControllersAndTheButtonShowsOn)
 {
-    EXPECT_EQ(sources->GetRECT(), IRECT(207, 149, 241, 167)); // 34 x 18, one frame of two
-    EXPECT_EQ(sources->TextRECT(), IRECT(207, 153, 241, 167));
+    EXPECT_EQ(sources->GetRECT(), IRECT(207, 149, 241, 181));
+    EXPECT_EQ(sources->TextRECT(), IRECT(207, 153, 241, 167)); // 34 x 18, one frame of two
     EXPECT_EQ(sources->TextStyle().size, 12);
     EXPECT_EQ(sources->TextStyle().color, IColor(192, 255, 255, 255));
     EXPECT_FALSE(sources->AnyAssigned());

@@ -103,6 +103,19 @@ TEST_F(GraphicsTest, PressCapturesDragsAndReleaseWherever)
     EXPECT_EQ(p->log, (std::vector<std::string>{"down 20,20 L", "drag 0,5", "drag 280,-20", "up 400,400 L"}));
     gui.OnMouseDrag(20, 30, left); // nothing captured any more
     EXPECT_EQ(p->log.size(), 4u);
+
+    // A gate that closes during a drag ends it: no more drags, no release.
+    bool open = true;
+    gui.SetInputGate([&open](const IControl&, int) { return open; });
+    gui.OnMouseDown(20, 20, left);
+    gui.OnMouseDrag(20, 22, left);
+    open = false;
+    gui.OnMouseDrag(20, 24, left);
+    open = true;
+    gui.OnMouseDrag(20, 26, left);
+    gui.OnMouseUp(20, 26, left);
+    EXPECT_EQ(p->log, (std::vector<std::string>{"down 20,20 L", "drag 0,5", "drag 280,-20", "up 400,400 L",
+                                                "down 20,20 L", "drag 0,2"}));
 }
 
 TEST_F(GraphicsTest, DoubleClickGoesToDownOrToTheDefault)
@@ -174,6 +187,84 @@ TEST_F(GraphicsTest, TimerCountsTimeNotCalls)
         busy.IdleAt(t0 + i * 66ms);
     }
     EXPECT_EQ(busyPlug.idleSteps.load(), calls + 1);
+}
+
+TEST_F(GraphicsTest, AnIdleStepOfTheEditorReplacesThePlugInsOwn)
+{
+    int steps = 0;
+    gui.SetIdleStep([&] { ++steps; });
+    const auto t0 = IGraphics::Clock::now();
+    gui.IdleAt(t0);
+    for (int i = 1; i <= 21; ++i)
+        gui.IdleAt(t0 + i * 40ms); // 21 quiet ticks: one more step
+    EXPECT_EQ(steps, 23);
+    EXPECT_EQ(plug.idleSteps.load(), 0);
+}
+
+// Runs its action after the mouse call that pressed it.
+class Deferring : public IControl {
+public:
+    Deferring(IPlugBase* plug, const IRECT& r) : IControl(plug, r, -1) {}
+    void OnMouseUp(int, int, const IMouseMod&) override
+    {
+        GetGUI()->AfterInput([this] {
+            // Another thread can take the plug-in lock: the mouse call let it go.
+            std::thread other([this] {
+                lockFree = mPlug->Mutex().try_lock();
+                if (lockFree)
+                    mPlug->Mutex().unlock();
+            });
+            other.join();
+            ++ran;
+        });
+        ranDuringCall = ran;
+    }
+    int ran = 0;
+    int ranDuringCall = -1;
+    bool lockFree = false;
+};
+
+TEST_F(GraphicsTest, ActionsAfterInputRunOnceTheLockIsReleased)
+{
+    auto* d = new Deferring(&plug, IRECT(0, 0, 10, 10));
+    gui.AttachControl(d);
+    gui.OnMouseDown(5, 5, IMouseMod{true, false, false, false, false});
+    gui.OnMouseUp(5, 5, IMouseMod{true, false, false, false, false});
+    EXPECT_EQ(d->ranDuringCall, 0);
+    EXPECT_EQ(d->ran, 1);
+    EXPECT_TRUE(d->lockFree);
+    // Outside a mouse call an action runs at once.
+    int now = 0;
+    gui.AfterInput([&] { ++now; });
+    EXPECT_EQ(now, 1);
+}
+
+TEST_F(GraphicsTest, InputActsOnTheValueTheHostPushedLast)
+{
+    // A wheel notch right after an automation value, before any drawing.
+    struct Wheel : IControl {
+        using IControl::IControl;
+        void OnMouseWheel(int, int, const IMouseMod&, int n) override { seen = mValue + n; }
+        double seen = -1.0;
+    };
+    auto* w = new Wheel(&plug, IRECT(0, 0, 10, 10), 5);
+    gui.AttachControl(w);
+    w->SetValueFromPlug(0.5);
+    gui.OnMouseWheel(5, 5, IMouseMod{}, 1);
+    EXPECT_DOUBLE_EQ(w->seen, 1.5);
+}
+
+TEST_F(GraphicsTest, AnInvalidatedAreaIsPaintedAgain)
+{
+    gui.AttachBackground(1, "resources/img/back.png");
+    gui.Draw();
+    EXPECT_TRUE(gui.Draw().empty());
+    gui.Invalidate(IRECT(10, 10, 30, 20));
+    gui.Invalidate(IRECT(1270, 640, 1300, 700)); // clipped to the editor
+    const std::vector<IRECT> areas = gui.Draw();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0], IRECT(10, 10, 30, 20));
+    EXPECT_EQ(areas[1], IRECT(1270, 640, 1280, 650));
 }
 
 TEST_F(GraphicsTest, ValuesFromOtherThreadsWaitForTheEditor)

@@ -1,0 +1,247 @@
+#include "editor/TarnvaleEditor.h"
+
+#include "core/Module.h"
+#include "core/ModuleDescriptor.h"
+#include "core/SignalSource.h"
+#include "editor/BitmapTable.h"
+#include "editor/controls/IWMDroneControl.h"
+#include "editor/controls/IWMHilitControl.h"
+#include "editor/controls/IWMInfoArea.h"
+#include "editor/controls/IWMSwitchMidiLearn.h"
+#include "editor/panels/ModulePanels.h"
+#include "editor/panels/PanelBuilder.h"
+#include "framework/IPlugVST.h"
+#include "framework/graphics/IBitmapControl.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/ITextControl.h"
+
+namespace {
+
+struct Origin {
+    int x;
+    int y;
+};
+
+// The top-left corner of a position's panel area: the upper row's eight
+// positions right of the master section, the lower row's ten below.
+Origin PanelOrigin(int position)
+{
+    return position < 8 ? Origin{128 * (position + 2), 24} : Origin{128 * (position - 8), 350};
+}
+
+} // namespace
+
+TarnvaleEditor::TarnvaleEditor(IPlugVST& plug, Tarnvale& engine)
+    : mPlug(plug), mEngine(engine), mGraphics(std::make_unique<IGraphics>(&plug, kWidth, kHeight, kFps))
+{
+    BuildEditor();
+    mGraphics->SetIdleStep([this] { OnIdle(); });
+    // Panel controls ignore the pointer while their panels are out of date:
+    // an old selector must never write an old type's choice into a new module.
+    mGraphics->SetInputGate(
+        [this](const IControl&, int index) { return index < mFixedCount || !mEngine.PanelRebuildPending(); });
+    mPlug.AttachEditor(this);
+}
+
+TarnvaleEditor::~TarnvaleEditor()
+{
+    mPlug.AttachEditor(nullptr);
+    mGraphics->CloseWindow();
+    {
+        IMutexLock lock(mEngine.Lock());
+        for (SlotPanel& p : mPanels)
+            p.Clear();
+        mInfoArea = nullptr;
+        for (IControl* c : mRetired)
+            delete c;
+        mRetired.clear();
+    }
+    mGraphics.reset();
+}
+
+void TarnvaleEditor::BuildEditor()
+{
+    IMutexLock lock(mEngine.Lock());
+    mEngine.ClearPanelRebuild();
+    editor::LoadBitmapTable(*mGraphics);
+    mFixed = FixedControls();
+    mGraphics->AttachBackground(editor::kBitmapBack, "resources/img/back.png");
+    mGraphics->HandleMouseOver(true);
+    mGraphics->EnableTooltips(true);
+    BuildFixedControls(*mGraphics, mEngine, *this, mFixed);
+    mFixedCount = mGraphics->NControls();
+}
+
+SlotPanel& TarnvaleEditor::Panel(int slot)
+{
+    return mPanels[static_cast<std::size_t>(slot >= 0 && slot < kNumSlots ? slot : 0)];
+}
+
+// EditorLink
+
+void TarnvaleEditor::SetControlFromPlug(int paramIdx, double normalized)
+{
+    mGraphics->SetParameterFromPlug(paramIdx, normalized);
+}
+
+void TarnvaleEditor::SetDroneNoKey()
+{
+    if (mFixed.drone)
+        mFixed.drone->RequestNoKey();
+}
+
+void TarnvaleEditor::SetLearnButtonOff()
+{
+    if (mFixed.learnButton)
+        mFixed.learnButton->SetValueFromPlug(0.0);
+}
+
+void TarnvaleEditor::RedrawCustomTuning()
+{
+    if (mFixed.customTuning)
+        mFixed.customTuning->MarkDirty();
+}
+
+void TarnvaleEditor::SetVersionLabel(const char* text)
+{
+    if (mFixed.versionLabel)
+        mFixed.versionLabel->SetTextFromPlug(text ? text : "");
+}
+
+SlotDisplay* TarnvaleEditor::Display(int slot)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return nullptr;
+    SlotPanel& p = Panel(slot);
+    return p.Count() > 0 ? &p : nullptr;
+}
+
+// IPlugEditor
+
+bool TarnvaleEditor::OpenWindow(void* parent)
+{
+    const bool ok = mGraphics->OpenWindow(parent);
+    mOpen.store(ok || mOffscreen, std::memory_order_release);
+    return ok;
+}
+
+void TarnvaleEditor::CloseWindow()
+{
+    mGraphics->CloseWindow();
+    mOpen.store(mOffscreen, std::memory_order_release);
+}
+
+bool TarnvaleEditor::WindowIsOpen() const
+{
+    return mGraphics->WindowIsOpen();
+}
+
+void TarnvaleEditor::Idle()
+{
+    mGraphics->Idle();
+}
+
+void TarnvaleEditor::SetParameterFromPlug(int paramIdx, double normalized)
+{
+    mGraphics->SetParameterFromPlug(paramIdx, normalized);
+}
+
+void TarnvaleEditor::ShowOffscreen(bool shown)
+{
+    mOffscreen = shown;
+    mOpen.store(shown || mGraphics->WindowIsOpen(), std::memory_order_release);
+}
+
+// EditorServices
+
+void TarnvaleEditor::HiliteSource(const SignalSource& s)
+{
+    if (s.group == kGroupEngineAudio && (s.index == 1 || s.index == 2)) {
+        mFixed.voicesSumFrame->Hide(false);
+    } else if (s.group == kGroupMidiSources) {
+        mFixed.midiSourcesFrame->Hide(false);
+    } else if (s.group >= 0 && s.group < kNumSlots) {
+        Panel(s.group).HiliteOutput(s.kind, s.index);
+    }
+}
+
+void TarnvaleEditor::HideHiliteFrames()
+{
+    mFixed.voicesSumFrame->Hide(true);
+    mFixed.midiSourcesFrame->Hide(true);
+    for (SlotPanel& p : mPanels)
+        p.HideHiliteFrames();
+}
+
+// The idle step and the panel rebuild
+
+void TarnvaleEditor::OnIdle()
+{
+    IMutexLock lock(mEngine.Lock());
+    if (!IsOpen())
+        return;
+    ApplyEngineFlags();
+    if (mEngine.PanelRebuildPending()) {
+        RebuildPanels(); // the retired controls go at the next step
+        return;
+    }
+    for (int slot = 0; slot < kNumSlots; ++slot)
+        if (Module* m = mEngine.DisplayModule(slot))
+            m->UpdateDisplay();
+    DeleteRetiredControls();
+}
+
+void TarnvaleEditor::ApplyEngineFlags()
+{
+    mFixed.drone->ApplyPendingNoKey();
+}
+
+void TarnvaleEditor::RebuildPanels()
+{
+    mGraphics->EndMouseOver();
+    BuildSlotPanels();
+    // Every control bound to a parameter of 0 or more, the own parameters
+    // 301..303 included, shows its parameter's value.
+    mGraphics->RefreshParamControls();
+}
+
+void TarnvaleEditor::BuildSlotPanels()
+{
+    mEngine.ClearPanelRebuild();
+    RetirePanelControls();
+    ++mGeneration;
+    for (int position = 0; position < kNumSlots; ++position) {
+        const int slot = mEngine.PanelOrder(position);
+        const ModuleDescriptor& d = mEngine.Descriptor(slot);
+        const Origin o = PanelOrigin(position);
+        if (d.master)
+            mGraphics->AttachControl(
+                new IBitmapControl(mGraphics->GetPlug(), o.x, o.y, -1, editor::TableBitmap(editor::kBitmapMasterBack)));
+        PanelBuilder builder(*mGraphics, mEngine, *this, Panel(slot), slot, d.master != 0, o.x, o.y);
+        BuildModulePanel(builder, d.type);
+    }
+    mInfoArea = new IWMInfoArea(mGraphics->GetPlug(), IRECT(128, 128, 128, 128));
+    mGraphics->AttachControl(mInfoArea);
+    mGraphics->SetAllControlsDirty();
+}
+
+void TarnvaleEditor::RetirePanelControls()
+{
+    for (SlotPanel& p : mPanels)
+        p.Clear();
+    mInfoArea = nullptr;
+    // Released controls are forgotten by the editor object at once (capture,
+    // hover, tooltip, open menus); they are deleted by a later idle step.
+    while (mGraphics->NControls() > mFixedCount)
+        mRetired.push_back(mGraphics->ReleaseControl(mFixedCount));
+}
+
+void TarnvaleEditor::DeleteRetiredControls()
+{
+    // An open menu or dialog may still answer to one of them: they wait.
+    if (mRetired.empty() || mGraphics->Dialogs().Open())
+        return;
+    for (IControl* c : mRetired)
+        delete c;
+    mRetired.clear();
+}

@@ -1,0 +1,229 @@
+#include "editor/controls/IWMModuleSelector.h"
+
+#include <cstdio>
+
+#include "core/EngineView.h"
+#include "core/GuiRequest.h"
+#include "core/ModuleCatalog.h"
+#include "core/ModuleDescriptor.h"
+#include "editor/EditorServices.h"
+#include "editor/controls/IWMInfoArea.h"
+#include "framework/graphics/IGraphics.h"
+
+namespace {
+
+constexpr int kEditorWidth = 1280;
+constexpr int kEditorHeight = 650;
+constexpr int kUpperRowPositions = 8;
+
+} // namespace
+
+IRECT IWMModuleSelector::HeaderRECT(int position)
+{
+    const bool upper = position < kUpperRowPositions;
+    const int x = upper ? kWidth * (position + 2) : kWidth * (position - kUpperRowPositions);
+    const int y = upper ? 0 : 326;
+    return IRECT(x, y, x + kWidth, y + kHeight);
+}
+
+int IWMModuleSelector::DropPositionAt(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= kEditorWidth || y >= kEditorHeight)
+        return kDropOutside;
+    if (y > 324)
+        return x / kWidth + kUpperRowPositions;
+    // The upper row's positions lie at x 256..1279; the master section gives
+    // -2 and -1.
+    return x / kWidth - 2;
+}
+
+IWMModuleSelector::IWMModuleSelector(IPlugBase* plug, EngineView& engine, EditorServices& services, int position,
+                                     const IBitmap& masterOn, const IBitmap& masterHead)
+    : IControl(plug, HeaderRECT(position), -1), mEngine(engine), mServices(services), mMasterOn(masterOn),
+      mMasterHead(masterHead), mPosition(position),
+      mText(14, IColor(192, 255, 255, 255), "Arial", IText::kStyleBold, IText::kAlignCenter)
+{
+    const IRECT& r = mRECT;
+    mMasterRECT = IRECT(r.L + 2, r.T + 5, r.L + 2 + masterOn.FrameWidth(), r.T + 5 + masterOn.FrameHeight());
+    mTypeRECT = IRECT(r.L + 16, r.T, r.R, r.B);
+    mTextRECT = IRECT(r.L, r.T + 6, r.R, r.B);
+}
+
+void IWMModuleSelector::Draw(IDrawContext& g)
+{
+    // Runs under the plug-in lock: the header shows whatever slot sits at its
+    // position now.
+    const ModuleDescriptor& d = mEngine.Descriptor(mEngine.PanelOrder(mPosition));
+    if (d.master) {
+        g.DrawBitmap(mMasterOn, mMasterRECT, 1, mBlendWeight);
+        g.DrawBitmap(mMasterHead, mRECT, 1, mBlendWeight);
+    }
+    g.DrawText(mText, d.longName, mTextRECT);
+}
+
+void IWMModuleSelector::HideInfoArea()
+{
+    // The info area exists only from the first panel rebuild on.
+    if (IWMInfoArea* info = mServices.InfoArea())
+        info->HideArea();
+}
+
+void IWMModuleSelector::OnMouseDown(int x, int y, const IMouseMod& mod)
+{
+    mDropPosition = mTypeRECT.Contains(x, y) ? kDropPressed : kDropIdle;
+    mLeftButton = mod.L;
+    mRightButton = mod.R;
+    HideInfoArea();
+}
+
+void IWMModuleSelector::OnMouseDrag(int x, int y, int, int, const IMouseMod&)
+{
+    if (!mLeftButton || mDropPosition < kDropPressed)
+        return;
+    // The drop follows the pointer itself.
+    mDropPosition = DropPositionAt(x, y);
+    if (IWMInfoArea* info = mServices.InfoArea()) {
+        const ModuleDescriptor& d = mEngine.Descriptor(mEngine.PanelOrder(mPosition));
+        info->ShowLabel(x, y, d.longName);
+    }
+}
+
+void IWMModuleSelector::OnMouseUp(int x, int y, const IMouseMod&)
+{
+    const int drop = mDropPosition;
+    const bool left = mLeftButton;
+    const bool right = mRightButton;
+    mDropPosition = kDropIdle;
+    mLeftButton = mRightButton = false;
+    HideInfoArea();
+    Redraw();
+
+    if (left && drop >= 0) {
+        Post(kRequestMoveSlot, mPosition, drop);
+        return;
+    }
+    if (left && (drop == kDropOutside || drop == kDropMasterSection)) {
+        Post(kRequestRouteOutputs, mPosition, -1);
+        return;
+    }
+    // A click, judged where the button was released.
+    if (mTypeRECT.Contains(x, y)) {
+        if (right)
+            ShowMoveMenu();
+        else
+            ShowModuleTypeMenu();
+    } else if (mMasterRECT.Contains(x, y)) {
+        const int slot = mEngine.PanelOrder(mPosition);
+        const ModuleDescriptor& d = mEngine.Descriptor(slot);
+        if (d.type == kTypeEmpty)
+            Post(kRequestSetMaster, slot, 1 - (d.master ? 1 : 0)); // an Empty slot toggles at once
+        else
+            ShowVoiceMasterMenu();
+    }
+}
+
+void IWMModuleSelector::Post(int kind, int slotOrPosition, int argument)
+{
+    // Posting may prepare module instances, which it does outside the lock:
+    // a press or release posts once its mouse call has let the lock go.
+    EngineView& engine = mEngine;
+    auto post = [&engine, kind, slotOrPosition, argument] { engine.PostRequest(kind, slotOrPosition, argument); };
+    if (GetGUI())
+        GetGUI()->AfterInput(post);
+    else
+        post();
+}
+
+IWMModuleSelector::MenuContext IWMModuleSelector::Context() const
+{
+    const int slot = mEngine.PanelOrder(mPosition);
+    const ModuleDescriptor& d = mEngine.Descriptor(slot);
+    return MenuContext{slot, d.type, d.master, mServices.PanelGeneration()};
+}
+
+IPopupMenu IWMModuleSelector::VoiceMasterMenu() const
+{
+    const ModuleDescriptor& d = mEngine.Descriptor(mEngine.PanelOrder(mPosition));
+    IPopupMenu menu;
+    menu.AddItem("Change to Voice Module", d.master ? IPopupMenu::kNoFlags : IPopupMenu::kDisabled, 0);
+    menu.AddItem("Change to Master Module", d.master ? IPopupMenu::kDisabled : IPopupMenu::kNoFlags, 1);
+    return menu;
+}
+
+IPopupMenu IWMModuleSelector::ModuleTypeMenu() const
+{
+    const ModuleCatalog& catalog = mEngine.Modules();
+    const int current = mEngine.Descriptor(mEngine.PanelOrder(mPosition)).type;
+    IPopupMenu menu;
+    menu.AddItem(ModuleCatalog::CategoryName(kCategoryNone), IPopupMenu::kNoFlags, kTypeEmpty);
+    for (int category = kCategoryOscillators; category < kNumCategories; ++category) {
+        auto sub = std::make_shared<IPopupMenu>();
+        for (int type : catalog.CategoryList(category)) {
+            // A list entry without a type behind it is left out.
+            if (!catalog.Type(type) || type == kTypeEmpty)
+                continue;
+            const int flags = type == current ? (IPopupMenu::kChecked | IPopupMenu::kDisabled) : IPopupMenu::kNoFlags;
+            sub->AddItem(catalog.Name(type), flags, type);
+        }
+        menu.AddSubmenu(ModuleCatalog::CategoryName(category), sub);
+    }
+    return menu;
+}
+
+IPopupMenu IWMModuleSelector::MoveMenu() const
+{
+    IPopupMenu menu;
+    if (mEngine.Descriptor(mEngine.PanelOrder(mPosition)).type == kTypeEmpty) {
+        menu.AddItem("Remove Block", IPopupMenu::kNoFlags, 0);
+        return menu;
+    }
+    for (int i = 0; i < kNumSlots; ++i) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Move to position %i (%s)", i,
+                      mEngine.Descriptor(mEngine.PanelOrder(i)).longName);
+        const int flags = i == mPosition ? (IPopupMenu::kChecked | IPopupMenu::kDisabled) : IPopupMenu::kNoFlags;
+        menu.AddItem(text, flags, i);
+    }
+    return menu;
+}
+
+void IWMModuleSelector::ShowVoiceMasterMenu()
+{
+    IMutexLock lock(mEngine.Lock());
+    ShowMenu(VoiceMasterMenu(), mMasterRECT, kRequestSetMaster, true);
+}
+
+void IWMModuleSelector::ShowModuleTypeMenu()
+{
+    IMutexLock lock(mEngine.Lock());
+    ShowMenu(ModuleTypeMenu(), mTypeRECT, kRequestChangeType, true);
+}
+
+void IWMModuleSelector::ShowMoveMenu()
+{
+    IMutexLock lock(mEngine.Lock());
+    const bool empty = mEngine.Descriptor(mEngine.PanelOrder(mPosition)).type == kTypeEmpty;
+    ShowMenu(MoveMenu(), mTypeRECT, empty ? kRequestRemoveEmpty : kRequestMoveSlot, false);
+}
+
+// The menu is read under the lock; showing it does not wait for the user, so
+// an open menu never holds the lock.
+void IWMModuleSelector::ShowMenu(const IPopupMenu& menu, const IRECT& where, int kind, bool slotRequest)
+{
+    if (!GetGUI())
+        return;
+    const MenuContext opened = Context();
+    GetGUI()->PopupMenu(this, menu, where, [this, opened, kind, slotRequest](const IPopupMenuResult& r) {
+        if (!r.chosen || r.tag < 0)
+            return;
+        {
+            IMutexLock lock(mEngine.Lock());
+            const MenuContext now = Context();
+            if (!AcceptsInput() || now.slot != opened.slot || now.type != opened.type || now.master != opened.master ||
+                now.generation != opened.generation)
+                return;
+        }
+        const int argument = kind == kRequestRemoveEmpty ? -1 : r.tag;
+        Post(kind, slotRequest ? opened.slot : mPosition, argument);
+    });
+}

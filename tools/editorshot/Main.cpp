@@ -1,0 +1,69 @@
+// tarnvale-editorshot: draws the editor with a program loaded, off screen,
+// into a PNG file (the screenshot in docs/).
+//
+// Usage: tarnvale-editorshot [--program N] -o editor.png
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/Tarnvale.h"
+#include "editor/TarnvaleEditor.h"
+#include "framework/graphics/IGraphics.h"
+#include "modules/ModuleRegistry.h"
+#include "plugin/EditorFactory.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: tarnvale-editorshot [--program N] -o file.png\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int program = 0;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--program") && i + 1 < argc)
+            program = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "-o") && i + 1 < argc)
+            out = argv[++i];
+        else
+            return Usage();
+    }
+    if (out.empty() || program < 0 || program >= kNumPrograms)
+        return Usage();
+
+    // No settings file: the factory bank.
+    auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string(), TarnvaleEditorFactory());
+    plug->FillEmptyPresets(kNumPrograms);
+    plug->HostHasEffect();
+    plug->SelectProgram(program);
+    auto* editor = dynamic_cast<TarnvaleEditor*>(plug->GetEditorLink());
+    if (!editor)
+        return 1;
+    editor->ShowOffscreen(true);
+    editor->OnIdle(); // builds the panels
+    editor->OnIdle();
+    IGraphics& g = editor->Graphics();
+    g.DrawAll();
+
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(g.BackBuffer())), CAIRO_FORMAT_RGB24, g.Width(),
+        g.Height(), g.BackBufferStride() * 4);
+    const cairo_status_t status = cairo_surface_write_to_png(s, out.c_str());
+    cairo_surface_destroy(s);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%s: program %d \"%s\"\n", out.c_str(), program, plug->GetPresetName(program));
+    return 0;
+}
