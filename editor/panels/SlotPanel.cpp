@@ -2,6 +2,7 @@
 
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMKnobMultiControlText.h"
+#include "editor/controls/IWMSwitchControl.h"
 #include "framework/graphics/ITextControl.h"
 
 IControl* SlotPanel::DisplayControl(int index) const
@@ -34,6 +35,15 @@ void SlotPanel::SetDirty(int index)
 {
     if (IControl* c = DisplayControl(index))
         c->MarkDirty();
+}
+
+bool SlotPanel::TakeClick(int index)
+{
+    auto* button = dynamic_cast<IWMSwitchControl*>(DisplayControl(index));
+    if (!button || !button->Clicked())
+        return false;
+    button->ClearClicked();
+    return true;
 }
 
 void SlotPanel::HiliteOutput(int kind, int index)

@@ -24,6 +24,8 @@ public:
     void SetText(int index, const char* text) override;
     void SetHidden(int index, bool hidden) override;
     void SetDirty(int index) override;
+    // A switch's clicked flag, cleared as it is read.
+    bool TakeClick(int index) override;
 
     void AddDisplayControl(IControl* control) { mDisplay.push_back(control); }
     void AddHiliteFrame(IWMHilitControl* frame, int kind) { mFrames.push_back({kind, frame}); }

@@ -7,6 +7,7 @@
 
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMKnobMultiControlText.h"
+#include "editor/controls/IWMSwitchControl.h"
 #include "editor/panels/SlotPanel.h"
 #include "framework/graphics/GraphicsTestPlug.h"
 
@@ -63,6 +64,26 @@ TEST(SlotPanel, DisplayControlsByIndex)
     panel.SetHidden(-1, true);
     panel.SetValue(7, 1.0);
     panel.SetDirty(2);
+    panel.Clear();
+    EXPECT_EQ(panel.Count(), 0);
+    EXPECT_EQ(panel.FrameCount(), 0);
+}
+
+TEST(SlotPanel, AButtonsClickIsTakenOnce)
+{
+    GraphicsTestPlug plug;
+    IBitmap button(tv::test::MakeStrip(34, 18, 2), 2, 2);
+    IWMSwitchControl freeze(&plug, 0, 0, -1, button);
+    IWMHilitControl led(&plug, IRECT(0, 0, 8, 8));
+    SlotPanel panel;
+    panel.AddDisplayControl(&freeze);
+    panel.AddDisplayControl(&led);
+    EXPECT_FALSE(panel.TakeClick(0));
+    freeze.OnMouseDown(1, 1, IMouseMod());
+    EXPECT_TRUE(panel.TakeClick(0));
+    EXPECT_FALSE(panel.TakeClick(0));
+    EXPECT_FALSE(panel.TakeClick(1)); // not a button
+    EXPECT_FALSE(panel.TakeClick(2));
     panel.Clear();
     EXPECT_EQ(panel.Count(), 0);
     EXPECT_EQ(panel.FrameCount(), 0);
