@@ -109,6 +109,6 @@ void SetUpBeatSeqParams(int firstParam, ModuleHost& host)
     b.Selector(kReset);
     b.Bool(kLoop, true);
     b.Enum(kSteps, BeatSeq::kMaxSteps - 1, BeatSeq::kMaxSteps, kSixteenTexts);
-    for (unsigned l = kPatternA; l < kParamCount; ++l)
+    for (unsigned l = kPatternA; l < BeatSeq::kParamCount; ++l)
         b.Integer(l, 0.0, 0.0, 65536.0);
 }

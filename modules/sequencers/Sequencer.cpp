@@ -108,6 +108,6 @@ void SetUpSequencerParams(int firstParam, ModuleHost& host)
     b.Selector(kStopInput);
     b.Enum(kSteps, Sequencer::kMaxSteps - 1, Sequencer::kMaxSteps, kStepTexts);
     // Shown x 12 (semitones at a pitch depth of one octave per unit), in steps of 0.001 there.
-    for (unsigned i = kValue1; i < kParamCount; ++i)
+    for (unsigned i = kValue1; i < Sequencer::kParamCount; ++i)
         b.Double(i, 0.0, -1.0, 1.0, 1.0 / 12000.0, 1.0, DisplayTimes12);
 }

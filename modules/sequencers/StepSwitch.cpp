@@ -137,6 +137,6 @@ void SetUpStepSwitchParams(int firstParam, ModuleHost& host)
     b.Bool(kLoop, true);
     b.Selector(kStopInput);
     b.Enum(kSteps, 7, 8, kEightTexts);
-    for (unsigned i = kInput1; i < kParamCount; ++i)
+    for (unsigned i = kInput1; i < StepSwitch::kParamCount; ++i)
         b.Selector(i);
 }
