@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
@@ -11,8 +10,15 @@
 #include "framework/IParameter.h"
 #include "framework/Text.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/FilterControl.h"
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
+#include "modules/filters/FilterLayout.h"
+#include "modules/filters/Ladder.h"
+
+// The set-up shares the ladder's layout for indices 3 to 14.
+static_assert(SameIndex(Comb::kLevel1, Ladder::kLevel1) && SameIndex(Comb::kPitchDepth1, Ladder::kCutoffDepth1) &&
+              SameIndex(Comb::kDrive, Ladder::kDrive) && SameIndex(Comb::kFeedbackMod, Ladder::kResonanceMod));
 
 namespace {
 
@@ -27,20 +33,8 @@ std::atomic<std::int32_t> gDisplayLowestIndex{0};
 void DescribeCombPorts(ModuleDescriptor& d, int type, int outputs)
 {
     using enum Comb::Param;
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 3;
+    DescribeFilter(d, type, outputs, 3, kParamCount);
     d.gateInputs = 1;
-    d.audioOutputs = outputs;
-    d.paramsUsed = kParamCount;
-    d.extraParamsUsed = 0;
-    if (outputs == 2) {
-        std::strcpy(d.audioLetters, "LR");
-        d.audioOutputNames = {"Left", "Right"};
-    }
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2, kFeedbackMod});
     d.SetPortParams(kSignalGate, {kClear});
@@ -105,28 +99,16 @@ void Comb::SetParam(unsigned idx, double value)
         mFeedback = value;
         break;
     case kLevel1:
-        mLevel1 = value;
-        break;
     case kInput1:
-        mInput1 = ResolveInput(value, kSignalAudio);
-        break;
     case kLevel2:
-        mLevel2 = value;
-        break;
     case kInput2:
-        mInput2 = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kPitchDepth1:
-        mDepth1 = value;
-        break;
     case kPitchMod1:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kPitchDepth2:
-        mDepth2 = value;
-        break;
     case kPitchMod2:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mPitchMods.Set(idx - kPitchDepth1, value, [this](double v) { return ResolveInput(v, kSignalMod); });
         break;
     case kDrive:
         mDrive = value;
@@ -158,16 +140,10 @@ void Comb::ControlTick(bool sounding)
 {
     if (!sounding)
         return;
-    const double m = mDepth1 * Read(mPitchMod1) + mDepth2 * Read(mPitchMod2);
-    const std::int64_t dp = static_cast<std::int64_t>(*mPitch) - mReferencePitch;
-    const double t = std::round(static_cast<double>(dp) * mKeyTracking);
+    const double m = mPitchMods.Sum();
+    const double t = KeyTrackOffset(*mPitch, mReferencePitch, mKeyTracking);
     const std::int32_t index = SaturatingInt32(t + static_cast<double>(mPitchIndex) + m);
-
-    mEffectiveFeedback = mFeedback;
-    if (mFeedbackMod) {
-        const double fb = mFeedback + mFeedbackDepth * *mFeedbackMod;
-        mEffectiveFeedback = fb > 1.0 ? 1.0 : (fb > 0.0 ? fb : 0.0); // a NaN modulation counts as 0
-    }
+    mEffectiveFeedback = ModulatedUnit(mFeedback, mFeedbackDepth, mFeedbackMod);
     if (mClearGate) {
         const double gate = *mClearGate;
         if (gate > mLastGate)
@@ -229,7 +205,7 @@ void Comb::StepPositions()
 void Comb::ProcessSample()
 {
     PublishAudio();
-    const double in = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
+    const double in = mInputs.Sum();
     if (mMode == kBypass) {
         mAudioPending[0] = in;
         return;
@@ -255,8 +231,8 @@ void StereoComb::ClearLines()
 void StereoComb::ProcessSample()
 {
     PublishAudio();
-    const double left = mLevel1 * Read(mInput1);
-    const double right = mLevel2 * Read(mInput2);
+    const double left = mInputs.First();
+    const double right = mInputs.Second();
     if (mMode == kBypass) {
         mAudioPending[0] = left;
         mAudioPending[1] = right;
@@ -294,18 +270,7 @@ void SetUpCombParams(int firstParam, ModuleHost& host)
     b.Enum(kMode, 1, 3, kModeTexts);
     b.Double(kPitch, 0.0, 0.0, 1.0, 0.001, 0.5, DisplayCombPitchHz);
     b.Double(kFeedback, 0.0, 0.0, 1.0, 0.01);
-    b.Double(kLevel1, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput1);
-    b.Double(kLevel2, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput2);
-    b.Double(kPitchDepth1, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod1);
-    b.Double(kPitchDepth2, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod2);
-    b.Double(kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
-    b.Double(kKeyTracking, 0.0, -1.0, 1.0, 0.01);
-    b.Double(kFeedbackDepth, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(kFeedbackMod);
+    SetUpKeyTrackedFilterParams(b);
     b.Selector(kClear);
 }
 

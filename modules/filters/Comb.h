@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Module.h"
+#include "modules/dsp/ScaledInputPair.h"
 #include "tuning/Pitch.h"
 
 // The period of every pitch index in samples, and the line that holds the
@@ -75,14 +76,8 @@ protected:
     std::int32_t mMode = kPositive;
     std::int32_t mPitchIndex = 0;
     double mFeedback = 0.0;
-    const double* mInput1 = nullptr;
-    double mLevel1 = 0.5;
-    const double* mInput2 = nullptr;
-    double mLevel2 = 0.5;
-    const double* mPitchMod1 = nullptr;
-    double mDepth1 = 0.0;
-    const double* mPitchMod2 = nullptr;
-    double mDepth2 = 0.0;
+    ScaledInputPair mInputs{0.5};
+    ScaledInputPair mPitchMods{0.0};
     const double* mFeedbackMod = nullptr;
     double mFeedbackDepth = 0.0;
     const double* mClearGate = nullptr;

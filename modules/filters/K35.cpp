@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/FilterControl.h"
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
+#include "modules/filters/FilterLayout.h"
+#include "modules/filters/Ladder.h"
+
+// The set-up shares the ladder's layout.
+static_assert(SameIndex(K35::kLevel1, Ladder::kLevel1) && SameIndex(K35::kCutoffDepth1, Ladder::kCutoffDepth1) &&
+              SameIndex(K35::kResonanceMod, Ladder::kResonanceMod) && SameIndex(K35::kParamCount, Ladder::kParamCount));
 
 namespace {
 
@@ -20,19 +26,7 @@ const char* const kModeTexts[3] = {"Bypass", "Lowpass", "Highpass"};
 void DescribeK35Ports(ModuleDescriptor& d, int type, int outputs)
 {
     using enum K35::Param;
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 3;
-    d.audioOutputs = outputs;
-    d.paramsUsed = kParamCount;
-    d.extraParamsUsed = 0;
-    if (outputs == 2) {
-        std::strcpy(d.audioLetters, "LR");
-        d.audioOutputNames = {"Left", "Right"};
-    }
+    DescribeFilter(d, type, outputs, 3, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
     d.BuildNames();
@@ -102,28 +96,16 @@ void K35::SetParam(unsigned idx, double value)
         mResonance = value; // the cache is keyed by k
         break;
     case kLevel1:
-        mLevel1 = value;
-        break;
     case kInput1:
-        mInput1 = ResolveInput(value, kSignalAudio);
-        break;
     case kLevel2:
-        mLevel2 = value;
-        break;
     case kInput2:
-        mInput2 = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kCutoffDepth1:
-        mDepth1 = value;
-        break;
     case kCutoffMod1:
-        mCutoffMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kCutoffDepth2:
-        mDepth2 = value;
-        break;
     case kCutoffMod2:
-        mCutoffMod2 = ResolveInput(value, kSignalMod);
+        mCutoffMods.Set(idx - kCutoffDepth1, value, [this](double v) { return ResolveInput(v, kSignalMod); });
         break;
     case kDrive:
         mDrive = value;
@@ -147,17 +129,10 @@ void K35::ControlTick(bool sounding)
 {
     if (!sounding)
         return;
-    const double m = mDepth1 * Read(mCutoffMod1) + mDepth2 * Read(mCutoffMod2);
-    const std::int64_t dp = static_cast<std::int64_t>(*mPitch) - mReferencePitch;
-    const double t = std::round(static_cast<double>(dp) * mKeyTracking);
+    const double m = mCutoffMods.Sum();
+    const double t = KeyTrackOffset(*mPitch, mReferencePitch, mKeyTracking);
     const std::int32_t index = SaturatingInt32(t + static_cast<double>(mCutoffIndex) + m);
-
-    double r = mResonance;
-    if (mResonanceMod) {
-        r = mResonance + mResonanceDepth * *mResonanceMod;
-        r = r > 1.0 ? 1.0 : (r > 0.0 ? r : 0.0); // a NaN modulation counts as 0
-    }
-    mK = 1.7 * r + 0.01;
+    mK = 1.7 * ModulatedUnit(mResonance, mResonanceDepth, mResonanceMod) + 0.01;
     if (index == mCachedIndex && mK == mCachedK)
         return;
     mCachedIndex = index;
@@ -216,7 +191,7 @@ double K35::Filter(double* s, double u)
 void K35::ProcessSample()
 {
     PublishAudio();
-    const double in = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
+    const double in = mInputs.Sum();
     if (mMode == kBypass) {
         mAudioPending[0] = in;
         return;
@@ -237,8 +212,8 @@ void StereoK35::ResetState()
 void StereoK35::ProcessSample()
 {
     PublishAudio();
-    const double left = mLevel1 * Read(mInput1);
-    const double right = mLevel2 * Read(mInput2);
+    const double left = mInputs.First();
+    const double right = mInputs.Second();
     if (mMode == kBypass) {
         mAudioPending[0] = left;
         mAudioPending[1] = right;
@@ -273,18 +248,7 @@ void SetUpK35Params(int firstParam, ModuleHost& host)
     b.Enum(kMode, 1, 3, kModeTexts);
     b.Double(kCutoff, 1.0, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
     b.Double(kResonance, 0.0, 0.0, 1.0, 0.01);
-    b.Double(kLevel1, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput1);
-    b.Double(kLevel2, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput2);
-    b.Double(kCutoffDepth1, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kCutoffMod1);
-    b.Double(kCutoffDepth2, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kCutoffMod2);
-    b.Double(kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
-    b.Double(kKeyTracking, 0.0, -1.0, 1.0, 0.01);
-    b.Double(kResonanceDepth, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(kResonanceMod);
+    SetUpKeyTrackedFilterParams(b);
 }
 
 // Built for the engine's rate at reset, not on the audio thread.

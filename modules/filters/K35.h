@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "core/Module.h"
+#include "modules/dsp/ScaledInputPair.h"
 #include "tuning/Pitch.h"
 
 // Prewarped one-pole gain tan(pi f / rate) by pitch index.
@@ -67,14 +68,8 @@ protected:
     std::int32_t mMode = kLowPass;
     std::int32_t mCutoffIndex = kPitchMax;
     double mResonance = 0.0;
-    const double* mInput1 = nullptr;
-    double mLevel1 = 0.5;
-    const double* mInput2 = nullptr;
-    double mLevel2 = 0.5;
-    const double* mCutoffMod1 = nullptr;
-    double mDepth1 = 0.0;
-    const double* mCutoffMod2 = nullptr;
-    double mDepth2 = 0.0;
+    ScaledInputPair mInputs{0.5};
+    ScaledInputPair mCutoffMods{0.0};
     const double* mResonanceMod = nullptr;
     double mResonanceDepth = 0.0;
     double mDrive = 1.0;

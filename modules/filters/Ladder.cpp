@@ -1,14 +1,15 @@
 #include "modules/filters/Ladder.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/FilterControl.h"
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
+#include "modules/filters/FilterLayout.h"
 
 namespace {
 
@@ -29,17 +30,13 @@ const ModeRoute kModes[15] = {
     {LadderCore::kAllPass, 1},  {LadderCore::kAllPass, 2},  {LadderCore::kAllPass, 3},
 };
 
-void DescribeLadderPorts(ModuleDescriptor& d, int type)
+void DescribeLadderPorts(ModuleDescriptor& d, int type, int outputs)
 {
     using enum Ladder::Param;
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 3;
-    d.paramsUsed = kParamCount;
-    d.extraParamsUsed = 0;
+    DescribeFilter(d, type, outputs, 3, kParamCount);
+    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
+    d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
+    d.BuildNames();
 }
 
 } // namespace
@@ -95,28 +92,16 @@ void Ladder::SetParam(unsigned idx, double value)
         mCachedIndex = -1;
         break;
     case kLevel1:
-        mLevel1 = value;
-        break;
     case kInput1:
-        mInput1 = ResolveInput(value, kSignalAudio);
-        break;
     case kLevel2:
-        mLevel2 = value;
-        break;
     case kInput2:
-        mInput2 = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kCutoffDepth1:
-        mDepth1 = value;
-        break;
     case kCutoffMod1:
-        mCutoffMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kCutoffDepth2:
-        mDepth2 = value;
-        break;
     case kCutoffMod2:
-        mCutoffMod2 = ResolveInput(value, kSignalMod);
+        mCutoffMods.Set(idx - kCutoffDepth1, value, [this](double v) { return ResolveInput(v, kSignalMod); });
         break;
     case kDrive:
         mDrive = value;
@@ -138,22 +123,15 @@ void Ladder::SetParam(unsigned idx, double value)
 
 void Ladder::UpdateCoefficients()
 {
-    const double m = mDepth1 * Read(mCutoffMod1) + mDepth2 * Read(mCutoffMod2);
+    const double m = mCutoffMods.Sum();
     // Key tracking is rounded only when the pitch or the tracking changed.
     if (*mPitch != mTrackedPitch || mKeyTracking != mTrackedKeyTracking) {
         mTrackedPitch = *mPitch;
         mTrackedKeyTracking = mKeyTracking;
-        const std::int64_t dp = static_cast<std::int64_t>(mTrackedPitch) - mReferencePitch;
-        mTrackedOffset = std::round(static_cast<double>(dp) * mKeyTracking);
+        mTrackedOffset = KeyTrackOffset(mTrackedPitch, mReferencePitch, mKeyTracking);
     }
-    const double t = mTrackedOffset;
-    const std::int32_t index = SaturatingInt32(t + static_cast<double>(mCutoffIndex) + m);
-
-    double r = mResonance;
-    if (mResonanceMod) {
-        r = mResonance + mResonanceDepth * *mResonanceMod;
-        r = r > 1.0 ? 1.0 : (r > 0.0 ? r : 0.0); // a NaN modulation counts as 0
-    }
+    const std::int32_t index = SaturatingInt32(mTrackedOffset + static_cast<double>(mCutoffIndex) + m);
+    const double r = ModulatedUnit(mResonance, mResonanceDepth, mResonanceMod);
     if (index == mCachedIndex && r == mCachedResonance)
         return;
     mCachedIndex = index;
@@ -170,7 +148,7 @@ void Ladder::UpdateCoefficients()
 void Ladder::ProcessSample()
 {
     PublishAudio();
-    const double in = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
+    const double in = mInputs.Sum();
     if (mMode == 0) {
         mAudioPending[0] = in;
         return;
@@ -190,8 +168,8 @@ void StereoLadder::ResetState()
 void StereoLadder::ProcessSample()
 {
     PublishAudio();
-    const double left = mLevel1 * Read(mInput1);
-    const double right = mLevel2 * Read(mInput2);
+    const double left = mInputs.First();
+    const double right = mInputs.Second();
     if (mMode == 0) {
         mAudioPending[0] = left;
         mAudioPending[1] = right;
@@ -205,24 +183,12 @@ void StereoLadder::ProcessSample()
 
 void DescribeLadder(ModuleDescriptor& d)
 {
-    using enum Ladder::Param;
-    DescribeLadderPorts(d, 3);
-    d.audioOutputs = 1;
-    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
-    d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
-    d.BuildNames();
+    DescribeLadderPorts(d, 3, 1);
 }
 
 void DescribeStereoLadder(ModuleDescriptor& d)
 {
-    using enum Ladder::Param;
-    DescribeLadderPorts(d, 40);
-    d.audioOutputs = 2;
-    std::strcpy(d.audioLetters, "LR");
-    d.audioOutputNames = {"Left", "Right"};
-    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
-    d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
-    d.BuildNames();
+    DescribeLadderPorts(d, 40, 2);
 }
 
 void SetUpLadderParams(int firstParam, ModuleHost& host)
@@ -233,16 +199,5 @@ void SetUpLadderParams(int firstParam, ModuleHost& host)
     b.Enum(kMode, 1, 15, kModeTexts);
     b.Double(kCutoff, 1.0, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
     b.Double(kResonance, 0.0, 0.0, 1.0, 0.01);
-    b.Double(kLevel1, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput1);
-    b.Double(kLevel2, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput2);
-    b.Double(kCutoffDepth1, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kCutoffMod1);
-    b.Double(kCutoffDepth2, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kCutoffMod2);
-    b.Double(kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
-    b.Double(kKeyTracking, 0.0, -1.0, 1.0, 0.01);
-    b.Double(kResonanceDepth, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(kResonanceMod);
+    SetUpKeyTrackedFilterParams(b);
 }

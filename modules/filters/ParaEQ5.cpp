@@ -1,40 +1,29 @@
 #include "modules/filters/ParaEQ5.h"
 
-#include <cstring>
-
-#include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
+#include "modules/filters/EQ10.h"
+#include "modules/filters/FilterLayout.h"
 
-namespace {
-
-const char* const kChannelTexts[2] = {"Mono", "Stereo"};
-
-} // namespace
+// The set-up of the inputs and channel mode is the graphic equalizer's.
+static_assert(SameIndex(ParaEQ5::kLevel1, EQ10::kLevel1) && SameIndex(ParaEQ5::kInput2, EQ10::kInput2) &&
+              SameIndex(ParaEQ5::kChannelMode, EQ10::kChannelMode));
 
 void ParaEQ5::SetSampleRate(double sampleRate)
 {
     mSampleRate = sampleRate;
-    for (int k = 0; k < kBands; ++k) {
-        mLeft[k].SetFrequency(kStartFrequencies[k], sampleRate);
-        mRight[k].SetFrequency(kStartFrequencies[k], sampleRate);
-    }
+    for (int k = 0; k < kBands; ++k)
+        mBands.SetFrequency(k, kStartFrequencies[k], sampleRate);
 }
 
 void ParaEQ5::SetParam(unsigned idx, double value)
 {
     switch (idx) {
     case kLevel1:
-        mLevel1 = value;
-        break;
     case kInput1:
-        mInput1 = ResolveInput(value, kSignalAudio);
-        break;
     case kLevel2:
-        mLevel2 = value;
-        break;
     case kInput2:
-        mInput2 = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kChannelMode:
         mStereo = value >= 0.5;
@@ -42,14 +31,10 @@ void ParaEQ5::SetParam(unsigned idx, double value)
     default:
         if (idx >= kFrequency1 && idx <= kGain5) {
             const unsigned band = (idx - kFrequency1) / 2;
-            if ((idx - kFrequency1) % 2 == 1) {
-                mLeft[band].SetGain(value);
-                mRight[band].SetGain(value);
-            } else if (mSampleRate > 0.0) {
-                // At once, with the stored sample rate.
-                mLeft[band].SetFrequency(value, mSampleRate);
-                mRight[band].SetFrequency(value, mSampleRate);
-            }
+            if ((idx - kFrequency1) % 2 == 1)
+                mBands.SetGain(static_cast<int>(band), value);
+            else if (mSampleRate > 0.0)
+                mBands.SetFrequency(static_cast<int>(band), value, mSampleRate); // at once, at the stored rate
         }
         break;
     }
@@ -58,40 +43,13 @@ void ParaEQ5::SetParam(unsigned idx, double value)
 void ParaEQ5::ProcessSample()
 {
     PublishAudio();
-    if (!mInput1 && !mInput2) {
-        mAudioPending[0] = mAudioPending[1] = 0.0;
-        return;
-    }
-    if (mStereo) {
-        double left = mLevel1 * Read(mInput1);
-        double right = mLevel2 * Read(mInput2);
-        for (int k = 0; k < kBands; ++k) {
-            left = mLeft[k].Process(left);
-            right = mRight[k].Process(right);
-        }
-        mAudioPending[0] = left;
-        mAudioPending[1] = right;
-        return;
-    }
-    double x = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
-    for (PeakingBand& band : mLeft)
-        x = band.Process(x);
-    mAudioPending[0] = mAudioPending[1] = x;
+    mBands.Process(mInputs, mStereo, mAudioPending.data());
 }
 
 void DescribeParaEQ5(ModuleDescriptor& d)
 {
     using enum ParaEQ5::Param;
-    d.ResetDescription();
-    d.type = 44;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.audioOutputs = 2;
-    d.paramsUsed = kParamCount;
-    d.extraParamsUsed = 0;
-    std::strcpy(d.audioLetters, "LR");
-    d.audioOutputNames = {"Left", "Right"};
+    DescribeFilter(d, 44, 2, 0, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.BuildNames();
 }
@@ -101,11 +59,7 @@ void SetUpParaEQ5Params(int firstParam, ModuleHost& host)
     using enum ParaEQ5::Param;
     ParamBlock b(host, firstParam);
     b.Clear();
-    b.Double(kLevel1, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput1);
-    b.Double(kLevel2, 1.0, 0.0, 2.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput2);
-    b.Enum(kChannelMode, 0, 2, kChannelTexts);
+    SetUpEqualizerInputParams(b);
     for (int k = 0; k < ParaEQ5::kBands; ++k) {
         b.Double(kFrequency1 + 2 * k, ParaEQ5::kStartFrequencies[k], 16.0, 16000.0, 1.0, 2.0);
         b.Double(kGain1 + 2 * k, 0.0, -18.0, 18.0, 0.1);

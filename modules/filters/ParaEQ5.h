@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/PeakingBand.h"
+#include "modules/dsp/PeakingChain.h"
 
 class ParaEQ5 : public Module {
 public:
@@ -42,12 +42,8 @@ public:
 
 private:
     double mSampleRate = 0.0;
-    PeakingBand mLeft[kBands];
-    PeakingBand mRight[kBands];
-    const double* mInput1 = nullptr;
-    double mLevel1 = 1.0;
-    const double* mInput2 = nullptr;
-    double mLevel2 = 1.0;
+    PeakingChain<kBands> mBands;
+    ScaledInputPair mInputs{1.0};
     bool mStereo = false;
 };
 

@@ -7,21 +7,17 @@
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/SaturatingCast.h"
+#include "modules/filters/FilterLayout.h"
 #include "tuning/Pitch.h"
 
 namespace {
 
-void DescribeResonatorsPorts(ModuleDescriptor& d, int type)
+void DescribeResonatorsPorts(ModuleDescriptor& d, int type, int outputs)
 {
     using enum Resonators::Param;
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 2;
-    d.paramsUsed = kParamCount;
-    d.extraParamsUsed = 0;
+    DescribeFilter(d, type, outputs, 2, kParamCount);
+    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
+    d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2});
 }
 
 std::int32_t PitchIndex(double value)
@@ -52,28 +48,16 @@ void Resonators::SetParam(unsigned idx, double value)
         mBands[idx - kPitchA].pitch = PitchIndex(value);
         break;
     case kLevel1:
-        mLevel1 = value;
-        break;
     case kInput1:
-        mInput1 = ResolveInput(value, kSignalAudio);
-        break;
     case kLevel2:
-        mLevel2 = value;
-        break;
     case kInput2:
-        mInput2 = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kPitchDepth1:
-        mDepth1 = value;
-        break;
     case kPitchMod1:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kPitchDepth2:
-        mDepth2 = value;
-        break;
     case kPitchMod2:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mPitchMods.Set(idx - kPitchDepth1, value, [this](double v) { return ResolveInput(v, kSignalMod); });
         break;
     default:
         break;
@@ -84,7 +68,7 @@ void Resonators::TickBands(std::span<ResonatorBand> bands, bool sounding)
 {
     if (sounding) {
         mWasSounding = true;
-        const double m = mDepth1 * Read(mPitchMod1) + mDepth2 * Read(mPitchMod2);
+        const double m = mPitchMods.Sum();
         for (ResonatorBand& b : bands)
             b.SetPitch(m);
         return;
@@ -104,7 +88,7 @@ void Resonators::ControlTick(bool sounding)
 void Resonators::ProcessSample()
 {
     PublishAudio();
-    const double x = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
+    const double x = mInputs.Sum();
     double mixed = (1.0 - mMix) * x;
     for (int k = 0; k < 3; ++k) {
         const double r = mBands[k].Process(x);
@@ -140,7 +124,7 @@ void StereoResonators::ControlTick(bool sounding)
 void StereoResonators::ProcessSample()
 {
     PublishAudio();
-    const double in[2] = {mLevel1 * Read(mInput1), mLevel2 * Read(mInput2)};
+    const double in[2] = {mInputs.First(), mInputs.Second()};
     for (int c = 0; c < 2; ++c) {
         ResonatorBand* bands = mStereoBands + 3 * c;
         const double x = in[c];
@@ -151,25 +135,15 @@ void StereoResonators::ProcessSample()
 
 void DescribeResonators(ModuleDescriptor& d)
 {
-    using enum Resonators::Param;
-    DescribeResonatorsPorts(d, 30);
-    d.audioOutputs = 4;
+    DescribeResonatorsPorts(d, 30, 4);
     std::strcpy(d.audioLetters, "MABC");
     d.audioOutputNames = {"Mixed Output", "Resonator A", "Resonator B", "Resonator C"};
-    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
-    d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2});
     d.BuildNames();
 }
 
 void DescribeStereoResonators(ModuleDescriptor& d)
 {
-    using enum Resonators::Param;
-    DescribeResonatorsPorts(d, 43);
-    d.audioOutputs = 2;
-    std::strcpy(d.audioLetters, "LR");
-    d.audioOutputNames = {"Left", "Right"};
-    d.SetPortParams(kSignalAudio, {kInput1, kInput2});
-    d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2});
+    DescribeResonatorsPorts(d, 43, 2);
     d.BuildNames();
 }
 
@@ -182,12 +156,5 @@ void SetUpResonatorsParams(int firstParam, ModuleHost& host)
     b.Double(kPitchA, 0.3, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
     b.Double(kPitchB, 0.5, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
     b.Double(kPitchC, 0.7, 0.0, 1.0, 0.001, 0.5, DisplayPitchHz);
-    b.Double(kLevel1, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput1);
-    b.Double(kLevel2, 0.5, 0.0, 1.0, 0.01, 1.0, DisplayDecibels);
-    b.Selector(kInput2);
-    b.Double(kPitchDepth1, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod1);
-    b.Double(kPitchDepth2, 0.0, -12289.0, 12289.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod2);
+    SetUpInputAndModParams(b, kLevel1);
 }

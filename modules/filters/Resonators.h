@@ -8,6 +8,7 @@
 
 #include "core/Module.h"
 #include "modules/dsp/ResonatorBand.h"
+#include "modules/dsp/ScaledInputPair.h"
 
 class Resonators : public Module {
 public:
@@ -46,14 +47,8 @@ protected:
 
     bool mWasSounding = false;
     double mMix = 0.5;
-    const double* mInput1 = nullptr;
-    double mLevel1 = 0.5;
-    const double* mInput2 = nullptr;
-    double mLevel2 = 0.5;
-    const double* mPitchMod1 = nullptr;
-    double mDepth1 = 0.0;
-    const double* mPitchMod2 = nullptr;
-    double mDepth2 = 0.0;
+    ScaledInputPair mInputs{0.5};
+    ScaledInputPair mPitchMods{0.0};
     ResonatorBand mBands[3];
 };
 
