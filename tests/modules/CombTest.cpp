@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "modules/FilterTestTools.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/Comb.h"
 #include "tuning/Pitch.h"
 
+using tv::test::ExpectBypassPassesLevelledInputs;
+using tv::test::ExpectStereoRunsTheMonoForm;
 using tv::test::ModuleTestHost;
 using P = Comb::Param;
 
@@ -22,6 +25,7 @@ namespace {
 
 constexpr int kComb = 27;
 constexpr int kStereoComb = 42;
+constexpr tv::test::LevelledInputPorts kInputPorts = {P::kLevel1, P::kInput1, P::kLevel2, P::kInput2};
 constexpr int kA440 = 8832;
 
 // First pitch index at or above 16 Hz.
@@ -288,20 +292,10 @@ TEST(Comb, BypassPassesLevelledInputs)
 {
     ModuleTestHost mono(kComb);
     ModuleTestHost stereo(kStereoComb);
-    for (ModuleTestHost* m : {&mono, &stereo}) {
-        double& in1 = m->Connect(P::kInput1);
-        double& in2 = m->Connect(P::kInput2);
-        m->SetParam(P::kMode, Comb::kBypass);
-        m->SetParam(P::kLevel1, 0.8);
-        m->SetParam(P::kLevel2, 0.25);
-        m->SetParam(P::kDrive, 4.0);
-        in1 = 0.5;
-        in2 = -2.0;
-        m->Run(2);
-    }
-    EXPECT_DOUBLE_EQ(mono.Output(kSignalAudio, 0), 0.8 * 0.5 + 0.25 * -2.0);
-    EXPECT_DOUBLE_EQ(stereo.Output(kSignalAudio, 0), 0.4);
-    EXPECT_DOUBLE_EQ(stereo.Output(kSignalAudio, 1), -0.5);
+    ExpectBypassPassesLevelledInputs(mono, stereo, kInputPorts, [](ModuleTestHost& m) {
+        m.SetParam(P::kMode, Comb::kBypass);
+        m.SetParam(P::kDrive, 4.0);
+    });
 }
 
 TEST(Comb, StereoChannelsRunTheMonoComb)
@@ -309,32 +303,14 @@ TEST(Comb, StereoChannelsRunTheMonoComb)
     ModuleTestHost stereo(kStereoComb);
     ModuleTestHost left(kComb);
     ModuleTestHost right(kComb);
-    double& sl = stereo.Connect(P::kInput1);
-    double& sr = stereo.Connect(P::kInput2);
-    double& ml = left.Connect(P::kInput1);
-    double& mr = right.Connect(P::kInput1);
-    for (ModuleTestHost* m : {&stereo, &left, &right}) {
-        m->SetParam(P::kMode, Comb::kNegative);
-        m->SetParam(P::kPitch, PitchValue(9000));
-        m->SetParam(P::kFeedback, 0.9);
-        m->SetParam(P::kDrive, 3.0);
-        m->SetParam(P::kPitchDepth1, 200.0);
-    }
-    stereo.SetParam(P::kLevel1, 0.9);
-    stereo.SetParam(P::kLevel2, 0.3);
-    left.SetParam(P::kLevel1, 0.9);
-    right.SetParam(P::kLevel1, 0.3);
-    double& sm = stereo.Connect(P::kPitchMod1);
-    double& lm = left.Connect(P::kPitchMod1);
-    double& rm = right.Connect(P::kPitchMod1);
-    for (int n = 0; n < 8000; ++n) {
-        sl = ml = std::sin(0.05 * n) + 0.5 * std::sin(0.31 * n);
-        sr = mr = std::cos(0.013 * n);
-        sm = lm = rm = std::sin(0.001 * n);
-        stereo.Step();
-        left.Step();
-        right.Step();
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-12) << n;
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-12) << n;
-    }
+    ExpectStereoRunsTheMonoForm(
+        stereo, left, right, kInputPorts,
+        [](ModuleTestHost& m) {
+            m.SetParam(P::kMode, Comb::kNegative);
+            m.SetParam(P::kPitch, PitchValue(9000));
+            m.SetParam(P::kFeedback, 0.9);
+            m.SetParam(P::kDrive, 3.0);
+            m.SetParam(P::kPitchDepth1, 200.0);
+        },
+        8000, P::kPitchMod1, 0.001);
 }

@@ -1,6 +1,9 @@
 // Measuring helpers for the filter module tests: the amplitude of a tone in
-// a module's output and the steady-state gain of a module at one frequency.
+// a module's output and the steady-state gain of a module at one frequency;
+// checks the filters with a mono and a stereo form share.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +80,71 @@ inline std::complex<double> PeakingResponse(double hz0, double dB, double hz, do
 inline double ToDecibels(double gain)
 {
     return 20.0 * std::log10(gain);
+}
+
+// Block indices of a type's two levelled audio inputs.
+struct LevelledInputPorts {
+    int level1, input1, level2, input2;
+};
+
+// In bypass (`bypass` sets it, with whatever else must not be heard, such as
+// drive) the mono form passes level 1 x input 1 + level 2 x input 2, the
+// stereo form each levelled input on its own channel.
+template <typename Host, typename SetUp>
+void ExpectBypassPassesLevelledInputs(Host& mono, Host& stereo, const LevelledInputPorts& p, SetUp bypass)
+{
+    for (Host* m : {&mono, &stereo}) {
+        double& in1 = m->Connect(p.input1);
+        double& in2 = m->Connect(p.input2);
+        bypass(*m);
+        m->SetParam(p.level1, 0.8);
+        m->SetParam(p.level2, 0.25);
+        in1 = 0.5;
+        in2 = -2.0;
+        m->Run(2);
+    }
+    EXPECT_DOUBLE_EQ(mono.Output(kSignalAudio, 0), 0.8 * 0.5 + 0.25 * -2.0);
+    EXPECT_DOUBLE_EQ(stereo.Output(kSignalAudio, 0), 0.4);
+    EXPECT_DOUBLE_EQ(stereo.Output(kSignalAudio, 1), -0.5);
+}
+
+// Each channel of the stereo form runs the mono form: `left` and `right` (mono
+// forms) get the stereo form's input 1 and input 2 signals at their levels on
+// their input 1; `setUp` sets what all three share. With modPort >= 0 one slow
+// sine of modOmega rad/sample drives that modulation input of all three.
+// The outputs must agree sample by sample.
+template <typename Host, typename SetUp>
+void ExpectStereoRunsTheMonoForm(Host& stereo, Host& left, Host& right, const LevelledInputPorts& p, SetUp setUp,
+                                 int samples, int modPort = -1, double modOmega = 0.0)
+{
+    double& sl = stereo.Connect(p.input1);
+    double& sr = stereo.Connect(p.input2);
+    double& ml = left.Connect(p.input1);
+    double& mr = right.Connect(p.input1);
+    for (Host* m : {&stereo, &left, &right})
+        setUp(*m);
+    stereo.SetParam(p.level1, 0.9);
+    stereo.SetParam(p.level2, 0.3);
+    left.SetParam(p.level1, 0.9);
+    right.SetParam(p.level1, 0.3);
+    double unconnected[3] = {};
+    double* mods[3] = {&unconnected[0], &unconnected[1], &unconnected[2]};
+    if (modPort >= 0) {
+        mods[0] = &stereo.Connect(modPort);
+        mods[1] = &left.Connect(modPort);
+        mods[2] = &right.Connect(modPort);
+    }
+    for (int n = 0; n < samples; ++n) {
+        sl = ml = std::sin(0.05 * n) + 0.5 * std::sin(0.31 * n);
+        sr = mr = std::cos(0.013 * n);
+        for (double* m : mods)
+            *m = std::sin(modOmega * n);
+        stereo.Step();
+        left.Step();
+        right.Step();
+        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-12) << n;
+        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-12) << n;
+    }
 }
 
 } // namespace tv::test

@@ -18,6 +18,8 @@
 #include "modules/filters/K35.h"
 #include "tuning/Pitch.h"
 
+using tv::test::ExpectBypassPassesLevelledInputs;
+using tv::test::ExpectStereoRunsTheMonoForm;
 using tv::test::MeasureGain;
 using tv::test::ModuleTestHost;
 using tv::test::ToDecibels;
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int kK35 = 4;
 constexpr int kStereoK35 = 41;
+constexpr tv::test::LevelledInputPorts kInputPorts = {P::kLevel1, P::kInput1, P::kLevel2, P::kInput2};
 constexpr int kIndex1k = 10651; // pitch index of about 1 kHz
 
 double CutoffValue(int index)
@@ -233,20 +236,10 @@ TEST(K35, BypassPassesLevelledInputsWithoutDrive)
 {
     ModuleTestHost mono(kK35);
     ModuleTestHost stereo(kStereoK35);
-    for (ModuleTestHost* m : {&mono, &stereo}) {
-        double& in1 = m->Connect(P::kInput1);
-        double& in2 = m->Connect(P::kInput2);
-        m->SetParam(P::kMode, K35::kBypass);
-        m->SetParam(P::kLevel1, 0.8);
-        m->SetParam(P::kLevel2, 0.25);
-        m->SetParam(P::kDrive, 4.0);
-        in1 = 0.5;
-        in2 = -2.0;
-        m->Run(2);
-    }
-    EXPECT_DOUBLE_EQ(mono.Output(kSignalAudio, 0), 0.8 * 0.5 + 0.25 * -2.0);
-    EXPECT_DOUBLE_EQ(stereo.Output(kSignalAudio, 0), 0.4);
-    EXPECT_DOUBLE_EQ(stereo.Output(kSignalAudio, 1), -0.5);
+    ExpectBypassPassesLevelledInputs(mono, stereo, kInputPorts, [](ModuleTestHost& m) {
+        m.SetParam(P::kMode, K35::kBypass);
+        m.SetParam(P::kDrive, 4.0);
+    });
 }
 
 TEST(K35, StereoChannelsRunTheMonoFilter)
@@ -254,29 +247,15 @@ TEST(K35, StereoChannelsRunTheMonoFilter)
     ModuleTestHost stereo(kStereoK35);
     ModuleTestHost left(kK35);
     ModuleTestHost right(kK35);
-    double& sl = stereo.Connect(P::kInput1);
-    double& sr = stereo.Connect(P::kInput2);
-    double& ml = left.Connect(P::kInput1);
-    double& mr = right.Connect(P::kInput1);
-    for (ModuleTestHost* m : {&stereo, &left, &right}) {
-        m->SetParam(P::kMode, K35::kHighPass);
-        m->SetParam(P::kCutoff, CutoffValue(9000));
-        m->SetParam(P::kResonance, 0.8);
-        m->SetParam(P::kDrive, 3.0);
-    }
-    stereo.SetParam(P::kLevel1, 0.9);
-    stereo.SetParam(P::kLevel2, 0.3);
-    left.SetParam(P::kLevel1, 0.9);
-    right.SetParam(P::kLevel1, 0.3);
-    for (int n = 0; n < 4000; ++n) {
-        sl = ml = std::sin(0.05 * n) + 0.5 * std::sin(0.31 * n);
-        sr = mr = std::cos(0.013 * n);
-        stereo.Step();
-        left.Step();
-        right.Step();
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-12) << n;
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-12) << n;
-    }
+    ExpectStereoRunsTheMonoForm(
+        stereo, left, right, kInputPorts,
+        [](ModuleTestHost& m) {
+            m.SetParam(P::kMode, K35::kHighPass);
+            m.SetParam(P::kCutoff, CutoffValue(9000));
+            m.SetParam(P::kResonance, 0.8);
+            m.SetParam(P::kDrive, 3.0);
+        },
+        4000);
 }
 
 // Unlike the ladder, setting the mode (even to the same one) resets nothing:

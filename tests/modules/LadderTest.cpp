@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tuning/Pitch.h"
+#include "modules/FilterTestTools.h"
 #include "modules/ModuleRig.h"
 
 using tv::test::ModuleRig;
@@ -20,6 +21,8 @@ namespace {
 constexpr int kLadder = 3;
 constexpr int kStereoLadder = 40;
 constexpr int kBaseIndex = 8832; // pitch index of 440 Hz
+// Level 1, input 1, level 2, input 2.
+constexpr tv::test::LevelledInputPorts kInputPorts = {3, 4, 5, 6};
 
 // Plain cutoff value whose pitch index is exactly `index`.
 double CutoffValue(int index)
@@ -46,35 +49,10 @@ double CascadeGain(const std::string& stages, double w, double omega)
     return std::abs(h);
 }
 
-// Amplitude of the sinusoid of frequency omega in y, by least squares over
-// sin and cos (exact for a pure tone in any window).
-double FitAmplitude(const std::vector<double>& y, std::size_t from, double omega)
-{
-    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-    for (std::size_t n = from; n < y.size(); ++n) {
-        const double s = std::sin(omega * static_cast<double>(n));
-        const double c = std::cos(omega * static_cast<double>(n));
-        ss += s * s;
-        sc += s * c;
-        cc += c * c;
-        ys += y[n] * s;
-        yc += y[n] * c;
-    }
-    const double det = ss * cc - sc * sc;
-    const double a = (ys * cc - yc * sc) / det;
-    const double b = (yc * ss - ys * sc) / det;
-    return std::hypot(a, b);
-}
-
 // Measured gain of the rig's first audio output for a unit sine on input 1.
 double MeasureGain(ModuleRig& rig, double& in, double hz)
 {
-    const double omega = 2.0 * std::numbers::pi * hz / rig.SampleRate();
-    const long settle = 3000, window = 12000;
-    const long start = rig.SamplesRun();
-    std::vector<double> y = rig.Run(settle + window, kSignalAudio, 0,
-                                    [&](long i) { in = std::sin(omega * static_cast<double>(start + i)); });
-    return FitAmplitude(y, static_cast<std::size_t>(settle), omega);
+    return tv::test::MeasureGain(rig, in, hz, 0, 1.0, 3000);
 }
 
 double W(int index, double sampleRate)
@@ -167,32 +145,12 @@ TEST(Ladder, TablesOfEachRateStayWithTheirInstances)
 
 TEST(Ladder, BypassPassesLevelledInputsUnfiltered)
 {
-    {
-        ModuleRig rig(kLadder);
-        double& in1 = rig.Connect(4);
-        double& in2 = rig.Connect(6);
+    ModuleRig mono(kLadder);
+    ModuleRig stereo(kStereoLadder);
+    tv::test::ExpectBypassPassesLevelledInputs(mono, stereo, kInputPorts, [](ModuleRig& rig) {
         rig.SetParam(0, 0);
-        rig.SetParam(3, 0.8);
-        rig.SetParam(5, 0.25);
         rig.SetParam(11, 4.0); // no drive in bypass
-        in1 = 0.5;
-        in2 = -2.0;
-        rig.Run(2);
-        EXPECT_DOUBLE_EQ(rig.Output(kSignalAudio, 0), 0.8 * 0.5 + 0.25 * -2.0);
-    }
-    {
-        ModuleRig rig(kStereoLadder);
-        double& in1 = rig.Connect(4);
-        double& in2 = rig.Connect(6);
-        rig.SetParam(0, 0);
-        rig.SetParam(3, 0.8);
-        rig.SetParam(5, 0.25);
-        in1 = 0.5;
-        in2 = -2.0;
-        rig.Run(2);
-        EXPECT_DOUBLE_EQ(rig.Output(kSignalAudio, 0), 0.4);
-        EXPECT_DOUBLE_EQ(rig.Output(kSignalAudio, 1), -0.5);
-    }
+    });
 }
 
 TEST(Ladder, EveryModeChangeResetsTheStages)
@@ -231,32 +189,16 @@ TEST(Ladder, StereoChannelsRunTheMonoFilter)
     ModuleRig stereo(kStereoLadder);
     ModuleRig left(kLadder);
     ModuleRig right(kLadder);
-    double& sl = stereo.Connect(4);
-    double& sr = stereo.Connect(6);
-    double& ml = left.Connect(4);
-    double& mr = right.Connect(4);
     // Resonance and drive bring in the clipped feedback.
-    for (ModuleRig* r : {&stereo, &left, &right}) {
-        r->SetParam(0, 9);
-        r->SetParam(1, CutoffValue(9000));
-        r->SetParam(2, 0.7);
-        r->SetParam(11, 3.0);
-    }
-    stereo.SetParam(3, 0.9);
-    stereo.SetParam(5, 0.3);
-    left.SetParam(3, 0.9);
-    right.SetParam(3, 0.3);
-    for (int n = 0; n < 4000; ++n) {
-        const double x = std::sin(0.05 * n) + 0.5 * std::sin(0.31 * n);
-        const double z = std::cos(0.013 * n);
-        sl = ml = x;
-        sr = mr = z;
-        stereo.Step();
-        left.Step();
-        right.Step();
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-12) << n;
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-12) << n;
-    }
+    tv::test::ExpectStereoRunsTheMonoForm(
+        stereo, left, right, kInputPorts,
+        [](ModuleRig& r) {
+            r.SetParam(0, 9);
+            r.SetParam(1, CutoffValue(9000));
+            r.SetParam(2, 0.7);
+            r.SetParam(11, 3.0);
+        },
+        4000);
 }
 
 TEST(Ladder, ModulationOutOfRangeReadsTheTableEnds)

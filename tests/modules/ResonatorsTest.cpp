@@ -16,6 +16,7 @@
 #include "modules/filters/Resonators.h"
 #include "tuning/Pitch.h"
 
+using tv::test::ExpectStereoRunsTheMonoForm;
 using tv::test::MeasureGain;
 using tv::test::ModuleTestHost;
 using tv::test::ResonatorResponse;
@@ -217,31 +218,13 @@ TEST(Resonators, StereoChannelsRunTheMonoBands)
     ModuleTestHost stereo(kStereoResonators, kRate);
     ModuleTestHost left(kResonators, kRate);
     ModuleTestHost right(kResonators, kRate);
-    double& sl = stereo.Connect(P::kInput1);
-    double& sr = stereo.Connect(P::kInput2);
-    double& ml = left.Connect(P::kInput1);
-    double& mr = right.Connect(P::kInput1);
-    double& sm = stereo.Connect(P::kPitchMod1);
-    double& lm = left.Connect(P::kPitchMod1);
-    double& rm = right.Connect(P::kPitchMod1);
-    for (ModuleTestHost* m : {&stereo, &left, &right}) {
-        m->SetParam(P::kMix, 0.7);
-        m->SetParam(P::kPitchA, 0.42);
-        m->SetParam(P::kPitchC, 0.81);
-        m->SetParam(P::kPitchDepth1, 800.0);
-    }
-    stereo.SetParam(P::kLevel1, 0.9);
-    stereo.SetParam(P::kLevel2, 0.3);
-    left.SetParam(P::kLevel1, 0.9);
-    right.SetParam(P::kLevel1, 0.3);
-    for (int n = 0; n < 8000; ++n) {
-        sl = ml = std::sin(0.05 * n) + 0.5 * std::sin(0.31 * n);
-        sr = mr = std::cos(0.013 * n);
-        sm = lm = rm = std::sin(0.002 * n);
-        stereo.Step();
-        left.Step();
-        right.Step();
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 0), left.Output(kSignalAudio, 0), 1e-12) << n;
-        ASSERT_NEAR(stereo.Output(kSignalAudio, 1), right.Output(kSignalAudio, 0), 1e-12) << n;
-    }
+    ExpectStereoRunsTheMonoForm(
+        stereo, left, right, {P::kLevel1, P::kInput1, P::kLevel2, P::kInput2},
+        [](ModuleTestHost& m) {
+            m.SetParam(P::kMix, 0.7);
+            m.SetParam(P::kPitchA, 0.42);
+            m.SetParam(P::kPitchC, 0.81);
+            m.SetParam(P::kPitchDepth1, 800.0);
+        },
+        8000, P::kPitchMod1, 0.002);
 }
