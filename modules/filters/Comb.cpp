@@ -14,11 +14,12 @@
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
-#include "modules/filters/Ladder.h"
 
-// The set-up shares the ladder's layout for indices 3 to 14.
-static_assert(SameIndex(Comb::kLevel1, Ladder::kLevel1) && SameIndex(Comb::kPitchDepth1, Ladder::kCutoffDepth1) &&
-              SameIndex(Comb::kDrive, Ladder::kDrive) && SameIndex(Comb::kFeedbackMod, Ladder::kResonanceMod));
+// The shared controls and set-up serve indices 3 to 14.
+static_assert(SameIndex(Comb::kLevel1, KeyTrackedControls::kLevel1) &&
+              SameIndex(Comb::kPitchDepth1, KeyTrackedControls::kDepth1) &&
+              SameIndex(Comb::kDrive, KeyTrackedControls::kDrive) &&
+              SameIndex(Comb::kFeedbackMod, KeyTrackedControls::kAmountMod));
 
 namespace {
 
@@ -98,35 +99,11 @@ void Comb::SetParam(unsigned idx, double value)
     case kFeedback:
         mFeedback = value;
         break;
-    case kLevel1:
-    case kInput1:
-    case kLevel2:
-    case kInput2:
-        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
-        break;
-    case kPitchDepth1:
-    case kPitchMod1:
-    case kPitchDepth2:
-    case kPitchMod2:
-        mPitchMods.Set(idx - kPitchDepth1, value, [this](double v) { return ResolveInput(v, kSignalMod); });
-        break;
-    case kDrive:
-        mDrive = value;
-        mInverseDrive = 1.0 / value;
-        break;
-    case kKeyTracking:
-        mKeyTracking = value;
-        break;
-    case kFeedbackDepth:
-        mFeedbackDepth = value;
-        break;
-    case kFeedbackMod:
-        mFeedbackMod = ResolveInput(value, kSignalMod);
-        break;
     case kClear:
         mClearGate = ResolveInput(value, kSignalGate);
         break;
     default:
+        mControls.Set(idx, value, [this](double v, int kind) { return ResolveInput(v, kind); });
         break;
     }
 }
@@ -140,10 +117,10 @@ void Comb::ControlTick(bool sounding)
 {
     if (!sounding)
         return;
-    const double m = mPitchMods.Sum();
-    const double t = KeyTrackOffset(*mPitch, mReferencePitch, mKeyTracking);
+    const double m = mControls.frequencyMods.Sum();
+    const double t = KeyTrackOffset(*mPitch, mReferencePitch, mControls.keyTracking);
     const std::int32_t index = SaturatingInt32(t + static_cast<double>(mPitchIndex) + m);
-    mEffectiveFeedback = ModulatedUnit(mFeedback, mFeedbackDepth, mFeedbackMod);
+    mEffectiveFeedback = ModulatedUnit(mFeedback, mControls.amountDepth, mControls.amountMod);
     if (mClearGate) {
         const double gate = *mClearGate;
         if (gate > mLastGate)
@@ -192,7 +169,7 @@ double Comb::RunLine(std::vector<double>& line, double u) const
     // A non-finite value never enters the line, so the comb recovers once
     // its input is finite again.
     line[static_cast<std::size_t>(mWrite)] = std::isfinite(y) ? 0.5 * y : 0.0;
-    return 0.5 * y * mInverseDrive;
+    return 0.5 * y * mControls.inverseDrive;
 }
 
 void Comb::StepPositions()
@@ -205,14 +182,14 @@ void Comb::StepPositions()
 void Comb::ProcessSample()
 {
     PublishAudio();
-    const double in = mInputs.Sum();
+    const double in = mControls.inputs.Sum();
     if (mMode == kBypass) {
         mAudioPending[0] = in;
         return;
     }
     mOffset = -mOffset;
     WrapPositions();
-    mAudioPending[0] = RunLine(mLine, in * mDrive + mOffset);
+    mAudioPending[0] = RunLine(mLine, in * mControls.drive + mOffset);
     StepPositions();
 }
 
@@ -231,8 +208,8 @@ void StereoComb::ClearLines()
 void StereoComb::ProcessSample()
 {
     PublishAudio();
-    const double left = mInputs.First();
-    const double right = mInputs.Second();
+    const double left = mControls.inputs.First();
+    const double right = mControls.inputs.Second();
     if (mMode == kBypass) {
         mAudioPending[0] = left;
         mAudioPending[1] = right;
@@ -240,8 +217,8 @@ void StereoComb::ProcessSample()
     }
     WrapPositions();
     mOffset = -mOffset;
-    mAudioPending[0] = RunLine(mLine, mOffset + mDrive * left);
-    mAudioPending[1] = RunLine(mLineRight, mOffset + mDrive * right);
+    mAudioPending[0] = RunLine(mLine, mOffset + mControls.drive * left);
+    mAudioPending[1] = RunLine(mLineRight, mOffset + mControls.drive * right);
     StepPositions();
 }
 

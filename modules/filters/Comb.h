@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Module.h"
-#include "modules/dsp/ScaledInputPair.h"
+#include "modules/filters/FilterLayout.h"
 #include "tuning/Pitch.h"
 
 // The period of every pitch index in samples, and the line that holds the
@@ -76,14 +76,8 @@ protected:
     std::int32_t mMode = kPositive;
     std::int32_t mPitchIndex = 0;
     double mFeedback = 0.0;
-    ScaledInputPair mInputs{0.5};
-    ScaledInputPair mPitchMods{0.0};
-    const double* mFeedbackMod = nullptr;
-    double mFeedbackDepth = 0.0;
+    KeyTrackedControls mControls; // the pitch's modulations and the feedback's as the amount's
     const double* mClearGate = nullptr;
-    double mDrive = 1.0;
-    double mInverseDrive = 1.0;
-    double mKeyTracking = 0.0;
     std::int32_t mCachedIndex = -1;
     double mLastGate = 0.0;
     std::int32_t mWrite = 0, mReadA = 0, mReadB = 0;

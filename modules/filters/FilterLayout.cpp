@@ -6,7 +6,6 @@
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
 #include "modules/filters/EQ10.h"
-#include "modules/filters/Ladder.h"
 
 namespace {
 
@@ -46,12 +45,12 @@ void SetUpInputAndModParams(ParamBlock& b, unsigned firstLevel)
 
 void SetUpKeyTrackedFilterParams(ParamBlock& b)
 {
-    using enum Ladder::Param;
+    using enum KeyTrackedControls::Index;
     SetUpInputAndModParams(b, kLevel1);
     b.Double(kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
     b.Double(kKeyTracking, 0.0, -1.0, 1.0, 0.01);
-    b.Double(kResonanceDepth, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(kResonanceMod);
+    b.Double(kAmountDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(kAmountMod);
 }
 
 void SetUpEqualizerInputParams(ParamBlock& b)

@@ -1,12 +1,60 @@
-// Description and parameter set-up the filter types share. The key-tracked
-// filters (ladder, K35, comb) lay out their blocks alike: mode, frequency and
-// amount at 0 to 2, then from index 3 two levelled inputs, two frequency
-// modulations with their depths, drive, key tracking and the amount's
-// modulation depth and input.
+// Description, parameter set-up and controls the filter types share. The
+// key-tracked filters (ladder, K35, comb) lay out their blocks alike: mode,
+// frequency and amount at 0 to 2, then from index 3 two levelled inputs, two
+// frequency modulations with their depths, drive, key tracking and the
+// amount's modulation depth and input.
 #pragma once
+
+#include "core/Constants.h"
+#include "modules/dsp/ScaledInputPair.h"
 
 class ModuleDescriptor;
 class ParamBlock;
+
+// The controls at indices 3 to 14 of the key-tracked filters' blocks.
+struct KeyTrackedControls {
+    enum Index : unsigned { kLevel1 = 3, kDepth1 = 7, kDrive = 11, kKeyTracking, kAmountDepth, kAmountMod };
+
+    ScaledInputPair inputs{0.5};
+    ScaledInputPair frequencyMods{0.0};
+    const double* amountMod = nullptr;
+    double amountDepth = 0.0;
+    double drive = 1.0;
+    double inverseDrive = 1.0;
+    double keyTracking = 0.0;
+
+    // Sets block index `idx` if it is one of these (false otherwise);
+    // `resolve(position, kind)` turns a selector position into its source.
+    template <class Resolve>
+    bool Set(unsigned idx, double value, Resolve&& resolve)
+    {
+        if (idx >= kLevel1 && idx < kDepth1) {
+            inputs.Set(idx - kLevel1, value, [&](double v) { return resolve(v, kSignalAudio); });
+            return true;
+        }
+        if (idx >= kDepth1 && idx < kDrive) {
+            frequencyMods.Set(idx - kDepth1, value, [&](double v) { return resolve(v, kSignalMod); });
+            return true;
+        }
+        switch (idx) {
+        case kDrive:
+            drive = value;
+            inverseDrive = 1.0 / value;
+            return true;
+        case kKeyTracking:
+            keyTracking = value;
+            return true;
+        case kAmountDepth:
+            amountDepth = value;
+            return true;
+        case kAmountMod:
+            amountMod = resolve(value, kSignalMod);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 // Whether two types' parameters sit at the same block index (for asserting a
 // shared layout).
@@ -24,8 +72,8 @@ void DescribeFilter(ModuleDescriptor& d, int type, int outputs, int mods, int pa
 // octaves) each with its input, from `firstLevel` on.
 void SetUpInputAndModParams(ParamBlock& b, unsigned firstLevel);
 
-// Indices 3 to 14 of the key-tracked filters' layout, named as the ladder's
-// (the K35's and the comb's blocks assert the same values).
+// Indices 3 to 14 of the key-tracked filters' layout (each type asserts its
+// indices against KeyTrackedControls).
 void SetUpKeyTrackedFilterParams(ParamBlock& b);
 
 // Levels and inputs 1 and 2, then the channel mode, at indices 0 to 4 of the

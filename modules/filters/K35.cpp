@@ -11,11 +11,12 @@
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
-#include "modules/filters/Ladder.h"
 
-// The set-up shares the ladder's layout.
-static_assert(SameIndex(K35::kLevel1, Ladder::kLevel1) && SameIndex(K35::kCutoffDepth1, Ladder::kCutoffDepth1) &&
-              SameIndex(K35::kResonanceMod, Ladder::kResonanceMod) && SameIndex(K35::kParamCount, Ladder::kParamCount));
+// The shared controls and set-up serve indices 3 to 14.
+static_assert(SameIndex(K35::kLevel1, KeyTrackedControls::kLevel1) &&
+              SameIndex(K35::kCutoffDepth1, KeyTrackedControls::kDepth1) &&
+              SameIndex(K35::kDrive, KeyTrackedControls::kDrive) &&
+              SameIndex(K35::kResonanceMod, KeyTrackedControls::kAmountMod));
 
 namespace {
 
@@ -95,32 +96,8 @@ void K35::SetParam(unsigned idx, double value)
     case kResonance:
         mResonance = value; // the cache is keyed by k
         break;
-    case kLevel1:
-    case kInput1:
-    case kLevel2:
-    case kInput2:
-        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
-        break;
-    case kCutoffDepth1:
-    case kCutoffMod1:
-    case kCutoffDepth2:
-    case kCutoffMod2:
-        mCutoffMods.Set(idx - kCutoffDepth1, value, [this](double v) { return ResolveInput(v, kSignalMod); });
-        break;
-    case kDrive:
-        mDrive = value;
-        mInverseDrive = 1.0 / value;
-        break;
-    case kKeyTracking:
-        mKeyTracking = value;
-        break;
-    case kResonanceDepth:
-        mResonanceDepth = value;
-        break;
-    case kResonanceMod:
-        mResonanceMod = ResolveInput(value, kSignalMod);
-        break;
     default:
+        mControls.Set(idx, value, [this](double v, int kind) { return ResolveInput(v, kind); });
         break;
     }
 }
@@ -129,10 +106,10 @@ void K35::ControlTick(bool sounding)
 {
     if (!sounding)
         return;
-    const double m = mCutoffMods.Sum();
-    const double t = KeyTrackOffset(*mPitch, mReferencePitch, mKeyTracking);
+    const double m = mControls.frequencyMods.Sum();
+    const double t = KeyTrackOffset(*mPitch, mReferencePitch, mControls.keyTracking);
     const std::int32_t index = SaturatingInt32(t + static_cast<double>(mCutoffIndex) + m);
-    mK = 1.7 * ModulatedUnit(mResonance, mResonanceDepth, mResonanceMod) + 0.01;
+    mK = 1.7 * ModulatedUnit(mResonance, mControls.amountDepth, mControls.amountMod) + 0.01;
     if (index == mCachedIndex && mK == mCachedK)
         return;
     mCachedIndex = index;
@@ -185,13 +162,13 @@ double K35::Filter(double* s, double u)
     } else {
         heard = u;
     }
-    return heard * mInverseDrive;
+    return heard * mControls.inverseDrive;
 }
 
 void K35::ProcessSample()
 {
     PublishAudio();
-    const double in = mInputs.Sum();
+    const double in = mControls.inputs.Sum();
     if (mMode == kBypass) {
         mAudioPending[0] = in;
         return;
@@ -199,7 +176,7 @@ void K35::ProcessSample()
     mOffset = -mOffset;
     for (double& s : mState)
         s += mOffset;
-    mAudioPending[0] = Filter(mState, in * mDrive + mOffset);
+    mAudioPending[0] = Filter(mState, in * mControls.drive + mOffset);
 }
 
 void StereoK35::ResetState()
@@ -212,8 +189,8 @@ void StereoK35::ResetState()
 void StereoK35::ProcessSample()
 {
     PublishAudio();
-    const double left = mInputs.First();
-    const double right = mInputs.Second();
+    const double left = mControls.inputs.First();
+    const double right = mControls.inputs.Second();
     if (mMode == kBypass) {
         mAudioPending[0] = left;
         mAudioPending[1] = right;
@@ -226,8 +203,8 @@ void StereoK35::ProcessSample()
     for (double* s : {mLeft, mRight})
         for (int j = 0; j < 3; ++j)
             s[j] += mOffset;
-    mAudioPending[0] = Filter(mLeft, mOffset + mDrive * left);
-    mAudioPending[1] = Filter(mRight, mOffset + mDrive * right);
+    mAudioPending[0] = Filter(mLeft, mOffset + mControls.drive * left);
+    mAudioPending[1] = Filter(mRight, mOffset + mControls.drive * right);
 }
 
 void DescribeK35(ModuleDescriptor& d)

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "core/Module.h"
-#include "modules/dsp/ScaledInputPair.h"
+#include "modules/filters/FilterLayout.h"
 #include "tuning/Pitch.h"
 
 // Prewarped one-pole gain tan(pi f / rate) by pitch index.
@@ -68,13 +68,7 @@ protected:
     std::int32_t mMode = kLowPass;
     std::int32_t mCutoffIndex = kPitchMax;
     double mResonance = 0.0;
-    ScaledInputPair mInputs{0.5};
-    ScaledInputPair mCutoffMods{0.0};
-    const double* mResonanceMod = nullptr;
-    double mResonanceDepth = 0.0;
-    double mDrive = 1.0;
-    double mInverseDrive = 1.0;
-    double mKeyTracking = 0.0;
+    KeyTrackedControls mControls;
     double mA0 = 0.0; // no output until the first sounding control tick
     double mG = 1.0;
     double mB2 = 1.0, mB3 = 1.0;

@@ -11,6 +11,12 @@
 #include "modules/dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
 
+// The shared controls and set-up serve indices 3 to 14.
+static_assert(SameIndex(Ladder::kLevel1, KeyTrackedControls::kLevel1) &&
+              SameIndex(Ladder::kCutoffDepth1, KeyTrackedControls::kDepth1) &&
+              SameIndex(Ladder::kDrive, KeyTrackedControls::kDrive) &&
+              SameIndex(Ladder::kResonanceMod, KeyTrackedControls::kAmountMod));
+
 namespace {
 
 const int kNoPitch = 0;
@@ -91,47 +97,23 @@ void Ladder::SetParam(unsigned idx, double value)
         mResonance = value;
         mCachedIndex = -1;
         break;
-    case kLevel1:
-    case kInput1:
-    case kLevel2:
-    case kInput2:
-        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
-        break;
-    case kCutoffDepth1:
-    case kCutoffMod1:
-    case kCutoffDepth2:
-    case kCutoffMod2:
-        mCutoffMods.Set(idx - kCutoffDepth1, value, [this](double v) { return ResolveInput(v, kSignalMod); });
-        break;
-    case kDrive:
-        mDrive = value;
-        mInverseDrive = 1.0 / value;
-        break;
-    case kKeyTracking:
-        mKeyTracking = value;
-        break;
-    case kResonanceDepth:
-        mResonanceDepth = value;
-        break;
-    case kResonanceMod:
-        mResonanceMod = ResolveInput(value, kSignalMod);
-        break;
     default:
+        mControls.Set(idx, value, [this](double v, int kind) { return ResolveInput(v, kind); });
         break;
     }
 }
 
 void Ladder::UpdateCoefficients()
 {
-    const double m = mCutoffMods.Sum();
+    const double m = mControls.frequencyMods.Sum();
     // Key tracking is rounded only when the pitch or the tracking changed.
-    if (*mPitch != mTrackedPitch || mKeyTracking != mTrackedKeyTracking) {
+    if (*mPitch != mTrackedPitch || mControls.keyTracking != mTrackedKeyTracking) {
         mTrackedPitch = *mPitch;
-        mTrackedKeyTracking = mKeyTracking;
-        mTrackedOffset = KeyTrackOffset(mTrackedPitch, mReferencePitch, mKeyTracking);
+        mTrackedKeyTracking = mControls.keyTracking;
+        mTrackedOffset = KeyTrackOffset(mTrackedPitch, mReferencePitch, mControls.keyTracking);
     }
     const std::int32_t index = SaturatingInt32(mTrackedOffset + static_cast<double>(mCutoffIndex) + m);
-    const double r = ModulatedUnit(mResonance, mResonanceDepth, mResonanceMod);
+    const double r = ModulatedUnit(mResonance, mControls.amountDepth, mControls.amountMod);
     if (index == mCachedIndex && r == mCachedResonance)
         return;
     mCachedIndex = index;
@@ -148,14 +130,14 @@ void Ladder::UpdateCoefficients()
 void Ladder::ProcessSample()
 {
     PublishAudio();
-    const double in = mInputs.Sum();
+    const double in = mControls.inputs.Sum();
     if (mMode == 0) {
         mAudioPending[0] = in;
         return;
     }
     UpdateCoefficients();
     mOffset = -mOffset;
-    mAudioPending[0] = Filter(mState, in * mDrive + mOffset);
+    mAudioPending[0] = Filter(mState, in * mControls.drive + mOffset);
 }
 
 void StereoLadder::ResetState()
@@ -168,8 +150,8 @@ void StereoLadder::ResetState()
 void StereoLadder::ProcessSample()
 {
     PublishAudio();
-    const double left = mInputs.First();
-    const double right = mInputs.Second();
+    const double left = mControls.inputs.First();
+    const double right = mControls.inputs.Second();
     if (mMode == 0) {
         mAudioPending[0] = left;
         mAudioPending[1] = right;
@@ -177,8 +159,8 @@ void StereoLadder::ProcessSample()
     }
     UpdateCoefficients();
     mOffset = -mOffset;
-    mAudioPending[0] = Filter(mLeft, mOffset + mDrive * left);
-    mAudioPending[1] = Filter(mRight, mOffset + mDrive * right);
+    mAudioPending[0] = Filter(mLeft, mOffset + mControls.drive * left);
+    mAudioPending[1] = Filter(mRight, mOffset + mControls.drive * right);
 }
 
 void DescribeLadder(ModuleDescriptor& d)

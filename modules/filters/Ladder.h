@@ -8,7 +8,7 @@
 
 #include "core/Module.h"
 #include "modules/dsp/LadderCore.h"
-#include "modules/dsp/ScaledInputPair.h"
+#include "modules/filters/FilterLayout.h"
 
 class Ladder : public Module {
 public:
@@ -45,7 +45,7 @@ public:
 protected:
     void SetMode(int mode);
     void UpdateCoefficients();
-    double Filter(double* s, double u) const { return mCore.Filter(s, u, mOffset, mInverseDrive); }
+    double Filter(double* s, double u) const { return mCore.Filter(s, u, mOffset, mControls.inverseDrive); }
 
     std::shared_ptr<const LadderTables> mTables;
     const int* mPitch;
@@ -53,13 +53,7 @@ protected:
     std::int32_t mMode = 1;
     std::int32_t mCutoffIndex = kPitchMax;
     double mResonance = 0.0;
-    ScaledInputPair mInputs{0.5};
-    ScaledInputPair mCutoffMods{0.0};
-    const double* mResonanceMod = nullptr;
-    double mResonanceDepth = 0.0;
-    double mDrive = 1.0;
-    double mInverseDrive = 1.0;
-    double mKeyTracking = 0.0;
+    KeyTrackedControls mControls;
     std::int32_t mTrackedPitch = 0;
     double mTrackedKeyTracking = 0.0;
     double mTrackedOffset = 0.0;
