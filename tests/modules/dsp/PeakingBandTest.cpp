@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <utility>
 #include <vector>
 
+#include "modules/dsp/NonFiniteRecovery.h"
 #include "modules/dsp/PeakingBand.h"
 #include "modules/dsp/SignalTools.h"
 
@@ -31,6 +31,7 @@ PeakingBand Make(double hz, double dB, double rate)
     return b;
 }
 
+using tv::test::ExpectNonFiniteRestartsFromZero;
 using tv::test::Noise;
 using tv::test::ToneGain;
 
@@ -108,26 +109,13 @@ TEST(PeakingBand, BandsAtOrAboveHalfTheRateStayBounded)
 // once and follows a band that saw 0 there.
 TEST(PeakingBand, RecoversFromNonFiniteInputAndState)
 {
-    enum Where { Input, X1, X2, Y1, Y2 };
-    const std::pair<Where, double> cases[] = {{Input, kNaN}, {Input, -kInf}, {X1, kNaN},
-                                              {X2, kInf},    {Y1, kNaN},     {Y2, -kInf}};
-    const std::vector<double> in = Noise(300);
-    for (const auto& [where, bad] : cases) {
-        PeakingBand b = Make(2000.0, 9.0, 48000.0);
-        for (int n = 0; n < 100; ++n)
-            b.Process(in[n]);
-        PeakingBand ref = b;
-        double x = 0.5, xRef = 0.5;
-        double* states[] = {&x, &b.x1, &b.x2, &b.y1, &b.y2};
-        double* refStates[] = {&xRef, &ref.x1, &ref.x2, &ref.y1, &ref.y2};
-        *states[where] = bad;
-        *refStates[where] = 0.0;
-        const double y = b.Process(x);
-        ASSERT_TRUE(std::isfinite(y)) << where;
-        EXPECT_NEAR(y, ref.Process(xRef), 1e-12) << where;
-        for (int n = 100; n < 300; ++n)
-            EXPECT_NEAR(b.Process(in[n]), ref.Process(in[n]), 1e-12) << where << " at " << n;
-    }
+    ExpectNonFiniteRestartsFromZero(Make(2000.0, 9.0, 48000.0), Noise(300),
+                                    {{tv::test::kAtInput, kNaN},
+                                     {tv::test::kAtInput, -kInf},
+                                     {tv::test::kAtX1, kNaN},
+                                     {tv::test::kAtX2, kInf},
+                                     {tv::test::kAtY1, kNaN},
+                                     {tv::test::kAtY2, -kInf}});
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 #include <numbers>
 #include <utility>
 
+#include "modules/dsp/NonFiniteRecovery.h"
 #include "modules/dsp/ResonatorBand.h"
 #include "modules/dsp/SignalTools.h"
 #include "tuning/Pitch.h"
 
 namespace {
 
+using tv::test::ExpectNonFiniteRestartsFromZero;
 using tv::test::Noise;
 using tv::test::ToneGain;
 
@@ -155,26 +157,13 @@ TEST(ResonatorBand, ClearStateStopsTheRinging)
 // once and follows a band that saw 0 there.
 TEST(ResonatorBand, RecoversFromNonFiniteInputAndState)
 {
-    enum Where { Input, X1, X2, Y1, Y2 };
-    const std::pair<Where, double> cases[] = {{Input, kNaN}, {Input, kInf}, {X1, -kInf},
-                                              {X2, kNaN},    {Y1, kInf},    {Y2, kNaN}};
-    const std::vector<double> in = Noise(300);
-    for (const auto& [where, bad] : cases) {
-        ResonatorBand b = Tuned(48000.0, 10000);
-        for (int n = 0; n < 100; ++n)
-            b.Process(in[n]);
-        ResonatorBand ref = b;
-        double x = 0.5, xRef = 0.5;
-        double* states[] = {&x, &b.x1, &b.x2, &b.y1, &b.y2};
-        double* refStates[] = {&xRef, &ref.x1, &ref.x2, &ref.y1, &ref.y2};
-        *states[where] = bad;
-        *refStates[where] = 0.0;
-        const double y = b.Process(x);
-        ASSERT_TRUE(std::isfinite(y)) << where;
-        EXPECT_NEAR(y, ref.Process(xRef), 1e-12) << where;
-        for (int n = 100; n < 300; ++n)
-            EXPECT_NEAR(b.Process(in[n]), ref.Process(in[n]), 1e-12) << where << " at " << n;
-    }
+    ExpectNonFiniteRestartsFromZero(Tuned(48000.0, 10000), Noise(300),
+                                    {{tv::test::kAtInput, kNaN},
+                                     {tv::test::kAtInput, kInf},
+                                     {tv::test::kAtX1, -kInf},
+                                     {tv::test::kAtX2, kNaN},
+                                     {tv::test::kAtY1, kInf},
+                                     {tv::test::kAtY2, kNaN}});
 }
 
 } // namespace
