@@ -1,42 +1,24 @@
 #include "modules/modulators/Envelope2.h"
 
-#include <cmath>
-
 #include "core/ModuleDescriptor.h"
-#include "core/ModuleHost.h"
-#include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/ExpEnvelopeFields.h"
+#include "modules/dsp/GateChange.h"
+#include "modules/modulators/GatedEnvelopes.h"
 
-namespace {
-
-constexpr double kAttackTarget = 10.0 / 9.0;
-constexpr double kReleaseTarget = -1.0 / 9.0;
-
-// A level approaching its target by a fraction c of the distance. Steps too
-// small to matter are skipped: a level settling on 0 would otherwise end
-// stuck in denormal numbers, which cost a hundred times a normal step.
-void Approach(double& level, double target, double c)
-{
-    const double d = (target - level) * c;
-    if (d > 1e-30 || d < -1e-30)
-        level += d;
-}
-
-} // namespace
+// exp_env::Step moves the stages by ExpEnvelope's numbering.
+static_assert(Envelope2::kStageOff == std::int32_t{ExpEnvelope::kOff} &&
+              Envelope2::kStageAttack == std::int32_t{ExpEnvelope::kAttack});
 
 double Envelope2::Coefficient(double x) const
 {
-    return std::pow(10.0, 2.3 - 4.5 * x) * mRateFactor;
+    return ExpEnvelope::Coefficient(x, mRateFactor);
 }
 
 void Envelope2::SetSampleRate(double sampleRate)
 {
     mRateFactor = 2.302585092994046 / sampleRate;
-    for (int i = 0; i < kEnvelopes; ++i) {
-        mStage[i] = kStageOff;
-        mModPending[i] = 0.0;
-        mLastGate[i] = 0.0;
-    }
+    SilenceGatedEnvelopes(kEnvelopes, mStage, mModPending.data(), mLastGate);
 }
 
 void Envelope2::SetAttackTime(int i, double x)
@@ -95,20 +77,19 @@ void Envelope2::SetParam(unsigned idx, double value)
 void Envelope2::ControlTick(bool /*sounding*/)
 {
     for (int i = 0; i < kEnvelopes; ++i) {
-        if (!mGate[i] || *mGate[i] == mLastGate[i])
+        const GateChange change = WatchGate(mGate[i], mLastGate[i]);
+        if (change == GateChange::kNone)
             continue;
-        const double g = *mGate[i];
-        if (g > mLastGate[i]) {
+        if (change == GateChange::kRise) {
             mStage[i] = kStageAttack;
-            mTarget[i] = kAttackTarget;
+            mTarget[i] = ExpEnvelope::kAttackTarget;
             mCoefficient[i] = Coefficient(mAttack[i]);
             mLedFlag[i] = true;
-        } else if (g == 0.0) {
+        } else if (change == GateChange::kFall) {
             mStage[i] = kStageRelease;
-            mTarget[i] = kReleaseTarget;
+            mTarget[i] = ExpEnvelope::kReleaseTarget;
             mCoefficient[i] = Coefficient(mRelease[i]);
         }
-        mLastGate[i] = g;
         // Each changed gate moves the whole module on by one step at once.
         ProcessSample();
     }
@@ -118,48 +99,22 @@ void Envelope2::ProcessSample()
 {
     PublishMod();
     for (int i = 0; i < kEnvelopes; ++i) {
-        if (mStage[i] == kStageOff)
-            continue;
-        double& level = mModPending[i];
-        Approach(level, mTarget[i], mCoefficient[i]);
-        if (mStage[i] == kStageAttack) {
-            if (level >= 1.0) {
-                level = 1.0;
-                mStage[i] = kStageDecay;
-                mCoefficient[i] = Coefficient(mDecay[i]);
-                mTarget[i] = mSustain[i];
-            }
-        } else if (level <= 0.0) {
-            level = 0.0;
-            mStage[i] = kStageOff;
+        if (mStage[i] != kStageOff && exp_env::Step(mModPending[i], mStage[i], mTarget[i], mCoefficient[i])) {
+            mStage[i] = kStageDecay;
+            mCoefficient[i] = Coefficient(mDecay[i]);
+            mTarget[i] = mSustain[i];
         }
     }
 }
 
 void Envelope2::UpdateDisplay()
 {
-    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kEnvelopes)
-        return;
-    for (int i = 0; i < kEnvelopes; ++i) {
-        display->SetHidden(i, !(mLedFlag[i] && mGate[i]));
-        mLedFlag[i] = mLastGate[i] > 0.0;
-    }
+    ShowGateLeds(mHost, mDesc->slot, kEnvelopes, mGate, mLastGate, mLedFlag);
 }
 
 void DescribeEnvelope2(ModuleDescriptor& d)
 {
-    using enum Envelope2::Param;
-    d.ResetDescription();
-    d.type = 12;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.gateInputs = 2;
-    d.modOutputs = 2;
-    d.modOutputNames = {"A", "B"};
-    d.paramsUsed = kParamCount;
-    d.SetPortParams(kSignalGate, {kGateA, kGateB});
-    d.BuildNames();
+    DescribeGatedEnvelopes(d, 12, Envelope2::kEnvelopes, Envelope2::kParamCount);
 }
 
 void SetUpEnvelope2Params(int firstParam, ModuleHost& host)

@@ -1,9 +1,9 @@
 #include "modules/modulators/LinEnvelope.h"
 
 #include "core/ModuleDescriptor.h"
-#include "core/ModuleHost.h"
-#include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/GateChange.h"
+#include "modules/modulators/GatedEnvelopes.h"
 
 double LinEnvelope::Step(double h, double t) const
 {
@@ -14,11 +14,7 @@ double LinEnvelope::Step(double h, double t) const
 void LinEnvelope::SetSampleRate(double sampleRate)
 {
     mTimeScale = 10.0 * sampleRate;
-    for (int i = 0; i < kEnvelopes; ++i) {
-        mStage[i] = kStageOff;
-        mModPending[i] = 0.0;
-        mLastGate[i] = 0.0;
-    }
+    SilenceGatedEnvelopes(kEnvelopes, mStage, mModPending.data(), mLastGate);
 }
 
 void LinEnvelope::SetAttackTime(int i, double t)
@@ -78,19 +74,18 @@ void LinEnvelope::SetParam(unsigned idx, double value)
 void LinEnvelope::ControlTick(bool /*sounding*/)
 {
     for (int i = 0; i < kEnvelopes; ++i) {
-        if (!mGate[i] || *mGate[i] == mLastGate[i])
+        const GateChange change = WatchGate(mGate[i], mLastGate[i]);
+        if (change == GateChange::kNone)
             continue;
-        const double g = *mGate[i];
-        if (g > mLastGate[i]) {
+        if (change == GateChange::kRise) {
             // Always the slope of a full 0-to-1 ramp, from wherever the level is.
             mStage[i] = kStageAttack;
             mStep[i] = Step(1.0, mAttack[i]);
             mLedFlag[i] = true;
-        } else if (g == 0.0) {
+        } else if (change == GateChange::kFall) {
             mStage[i] = kStageRelease;
             mStep[i] = Step(0.0 - mModPending[i], mRelease[i]);
         }
-        mLastGate[i] = g;
         // Each changed gate moves the whole module on by one step at once.
         ProcessSample();
     }
@@ -133,28 +128,12 @@ void LinEnvelope::ProcessSample()
 
 void LinEnvelope::UpdateDisplay()
 {
-    SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kEnvelopes)
-        return;
-    for (int i = 0; i < kEnvelopes; ++i) {
-        display->SetHidden(i, !(mLedFlag[i] && mGate[i]));
-        mLedFlag[i] = mLastGate[i] > 0.0;
-    }
+    ShowGateLeds(mHost, mDesc->slot, kEnvelopes, mGate, mLastGate, mLedFlag);
 }
 
 void DescribeLinEnvelope(ModuleDescriptor& d)
 {
-    using enum LinEnvelope::Param;
-    d.ResetDescription();
-    d.type = 28;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.gateInputs = 2;
-    d.modOutputs = 2;
-    d.modOutputNames = {"A", "B"};
-    d.paramsUsed = kParamCount;
-    d.SetPortParams(kSignalGate, {kGateA, kGateB});
-    d.BuildNames();
+    DescribeGatedEnvelopes(d, 28, LinEnvelope::kEnvelopes, LinEnvelope::kParamCount);
 }
 
 void SetUpLinEnvelopeParams(int firstParam, ModuleHost& host)
