@@ -6,17 +6,10 @@
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/GateRise.h"
 #include "modules/dsp/SaturatingCast.h"
-
-namespace {
-
-const char* const kSixteenTexts[] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
-                                     "9", "10", "11", "12", "13", "14", "15", "16"};
-
-} // namespace
+#include "modules/sequencers/StepOutputs.h"
 
 void BeatSeq::SetParam(unsigned idx, double value)
 {
@@ -54,16 +47,12 @@ void BeatSeq::ControlTick(bool /*sounding*/)
     const bool resetRise = GateRises(mReset, mLastReset);
     const bool clockRise = GateRises(mClock, mLastClock); // no clock input: nothing steps
     const unsigned events = mMachine.Tick(resetRise, clockRise);
-    if (events & StepMachine::kClock)
-        mGatePending[kGateClock] = 1.0;
-    if (events & StepMachine::kClockDiv)
-        mGatePending[kGateClockDiv] = 1.0;
-    if (events & StepMachine::kClockLink)
-        mGatePending[kGateClockLink] = 1.0;
-    if (events & StepMachine::kReset)
-        mGatePending[kGateReset] = 1.0;
-    if (events & StepMachine::kStop)
-        mGatePending[kGateStop] = 1.0;
+    static constexpr StepEventGate kEventGates[] = {{StepMachine::kClock, kGateClock},
+                                                    {StepMachine::kClockDiv, kGateClockDiv},
+                                                    {StepMachine::kClockLink, kGateClockLink},
+                                                    {StepMachine::kReset, kGateReset},
+                                                    {StepMachine::kStop, kGateStop}};
+    PulseStepEvents(events, kEventGates, mGatePending);
     // The lines of the new step, or of the held last step at every divided
     // clock after the end without loop.
     if (events & (StepMachine::kNewStep | StepMachine::kStepped)) {
@@ -79,8 +68,7 @@ void BeatSeq::UpdateDisplay()
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
     if (!display || display->Count() != kMaxSteps)
         return;
-    for (int i = 0; i < kMaxSteps; ++i)
-        display->SetHidden(i, i != mMachine.CurrentStep());
+    ShowCurrentStep(*display, 0, kMaxSteps, mMachine.CurrentStep());
 }
 
 void DescribeBeatSeq(ModuleDescriptor& d)
@@ -105,10 +93,10 @@ void SetUpBeatSeqParams(int firstParam, ModuleHost& host)
     ParamBlock b(host, firstParam);
     b.Clear();
     b.Selector(kClock);
-    b.Enum(kDivider, 0, BeatSeq::kMaxSteps, kSixteenTexts);
+    b.Enum(kDivider, 0, BeatSeq::kMaxSteps, kStepNumberTexts);
     b.Selector(kReset);
     b.Bool(kLoop, true);
-    b.Enum(kSteps, BeatSeq::kMaxSteps - 1, BeatSeq::kMaxSteps, kSixteenTexts);
+    b.Enum(kSteps, BeatSeq::kMaxSteps - 1, BeatSeq::kMaxSteps, kStepNumberTexts);
     for (unsigned l = kPatternA; l < BeatSeq::kParamCount; ++l)
         b.Integer(l, 0.0, 0.0, 65536.0);
 }

@@ -6,16 +6,10 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/GateRise.h"
 #include "modules/dsp/SaturatingCast.h"
-
-namespace {
-
-const char* const kStepTexts[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
-
-} // namespace
+#include "modules/sequencers/StepOutputs.h"
 
 void Sequencer::SetParam(unsigned idx, double value)
 {
@@ -53,14 +47,11 @@ void Sequencer::ControlTick(bool /*sounding*/)
     const bool clockRise = GateRises(mClock, mLastClock); // no clock input: nothing steps
     const unsigned events = mMachine.Tick(resetRise, clockRise);
     const std::int32_t step = mMachine.CurrentStep();
-    if (events & StepMachine::kClock)
-        mGatePending[kGateClock] = 1.0;
-    if (events & StepMachine::kClockLink)
-        mGatePending[kGateClockLink] = 1.0;
-    if (events & StepMachine::kReset)
-        mGatePending[kGateReset] = 1.0;
-    if (events & StepMachine::kStop)
-        mGatePending[kGateStop] = 1.0;
+    static constexpr StepEventGate kEventGates[] = {{StepMachine::kClock, kGateClock},
+                                                    {StepMachine::kClockLink, kGateClockLink},
+                                                    {StepMachine::kReset, kGateReset},
+                                                    {StepMachine::kStop, kGateStop}};
+    PulseStepEvents(events, kEventGates, mGatePending);
     if (events & StepMachine::kNewStep)
         mGatePending[static_cast<std::size_t>(kGateStep1 + step)] = 1.0;
 
@@ -73,8 +64,7 @@ void Sequencer::UpdateDisplay()
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
     if (!display || display->Count() != kMaxSteps)
         return;
-    for (int i = 0; i < kMaxSteps; ++i)
-        display->SetHidden(i, i != mMachine.CurrentStep());
+    ShowCurrentStep(*display, 0, kMaxSteps, mMachine.CurrentStep());
 }
 
 void DescribeSequencer(ModuleDescriptor& d)
@@ -106,7 +96,7 @@ void SetUpSequencerParams(int firstParam, ModuleHost& host)
     b.Selector(kReset);
     b.Bool(kLoop, true);
     b.Selector(kStopInput);
-    b.Enum(kSteps, Sequencer::kMaxSteps - 1, Sequencer::kMaxSteps, kStepTexts);
+    b.Enum(kSteps, Sequencer::kMaxSteps - 1, Sequencer::kMaxSteps, kStepNumberTexts);
     // Shown x 12 (semitones at a pitch depth of one octave per unit), in steps of 0.001 there.
     for (unsigned i = kValue1; i < Sequencer::kParamCount; ++i)
         b.Double(i, 0.0, -1.0, 1.0, 1.0 / 12000.0, 1.0, DisplayTimes12);

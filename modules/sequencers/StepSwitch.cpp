@@ -6,16 +6,10 @@
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/GateRise.h"
 #include "modules/dsp/SaturatingCast.h"
-
-namespace {
-
-const char* const kEightTexts[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
-
-} // namespace
+#include "modules/sequencers/StepOutputs.h"
 
 StepSwitch::StepSwitch(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host, int inputKind)
     : Module(desc, voice, host), mInputKind(inputKind)
@@ -68,16 +62,12 @@ void StepSwitch::RunMachine()
         mClock.Hold(kExternalLedTicks);
 
     const std::int32_t step = mMachine.CurrentStep();
-    if (events & StepMachine::kClock)
-        mGatePending[kGateClock] = 1.0;
-    if (events & StepMachine::kClockDiv)
-        mGatePending[kGateClockDiv] = 1.0;
-    if (events & StepMachine::kClockLink)
-        mGatePending[kGateClockLink] = 1.0;
-    if (events & StepMachine::kReset)
-        mGatePending[kGateReset] = 1.0;
-    if (events & StepMachine::kStop)
-        mGatePending[kGateStop] = 1.0;
+    static constexpr StepEventGate kEventGates[] = {{StepMachine::kClock, kGateClock},
+                                                    {StepMachine::kClockDiv, kGateClockDiv},
+                                                    {StepMachine::kClockLink, kGateClockLink},
+                                                    {StepMachine::kReset, kGateReset},
+                                                    {StepMachine::kStop, kGateStop}};
+    PulseStepEvents(events, kEventGates, mGatePending);
     if (events & StepMachine::kNewStep) {
         mGatePending[static_cast<std::size_t>(kGateStep1 + step)] = 1.0;
         // Published at once, so modules later in this block see it; the next
@@ -92,8 +82,7 @@ void StepSwitch::UpdateDisplay()
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
     if (!display || display->Count() != kDisplayCount)
         return;
-    for (int i = 0; i < kMaxSteps; ++i)
-        display->SetHidden(kLedStep1 + i, i != mMachine.CurrentStep());
+    ShowCurrentStep(*display, kLedStep1, kMaxSteps, mMachine.CurrentStep());
     display->SetHidden(kLedClock, !mClock.LedOn());
 }
 
@@ -132,11 +121,11 @@ void SetUpStepSwitchParams(int firstParam, ModuleHost& host)
     b.Clear();
     b.Double(kRate, 5.5, 0.001, 100.0, 0.01, 4.0);
     b.Selector(kClock);
-    b.Enum(kDivider, 7, 8, kEightTexts);
+    b.Enum(kDivider, 7, 8, kStepNumberTexts);
     b.Selector(kReset);
     b.Bool(kLoop, true);
     b.Selector(kStopInput);
-    b.Enum(kSteps, 7, 8, kEightTexts);
+    b.Enum(kSteps, 7, 8, kStepNumberTexts);
     for (unsigned i = kInput1; i < StepSwitch::kParamCount; ++i)
         b.Selector(i);
 }
