@@ -9,45 +9,19 @@
 #include "core/ModuleDescriptor.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRig.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope2.h"
 
+using tv::test::Crossing;
+using tv::test::ExpCoef;
 using tv::test::ModuleRig;
+using tv::test::RunUntil;
+using tv::test::ToBlockStart;
 using P = Envelope2::Param;
 
 namespace {
 
 constexpr int kDualEnvelope = 12;
-
-// Fraction of the remaining distance covered per sample for a stage knob x.
-double Coef(double x, double rate)
-{
-    return std::pow(10.0, 2.3 - 4.5 * x) * std::log(10.0) / rate;
-}
-
-// Samples until a level starting at `from` and heading for `target` crosses
-// `edge`: the first n with target + (from - target)(1 - c)^n past the edge.
-long Crossing(double from, double target, double edge, double c)
-{
-    return static_cast<long>(std::ceil(std::log((edge - target) / (from - target)) / std::log1p(-c)));
-}
-
-void ToBlockStart(ModuleRig& rig)
-{
-    while (rig.SamplesRun() % rig.BlockLength() != 0)
-        rig.Step();
-}
-
-// Samples run until envelope i's published level satisfies done; -1 if never.
-template <typename Done>
-long RunUntil(ModuleRig& rig, int i, long limit, Done done)
-{
-    for (long n = 1; n <= limit; ++n) {
-        rig.Step();
-        if (done(rig.Output(kSignalMod, i)))
-            return n;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -93,7 +67,7 @@ TEST(Envelope2, StageLengthsFollowTheExponentialLaw)
         rig.SetParam(P::kDecayB, c.decay);
         rig.SetParam(P::kSustainB, c.sustain);
         rig.SetParam(P::kReleaseB, c.release);
-        const double ca = Coef(c.attack, c.rate), cd = Coef(c.decay, c.rate), cr = Coef(c.release, c.rate);
+        const double ca = ExpCoef(c.attack, c.rate), cd = ExpCoef(c.decay, c.rate), cr = ExpCoef(c.release, c.rate);
 
         // Attack: the level after k steps, then its length to 1. The rise's own
         // tick runs the first step, so the level published after n samples is
@@ -126,13 +100,13 @@ TEST(Envelope2, StageLengthsFollowTheExponentialLaw)
         EXPECT_NEAR(release, Crossing(held, -1.0 / 9.0, 0.0, cr), 1);
     }
     // Attack 0 is about 5 ms at any rate: 220 samples at 44.1 kHz, 480 at 96 kHz.
-    EXPECT_EQ(Crossing(0.0, 10.0 / 9.0, 1.0, Coef(0.0, 44100.0)), 220);
-    EXPECT_EQ(Crossing(0.0, 10.0 / 9.0, 1.0, Coef(0.0, 96000.0)), 480);
+    EXPECT_EQ(Crossing(0.0, 10.0 / 9.0, 1.0, ExpCoef(0.0, 44100.0)), 220);
+    EXPECT_EQ(Crossing(0.0, 10.0 / 9.0, 1.0, ExpCoef(0.0, 96000.0)), 480);
 }
 
 TEST(Envelope2, EnvelopesAreIndependentAndEachChangedGateStepsTheModule)
 {
-    const double c = Coef(0.3, 44100.0);
+    const double c = ExpCoef(0.3, 44100.0);
     const auto level = [&](int steps) { return 10.0 / 9.0 * (1.0 - std::pow(1.0 - c, steps)); };
 
     ModuleRig rig(kDualEnvelope);

@@ -11,43 +11,19 @@
 #include "core/ModuleDescriptor.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRig.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope4.h"
 
+using tv::test::Crossing;
+using tv::test::ExpCoef;
 using tv::test::ModuleRig;
+using tv::test::RunUntil;
+using tv::test::ToBlockStart;
 using P = Envelope4::Param;
 
 namespace {
 
 constexpr int kQuadEnvelope = 24;
-
-double Coef(double x, double rate)
-{
-    return std::pow(10.0, 2.3 - 4.5 * x) * std::log(10.0) / rate;
-}
-
-// Samples until a level starting at `from` and heading for `target` crosses
-// `edge`: the first n with target + (from - target)(1 - c)^n past the edge.
-long Crossing(double from, double target, double edge, double c)
-{
-    return static_cast<long>(std::ceil(std::log((edge - target) / (from - target)) / std::log1p(-c)));
-}
-
-void ToBlockStart(ModuleRig& rig)
-{
-    while (rig.SamplesRun() % rig.BlockLength() != 0)
-        rig.Step();
-}
-
-template <typename Done>
-long RunUntil(ModuleRig& rig, int i, long limit, Done done)
-{
-    for (long n = 1; n <= limit; ++n) {
-        rig.Step();
-        if (done(rig.Output(kSignalMod, i)))
-            return n;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -85,7 +61,7 @@ TEST(Envelope4, AttackAndHeldDecayFollowTheExponentialLaw)
         double& gate = rig.Connect(P::kGateA + c.env);
         rig.SetParam(P::kAttackA + c.env, c.attack);
         rig.SetParam(P::kDecayA + c.env, c.decay);
-        const double ca = Coef(c.attack, c.rate), cd = Coef(c.decay, c.rate);
+        const double ca = ExpCoef(c.attack, c.rate), cd = ExpCoef(c.decay, c.rate);
 
         ToBlockStart(rig);
         gate = 1.0;
@@ -122,7 +98,7 @@ TEST(Envelope4, AttackAndHeldDecayFollowTheExponentialLaw)
 TEST(Envelope4, ReleaseDuringTheAttackFallsAtTheDecayRate)
 {
     ModuleRig rig(kQuadEnvelope, 48000.0);
-    const double ca = Coef(0.5, 48000.0), cd = Coef(0.3, 48000.0);
+    const double ca = ExpCoef(0.5, 48000.0), cd = ExpCoef(0.3, 48000.0);
     double& gate = rig.Connect(P::kGateB);
     rig.SetParam(P::kAttackB, 0.5);
     rig.SetParam(P::kDecayB, 0.3);

@@ -8,49 +8,28 @@
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ModuleRig.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope.h"
 
+using tv::test::ExpCoef;
 using tv::test::ModuleRig;
+using tv::test::RunUntil;
+using tv::test::ToBlockStart;
 
 namespace {
 
 constexpr int kEnvelope = 37;
 
-// Fraction of the remaining distance covered per sample for a stage knob x.
-double Coef(double x, double sampleRate)
-{
-    return std::pow(10.0, 2.3 - 4.5 * x) * std::log(10.0) / sampleRate;
-}
-
 // Attack (0 toward 10/9) and release (1 toward -1/9) both end when
 // (1 - c)^n <= 1/10.
 double StageSamples(double x, double sampleRate)
 {
-    return std::ceil(std::log(0.1) / std::log1p(-Coef(x, sampleRate)));
+    return std::ceil(std::log(0.1) / std::log1p(-ExpCoef(x, sampleRate)));
 }
 
 double Level(ModuleRig& rig)
 {
     return rig.Output(kSignalMod, 0);
-}
-
-// Runs until the published level satisfies done (at most limit samples);
-// returns the number of samples run, -1 when it never does.
-long RunUntil(ModuleRig& rig, long limit, bool (*done)(double))
-{
-    for (long n = 1; n <= limit; ++n) {
-        rig.Step();
-        if (done(Level(rig)))
-            return n;
-    }
-    return -1;
-}
-
-// Advances to the start of the next control block, where gate changes are seen.
-void ToBlockStart(ModuleRig& rig)
-{
-    while (rig.SamplesRun() % rig.BlockLength() != 0)
-        rig.Step();
 }
 
 } // namespace
@@ -75,14 +54,14 @@ TEST(Envelope, StageLengthsFollowTheExponentialLaw)
         gate = 1.0;
         // The rise's own control tick runs the first step, so the level
         // published after n samples is the level after n steps.
-        const long attack = RunUntil(rig, limit, [](double v) { return v >= 1.0; });
+        const long attack = RunUntil(rig, 0, limit, [](double v) { return v >= 1.0; });
         EXPECT_NEAR(attack, expected, 1) << c.rate << " Hz, knob " << c.knob;
         rig.Run(3 * rig.BlockLength(), kSignalMod);
         EXPECT_EQ(Level(rig), 1.0);
 
         ToBlockStart(rig);
         gate = 0.0;
-        const long release = RunUntil(rig, limit, [](double v) { return v <= 0.0; });
+        const long release = RunUntil(rig, 0, limit, [](double v) { return v <= 0.0; });
         EXPECT_NEAR(release, expected, 1) << c.rate << " Hz, knob " << c.knob;
     }
     // Attack 0 takes 5 ms at any rate.
@@ -99,8 +78,8 @@ TEST(Envelope, DecayApproachesTheSustainLevel)
         rig.SetParam(8, 0.4); // sustain
         ToBlockStart(rig);
         gate = 1.0;
-        RunUntil(rig, 10000, [](double v) { return v >= 1.0; });
-        const double c = Coef(0.3, rate);
+        RunUntil(rig, 0, 10000, [](double v) { return v >= 1.0; });
+        const double c = ExpCoef(0.3, rate);
         for (int k = 1; k <= 2000; ++k) {
             rig.Step();
             ASSERT_NEAR(Level(rig), 0.4 + 0.6 * std::pow(1.0 - c, k), 1e-9) << rate << " Hz, step " << k;

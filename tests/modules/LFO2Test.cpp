@@ -11,18 +11,22 @@
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
 #include "core/TempoClock.h"
-#include "framework/IPlugBase.h"
 #include "modules/ModuleTestHost.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/modulators/LFO2.h"
 
+using tv::test::CounterAfterRestart;
+using tv::test::kRandomScale;
 using tv::test::ModuleTestHost;
+using tv::test::NextState;
+using tv::test::Period;
+using tv::test::StartClock;
 using P = LFO2::Param;
 
 namespace {
 
 constexpr int kDualLfo = 31;
 constexpr double kPi = 3.141592653589793;
-constexpr double kRandomScale = 4.6566129e-10;
 
 // The wave value at phase ph (-1..1).
 double Wave(int waveform, double ph)
@@ -43,11 +47,6 @@ double Wave(int waveform, double ph)
     }
 }
 
-long CounterAfterRestart(long k, long period)
-{
-    return k == 0 ? period : ((period - k) % period + period) % period;
-}
-
 // 1 - counter x phase step, the phase step being 2 / (period - 1).
 double Phase(long counter, long period)
 {
@@ -55,25 +54,11 @@ double Phase(long counter, long period)
     return ph > 1.0 ? ph - 1.0 : ph;
 }
 
-long Period(double rate, double sampleRate)
-{
-    return static_cast<long>(std::floor(sampleRate / rate + 0.5));
-}
-
-std::int32_t NextState(std::int32_t state)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(state) * 16807u);
-}
-
 // A Dual LFO at 48 kHz with both restarts connected.
 struct Lfo2 {
     Lfo2() : m(kDualLfo, 48000.0), restartA(m.Connect(P::kRestartA)), restartB(m.Connect(P::kRestartB)) {}
 
-    void ToBlockStart()
-    {
-        while (m.SamplesRun() % m.BlockLength() != 0)
-            m.Step();
-    }
+    void ToBlockStart() { tv::test::ToBlockStart(m); }
     // Restarts the chosen oscillators at one tick; element k of each returned
     // output is the k-th sample from the restart.
     std::vector<std::vector<double>> FromRestart(long n, bool a, bool b)
@@ -280,13 +265,7 @@ TEST(LFO2, OneSyncedOneFree)
     constexpr int kQuarter = 9;
     ModuleTestHost m(kDualLfo, 48000.0);
     const long B = m.BlockLength();
-    ITimeInfo info;
-    info.tempo = 120.0;
-    info.samplePos = 0.0;
-    info.ppqPos = 0.0;
-    m.Clock().SetTempo(info);
-    m.Clock().Restart();
-    m.RunClock(true);
+    StartClock(m, 120.0);
     m.SetParam(P::kWaveformA, LFO2::kSawUp);
     m.SetParam(P::kWaveformB, LFO2::kSawUp);
     m.SetParam(P::kRateA, 13.0);

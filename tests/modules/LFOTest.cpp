@@ -20,16 +20,21 @@
 #include "core/TempoClock.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/ModuleTestHost.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/modulators/LFO.h"
 
+using tv::test::CounterAfterRestart;
+using tv::test::kRandomScale;
 using tv::test::ModuleTestHost;
+using tv::test::NextState;
+using tv::test::Period;
+using tv::test::StartClock;
 using P = LFO::Param;
 
 namespace {
 
 constexpr int kLfoType = 13;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRandomScale = 4.6566129e-10;
 
 // The wave value at phase ph with shape s.
 double Wave(int waveform, double s, double ph)
@@ -54,13 +59,6 @@ double Wave(int waveform, double s, double ph)
     }
 }
 
-// Samples left in the cycle k samples after a restart (the restart sample
-// itself counts the full period).
-long CounterAfterRestart(long k, long period)
-{
-    return k == 0 ? period : ((period - k) % period + period) % period;
-}
-
 // 1 - counter x phase step + offset, wrapped when above 1; the phase step is
 // 1 / (period - 1).
 double Phase(long counter, long period, double offset)
@@ -69,26 +67,11 @@ double Phase(long counter, long period, double offset)
     return ph > 1.0 ? ph - 1.0 : ph;
 }
 
-long Period(double rate, double sampleRate)
-{
-    return static_cast<long>(std::floor(sampleRate / rate + 0.5));
-}
-
-// Sequence member after `state`.
-std::int32_t NextState(std::int32_t state)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(state) * 16807u);
-}
-
 // An LFO run through the module host with its restart input connected.
 struct Lfo {
     explicit Lfo(double sampleRate = 48000.0) : m(kLfoType, sampleRate), restart(m.Connect(P::kRestart)) {}
 
-    void ToBlockStart()
-    {
-        while (m.SamplesRun() % m.BlockLength() != 0)
-            m.Step();
-    }
+    void ToBlockStart() { tv::test::ToBlockStart(m); }
     // Restarts at the next block start; element k of the result is output
     // `index` of the k-th sample from the restart (k = 0: the restart sample).
     std::vector<double> FromRestart(long n, int index = 0)
@@ -417,13 +400,7 @@ TEST(LFO, SyncedToADivisionOfTheClock)
     constexpr int kDivision = 14;
     ModuleTestHost m(kLfoType, 48000.0);
     const long B = m.BlockLength();
-    ITimeInfo info;
-    info.tempo = 100.0;
-    info.samplePos = 0.0;
-    info.ppqPos = 0.0;
-    m.Clock().SetTempo(info);
-    m.Clock().Restart();
-    m.RunClock(true);
+    StartClock(m, 100.0);
     double& restart = m.Connect(P::kRestart);
     double& rateMod = m.Connect(P::kRateMod);
     m.SetParam(P::kWaveform, LFO::kTrapezoid);
@@ -477,13 +454,7 @@ TEST(LFO, SyncedCounterKeepsItsRangeAtSlowTempoAndHighRate)
     // "4/1" at 20 beats per minute and 192 kHz: 9216000 samples, times 2 x
     // 192 per block is beyond 32 bits.
     ModuleTestHost m(kLfoType, 192000.0);
-    ITimeInfo info;
-    info.tempo = 20.0;
-    info.samplePos = 0.0;
-    info.ppqPos = 0.0;
-    m.Clock().SetTempo(info);
-    m.Clock().Restart();
-    m.RunClock(true);
+    StartClock(m, 20.0);
     m.SetParam(P::kWaveform, LFO::kTrapezoid);
     m.SetParam(P::kShape, 1.0);
     m.SetParam(P::kTempoSync, 1.0);

@@ -11,31 +11,17 @@
 #include "core/ModuleDescriptor.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRig.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/modulators/LinEnvelope.h"
 
 using tv::test::ModuleRig;
+using tv::test::RunUntil;
+using tv::test::ToBlockStart;
 using P = LinEnvelope::Param;
 
 namespace {
 
 constexpr int kLinEnvelope = 28;
-
-void ToBlockStart(ModuleRig& rig)
-{
-    while (rig.SamplesRun() % rig.BlockLength() != 0)
-        rig.Step();
-}
-
-template <typename Done>
-long RunUntil(ModuleRig& rig, int i, long limit, Done done)
-{
-    for (long n = 1; n <= limit; ++n) {
-        rig.Step();
-        if (done(rig.Output(kSignalMod, i)))
-            return n;
-    }
-    return -1;
-}
 
 } // namespace
 

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "modules/ModuleTestHost.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/dsp/RandomSequence.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
 #include "modules/modulators/SHNoise.h"
 
+using tv::test::kRandomScale;
 using tv::test::ModuleTestHost;
-
-namespace {
-
-constexpr double kScale = 4.6566129e-10;
-
-} // namespace
 
 TEST(ModulatorRandom, FirstValuesOfAFreshProcess)
 {
@@ -30,15 +26,15 @@ TEST(ModulatorRandom, FirstValuesOfAFreshProcess)
     ModuleTestHost lfo(13, 48000.0);
     lfo.SetParam(LFO::kWaveform, LFO::kRandom);
     lfo.Run(3, kSignalMod, 0);
-    EXPECT_EQ(lfo.Output(kSignalMod, 0), 16807 * kScale);
+    EXPECT_EQ(lfo.Output(kSignalMod, 0), 16807 * kRandomScale);
 
     // The Dual LFO has a sequence of its own: A takes the first value, B the next.
     ModuleTestHost dual(31, 48000.0);
     dual.SetParam(LFO2::kWaveformA, LFO2::kRandom);
     dual.SetParam(LFO2::kWaveformB, LFO2::kRandom);
     dual.Run(3, kSignalMod, 0);
-    EXPECT_EQ(dual.Output(kSignalMod, 0), 16807 * kScale);
-    EXPECT_EQ(dual.Output(kSignalMod, 2), 282475249 * kScale);
+    EXPECT_EQ(dual.Output(kSignalMod, 0), 16807 * kRandomScale);
+    EXPECT_EQ(dual.Output(kSignalMod, 2), 282475249 * kRandomScale);
 
     // So has the Sample + Hold: white takes the first draw, the pink filter
     // (from rest) the second.
@@ -46,15 +42,15 @@ TEST(ModulatorRandom, FirstValuesOfAFreshProcess)
     sh.SetParam(SHNoise::kWhiteLevel, 1.0);
     sh.SetParam(SHNoise::kPinkLevel, 1.0);
     sh.Run(2, kSignalAudio, 0);
-    EXPECT_EQ(sh.Output(kSignalAudio, 0), 16807 * kScale);
-    EXPECT_NEAR(sh.Output(kSignalAudio, 1), 282475249 * kScale * (0.099046 + 0.2965164 + 1.0526913 + 0.1848) * 0.25,
-                1e-16);
+    EXPECT_EQ(sh.Output(kSignalAudio, 0), 16807 * kRandomScale);
+    EXPECT_NEAR(sh.Output(kSignalAudio, 1),
+                282475249 * kRandomScale * (0.099046 + 0.2965164 + 1.0526913 + 0.1848) * 0.25, 1e-16);
     sh.Run(1, kSignalAudio, 0);
-    EXPECT_EQ(sh.Output(kSignalAudio, 0), 1622647863 * kScale);
+    EXPECT_EQ(sh.Output(kSignalAudio, 0), 1622647863 * kRandomScale);
 
     // The LFO's own sequence went on untouched: its next wrap draws the second value.
     lfo.Run(8727, kSignalMod, 0); // one cycle at 5.5 Hz
-    EXPECT_EQ(lfo.Output(kSignalMod, 0), 282475249 * kScale);
+    EXPECT_EQ(lfo.Output(kSignalMod, 0), 282475249 * kRandomScale);
 }
 
 TEST(ModulatorRandom, ConcurrentStepsAreNeitherLostNorTorn)

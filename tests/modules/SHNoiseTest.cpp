@@ -14,20 +14,17 @@
 #include "core/ModuleDescriptor.h"
 #include "host/Analysis.h"
 #include "modules/ModuleTestHost.h"
+#include "modules/ModulatorTestTools.h"
 #include "modules/modulators/SHNoise.h"
 
+using tv::test::kRandomScale;
 using tv::test::ModuleTestHost;
+using tv::test::NextState;
 using P = SHNoise::Param;
 
 namespace {
 
 constexpr int kSampleHold = 14;
-constexpr double kRandomScale = 4.6566129e-10;
-
-std::int32_t NextState(std::int32_t state)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(state) * 16807u);
-}
 
 std::int32_t StateOf(double value)
 {
