@@ -6,6 +6,7 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/GateChange.h"
 
 namespace {
 
@@ -107,25 +108,15 @@ void Envelope::ControlTick(bool /*sounding*/)
         break;
     }
 
-    bool changed = false, rose = false, fell = false;
-    const auto watch = [&](const double* gate, double& last) {
-        if (!gate || *gate == last)
-            return;
-        changed = true;
-        if (*gate > last)
-            rose = true;
-        else if (*gate == 0.0)
-            fell = true;
-        last = *gate;
-    };
-    watch(mGateA, mLastGateA);
-    watch(mGateB, mLastGateB);
-    if (!changed)
+    // Either gate rising triggers, either falling to 0 releases.
+    const GateChange a = WatchGate(mGateA, mLastGateA);
+    const GateChange b = WatchGate(mGateB, mLastGateB);
+    if (a == GateChange::kNone && b == GateChange::kNone)
         return;
-    if (rose) {
+    if (a == GateChange::kRise || b == GateChange::kRise) {
         mLedFlag = true;
         mEnv.Attack(Coefficient(mEffAttack));
-    } else if (fell) {
+    } else if (a == GateChange::kFall || b == GateChange::kFall) {
         mEnv.Release(Coefficient(mEffRelease));
     }
     ProcessSample();
