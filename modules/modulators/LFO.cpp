@@ -66,15 +66,20 @@ void LFO::SetRate()
         if (std::isnan(m)) // a NaN modulation (or 0 x inf) leaves the rate unmodulated
             m = 0.0;
     }
-    const double r = std::clamp(mRate + m, kMinRate, kMaxRate);
-    const std::int64_t p = SaturatingInt32(std::floor(mSampleRate / (r == r ? r : kMinRate) + 0.5));
-    if (p > 0 && mPeriod > 0 && mCounter < mPeriod)
-        mCounter = SaturatingInt32(
-            std::trunc(static_cast<double>(p) / static_cast<double>(mPeriod) * static_cast<double>(mCounter)));
+    Retune(mSampleRate, mRate + m, mCounter, mPeriod);
+    mPhaseStep = 1.0 / static_cast<double>(mPeriod - 1);
+}
+
+void LFO::Retune(double sampleRate, double rate, std::int64_t& counter, std::int64_t& period)
+{
+    const double r = std::clamp(rate, kMinRate, kMaxRate);
+    const std::int64_t p = SaturatingInt32(std::floor(sampleRate / (r == r ? r : kMinRate) + 0.5));
+    if (p > 0 && period > 0 && counter < period)
+        counter = SaturatingInt32(
+            std::trunc(static_cast<double>(p) / static_cast<double>(period) * static_cast<double>(counter)));
     else
-        mCounter = 0;
-    mPeriod = p;
-    mPhaseStep = 1.0 / static_cast<double>(p - 1);
+        counter = 0;
+    period = p;
 }
 
 double LFO::PhaseFromCounter() const
@@ -205,12 +210,7 @@ void LFO::ProcessSample()
         break;
     }
 
-    double a = mLevel;
-    if (mLevelMod) {
-        const double u = *mLevelMod;
-        const double d = mLevelModDepth;
-        a = d < 0.0 ? mLevel * (1.0 + d * u) : mLevel * (1.0 + d * (u - 1.0));
-    }
+    const double a = ModulatedLevel(mLevel, mLevelModDepth, mLevelMod);
 
     if (--mCounter < 0)
         mCounter = mSynced ? 0 : mPeriod - 1;

@@ -57,6 +57,18 @@ public:
     // The cycle position after a silent block of `blockLength` samples, as
     // sounding samples would have left it.
     static std::int64_t SkipBlock(std::int64_t counter, std::int64_t period, int blockLength, bool synced);
+    // The period of a free-running cycle at `rate` Hz (clamped to the range,
+    // a NaN read as the minimum), the counter keeping its place in the cycle.
+    static void Retune(double sampleRate, double rate, std::int64_t& counter, std::int64_t& period);
+    // The level knob after its modulation (null: the knob alone): a negative
+    // depth scales it by 1 + depth x mod, a positive one by 1 + depth x (mod - 1).
+    static double ModulatedLevel(double level, double depth, const double* mod)
+    {
+        if (!mod)
+            return level;
+        const double u = *mod;
+        return depth < 0.0 ? level * (1.0 + depth * u) : level * (1.0 + depth * (u - 1.0));
+    }
 
 private:
     double PhaseFromCounter() const;

@@ -31,17 +31,8 @@ void LFO2::SetRate(int i)
 {
     if (mSynced[i])
         return;
-    double r = std::clamp(mRate[i], LFO::kMinRate, LFO::kMaxRate);
-    if (r != r)
-        r = LFO::kMinRate;
-    const std::int64_t p = SaturatingInt32(std::floor(mSampleRate / r + 0.5));
-    if (p > 0 && mPeriod[i] > 0 && mCounter[i] < mPeriod[i])
-        mCounter[i] = SaturatingInt32(
-            std::trunc(static_cast<double>(p) / static_cast<double>(mPeriod[i]) * static_cast<double>(mCounter[i])));
-    else
-        mCounter[i] = 0;
-    mPeriod[i] = p;
-    mPhaseStep[i] = 2.0 / static_cast<double>(p - 1);
+    LFO::Retune(mSampleRate, mRate[i], mCounter[i], mPeriod[i]);
+    mPhaseStep[i] = 2.0 / static_cast<double>(mPeriod[i] - 1);
 }
 
 double LFO2::PhaseFromCounter(int i) const
@@ -154,12 +145,7 @@ void LFO2::ProcessSample()
             break;
         }
 
-        double a = mLevel[i];
-        if (mLevelMod[i]) {
-            const double u = *mLevelMod[i];
-            const double d = mLevelModDepth[i];
-            a = d < 0.0 ? mLevel[i] * (1.0 + d * u) : mLevel[i] * (1.0 + d * (u - 1.0));
-        }
+        const double a = LFO::ModulatedLevel(mLevel[i], mLevelModDepth[i], mLevelMod[i]);
 
         if (--mCounter[i] < 0)
             mCounter[i] = mSynced[i] ? 0 : mPeriod[i] - 1;
