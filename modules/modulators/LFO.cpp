@@ -9,6 +9,7 @@
 #include "core/SlotDisplay.h"
 #include "core/TempoClock.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/GateRise.h"
 #include "modules/dsp/RandomSequence.h"
 #include "modules/dsp/SaturatingCast.h"
 
@@ -153,12 +154,8 @@ void LFO::ControlTick(bool sounding)
             LockToDivision(mHost->Clock(), mDivision, mBlockLength, mCounter, mPeriod);
         mPhaseStep = 1.0 / static_cast<double>(mPeriod - 1);
     } else {
-        if (mRestart) {
-            const double v = *mRestart;
-            if (v > mLastRestart)
-                mCounter = mPeriod; // the next sample lies just before the offset
-            mLastRestart = v;
-        }
+        if (GateRises(mRestart, mLastRestart))
+            mCounter = mPeriod; // the next sample lies just before the offset
         if (mRateMod)
             SetRate();
     }

@@ -8,6 +8,7 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/GateRise.h"
 #include "modules/dsp/RandomSequence.h"
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/modulators/LFO.h"
@@ -97,11 +98,8 @@ void LFO2::ControlTick(bool sounding)
             if (mHost)
                 LFO::LockToDivision(mHost->Clock(), mDivision[i], mBlockLength, mCounter[i], mPeriod[i]);
             mPhaseStep[i] = 2.0 / static_cast<double>(mPeriod[i] - 1);
-        } else if (mRestart[i]) {
-            const double v = *mRestart[i];
-            if (v > mLastRestart[i])
-                mCounter[i] = mPeriod[i];
-            mLastRestart[i] = v;
+        } else if (GateRises(mRestart[i], mLastRestart[i])) {
+            mCounter[i] = mPeriod[i];
         }
         if (!sounding) {
             mPhase[i] = PhaseFromCounter(i);

@@ -61,9 +61,10 @@ struct Lfo2 {
     void ToBlockStart() { tv::test::ToBlockStart(m); }
     // Restarts the chosen oscillators at one tick; element k of each returned
     // output is the k-th sample from the restart.
-    std::vector<std::vector<double>> FromRestart(long n, bool a, bool b)
+    // `low` is what the gates read at the tick before.
+    std::vector<std::vector<double>> FromRestart(long n, bool a, bool b, double low = 0.0)
     {
-        restartA = restartB = 0.0;
+        restartA = restartB = low;
         ToBlockStart();
         m.Step();
         ToBlockStart();
@@ -168,6 +169,12 @@ TEST(LFO2, EveryWaveformAtKnownPhases)
     EXPECT_NEAR(Wave(LFO2::kSine, -1.0), 0.0, 1e-15);
     EXPECT_GT(Wave(LFO2::kSine, -0.9), 0.0);
     EXPECT_EQ(Wave(LFO2::kTriangle, 0.0), 1.0);
+}
+
+TEST(LFO2, ANaNOnTheRestartGatesDoesNotHideTheNextRise)
+{
+    Lfo2 clean, afterNaN;
+    EXPECT_EQ(afterNaN.FromRestart(1000, true, true, std::nan("")), clean.FromRestart(1000, true, true));
 }
 
 TEST(LFO2, RestartKeepsBothInPhaseAndRandomDrawsAThenB)

@@ -74,9 +74,10 @@ struct Lfo {
     void ToBlockStart() { tv::test::ToBlockStart(m); }
     // Restarts at the next block start; element k of the result is output
     // `index` of the k-th sample from the restart (k = 0: the restart sample).
-    std::vector<double> FromRestart(long n, int index = 0)
+    // `low` is what the gate reads at the tick before.
+    std::vector<double> FromRestart(long n, int index = 0, double low = 0.0)
     {
-        restart = 0.0; // a tick sees the gate low first
+        restart = low; // a tick sees the gate low first
         ToBlockStart();
         m.Step();
         ToBlockStart();
@@ -267,6 +268,12 @@ TEST(LFO, PhaseOffsetStartsTheCycleLaterAndWidensTheGate)
         ++ticks;
     }
     EXPECT_NEAR(static_cast<double>(high) / ticks, 0.625, 0.003);
+}
+
+TEST(LFO, ANaNOnTheRestartGateDoesNotHideTheNextRise)
+{
+    Lfo clean, afterNaN;
+    EXPECT_EQ(afterNaN.FromRestart(1000, 0, std::nan("")), clean.FromRestart(1000));
 }
 
 TEST(LFO, RandomDrawsAtWrapsAndRestartsFromOneSequence)
