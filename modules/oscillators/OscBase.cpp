@@ -1,7 +1,6 @@
 #include "modules/oscillators/OscBase.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
@@ -44,23 +43,7 @@ double OscBase::NoiseSample(double mix)
 
 std::int32_t OscBase::PitchIndex() const
 {
-    double sum = static_cast<double>(mPitch ? *mPitch : 0) + static_cast<double>(mPitchOffset);
-    if (mPitchMod1)
-        sum += mPitchMod1Depth * *mPitchMod1;
-    if (mPitchMod2)
-        sum += mPitchMod2Depth * *mPitchMod2;
-    return SaturatingInt32(sum);
-}
-
-std::uint32_t OscBase::PhaseOfCycles(double cycles)
-{
-    const double x = std::floor(cycles * 268435456.0);
-    if (!std::isfinite(x))
-        return 0;
-    double r = std::fmod(x, 268435456.0);
-    if (r < 0.0)
-        r += 268435456.0;
-    return static_cast<std::uint32_t>(r);
+    return SaturatingInt32(mTuning.Sum(mPitch));
 }
 
 // Built for the engine's rate at reset, not on the audio thread.

@@ -7,6 +7,7 @@
 
 #include "core/Module.h"
 #include "modules/dsp/OscTables.h"
+#include "modules/oscillators/OscTuning.h"
 
 class OscBase : public Module {
 public:
@@ -25,23 +26,19 @@ protected:
     static const double* ChooseTable(int wave, std::int32_t increment);
     // One noise value, white (mix 0) to pink (mix 1).
     double NoiseSample(double mix);
-    // trunc(pitch + pitch offset + depth 1 x modulation 1 + depth 2 x modulation 2),
-    // unconnected modulations counting 0.
+    // trunc(pitch + tuning + the pitch modulations).
     std::int32_t PitchIndex() const;
-    // floor(cycles x 2^28) brought into one cycle; 0 when not finite.
-    static std::uint32_t PhaseOfCycles(double cycles);
+    // ResolveInput for the shared parameter runs' SetParam.
+    auto InputResolver() const
+    {
+        return [this](double position, int kind) { return ResolveInput(position, kind); };
+    }
 
     std::shared_ptr<const osc::IncrementTable> mIncrements;
     const int* mPitch = nullptr;
-    const double* mPitchMod1 = nullptr;
-    double mPitchMod1Depth = 0.0;
-    const double* mPitchMod2 = nullptr;
-    double mPitchMod2Depth = 0.0;
+    OscTuning mTuning;
     std::int32_t mWave = 0;
-    std::int32_t mCoarse = 0;
-    std::int32_t mFine = 0;
     const double* mTable = nullptr; // none until the first control tick
-    std::int32_t mPitchOffset = 0;  // coarse x 128 + fine
     std::uint32_t mPhase = 0;
     std::uint32_t mSecondPhase = 0;
     std::int32_t mIncrement = 0;

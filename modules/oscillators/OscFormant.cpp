@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
@@ -14,6 +13,9 @@
 #include "modules/dsp/SaturatingCast.h"
 
 using namespace osc;
+
+static_assert(OscTuning::IsRun(OscFormant::kCoarse, OscFormant::kFine, OscFormant::kPitchMod1Depth,
+                               OscFormant::kPitchMod1, OscFormant::kPitchMod2Depth, OscFormant::kPitchMod2));
 
 namespace {
 
@@ -96,24 +98,12 @@ void OscFormant::SetParam(unsigned idx, double value)
         mFormantModB = ResolveInput(value, kSignalMod);
         break;
     case kCoarse:
-        mCoarse = SaturatingInt32(std::round(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kFine:
-        mFine = SaturatingInt32(std::round(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kPitchMod1Depth:
-        mPitchMod1Depth = value;
-        break;
     case kPitchMod1:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kPitchMod2Depth:
-        mPitchMod2Depth = value;
-        break;
     case kPitchMod2:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mTuning.SetParam(idx - kCoarse, value, InputResolver(), OscTuning::Rounding::kNearest);
         break;
     default:
         break;
@@ -125,11 +115,7 @@ void OscFormant::SetParam(unsigned idx, double value)
 // where it is.
 void OscFormant::ControlTick(bool /*sounding*/)
 {
-    double pitch = static_cast<double>(mPitch ? *mPitch : 0) + static_cast<double>(mPitchOffset);
-    if (mPitchMod1)
-        pitch += mPitchMod1Depth * *mPitchMod1;
-    if (mPitchMod2)
-        pitch += mPitchMod2Depth * *mPitchMod2;
+    const double pitch = mTuning.Sum(mPitch);
     mPitchStep = pitch == pitch ? (LimitTarget(pitch) - mCurrentPitch) * mGlideFactor : 0.0;
 
     const double modA = mFormantModA ? *mFormantModA : 0.0;
@@ -239,10 +225,5 @@ void SetUpOscFormantParams(int firstParam, ModuleHost& host)
     b.Selector(kFormantModA);
     b.Double(kFormantModBDepth, 0.0, -1.0, 1.0, 0.01);
     b.Selector(kFormantModB);
-    b.Integer(kCoarse, 0.0, -24.0, 24.0);
-    b.Integer(kFine, 0.0, -128.0, 128.0, DisplayPercentOf128);
-    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod1);
-    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod2);
+    OscTuning::SetUp(b, kCoarse);
 }

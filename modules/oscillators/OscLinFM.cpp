@@ -2,12 +2,15 @@
 
 #include <cmath>
 
-#include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/SaturatingCast.h"
 
 using namespace osc;
+
+static_assert(OscTuning::IsRun(OscLinFM::kCoarse, OscLinFM::kFine, OscLinFM::kPitchMod1Depth, OscLinFM::kPitchMod1,
+                               OscLinFM::kPitchMod2Depth, OscLinFM::kPitchMod2));
+static_assert(OscRestart::IsRun(OscLinFM::kSyncIn, OscLinFM::kStartPhase, OscLinFM::kPhaseMod, OscLinFM::kGate));
 
 namespace {
 
@@ -32,7 +35,7 @@ void OscLinFM::SetSampleRate(double sampleRate)
     OscBase::SetSampleRate(sampleRate);
     // The states are kept: the filter carries on across a rate change.
     mFmFilter.SetCoefficients(kFmCutoff, 0.0, sampleRate);
-    mLastGate = 0.0;
+    mRestart.lastGate = 0.0;
 }
 
 void OscLinFM::SetParam(unsigned idx, double value)
@@ -54,36 +57,18 @@ void OscLinFM::SetParam(unsigned idx, double value)
         mFmDepthMod = ResolveInput(value, kSignalMod);
         break;
     case kCoarse:
-        mCoarse = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kFine:
-        mFine = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kPitchMod1Depth:
-        mPitchMod1Depth = value;
-        break;
     case kPitchMod1:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kPitchMod2Depth:
-        mPitchMod2Depth = value;
-        break;
     case kPitchMod2:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mTuning.SetParam(idx - kCoarse, value, InputResolver());
         break;
     case kSyncIn:
-        mSyncIn = ResolveInput(value, kSignalSync);
-        break;
     case kStartPhase:
-        mStartPhase = value;
-        break;
     case kPhaseMod:
-        mPhaseMod = ResolveInput(value, kSignalMod);
-        break;
     case kGate:
-        mGate = ResolveInput(value, kSignalGate);
+        mRestart.SetParam(idx - kSyncIn, value, InputResolver());
         break;
     default:
         break;
@@ -97,14 +82,7 @@ void OscLinFM::ControlTick(bool sounding)
     mIncrement = IncrementFor(PitchIndex());
     mSecondPhase = mWave == kSquare ? (mPhase - kHalfRange) & kPhaseMask : mPhase;
     mTable = ChooseTable(mWave, mIncrement);
-
-    if (mGate) {
-        const double g = *mGate;
-        if (g > mLastGate)
-            mResetPending = true;
-        mLastGate = g;
-        mResetPhase = PhaseOfCycles(mPhaseMod ? mStartPhase + *mPhaseMod : mStartPhase);
-    }
+    mRestart.Tick();
 
     // Kept while the input is unconnected; an infinite modulation gives no FM
     // rather than an offset that would stay non-finite for a block.
@@ -126,14 +104,7 @@ void OscLinFM::ProcessSample()
     mAudioOut[0] = mAudioPending[0];
     mSyncOut[0] = mSyncPending[0];
 
-    if (mSyncIn && *mSyncIn > 0.0) {
-        mSecondPhase = (mSecondPhase - mPhase) & kPhaseMask;
-        mPhase = 0;
-    } else if (mResetPending) {
-        mSecondPhase = (mSecondPhase - mPhase + mResetPhase) & kPhaseMask;
-        mPhase = mResetPhase;
-        mResetPending = false;
-    }
+    mRestart.Apply(mPhase, mSecondPhase);
 
     // The modulation moves only the read points: the accumulator, the sync
     // output and the restarts follow the unmodulated cycle.
@@ -149,16 +120,7 @@ void OscLinFM::ProcessSample()
         mAudioPending[0] = t[p >> kTableShift] - t[q >> kTableShift];
     else
         mAudioPending[0] = 1.5 * t[p >> kTableShift];
-
-    const std::uint32_t next = mPhase + static_cast<std::uint32_t>(mIncrement);
-    if (next >= kPhaseRange) {
-        mPhase = next & kPhaseMask;
-        mSyncPending[0] = 1.0;
-    } else {
-        mPhase = next;
-        mSyncPending[0] = 0.0;
-    }
-    mSecondPhase = (mSecondPhase + static_cast<std::uint32_t>(mIncrement)) & kPhaseMask;
+    mSyncPending[0] = AdvancePhases(mPhase, mSecondPhase, mIncrement);
 }
 
 void DescribeOscLinFM(ModuleDescriptor& desc)
@@ -194,14 +156,6 @@ void SetUpOscLinFMParams(int firstParam, ModuleHost& host)
     b.Selector(kFmIn);
     b.Double(kFmDepthModDepth, 0.0, 0.0, 1.0, 0.01);
     b.Selector(kFmDepthMod);
-    b.Integer(kCoarse, 0.0, -24.0, 24.0);
-    b.Integer(kFine, 0.0, -128.0, 128.0, DisplayPercentOf128);
-    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod1);
-    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod2);
-    b.Selector(kSyncIn);
-    b.Double(kStartPhase, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);
-    b.Selector(kPhaseMod);
-    b.Selector(kGate);
+    OscTuning::SetUp(b, kCoarse);
+    OscRestart::SetUp(b, kSyncIn);
 }

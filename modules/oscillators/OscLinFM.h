@@ -8,6 +8,7 @@
 
 #include "modules/dsp/ZdfLowPass4.h"
 #include "modules/oscillators/OscBase.h"
+#include "modules/oscillators/OscRestart.h"
 
 class OscLinFM : public OscBase {
 public:
@@ -49,14 +50,8 @@ private:
     double mFmDepth = 0.0;
     const double* mFmDepthMod = nullptr;
     double mFmDepthModDepth = 0.0;
-    double mStartPhase = 0.0; // 0..1 of a cycle
-    const double* mSyncIn = nullptr;
-    const double* mPhaseMod = nullptr;
-    const double* mGate = nullptr;
-    std::uint32_t mResetPhase = 0;
     double mFmAmount = 0.0; // phase offset per unit of filtered input
-    double mLastGate = 0.0;
-    bool mResetPending = false;
+    OscRestart mRestart;
 };
 
 void DescribeOscLinFM(ModuleDescriptor& desc);

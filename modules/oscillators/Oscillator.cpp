@@ -3,11 +3,17 @@
 #include <cmath>
 
 #include "core/ModuleDescriptor.h"
-#include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/OscReadPoints.h"
 #include "modules/dsp/SaturatingCast.h"
 
 using namespace osc;
+
+static_assert(OscTuning::IsRun(Oscillator::kCoarse, Oscillator::kFine, Oscillator::kPitchMod1Depth,
+                               Oscillator::kPitchMod1, Oscillator::kPitchMod2Depth, Oscillator::kPitchMod2));
+static_assert(OscRestart::IsRun(Oscillator::kSyncIn, Oscillator::kStartPhase, Oscillator::kPhaseMod,
+                                Oscillator::kGate));
+static_assert(Oscillator::kPulse == kWavePulse && Oscillator::kTriangle == kWaveTriangle);
 
 Oscillator::Oscillator(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : OscBase(desc, voice, host) {}
 
@@ -27,36 +33,18 @@ void Oscillator::SetParam(unsigned idx, double value)
         mWidthMod = ResolveInput(value, kSignalMod);
         break;
     case kCoarse:
-        mCoarse = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kFine:
-        mFine = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kPitchMod1Depth:
-        mPitchMod1Depth = value;
-        break;
     case kPitchMod1:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kPitchMod2Depth:
-        mPitchMod2Depth = value;
-        break;
     case kPitchMod2:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mTuning.SetParam(idx - kCoarse, value, InputResolver());
         break;
     case kSyncIn:
-        mSyncIn = ResolveInput(value, kSignalSync);
-        break;
     case kStartPhase:
-        mStartPhase = value;
-        break;
     case kPhaseMod:
-        mPhaseMod = ResolveInput(value, kSignalMod);
-        break;
     case kGate:
-        mGate = ResolveInput(value, kSignalGate);
+        mRestart.SetParam(idx - kSyncIn, value, InputResolver());
         break;
     default:
         break;
@@ -68,31 +56,10 @@ void Oscillator::ControlTick(bool sounding)
     if (!sounding)
         return;
     mIncrement = IncrementFor(PitchIndex());
-
-    const double w = mWidth + (mWidthMod ? mWidthModDepth * *mWidthMod : 0.0);
-    mEffectiveWidth = w;
-    if (!(w >= 0.0 && w <= 1.0)) {
-        mSecondPhase = mPhase;
-    } else {
-        double offset;
-        if (mWave == kPulse)
-            offset = kHalfRange * (1.0 - w);
-        else if (mWave == kTriangle)
-            offset = kHalfRange * (1.0 - w / 2.0);
-        else
-            offset = kHalfRange * w;
-        mSecondPhase = static_cast<std::uint32_t>(SaturatingInt32(offset + mPhase)) & kPhaseMask;
-    }
-
+    mEffectiveWidth = mWidth + (mWidthMod ? mWidthModDepth * *mWidthMod : 0.0);
+    mSecondPhase = WidthPhase(mWave, mEffectiveWidth, mPhase);
     mTable = ChooseTable(mWave, mIncrement);
-
-    if (mGate) {
-        const double g = *mGate;
-        if (g > mLastGate)
-            mResetPending = true;
-        mLastGate = g;
-        mResetPhase = PhaseOfCycles(mPhaseMod ? mStartPhase + *mPhaseMod : mStartPhase);
-    }
+    mRestart.Tick();
 }
 
 void Oscillator::ProcessSample()
@@ -106,40 +73,10 @@ void Oscillator::ProcessSample()
     mAudioOut[0] = mAudioPending[0];
     mSyncOut[0] = mSyncPending[0];
 
-    if (mSyncIn && *mSyncIn > 0.0) {
-        mSecondPhase = (mSecondPhase - mPhase) & kPhaseMask;
-        mPhase = 0;
-    } else if (mResetPending) {
-        mSecondPhase = (mSecondPhase - mPhase + mResetPhase) & kPhaseMask;
-        mPhase = mResetPhase;
-        mResetPending = false;
-    }
-
-    const double* t = mTable;
-    const std::uint32_t p = mPhase >> kTableShift;
-    const std::uint32_t q = mSecondPhase >> kTableShift;
-    switch (mWave) {
-    case kPulse:
-    case kTriangle:
-        mAudioPending[0] = t[p] - t[q];
-        break;
-    case kNoise:
-        mAudioPending[0] = NoiseSample(mEffectiveWidth);
-        break;
-    default:
-        mAudioPending[0] = t[p] + 0.5 * t[q];
-        break;
-    }
-
-    const std::uint32_t next = mPhase + static_cast<std::uint32_t>(mIncrement);
-    if (next >= kPhaseRange) {
-        mPhase = next & kPhaseMask;
-        mSyncPending[0] = 1.0;
-    } else {
-        mPhase = next;
-        mSyncPending[0] = 0.0;
-    }
-    mSecondPhase = (mSecondPhase + static_cast<std::uint32_t>(mIncrement)) & kPhaseMask;
+    mRestart.Apply(mPhase, mSecondPhase);
+    mAudioPending[0] =
+        mWave == kNoise ? NoiseSample(mEffectiveWidth) : TwoPointValue(mWave, mTable, mPhase, mSecondPhase);
+    mSyncPending[0] = AdvancePhases(mPhase, mSecondPhase, mIncrement);
 }
 
 void DescribeOscillator(ModuleDescriptor& desc)
@@ -172,14 +109,6 @@ void SetUpOscillatorParams(int firstParam, ModuleHost& host)
     b.Double(kWidth, 0.0, 0.0, 1.0, 0.01);
     b.Double(kWidthModDepth, 0.0, -1.0, 1.0, 0.01);
     b.Selector(kWidthMod);
-    b.Integer(kCoarse, 0.0, -24.0, 24.0);
-    b.Integer(kFine, 0.0, -128.0, 128.0, DisplayPercentOf128);
-    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod1);
-    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod2);
-    b.Selector(kSyncIn);
-    b.Double(kStartPhase, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);
-    b.Selector(kPhaseMod);
-    b.Selector(kGate);
+    OscTuning::SetUp(b, kCoarse);
+    OscRestart::SetUp(b, kSyncIn);
 }

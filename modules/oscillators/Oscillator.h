@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "modules/oscillators/OscBase.h"
+#include "modules/oscillators/OscRestart.h"
 
 class Oscillator : public OscBase {
 public:
@@ -40,14 +41,8 @@ private:
     double mWidth = 0.0;
     const double* mWidthMod = nullptr;
     double mWidthModDepth = 0.0;
-    double mStartPhase = 0.0; // 0..1 of a cycle
-    const double* mSyncIn = nullptr;
-    const double* mPhaseMod = nullptr;
-    const double* mGate = nullptr;
     double mEffectiveWidth = 0.0;
-    double mLastGate = 0.0;
-    std::uint32_t mResetPhase = 0;
-    bool mResetPending = false;
+    OscRestart mRestart;
 };
 
 void DescribeOscillator(ModuleDescriptor& desc);

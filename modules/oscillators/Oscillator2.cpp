@@ -6,57 +6,24 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/OscReadPoints.h"
 #include "modules/dsp/SaturatingCast.h"
 
 using namespace osc;
 
-namespace {
+static_assert(Oscillator2::kPulse == kWavePulse && Oscillator2::kTriangle == kWaveTriangle);
+static_assert(PitchMods::IsRun(Oscillator2::kPitchModADepth, Oscillator2::kPitchModA, Oscillator2::kPitchModBDepth,
+                               Oscillator2::kPitchModB));
 
-// Second read point of a wave at a width: the Oscillator's offsets; none
-// outside 0..1.
-std::uint32_t SecondPhase(std::int32_t wave, double w, std::uint32_t phase)
-{
-    if (!(w >= 0.0 && w <= 1.0))
-        return phase;
-    double offset;
-    if (wave == Oscillator2::kPulse)
-        offset = kHalfRange * (1.0 - w);
-    else if (wave == Oscillator2::kTriangle)
-        offset = kHalfRange * (1.0 - w / 2.0);
-    else
-        offset = kHalfRange * w;
-    return static_cast<std::uint32_t>(SaturatingInt32(offset + phase)) & kPhaseMask;
-}
+namespace {
 
 // One sample of one oscillator: its value from the read points, then the
 // advance with the sync value of the wrap.
 inline double Render(std::int32_t wave, const double* t, std::uint32_t& phase, std::uint32_t& second,
                      std::int32_t increment, double noise, double& sync)
 {
-    const std::uint32_t p = phase >> kTableShift;
-    const std::uint32_t q = second >> kTableShift;
-    double v;
-    switch (wave) {
-    case Oscillator2::kPulse:
-    case Oscillator2::kTriangle:
-        v = t[p] - t[q];
-        break;
-    case Oscillator2::kNoise:
-        v = noise;
-        break;
-    default:
-        v = t[p] + 0.5 * t[q];
-        break;
-    }
-    const std::uint32_t next = phase + static_cast<std::uint32_t>(increment);
-    if (next >= kPhaseRange) {
-        phase = next & kPhaseMask;
-        sync = 1.0;
-    } else {
-        phase = next;
-        sync = 0.0;
-    }
-    second = (second + static_cast<std::uint32_t>(increment)) & kPhaseMask;
+    const double v = wave == Oscillator2::kNoise ? noise : TwoPointValue(wave, t, phase, second);
+    sync = AdvancePhases(phase, second, increment);
     return v;
 }
 
@@ -80,32 +47,24 @@ void Oscillator2::SetParam(unsigned idx, double value)
         mWidthB = value;
         break;
     case kCoarseA:
-        mCoarse = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
+        mTuning.SetParam(OscTuning::kCoarse, value, InputResolver());
         break;
     case kCoarseB:
-        mCoarseB = SaturatingInt32(std::floor(value));
-        mPitchOffsetB = SaturatingInt32(mCoarseB * 128.0 + mFineB);
+        mTuningB.SetParam(OscTuning::kCoarse, value, InputResolver());
         break;
     case kFineA:
-        mFine = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
+        mTuning.SetParam(OscTuning::kFine, value, InputResolver());
         break;
     case kFineB:
-        mFineB = SaturatingInt32(std::floor(value));
-        mPitchOffsetB = SaturatingInt32(mCoarseB * 128.0 + mFineB);
+        mTuningB.SetParam(OscTuning::kFine, value, InputResolver());
         break;
     case kPitchModADepth:
-        mPitchMod1Depth = value;
-        break;
     case kPitchModA:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
+        mTuning.mods.SetParam(idx - kPitchModADepth, value, InputResolver());
         break;
     case kPitchModBDepth:
-        mPitchMod2Depth = value;
-        break;
     case kPitchModB:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mTuningB.mods.SetParam(idx - kPitchModBDepth, value, InputResolver());
         break;
     default:
         break;
@@ -116,18 +75,11 @@ void Oscillator2::ControlTick(bool sounding)
 {
     if (!sounding)
         return;
-    const double pitch = static_cast<double>(mPitch ? *mPitch : 0);
-    double a = pitch + static_cast<double>(mPitchOffset);
-    if (mPitchMod1)
-        a += mPitchMod1Depth * *mPitchMod1;
-    double b = pitch + static_cast<double>(mPitchOffsetB);
-    if (mPitchMod2)
-        b += mPitchMod2Depth * *mPitchMod2;
-    mIncrement = IncrementFor(SaturatingInt32(a));
-    mIncrementB = IncrementFor(SaturatingInt32(b));
+    mIncrement = IncrementFor(PitchIndex());
+    mIncrementB = IncrementFor(SaturatingInt32(mTuningB.Sum(mPitch)));
 
-    mSecondPhase = SecondPhase(mWave, mWidthA, mPhase);
-    mSecondPhaseB = SecondPhase(mWaveB, mWidthB, mPhaseB);
+    mSecondPhase = WidthPhase(mWave, mWidthA, mPhase);
+    mSecondPhaseB = WidthPhase(mWaveB, mWidthB, mPhaseB);
     mNoiseNeeded = mWave == kNoise || mWaveB == kNoise;
     mTable = ChooseTable(mWave, mIncrement);
     mTableB = ChooseTable(mWaveB, mIncrementB);
@@ -192,8 +144,5 @@ void SetUpOscillator2Params(int firstParam, ModuleHost& host)
     b.Integer(kCoarseB, 0.0, -24.0, 24.0);
     b.Integer(kFineA, 0.0, -128.0, 128.0, DisplayPercentOf128);
     b.Integer(kFineB, 0.0, -128.0, 128.0, DisplayPercentOf128);
-    b.Double(kPitchModADepth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchModA);
-    b.Double(kPitchModBDepth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchModB);
+    PitchMods::SetUp(b, kPitchModADepth);
 }

@@ -35,15 +35,13 @@ public:
     void SetParam(unsigned idx, double value) override;
 
 private:
-    // Oscillator A lives in OscBase's fields (its pitch modulation is
-    // modulation 1); modulation 2 serves oscillator B.
+    // Oscillator A lives in OscBase's fields, B in these; each tuning takes
+    // its oscillator's pitch modulation as its modulation 1.
+    OscTuning mTuningB;
     std::int32_t mWaveB = 0;
-    std::int32_t mCoarseB = 0;
-    std::int32_t mFineB = 0;
     double mWidthA = 0.0;
     double mWidthB = 0.0;
     const double* mTableB = nullptr; // none until the first control tick
-    std::int32_t mPitchOffsetB = 0;
     std::uint32_t mPhaseB = 0;
     std::uint32_t mSecondPhaseB = 0;
     std::int32_t mIncrementB = 0;
