@@ -78,6 +78,9 @@ std::int64_t PointPosition(std::int64_t lastIndex, double fraction)
 
 } // namespace
 
+static_assert(PitchMods::IsRun(OscROMpler::kPitchMod1Depth, OscROMpler::kPitchMod1, OscROMpler::kPitchMod2Depth,
+                               OscROMpler::kPitchMod2));
+
 OscROMpler::OscROMpler(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : Module(desc, voice, host) {}
 
 OscROMpler::~OscROMpler() = default;
@@ -145,16 +148,11 @@ void OscROMpler::SetParam(unsigned idx, double value)
         UpdateLoopPoints();
         break;
     case kPitchMod1Depth:
-        mPitchMod1Depth = value;
-        break;
     case kPitchMod1:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kPitchMod2Depth:
-        mPitchMod2Depth = value;
-        break;
     case kPitchMod2:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mPitchMods.SetParam(idx - kPitchMod1Depth, value,
+                            [this](double position, int kind) { return ResolveInput(position, kind); });
         break;
     default:
         break;
@@ -284,11 +282,8 @@ void OscROMpler::ControlTick(bool sounding)
         mState = kStopped;
     }
 
-    double pitch = static_cast<double>(mTune) + static_cast<double>(mFixed ? mMiddleCPitch : mLatchedPitch);
-    if (mPitchMod1)
-        pitch += mPitchMod1Depth * *mPitchMod1;
-    if (mPitchMod2)
-        pitch += mPitchMod2Depth * *mPitchMod2;
+    const double pitch =
+        mPitchMods.Apply(static_cast<double>(mTune) + static_cast<double>(mFixed ? mMiddleCPitch : mLatchedPitch));
     const std::int32_t e = SaturatingInt32(pitch);
     if (e != mLastPitch) {
         mLastPitch = e;
@@ -495,10 +490,7 @@ void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
     b.Enum(kGateMode, 0, 2, kGateModes);
     b.Double(kLoopStart, 0.0, 0.0, 1.0, 0.01);
     b.Double(kLoopEnd, 1.0, 0.0, 1.0, 0.01);
-    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod1);
-    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod2);
+    PitchMods::SetUp(b, kPitchMod1Depth);
 
     // Extra parameters 1 and 2; the load trigger (extra 0) is the core's record.
     ParamBlock extras(host, ExtraParamIndex(firstParam / kParamsPerSlot, 0));

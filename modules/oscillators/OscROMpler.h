@@ -20,6 +20,7 @@
 #include "core/Module.h"
 #include "modules/dsp/Biquad.h"
 #include "modules/dsp/ZdfLowPass4.h"
+#include "modules/oscillators/PitchMods.h"
 
 struct SampleData;
 
@@ -115,10 +116,7 @@ private:
     double mLoopEnd = 0.0;
     const double* mStartMod = nullptr;
     double mStartModDepth = 0.0;
-    const double* mPitchMod1 = nullptr;
-    double mPitchMod1Depth = 0.0;
-    const double* mPitchMod2 = nullptr;
-    double mPitchMod2Depth = 0.0;
+    PitchMods mPitchMods;
     const double* mTrigger = nullptr;
     int mLoopMode = kLoopOff;
     bool mResample = true;

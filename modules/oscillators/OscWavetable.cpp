@@ -6,6 +6,7 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/OscReadPoints.h"
 #include "modules/dsp/RealFft.h"
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
@@ -24,23 +25,13 @@ struct WavetableIncrements {
     std::int32_t increment[kPitchMax + 1];
 };
 
+static_assert(OscTuning::IsRun(OscWavetable::kCoarse, OscWavetable::kFine, OscWavetable::kPitchMod1Depth,
+                               OscWavetable::kPitchMod1, OscWavetable::kPitchMod2Depth, OscWavetable::kPitchMod2));
+
 namespace {
 
 constexpr int kWordsPerTable = wavetable::kTableSize;
 static_assert(OscWavetable::kWaveSize == wavetable::kTableSize);
-
-// floor(cycles x 2^27) brought into one period; 0 when not finite.
-std::uint32_t PhaseOfCycles(double cycles)
-{
-    constexpr double kPeriod = 134217728.0;
-    const double x = std::floor(cycles * kPeriod);
-    if (!std::isfinite(x))
-        return 0;
-    double r = std::fmod(x, kPeriod);
-    if (r < 0.0)
-        r += kPeriod;
-    return static_cast<std::uint32_t>(r);
-}
 
 } // namespace
 
@@ -114,24 +105,13 @@ void OscWavetable::SetParam(unsigned idx, double value)
         mPositionMod = ResolveInput(value, kSignalMod);
         break;
     case kCoarse:
-        mCoarse = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kFine:
-        mFine = SaturatingInt32(std::floor(value));
-        mPitchOffset = SaturatingInt32(mCoarse * 128.0 + mFine);
-        break;
     case kPitchMod1Depth:
-        mPitchMod1Depth = value;
-        break;
     case kPitchMod1:
-        mPitchMod1 = ResolveInput(value, kSignalMod);
-        break;
     case kPitchMod2Depth:
-        mPitchMod2Depth = value;
-        break;
     case kPitchMod2:
-        mPitchMod2 = ResolveInput(value, kSignalMod);
+        mTuning.SetParam(idx - kCoarse, value,
+                         [this](double position, int kind) { return ResolveInput(position, kind); });
         break;
     case kSyncIn:
         mSyncIn = ResolveInput(value, kSignalSync);
@@ -160,11 +140,8 @@ void OscWavetable::ControlTick(bool sounding)
 {
     if (!sounding || mTableCount <= 0 || mDesc->fileData.words.empty())
         return;
-    const double m1 = mPitchMod1 ? mPitchMod1Depth * *mPitchMod1 : 0.0;
-    const double m2 = mPitchMod2 ? mPitchMod2Depth * *mPitchMod2 : 0.0;
     const double d = mPositionMod ? mPositionModDepth * *mPositionMod : 0.0;
-    const std::int32_t pitchIndex =
-        SaturatingInt32(static_cast<double>(mPitch ? *mPitch : 0) + static_cast<double>(mPitchOffset) + m1 + m2);
+    const std::int32_t pitchIndex = SaturatingInt32(mTuning.Sum(mPitch));
 
     // A NaN position counts as 0: the clamp would let it through to the table index.
     double p = mPosition + d;
@@ -190,7 +167,7 @@ void OscWavetable::ControlTick(bool sounding)
             mResetArmed = true;
         // A NaN would make every later comparison false and the gate dead.
         mPreviousGate = std::isnan(g) ? 0.0 : g;
-        mResetPhase = PhaseOfCycles(mPhaseMod ? mStartPhase + *mPhaseMod : mStartPhase);
+        mResetPhase = osc::PhaseOfCycles(mPhaseMod ? mStartPhase + *mPhaseMod : mStartPhase, kPhaseWrap);
     }
 }
 
@@ -326,12 +303,7 @@ void SetUpOscWavetableParams(int firstParam, ModuleHost& host)
     b.Double(kPosition, 0.0, 0.0, 1.0, 0.01);
     b.Double(kPositionModDepth, 0.0, -1.0, 1.0, 0.01);
     b.Selector(kPositionMod);
-    b.Integer(kCoarse, 0.0, -24.0, 24.0);
-    b.Integer(kFine, 0.0, -128.0, 128.0, DisplayPercentOf128);
-    b.Double(kPitchMod1Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod1);
-    b.Double(kPitchMod2Depth, 0.0, -6145.0, 6145.0, 0.01, 1.0, DisplayOctaves);
-    b.Selector(kPitchMod2);
+    OscTuning::SetUp(b, kCoarse);
     b.Selector(kSyncIn);
     b.Enum(kMode, 0, 2, kModes);
     b.Double(kStartPhase, 0.0, 0.0, 1.0, 1.0 / 360.0, 1.0, DisplayDegrees);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/Module.h"
+#include "modules/oscillators/OscTuning.h"
 
 struct SlotFileData;
 struct WavetableIncrements;
@@ -84,13 +85,8 @@ private:
     double mPosition = 0.0;
     const double* mPositionMod = nullptr;
     double mPositionModDepth = 0.0;
-    const double* mPitchMod1 = nullptr;
-    double mPitchMod1Depth = 0.0;
-    const double* mPitchMod2 = nullptr;
-    double mPitchMod2Depth = 0.0;
+    OscTuning mTuning;
     int mTableCount = 0;
-    std::int32_t mCoarse = 0;
-    std::int32_t mFine = 0;
     bool mSeveralTables = false;
     bool mRaw = false;
     double mWaveform[kWaveSize] = {}; // silent until the first rebuild
@@ -103,7 +99,6 @@ private:
     int mPairHarmonics = -1;
     int mPreviousTable = -1; // the first table and harmonic count of the last rebuild
     int mPreviousHarmonics = -1;
-    std::int32_t mPitchOffset = 0; // coarse x 128 + fine
     std::int32_t mLastPitchIndex = -1;
     int mLastHarmonics = -1;
     double mPreviousGate = 0.0;
