@@ -16,29 +16,21 @@
 #include "framework/IParameter.h"
 #include "host/Analysis.h"
 #include "modules/ModuleTestHost.h"
+#include "modules/OscTestTools.h"
 #include "modules/oscillators/OscFormant.h"
 #include "tuning/Pitch.h"
 
 namespace {
 
+using tv::test::Increment;
 using tv::test::ModuleTestHost;
+using tv::test::Played;
 using P = OscFormant::Param;
 
 constexpr int kType = 19;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kCycle = 268435456.0; // 2^28
-constexpr double kRate = 48000.0;      // whole blocks of 48: the glides land on their targets
+constexpr double kRate = 48000.0; // whole blocks of 48: the glides land on their targets
 const double kLn50 = std::log(50.0);
-
-std::int32_t Increment(int pitch, double rate)
-{
-    return static_cast<std::int32_t>(std::trunc(PitchToFrequency(pitch) * kCycle / rate));
-}
-
-double Played(double inc, double rate)
-{
-    return inc * rate / kCycle;
-}
 
 // Plain value of the formant knob for a pitch index.
 double FormantValue(int index)

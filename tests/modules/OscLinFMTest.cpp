@@ -14,11 +14,14 @@
 #include "framework/IParameter.h"
 #include "host/Analysis.h"
 #include "modules/ModuleTestHost.h"
+#include "modules/OscTestTools.h"
 #include "modules/oscillators/OscLinFM.h"
 #include "tuning/Pitch.h"
 
 namespace {
 
+using tv::test::Increment;
+using tv::test::LevelFor;
 using tv::test::ModuleTestHost;
 using P = OscLinFM::Param;
 
@@ -27,11 +30,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCycle = 268435456.0; // 2^28
 constexpr double kRate = 48000.0;
 constexpr int kPitch = 69 * 128;
-
-std::int32_t Increment(int pitch, double rate)
-{
-    return static_cast<std::int32_t>(std::trunc(PitchToFrequency(pitch) * kCycle / rate));
-}
 
 // Cycles of the phase accumulator read for the value published after sample
 // i of a run that started at a fresh instance: the value of sample i - 1.
@@ -52,18 +50,6 @@ double SawHarmonic(int j, int n)
     if (j > n)
         return 0.0;
     return 0.5 * (0.54 + 0.46 * std::cos((j - 1) * (std::numbers::pi / 2.0) / (n - 1))) / j;
-}
-
-// Level of the band-limited tables for an increment, by the half-octave rule.
-int LevelFor(std::int32_t inc)
-{
-    double h = inc >> 16;
-    int level = 0;
-    while (h > 1.0) {
-        h *= std::sqrt(0.5);
-        ++level;
-    }
-    return std::min(level, 21);
 }
 
 TEST(OscLinFM, DescriptionAndParameterBlock)

@@ -14,61 +14,24 @@
 #include "framework/IParameter.h"
 #include "host/Analysis.h"
 #include "modules/ModuleTestHost.h"
+#include "modules/OscTestTools.h"
 #include "modules/dsp/OscTables.h"
 #include "modules/oscillators/Oscillator2.h"
 #include "tuning/Pitch.h"
 
 namespace {
 
+using tv::test::Increment;
+using tv::test::LevelFor;
 using tv::test::ModuleTestHost;
+using tv::test::Played;
+using tv::test::PulseFrequency;
 using P = Oscillator2::Param;
 
 constexpr int kType = 25;
-constexpr double kCycle = 268435456.0; // 2^28
 constexpr double kRate = 48000.0;
 constexpr int kA = 0; // output indices
 constexpr int kB = 1;
-
-std::int32_t Increment(int pitch, double rate)
-{
-    return static_cast<std::int32_t>(std::trunc(PitchToFrequency(pitch) * kCycle / rate));
-}
-
-// The frequency an increment plays.
-double Played(std::int32_t inc, double rate)
-{
-    return inc * rate / kCycle;
-}
-
-// Level of the band-limited tables for an increment, by the half-octave rule.
-int LevelFor(std::int32_t inc)
-{
-    double h = inc >> 16;
-    int level = 0;
-    while (h > 1.0) {
-        h *= std::sqrt(0.5);
-        ++level;
-    }
-    return std::min(level, 21);
-}
-
-// Mean frequency between the first and last 1.0 of a sync output; every other
-// value must be 0.
-double PulseFrequency(const std::vector<double>& sync, double rate)
-{
-    long first = -1, last = -1, count = 0;
-    for (std::size_t i = 0; i < sync.size(); ++i) {
-        if (sync[i] == 1.0) {
-            if (first < 0)
-                first = static_cast<long>(i);
-            last = static_cast<long>(i);
-            ++count;
-        } else {
-            EXPECT_EQ(sync[i], 0.0) << "at " << i;
-        }
-    }
-    return count < 2 ? 0.0 : (count - 1) * rate / static_cast<double>(last - first);
-}
 
 TEST(Oscillator2, DescriptionAndParameterBlock)
 {

@@ -20,12 +20,15 @@
 #include "host/Analysis.h"
 #include "host/TestHost.h"
 #include "modules/ModuleRig.h"
+#include "modules/OscTestTools.h"
 #include "modules/oscillators/OscBase.h"
 #include "modules/oscillators/Oscillator.h"
 
 namespace {
 
 using tv::test::ModuleRig;
+using tv::test::PulseFrequency;
+using tv::test::SyncPulses;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCycle = 268435456.0; // 2^28
@@ -45,28 +48,6 @@ public:
 std::int32_t ExpectedIncrement(double hz, double rate)
 {
     return static_cast<std::int32_t>(std::trunc(hz * kCycle / rate));
-}
-
-// Sample indices at which the published sync output is 1.
-std::vector<long> SyncPulses(const std::vector<double>& sync)
-{
-    std::vector<long> at;
-    for (std::size_t i = 0; i < sync.size(); ++i) {
-        if (sync[i] == 1.0)
-            at.push_back(static_cast<long>(i));
-        else
-            EXPECT_EQ(sync[i], 0.0) << "at " << i;
-    }
-    return at;
-}
-
-// Mean frequency from the first to the last sync pulse.
-double PulseFrequency(const std::vector<double>& sync, double rate)
-{
-    const std::vector<long> at = SyncPulses(sync);
-    if (at.size() < 2)
-        return 0.0;
-    return static_cast<double>(at.size() - 1) * rate / static_cast<double>(at.back() - at.front());
 }
 
 // --- Core -------------------------------------------------------------------
