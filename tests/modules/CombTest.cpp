@@ -49,15 +49,9 @@ double Period(int index, double rate)
     return rate / PitchToFrequency(index);
 }
 
-// Final, so that a unique_ptr may delete it: the test host's destructor is
-// not virtual.
-struct CombHost final : ModuleTestHost {
-    using ModuleTestHost::ModuleTestHost;
-};
-
-CombHost* MakeComb(int type, double rate, double*& in)
+ModuleTestHost* MakeComb(int type, double rate, double*& in)
 {
-    auto* m = new CombHost(type, rate);
+    auto* m = new ModuleTestHost(type, rate);
     in = &m->Connect(P::kInput1);
     m->SetParam(P::kLevel1, 1.0);
     return m;
@@ -116,7 +110,7 @@ TEST(Comb, EchoesArePeriodsApartWithTheLoopGain)
         SCOPED_TRACE(::testing::Message()
                      << c.rate << " Hz, index " << c.index << ", mode " << c.mode << ", feedback " << c.feedback);
         double* in = nullptr;
-        std::unique_ptr<CombHost> m(MakeComb(kComb, c.rate, in));
+        std::unique_ptr<ModuleTestHost> m(MakeComb(kComb, c.rate, in));
         m->SetParam(P::kMode, c.mode);
         m->SetParam(P::kPitch, PitchValue(c.index));
         m->SetParam(P::kFeedback, c.feedback);
@@ -155,7 +149,7 @@ TEST(Comb, DcLevelsAndTheFeedbackClip)
     };
     for (const Case& c : cases) {
         double* in = nullptr;
-        std::unique_ptr<CombHost> m(MakeComb(kComb, 48000.0, in));
+        std::unique_ptr<ModuleTestHost> m(MakeComb(kComb, 48000.0, in));
         m->SetParam(P::kMode, c.mode);
         m->SetParam(P::kPitch, PitchValue(12000)); // about 48 samples
         m->SetParam(P::kFeedback, c.feedback);
@@ -173,7 +167,7 @@ TEST(Comb, GateRiseClearsTheLine)
 {
     for (int type : {kComb, kStereoComb}) {
         double* in = nullptr;
-        std::unique_ptr<CombHost> m(MakeComb(type, 48000.0, in));
+        std::unique_ptr<ModuleTestHost> m(MakeComb(type, 48000.0, in));
         double& in2 = m->Connect(P::kInput2);
         m->SetParam(P::kLevel2, 1.0);
         double& gate = m->Connect(P::kClear);
@@ -238,8 +232,8 @@ TEST(Comb, ModulatedIndexesStayInsideTheTable)
     for (const Case& c : cases) {
         for (int type : {kComb, kStereoComb}) {
             double *in = nullptr, *refIn = nullptr;
-            std::unique_ptr<CombHost> m(MakeComb(type, 44100.0, in));
-            std::unique_ptr<CombHost> reference(MakeComb(type, 44100.0, refIn));
+            std::unique_ptr<ModuleTestHost> m(MakeComb(type, 44100.0, in));
+            std::unique_ptr<ModuleTestHost> reference(MakeComb(type, 44100.0, refIn));
             for (ModuleTestHost* h : {m.get(), reference.get()})
                 h->SetParam(P::kFeedback, 0.8);
             m->SetParam(P::kPitch, PitchValue(kA440));
@@ -281,7 +275,7 @@ TEST(Comb, DefaultPitchIsTheLongestDelay)
     char text[IParameter::kDisplayTextLength];
     for (double rate : {32000.0, 44100.0, 192000.0}) {
         double* in = nullptr;
-        std::unique_ptr<CombHost> m(MakeComb(kComb, rate, in));
+        std::unique_ptr<ModuleTestHost> m(MakeComb(kComb, rate, in));
         const double p = Period(LowestIndex(), rate);
         ASSERT_LE(p, std::ceil(rate / 16.0));
         const std::vector<double> y =

@@ -62,7 +62,7 @@ public:
     std::vector<bool> clicked; // set by a test: a click on button i waits
 };
 
-class ModuleTestHost : public ModuleHost {
+class ModuleTestHost final : public ModuleHost {
 public:
     static constexpr int kSlot = 0;
     static constexpr int kFeedsPerKind = 16;
