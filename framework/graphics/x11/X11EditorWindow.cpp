@@ -37,7 +37,10 @@ std::unique_ptr<IGraphicsWindow> CreateEditorWindow(IGraphics& graphics, void* p
 
 } // namespace gfx
 
-X11EditorWindow::X11EditorWindow(IGraphics& graphics, Display* display) : mGraphics(graphics), mDisplay(display) {}
+X11EditorWindow::X11EditorWindow(IGraphics& graphics, Display* display)
+    : mGraphics(graphics), mDisplay(display), mIOGuard(display)
+{
+}
 
 std::unique_ptr<X11EditorWindow> X11EditorWindow::Create(IGraphics& graphics, Window parent)
 {

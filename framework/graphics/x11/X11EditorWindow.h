@@ -12,6 +12,7 @@
 #include "framework/graphics/IGraphicsWindow.h"
 #include "framework/graphics/x11/X11Tooltip.h"
 #include "framework/graphics/x11/X11UserDialogs.h"
+#include "framework/graphics/x11/XIOErrorGuard.h"
 #include "framework/graphics/x11/XImageBlitter.h"
 
 class IGraphics;
@@ -47,6 +48,7 @@ private:
 
     IGraphics& mGraphics;
     Display* mDisplay;
+    XIOErrorGuard mIOGuard;
     Window mParent = 0;
     Window mWindow = 0;
     Visual* mVisual = nullptr;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/socket.h>
 
 #include "framework/graphics/GraphicsTestPlug.h"
 #include "framework/graphics/IBitmapControl.h"
@@ -424,6 +425,24 @@ TEST_F(X11WindowTest, ParentDestroyedUnderTheEditorIsSurvived)
     // A parent that is not a window at all.
     EXPECT_FALSE(gui2.OpenWindow(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x7FFFFF0))));
     EXPECT_EQ(XSetErrorHandler(nullptr), CustomHandler);
+}
+
+TEST_F(X11WindowTest, LostDisplayConnectionIsSurvived)
+{
+    TV_REQUIRE_DISPLAY(host);
+    XSetIOErrorHandler(nullptr);
+    const XIOErrorHandler xlibDefault = XSetIOErrorHandler(nullptr); // exits the process
+    ASSERT_TRUE(Open());
+    // The connection drops as when the server goes away.
+    shutdown(ConnectionNumber(Editor().GetDisplay()), SHUT_RDWR);
+    sw->SetValueFromPlug(1.0); // something to send
+    ASSERT_TRUE(PumpUntil(gui, [&] { return Editor().Broken(); }));
+    PumpFor(gui, 100);
+    gui.CloseWindow();
+    EXPECT_EQ(XSetIOErrorHandler(nullptr), xlibDefault);
+    // A new connection at the next open.
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(Editor().Broken());
 }
 
 TEST_F(X11WindowTest, TooltipShowsAfterARest)
