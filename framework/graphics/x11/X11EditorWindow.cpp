@@ -158,8 +158,10 @@ void X11EditorWindow::WaitForEvents(int ms)
 
 void X11EditorWindow::ProcessEvents()
 {
-    if (Broken())
+    if (Broken()) {
+        mDialogs->CloseOpenDialogs();
         return;
+    }
     XErrorTrap trap(mDisplay);
     while (!mBroken && XPending(mDisplay) > 0) {
         XEvent ev;

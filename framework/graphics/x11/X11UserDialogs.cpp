@@ -43,6 +43,12 @@ void X11UserDialogs::CloseAll()
     mAnswers.clear();
 }
 
+void X11UserDialogs::CloseOpenDialogs()
+{
+    XErrorTrap trap(mDisplay);
+    CloseOpen();
+}
+
 void X11UserDialogs::PopupMenu(const IPopupMenu& menu, const IRECT& where, MenuDone done)
 {
     XErrorTrap trap(mDisplay);

@@ -36,6 +36,11 @@ public:
     void Poll() override;
     void CloseAll() override;
 
+    // The editor's window is lost: open dialogs close unanswered (no event
+    // reaches them any more, so nobody waits for them); answers already
+    // given are still delivered.
+    void CloseOpenDialogs();
+
     // True when the event belonged to a dialog, or an open dialog took it
     // from the editor (pointer input while a menu or a modal dialog is open).
     bool HandleEvent(const XEvent& ev);

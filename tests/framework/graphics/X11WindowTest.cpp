@@ -445,6 +445,41 @@ TEST_F(X11WindowTest, LostDisplayConnectionIsSurvived)
     EXPECT_FALSE(Editor().Broken());
 }
 
+TEST_F(X11WindowTest, LostWindowLetsACallerWaitingForAMessageBoxGo)
+{
+    TV_REQUIRE_DISPLAY(host);
+    XSetErrorHandler(CustomHandler);
+    for (const bool dropConnection : {true, false}) {
+        XTestHost doomed(300, 200, 0, 0);
+        GraphicsTestPlug plug2;
+        IGraphics gui2(&plug2, 300, 200, 25);
+        ASSERT_TRUE(gui2.OpenWindow(doomed.ParentHandle()));
+        PumpFor(gui2, 100);
+        auto& editor = *dynamic_cast<X11EditorWindow*>(gui2.Window());
+        std::vector<platform::MessageButton> answers;
+        gui2.MessageBox(nullptr, "Keep waiting?", "Lost", platform::MessageType::YesNo,
+                        [&](platform::MessageButton b) { answers.push_back(b); });
+        ASSERT_NE(editor.X11Dialogs().Box(), nullptr);
+        if (dropConnection) {
+            shutdown(ConnectionNumber(editor.GetDisplay()), SHUT_RDWR);
+        } else {
+            XDestroyWindow(doomed.display, doomed.parent);
+            doomed.parent = 0;
+            XSync(doomed.display, False);
+        }
+        // The wait of a blocking message box: it ends once the window is lost.
+        bool open = true;
+        for (int i = 0; i < 40 && open; ++i)
+            open = gui2.PumpModal(50);
+        EXPECT_FALSE(open) << dropConnection;
+        EXPECT_TRUE(editor.Broken()) << dropConnection;
+        EXPECT_EQ(editor.X11Dialogs().Box(), nullptr) << dropConnection;
+        EXPECT_TRUE(answers.empty()) << dropConnection;
+        gui2.CloseWindow();
+    }
+    EXPECT_EQ(XSetErrorHandler(nullptr), CustomHandler);
+}
+
 TEST_F(X11WindowTest, TooltipShowsAfterARest)
 {
     TV_REQUIRE_DISPLAY(host);
