@@ -39,6 +39,7 @@ XErrorTrap::XErrorTrap(Display* display) : mDisplay(display)
 {
     std::lock_guard lock(gMutex);
     TrapState& s = gTraps[display];
+    mErrorsBefore = s.errors;
     if (s.depth++ == 0 && gInstalled++ == 0)
         gPrevious = XSetErrorHandler(OnXError);
 }
@@ -72,7 +73,7 @@ bool XErrorTrap::SyncFailed()
     SyncIfNeeded();
     std::lock_guard lock(gMutex);
     auto it = gTraps.find(mDisplay);
-    return it != gTraps.end() && it->second.errors > 0;
+    return it != gTraps.end() && it->second.errors > mErrorsBefore;
 }
 
 unsigned long XErrorTrap::LastBadWindow() const

@@ -24,4 +24,5 @@ private:
     void SyncIfNeeded();
 
     Display* mDisplay;
+    int mErrorsBefore = 0; // errors of the connection when the trap began
 };

@@ -15,6 +15,7 @@
 // Xlib after the editor's headers (its macros clash with them).
 #include "framework/graphics/XTestHost.h"
 #include "framework/graphics/x11/X11EditorWindow.h"
+#include "framework/graphics/x11/XErrorTrap.h"
 
 namespace {
 
@@ -478,6 +479,27 @@ TEST_F(X11WindowTest, LostWindowLetsACallerWaitingForAMessageBoxGo)
         gui2.CloseWindow();
     }
     EXPECT_EQ(XSetErrorHandler(nullptr), CustomHandler);
+}
+
+TEST(XErrorTrap, ATrapSeesOnlyTheErrorsSinceItBegan)
+{
+    XTestHost host(10, 10);
+    TV_REQUIRE_DISPLAY(host);
+    const Window noWindow = 0x7FFFFF0;
+    XErrorTrap outer(host.display);
+    XDestroyWindow(host.display, noWindow);
+    EXPECT_TRUE(outer.SyncFailed());
+    EXPECT_EQ(outer.LastBadWindow(), noWindow);
+    {
+        // A window made inside: the outer trap's error is not its failure.
+        XErrorTrap inner(host.display);
+        const Window w = XCreateSimpleWindow(host.display, host.parent, 0, 0, 4, 4, 0, 0, 0);
+        EXPECT_FALSE(inner.SyncFailed());
+        XDestroyWindow(host.display, w);
+        XDestroyWindow(host.display, noWindow);
+        EXPECT_TRUE(inner.SyncFailed());
+    }
+    EXPECT_TRUE(outer.SyncFailed());
 }
 
 TEST_F(X11WindowTest, TooltipShowsAfterARest)
