@@ -78,12 +78,24 @@ bool HelperProcess::Start(const std::vector<std::string>& argv, bool captureOutp
     // The host's descriptors stay with the host.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
+    // The helper starts with no signal blocked or ignored, whatever the
+    // host's thread blocks or ignores: a blocked SIGTERM would outlive Stop.
+    posix_spawnattr_t attrs;
+    posix_spawnattr_init(&attrs);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attrs, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attrs, &signals);
+    posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attrs, args.data(), environ);
+    posix_spawnattr_destroy(&attrs);
     posix_spawn_file_actions_destroy(&actions);
     if (captureOutput)
         close(fds[1]);

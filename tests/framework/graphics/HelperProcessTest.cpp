@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -61,6 +63,35 @@ TEST(HelperProcess, ArgumentsReachTheProgramUntouchedByAnyShell)
     EXPECT_FALSE(p.Start({"relative/prog"}, true)); // only full paths
     EXPECT_TRUE(HelperProcess::FindOnPath("no-such-program-here").empty());
     EXPECT_TRUE(HelperProcess::FindOnPath("../echo").empty());
+}
+
+TEST(HelperProcess, StartsWithNoSignalBlockedOrIgnored)
+{
+    const std::string cat = HelperProcess::FindOnPath("cat");
+    ASSERT_FALSE(cat.empty());
+    // What a host's thread may do; the helper must not inherit it.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigset_t oldMask;
+    pthread_sigmask(SIG_BLOCK, &term, &oldMask);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction oldPipe {};
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+
+    HelperProcess p;
+    const bool started = p.Start({cat, "/proc/self/status"}, true);
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WaitFor([&] { return p.Poll(); }));
+    for (const char* field : {"SigBlk:", "SigIgn:"}) {
+        const std::size_t at = p.Output().find(field);
+        ASSERT_NE(at, std::string::npos) << field;
+        // Signals 1 to 31; posix_spawn itself leaves glibc's internal 32 and 33 ignored.
+        EXPECT_EQ(std::stoull(p.Output().substr(at + std::strlen(field)), nullptr, 16) & 0x7FFFFFFFu, 0u) << field;
+    }
 }
 
 TEST(HelperProcess, RelativePathEntriesAreNotSearched)
