@@ -8,8 +8,8 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/GateRise.h"
 #include "modules/dsp/RandomSequence.h"
-#include "modules/dsp/SaturatingCast.h"
 
 namespace {
 
@@ -27,12 +27,7 @@ double Sampled(double x)
 
 void SHNoise::SetClockRate(int i, double rate)
 {
-    const std::int32_t p = SaturatingInt32(std::floor(1000.0 / rate + 0.5));
-    if (p > 0 && mPeriod[i] > 0 && mCounter[i] < mPeriod[i])
-        mCounter[i] = SaturatingInt32(std::trunc(static_cast<double>(p) / mPeriod[i] * mCounter[i]));
-    else
-        mCounter[i] = 0;
-    mPeriod[i] = p;
+    mClocks[i].SetRate(rate);
 }
 
 void SHNoise::SetParam(unsigned idx, double value)
@@ -67,23 +62,19 @@ void SHNoise::ControlTick(bool /*sounding*/)
     for (int i = 0; i < kChannels; ++i) {
         if (!mInput[i])
             continue; // an unconnected channel does not even count
+        StepClock& clock = mClocks[i];
         if (mGate[i]) {
-            const double g = *mGate[i];
-            if (g > mLastGate[i]) {
+            if (GateRises(mGate[i], mLastGate[i])) {
                 mModPending[i] = Sampled(*mInput[i]);
-                mCounter[i] = kTriggerTicks;
-                mPeriod[i] = kTriggerTicks;
-            } else if (mCounter[i] > 0) {
-                --mCounter[i];
+                clock.Hold(kTriggerTicks);
+            } else if (clock.Counter() > 0) {
+                clock.SetCounter(clock.Counter() - 1);
             }
-            mLastGate[i] = g;
         } else {
             // The own clock samples one tick after each reload.
-            if (mCounter[i] > mPreviousCounter[i])
+            if (clock.Rise())
                 mModPending[i] = Sampled(*mInput[i]);
-            mPreviousCounter[i] = mCounter[i];
-            if (--mCounter[i] < 0)
-                mCounter[i] = mPeriod[i] - 1;
+            clock.Countdown();
         }
     }
 }
@@ -103,7 +94,7 @@ void SHNoise::UpdateDisplay()
     if (!display || display->Count() != kChannels)
         return;
     for (int i = 0; i < kChannels; ++i)
-        display->SetHidden(i, mCounter[i] < mPeriod[i] / 2);
+        display->SetHidden(i, !mClocks[i].LedOn());
 }
 
 void DescribeSHNoise(ModuleDescriptor& d)

@@ -8,6 +8,7 @@
 
 #include "core/Module.h"
 #include "modules/dsp/OscTables.h"
+#include "modules/dsp/StepClock.h"
 
 class SHNoise : public Module {
 public:
@@ -47,9 +48,8 @@ private:
     const double* mGate[kChannels] = {};
     const double* mInput[kChannels] = {};
     double mLastGate[kChannels] = {};
-    std::int32_t mPeriod[kChannels] = {};
-    std::int32_t mCounter[kChannels] = {};
-    std::int32_t mPreviousCounter[kChannels] = {};
+    // Each channel's own clock, also the LED's countdown after a gate trigger.
+    StepClock mClocks[kChannels];
     osc::PinkFilter mPink;
 };
 

@@ -286,3 +286,64 @@ TEST(SHNoise, ANonFiniteInputIsHeldAsZero)
         EXPECT_EQ(m.Output(kSignalMod, 1), -1e6);
     }
 }
+
+TEST(SHNoise, ANaNGateReadsAsZero)
+{
+    // A NaN between two highs: the second high is a rise again.
+    ModuleTestHost m(kSampleHold);
+    double& gate = m.Connect(P::kTriggerA);
+    double& in = m.Connect(P::kInputA);
+    const double gates[] = {1, std::numeric_limits<double>::quiet_NaN(), 1, 1, 2};
+    const double expected[] = {0, 10, 10, 12, 12};
+    for (std::size_t t = 0; t < std::size(gates); ++t) {
+        gate = gates[t];
+        in = 10.0 + static_cast<double>(t);
+        m.Get().ControlTick(true);
+        EXPECT_EQ(m.Output(kSignalMod, 0), expected[t]) << t;
+    }
+}
+
+TEST(SHNoise, ARateChangeMakesNoSampleOfItsOwn)
+{
+    // Changed `after` ticks past a sample, when the counter stands at
+    // period - 2 - after: it is scaled to the new period, trunc(new / old x
+    // counter), and the next value is published 3 ticks after it runs out.
+    // A longer period must not make a sample at once.
+    const auto ticksPer = [](double rate) { return static_cast<long>(std::floor(1000.0 / rate + 0.5)); };
+    struct Case {
+        double from, to;
+        long after;
+        long published; // ticks after the change; 0: none within 2000
+    };
+    const Case cases[] = {
+        {2.0, 1.0, 250, 499}, // 248 -> 496
+        {5.0, 0.5, 100, 983}, // 98 -> 980
+        {1.0, 4.0, 500, 127}, // 498 -> 124
+        {4.0, 0.001, 1, 0},   // 247 -> 988000 (not reached)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " Hz -> " << c.to << " Hz");
+        ModuleTestHost m(kSampleHold);
+        m.SetParam(P::kClockRateA, c.from);
+        double& in = m.Connect(P::kInputA);
+        Ticks(m, 2 * ticksPer(c.from), 0, &in);
+        // One tick at a time until a new value is published: it was taken on the tick before.
+        const double held = m.Output(kSignalMod, 0);
+        for (int t = 1; t <= 2000 && m.Output(kSignalMod, 0) == held; ++t) {
+            in = -t;
+            m.Get().ControlTick(true);
+        }
+        ASSERT_NE(m.Output(kSignalMod, 0), held);
+        Ticks(m, c.after - 1, 0);
+        m.SetParam(P::kClockRateA, c.to);
+        const long period = ticksPer(c.to);
+        const std::vector<long> at = Changes(Ticks(m, c.published ? c.published + period + 2 : 2000, 0, &in));
+        if (c.published == 0) {
+            EXPECT_TRUE(at.empty());
+            continue;
+        }
+        ASSERT_EQ(at.size(), 2u);
+        EXPECT_EQ(at[0], c.published);
+        EXPECT_EQ(at[1] - at[0], period);
+    }
+}
