@@ -142,9 +142,8 @@ void Envelope::UpdateDisplay()
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
     if (!display || display->Count() != 1)
         return;
-    mLedShown = mLedFlag && (mGateA || mGateB);
+    display->SetHidden(kLed, !(mLedFlag && (mGateA || mGateB)));
     mLedFlag = mLastGateA > 0.0 || mLastGateB > 0.0;
-    display->SetHidden(kLed, !mLedShown);
 }
 
 void DescribeEnvelope(ModuleDescriptor& d)

@@ -58,7 +58,6 @@ private:
     double mRateFactor = 2.302585092994046 / 44100.0;
     double mLastGateA = 0.0, mLastGateB = 0.0;
     bool mLedFlag = false;
-    bool mLedShown = false;
 };
 
 void DescribeEnvelope(ModuleDescriptor& desc);
