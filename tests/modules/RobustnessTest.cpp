@@ -1,6 +1,9 @@
 // Every built module type through the robustness sweep.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "modules/ModuleRegistry.h"
 #include "modules/RobustnessSweep.h"
 
