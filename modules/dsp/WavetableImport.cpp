@@ -109,6 +109,11 @@ ImportResult ImportWav(const std::string& path)
     const std::uint32_t frames = reader.Frames();
     if (frames == 0)
         return Failed(std::move(r), "\"" + path + "\" holds no sample frames");
+    // The reader delivers no frame of such a file: refused, not imported as silence.
+    if (reader.Channels() > WavReader::kMaxDeinterleavedChannels)
+        return Failed(std::move(r), "\"" + path + "\" has " + std::to_string(reader.Channels()) +
+                                        " channels; at most " + std::to_string(WavReader::kMaxDeinterleavedChannels) +
+                                        " can be read");
     const int tables = WavTableCount(frames);
     try {
         // Values a short file does not deliver stay 0.

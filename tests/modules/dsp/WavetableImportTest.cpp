@@ -265,6 +265,17 @@ TEST_F(WavetableImportTest, StereoFilesGiveTheirFirstChannel)
         const std::vector<double> t = TableOf(r.words, k);
         EXPECT_LT(MaxDifference(t.data(), left.data() + k * kN, kN), 1e-12) << k;
     }
+
+    // The widest file the reader splits into channels.
+    std::vector<std::int32_t> wide(64 * kN, -7);
+    for (int i = 0; i < kN; ++i)
+        wide[64 * i] = 3 * i;
+    const wavetable::ImportResult w =
+        wavetable::ImportFile(Write("wide.wav", SimpleWav(1, 64, 44100, 16, IntegerSamples(wide, 16))));
+    ASSERT_TRUE(w.ok) << w.error;
+    const std::vector<double> t = TableOf(w.words, 0);
+    for (int i : {0, 1, 1000, kN - 1})
+        EXPECT_NEAR(t[i], 3 * i / 32768.0, 1e-12) << i;
 }
 
 TEST_F(WavetableImportTest, SysexMessagesAndTheirFailures)
@@ -322,7 +333,11 @@ TEST_F(WavetableImportTest, FilesThatCannotBeImported)
 {
     const std::string noData = Write("nodata.wav", WavBuilder().Format(1, 1, 44100, 16).Build());
     const std::string text = Write("notes.txt", Bytes{'a', 'b'});
-    for (const std::string& path : {dir.path + "/missing.wav", dir.path + "/missing.syx", noData, text, dir.path}) {
+    // More channels than the reader splits: it would deliver no frame at all.
+    const std::string wide =
+        Write("wide.wav", SimpleWav(1, 65, 44100, 16, IntegerSamples(std::vector<std::int32_t>(65 * kN, 1000), 16)));
+    for (const std::string& path :
+         {dir.path + "/missing.wav", dir.path + "/missing.syx", noData, text, dir.path, wide}) {
         const wavetable::ImportResult r = wavetable::ImportFile(path);
         EXPECT_FALSE(r.ok) << path;
         EXPECT_FALSE(r.replaced) << path;
