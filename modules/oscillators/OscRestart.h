@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/Constants.h"
+#include "modules/dsp/GateRise.h"
 #include "modules/dsp/OscReadPoints.h"
 
 class ParamBlock;
@@ -26,10 +27,8 @@ struct OscRestart {
     {
         if (!gate)
             return;
-        const double g = *gate;
-        if (g > lastGate)
+        if (GateRises(gate, lastGate))
             pending = true;
-        lastGate = g;
         resetPhase = osc::PhaseOfCycles(phaseMod ? startPhase + *phaseMod : startPhase);
     }
 

@@ -6,6 +6,7 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/GateRise.h"
 #include "modules/dsp/OscReadPoints.h"
 #include "modules/dsp/RealFft.h"
 #include "modules/dsp/SaturatingCast.h"
@@ -162,11 +163,8 @@ void OscWavetable::ControlTick(bool sounding)
     }
 
     if (mGate) {
-        const double g = *mGate;
-        if (g > mPreviousGate)
+        if (GateRises(mGate, mPreviousGate))
             mResetArmed = true;
-        // A NaN would make every later comparison false and the gate dead.
-        mPreviousGate = std::isnan(g) ? 0.0 : g;
         mResetPhase = osc::PhaseOfCycles(mPhaseMod ? mStartPhase + *mPhaseMod : mStartPhase, kPhaseWrap);
     }
 }

@@ -451,6 +451,22 @@ TEST(Oscillator, GateRestartsAtThePhase)
     }
 }
 
+TEST(Oscillator, GateRiseAfterANaNRestarts)
+{
+    ModuleRig rig(kOscillatorType);
+    rig.SetParam(0, Oscillator::kSine);
+    rig.SetParam(11, 0.25);
+    double& gate = rig.Connect(13);
+    rig.Run(1000);
+    ToBlockStart(rig);
+    gate = std::nan("");
+    rig.Run(rig.BlockLength()); // a NaN gate reads as 0: no restart, and no lost rise after it
+    gate = 1.0;
+    rig.Step();
+    rig.Step();
+    EXPECT_NEAR(rig.Output(kSignalAudio), 0.75, 1e-12);
+}
+
 TEST(Oscillator, SyncInputWinsOverAGateRestart)
 {
     ModuleRig rig(kOscillatorType);
