@@ -10,6 +10,7 @@
 
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
+#include "modules/dsp/SineTable.h"
 
 namespace osc {
 
@@ -56,9 +57,8 @@ void InverseTransform(double* re, double* im, const double* sine)
 // about a million multiply-adds instead of tens of millions of sines.
 void BuildWaveTables(WaveTables& tables)
 {
-    std::vector<double> sine(kN);
-    for (int t = 0; t < kN; ++t)
-        sine[t] = std::sin(2.0 * std::numbers::pi * t / kN);
+    static_assert(sine::kSize == kN);
+    const double* sine = sine::Table();
     std::vector<double> re(kN), im(kN);
 
     for (int level = 0; level < kLevels; ++level) {
@@ -71,7 +71,7 @@ void BuildWaveTables(WaveTables& tables)
         re[1] = 0.5;
         for (int j = 2; j <= n && j < kN / 2; ++j)
             re[j] = 0.5 * (0.54 + 0.46 * std::cos((j - 1) * (std::numbers::pi / 2.0) / (n - 1))) / j;
-        InverseTransform(re.data(), im.data(), sine.data());
+        InverseTransform(re.data(), im.data(), sine);
         std::copy(im.begin(), im.end(), tables.saw[level]);
 
         // Triangle: odd harmonics j <= n of 0.5 / j^2 cos.
@@ -79,7 +79,7 @@ void BuildWaveTables(WaveTables& tables)
         std::fill(im.begin(), im.end(), 0.0);
         for (int j = 1; j <= n && j < kN / 2; j += 2)
             re[j] = 0.5 / (static_cast<double>(j) * j);
-        InverseTransform(re.data(), im.data(), sine.data());
+        InverseTransform(re.data(), im.data(), sine);
         std::copy(re.begin(), re.end(), tables.triangle[level]);
     }
 }

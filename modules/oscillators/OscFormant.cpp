@@ -11,6 +11,7 @@
 #include "framework/Text.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/SaturatingCast.h"
+#include "modules/dsp/SineTable.h"
 
 using namespace osc;
 
@@ -21,16 +22,16 @@ namespace {
 
 // Rate-independent tables, built once per process.
 struct FormantTables {
-    double window[kTableSize]; // 4095 sin^2(pi k / 4096): 0 at the cycle's ends, 4095 in its middle
-    double sine[kTableSize];   // sin(2 pi k / 4096)
-    double decay[kTableSize];  // exp(-10 k / 4096)
+    double window[kTableSize];            // 4095 sin^2(pi k / 4096): 0 at the cycle's ends, 4095 in its middle
+    double decay[kTableSize];             // exp(-10 k / 4096)
+    const double* sine = ::sine::Table(); // sin(2 pi k / 4096)
+    static_assert(::sine::kSize == kTableSize);
 
     FormantTables()
     {
         for (int k = 0; k < kTableSize; ++k) {
             const double s = std::sin(std::numbers::pi * k / kTableSize);
             window[k] = 4095.0 * s * s;
-            sine[k] = std::sin(2.0 * std::numbers::pi * k / kTableSize);
             decay[k] = std::exp(-10.0 * k / kTableSize);
         }
     }
