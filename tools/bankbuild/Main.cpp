@@ -3,15 +3,11 @@
 //
 //   tarnvale-bankbuild -o factory.fxb patches/*.patch
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/Tarnvale.h"
 #include "modules/ModuleRegistry.h"
