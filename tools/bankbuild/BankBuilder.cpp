@@ -8,6 +8,7 @@
 #include "core/Tarnvale.h"
 #include "framework/Text.h"
 #include "modules/ModuleRegistry.h"
+#include "modules/oscillators/OscWavetable.h"
 
 namespace bankbuild {
 
@@ -52,9 +53,6 @@ bool ParseSlotFileKey(const std::string& key, int* slot)
     return true;
 }
 
-// The type whose slot file data are wave tables.
-constexpr int kWavetableType = 26;
-
 // Imports a file under resources/ (the folder above the patch's) into the
 // slot's wave tables; the slot's path becomes the name as written, so that
 // the bank holds no path of the machine that built it.
@@ -66,7 +64,7 @@ void ImportWavetables(Tarnvale& plug, const Patch& patch, const PatchValue& v, i
         return;
     }
     ModuleDescriptor& d = plug.Descriptor(slot);
-    if (d.type != kWavetableType) {
+    if (d.type != TypeByName("Wavetable Osc.")) {
         diag.Error(patch.file, v.line, "slot " + std::to_string(slot) + " holds no \"Wavetable Osc.\"");
         return;
     }
@@ -81,7 +79,7 @@ void ImportWavetables(Tarnvale& plug, const Patch& patch, const PatchValue& v, i
     SlotFileData& f = d.fileData;
     f.path = (fs::path(patch.file).parent_path().parent_path() / name).string();
     f.loadPending = true;
-    const int trigger = slot * kParamsPerSlot; // block index 0 imports
+    const int trigger = slot * kParamsPerSlot + OscWavetable::kLoad;
     plug.GetParamEx(trigger)->Set(0.0);
     plug.OnParamChange(trigger);
     if (f.path.empty() || f.wordCount <= 0) {
