@@ -220,6 +220,8 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
         {"name = A\nvoice 0 = Mixer\nM:0 P:15 = 0.5\n", "is not one", 3},
         {"name = A\nvoice 0 = Oscillator\nM:0 P:0 = Square\n", "is no value", 3},
         {"name = A\nvoice 0 = Oscillator\nM:0 P:4 = 25\n", "outside", 3},
+        {"name = A\nvoice 0 = Oscillator\nM:0 P:4 = nan\n", "is no value", 3},
+        {"name = A\nVolume = inf\n", "is no value", 2},
         {"name = A\nvoice 0 = Oscillator\nM:0 P:7 = Osc-9\n", "is no value", 3},
         {"name = A\nVoices Sum Left = VoiceL\n", "is no value", 2},
         {"name = A\nM:0 P:16 = 1\n", "no parameter M:0 P:16", 2},

@@ -1,6 +1,7 @@
 #include "tools/bankbuild/BankBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -90,10 +91,11 @@ void ImportWavetables(Tarnvale& plug, const Patch& patch, const PatchValue& v, i
     f.path = v.value;
 }
 
+// A finite number: "nan" would pass every range check and "inf" says nothing.
 bool IsNumber(const std::string& s, double* out)
 {
     std::size_t used = 0;
-    return text::ParseDouble(s.c_str(), out, &used) && used == s.size();
+    return text::ParseDouble(s.c_str(), out, &used) && used == s.size() && std::isfinite(*out);
 }
 
 } // namespace
