@@ -4,8 +4,8 @@
 // Usage: tarnvale-editorshot [--program N] -o editor.png
 #include <cairo.h>
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +24,14 @@ int Usage()
     return 2;
 }
 
+// A program number 0..63, the whole argument.
+bool ParseProgram(const char* text, int* program)
+{
+    const char* end = text + std::strlen(text);
+    const auto r = std::from_chars(text, end, *program);
+    return r.ec == std::errc() && r.ptr == end && *program >= 0 && *program < kNumPrograms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -31,14 +39,19 @@ int main(int argc, char** argv)
     int program = 0;
     std::string out;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--program") && i + 1 < argc)
-            program = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "-o") && i + 1 < argc)
+        if (!std::strcmp(argv[i], "--program") && i + 1 < argc) {
+            if (!ParseProgram(argv[++i], &program)) {
+                std::fprintf(stderr, "tarnvale-editorshot: bad program number '%s' (0 to %d)\n", argv[i],
+                             kNumPrograms - 1);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
             out = argv[++i];
-        else
+        } else {
             return Usage();
+        }
     }
-    if (out.empty() || program < 0 || program >= kNumPrograms)
+    if (out.empty())
         return Usage();
 
     // No settings file: the factory bank.
@@ -47,8 +60,10 @@ int main(int argc, char** argv)
     plug->HostHasEffect();
     plug->SelectProgram(program);
     auto* editor = dynamic_cast<TarnvaleEditor*>(plug->GetEditorLink());
-    if (!editor)
+    if (!editor) {
+        std::fprintf(stderr, "tarnvale-editorshot: the plug-in made no editor\n");
         return 1;
+    }
     editor->ShowOffscreen(true);
     editor->OnIdle(); // builds the panels
     editor->OnIdle();
