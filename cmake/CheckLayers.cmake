@@ -6,8 +6,8 @@
 #
 # Each rule: folder | folders its quoted includes may name. The pure DSP
 # sections (modules/dsp: no engine header) lie below the engine, which uses a
-# few of them itself (the output envelope). Later rules for
-# deeper folders take precedence.
+# few of them itself (the output envelope). A file follows the rule of the
+# deepest folder that holds it, wherever that rule stands in the list.
 set(rules
   "framework|framework platform"
   "framework/graphics|framework platform resources"
