@@ -7,6 +7,7 @@
 #include "editor/controls/IWMDroneControl.h"
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMInfoArea.h"
+#include "editor/controls/IWMModuleSelector.h"
 #include "editor/controls/IWMSwitchMidiLearn.h"
 #include "editor/panels/ModulePanels.h"
 #include "editor/panels/PanelBuilder.h"
@@ -14,22 +15,6 @@
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ITextControl.h"
-
-namespace {
-
-struct Origin {
-    int x;
-    int y;
-};
-
-// The top-left corner of a position's panel area: the upper row's eight
-// positions right of the master section, the lower row's ten below.
-Origin PanelOrigin(int position)
-{
-    return position < 8 ? Origin{128 * (position + 2), 24} : Origin{128 * (position - 8), 350};
-}
-
-} // namespace
 
 TarnvaleEditor::TarnvaleEditor(IPlugVST& plug, Tarnvale& engine)
     : mPlug(plug), mEngine(engine), mGraphics(std::make_unique<IGraphics>(&plug, kWidth, kHeight, kFps))
@@ -213,11 +198,14 @@ void TarnvaleEditor::BuildSlotPanels()
     for (int position = 0; position < kNumSlots; ++position) {
         const int slot = mEngine.PanelOrder(position);
         const ModuleDescriptor& d = mEngine.Descriptor(slot);
-        const Origin o = PanelOrigin(position);
+        // The panel area starts right under the position's header.
+        const IRECT header = IWMModuleSelector::HeaderRECT(position);
+        const int x = header.L;
+        const int y = header.B;
         if (d.master)
             mGraphics->AttachControl(
-                new IBitmapControl(mGraphics->GetPlug(), o.x, o.y, -1, editor::TableBitmap(editor::kBitmapMasterBack)));
-        PanelBuilder builder(*mGraphics, mEngine, *this, Panel(slot), slot, d.master != 0, o.x, o.y);
+                new IBitmapControl(mGraphics->GetPlug(), x, y, -1, editor::TableBitmap(editor::kBitmapMasterBack)));
+        PanelBuilder builder(*mGraphics, mEngine, *this, Panel(slot), slot, d.master != 0, x, y);
         BuildModulePanel(builder, d.type);
     }
     mInfoArea = new IWMInfoArea(mGraphics->GetPlug(), IRECT(128, 128, 128, 128));
