@@ -11,6 +11,7 @@
 #include "framework/Text.h"
 #include "modules/ParamBlock.h"
 #include "modules/dsp/FilterControl.h"
+#include "modules/dsp/GateRise.h"
 #include "modules/dsp/SaturatingCast.h"
 #include "modules/dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
@@ -121,12 +122,8 @@ void Comb::ControlTick(bool sounding)
     const double t = KeyTrackOffset(*mPitch, mReferencePitch, mControls.keyTracking);
     const std::int32_t index = SaturatingInt32(t + static_cast<double>(mPitchIndex) + m);
     mEffectiveFeedback = ModulatedUnit(mFeedback, mControls.amountDepth, mControls.amountMod);
-    if (mClearGate) {
-        const double gate = *mClearGate;
-        if (gate > mLastGate)
-            ClearLines();
-        mLastGate = gate;
-    }
+    if (GateRises(mClearGate, mLastGate))
+        ClearLines();
 
     if (index == mCachedIndex || !mTable)
         return;

@@ -162,7 +162,8 @@ TEST(Comb, DcLevelsAndTheFeedbackClip)
 }
 
 // A rise of the clear gate (any increase over the last tick's value) empties
-// the line at the next control tick; a steady or falling gate does not.
+// the line at the next control tick; a steady or falling gate does not, and a
+// NaN reads as 0, so it does not hide the next rise.
 TEST(Comb, GateRiseClearsTheLine)
 {
     for (int type : {kComb, kStereoComb}) {
@@ -191,7 +192,9 @@ TEST(Comb, GateRiseClearsTheLine)
             double gate;
             bool clears;
         };
-        const Step steps[] = {{1.0, true}, {1.0, false}, {0.0, false}, {0.5, true}, {2.0, true}, {2.0, false}};
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const Step steps[] = {{1.0, true}, {1.0, false}, {0.0, false}, {0.5, true},
+                              {2.0, true}, {2.0, false}, {nan, false}, {1.0, true}};
         for (const Step& s : steps) {
             ping();
             for (int o = 0; o < outputs; ++o)
