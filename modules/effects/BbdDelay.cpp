@@ -10,6 +10,7 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
+#include "modules/dsp/GateRise.h"
 #include "modules/dsp/SaturatingCast.h"
 
 namespace {
@@ -151,13 +152,8 @@ void BbdDelay::ControlTick(bool /*sounding*/)
     mClockStep = a * (1.0 - kMinClockStep) + kMinClockStep;
     mReciprocalStep = 1.0 / mClockStep;
 
-    if (mFreezeGate) {
-        // A NaN gate would compare false for good.
-        const double g = std::isnan(*mFreezeGate) ? 0.0 : *mFreezeGate;
-        if (g > mLastGate)
-            mFreeze = !mFreeze;
-        mLastGate = g;
-    }
+    if (GateRises(mFreezeGate, mLastGate))
+        mFreeze = !mFreeze;
 }
 
 void BbdDelay::TakeInput(Channel& ch, double x)
