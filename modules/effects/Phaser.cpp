@@ -72,7 +72,6 @@ void Phaser::SetParam(unsigned idx, double value)
         mDryGain = 1.0 - value;
         break;
     case kLfoRate: {
-        mLfoRate = value;
         // A period below 1 (a rate that is not positive) stops the LFO at phase 0.
         const std::int32_t period = std::max(SaturatingInt32(std::floor(mSampleRate / value + 0.5)), 0);
         // The LFO keeps its place in the cycle.

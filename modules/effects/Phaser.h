@@ -61,7 +61,6 @@ private:
     double mLevelR = 0.0;
     const double* mMod = nullptr;
     double mModDepth = 0.0;
-    double mLfoRate = 0.0;
     double mLfoDepth = 0.0;
     double mDryGain = 0.0;
     double mWetGain = 0.0;

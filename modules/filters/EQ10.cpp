@@ -6,7 +6,6 @@
 
 void EQ10::SetSampleRate(double sampleRate)
 {
-    mSampleRate = sampleRate;
     for (int k = 0; k < kBands; ++k)
         mBands.SetFrequency(k, kFrequencies[k], sampleRate);
 }

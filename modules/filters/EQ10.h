@@ -38,7 +38,6 @@ public:
     void SetParam(unsigned idx, double value) override;
 
 private:
-    double mSampleRate = 0.0;
     PeakingChain<kBands> mBands;
     ScaledInputPair mInputs{1.0};
     bool mStereo = false;

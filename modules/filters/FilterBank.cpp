@@ -14,7 +14,6 @@
 void FilterBank::SetSampleRate(double sampleRate)
 {
     // The bands pass nothing until parameters 3 to 13 come again.
-    mSampleRate = sampleRate;
     for (ResonatorBand* stage : {mFirstLeft, mFirstRight, mSecondLeft, mSecondRight})
         for (int k = 0; k < kBands; ++k)
             stage[k].Init(sampleRate);

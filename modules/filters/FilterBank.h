@@ -71,7 +71,6 @@ private:
     ResonatorBand mFirstRight[kBands];
     ResonatorBand mSecondLeft[kBands];
     ResonatorBand mSecondRight[kBands];
-    double mSampleRate = 0.0;
     const double* mBandLevel[kBands] = {};
 };
 
