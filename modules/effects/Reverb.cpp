@@ -1,5 +1,6 @@
 #include "modules/effects/Reverb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,10 +16,13 @@ constexpr double kMaxPreDelayMs = 200.0;
 constexpr double kUndampedHz = 5000.0;
 
 // The reverb's buffers would hold a non-finite input for seconds: it enters
-// the wet path as 0.
+// the wet path as 0. A finite input is bounded far above any signal so that
+// the diffusers and lines cannot overflow into an infinity either.
+constexpr double kMaxWetInput = 1e100;
+
 inline double WetInput(double x)
 {
-    return std::isfinite(x) ? x : 0.0;
+    return std::isfinite(x) ? std::clamp(x, -kMaxWetInput, kMaxWetInput) : 0.0;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -360,6 +361,19 @@ TEST(Reverb, NoGrowthOverThirtySecondsAtTheExtremes)
                 EXPECT_LT(peak, 2.0 * expected);
             }
         }
+    }
+}
+
+TEST(Reverb, AHugeFiniteInputLeavesAFiniteTail)
+{
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        Rig r(stereo);
+        r.m.SetParam(P::kDecay, 1.0);
+        const Stereo y = r.Run(static_cast<long>(kRate),
+                               [&](long i) { r.inL = r.inR = i < 100 ? std::numeric_limits<double>::max() : 0.0; });
+        EXPECT_TRUE(std::isfinite(y.left.back()) && std::isfinite(y.right.back()));
+        EXPECT_NE(y.left.back(), 0.0) << "the tail still rings";
     }
 }
 
