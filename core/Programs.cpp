@@ -1,5 +1,6 @@
 // Program operations: select, initialise, copy and paste, the startup bank.
 #include <cstring>
+#include <string>
 
 #include "core/Tarnvale.h"
 #include "platform/Resources.h"
@@ -35,13 +36,20 @@ void Synth::CopyProgram()
 
 void Synth::PasteProgram()
 {
-    if (mCopyBuffer.Empty())
-        return;
+    // The copy is read outside the lock (UnserializeState takes it only to
+    // make the state live), so the audio thread never waits for the parse.
+    StateChunk copied;
+    std::string name; // a copy: the name may be rewritten while capturing
+    {
+        IMutexLock lock(mMutex);
+        if (mCopyBuffer.Empty())
+            return;
+        copied = mCopyBuffer;
+        name = (mCopySource >= 0 && mCopySource < NPresets()) ? GetPresetName(mCopySource) : "";
+    }
+    UnserializeState(copied, 0);
     IMutexLock lock(mMutex);
-    UnserializeState(mCopyBuffer, 0);
-    const char* name = (mCopySource >= 0 && mCopySource < NPresets()) ? GetPresetName(mCopySource) : "";
-    std::string copy = name; // the name may be rewritten while capturing
-    ModifyCurrentPreset(copy.c_str());
+    ModifyCurrentPreset(name.c_str());
     RedrawParamControls();
     ReportAllParamsToHost();
 }
@@ -58,7 +66,7 @@ void Synth::LoadStartupBank()
 
 bool Synth::ReadBankImage(const unsigned char* bytes, int size)
 {
-    IMutexLock lock(mMutex);
+    // Not under the lock: UnserializePresets takes it for the exchange only.
     if (!bytes || size < 160 || std::memcmp(bytes + 8, "FBCh", 4) != 0)
         return false;
     StateChunk chunk;
