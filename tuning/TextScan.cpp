@@ -1,7 +1,5 @@
 #include "tuning/TextScan.h"
 
-#include <sys/stat.h>
-
 #include "framework/Text.h"
 #include "platform/RegularFile.h"
 
@@ -19,12 +17,8 @@ LoadResult LoadFile(const char* path, std::string& out)
         return LoadResult::CannotOpen;
     // Only a regular file, opened without blocking, up to the cap.
     platform::RegularFileData file = platform::ReadRegularFile(path, kMaxFileBytes);
-    if (!file.ok) {
-        struct stat st {};
-        const bool tooLarge =
-            ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes;
-        return tooLarge ? LoadResult::TooLarge : LoadResult::CannotOpen;
-    }
+    if (!file.ok)
+        return LoadResult::CannotOpen;
     out.assign(file.bytes.begin(), file.bytes.end());
     return LoadResult::Ok;
 }

@@ -15,9 +15,10 @@ namespace TUN::text {
 // Largest tuning file we accept; real files are a few kilobytes.
 inline constexpr std::size_t kMaxFileBytes = 1u << 20;
 
-enum class LoadResult { Ok, CannotOpen, TooLarge };
+enum class LoadResult { Ok, CannotOpen };
 
-// Reads a whole file into out (at most kMaxFileBytes).
+// Reads a whole regular file into out; CannotOpen also for one larger than
+// kMaxFileBytes.
 LoadResult LoadFile(const char* path, std::string& out);
 
 // Splits text at CR, LF or CR LF; the views point into text.
