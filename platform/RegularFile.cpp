@@ -1,7 +1,3 @@
-// 64-bit file offsets on the 32-bit build too, so that fstat reports the size
-// of a file beyond 2 GiB instead of failing; nothing here leaks into the header.
-#define _FILE_OFFSET_BITS 64
-
 #include "platform/RegularFile.h"
 
 #include <algorithm>
