@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int kMaxBufferFrames = 1 << 16;
+// Far above any audio interface's rate; a larger one would size delay lines
+// of gigabytes. Refused like a non-finite rate.
+constexpr double kMaxSampleRate = 1e6;
 
 // Flush-to-zero and denormals-are-zero for the length of a process call, the
 // host's own setting restored after it: decaying filters and envelopes never
@@ -235,7 +238,7 @@ void IPlugVST::AllocateBuffers(int frames)
 
 void IPlugVST::SetSampleRate(double sr)
 {
-    if (!(sr > 0.0) || !std::isfinite(sr))
+    if (!(sr > 0.0 && sr <= kMaxSampleRate))
         return;
     SetSampleRateFromHost(sr);
     Reset();

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <span>
 #include <string>
 
 #include "platform/Resources.h"
+#include "host/Analysis.h"
 #include "tests/host/TestHost.h"
 
 namespace {
@@ -203,6 +206,22 @@ TEST_F(PluginHost, ProcessBeforeResetOrBelowOneKilohertzIsSilent)
     host.Process(64);
     for (float v : host.Output(1))
         ASSERT_TRUE(std::isfinite(v) && v == 0.0f);
+}
+
+// A rate no host plays (or none at all) is refused: the last good one stays.
+TEST_F(PluginHost, AnAbsurdSampleRateIsRefused)
+{
+    host.Open();
+    host.SetSampleRate(48000.0);
+    host.SetBlockSize(256);
+    for (double sr : {1e12, std::numeric_limits<double>::infinity(), std::nan(""), -48000.0})
+        host.SetSampleRate(sr);
+    host.SetProgram(0); // a saw at the key's pitch
+    host.Resume();
+    host.SendMidi({{0, {0x90, 69, 100}}});
+    const auto out = host.Render(48000);
+    const std::span<const float> steady(out[0].data() + 24000, 16384);
+    EXPECT_NEAR(tv::test::Cents(tv::test::EstimateFundamental(steady, 48000.0), 440.0), 0.0, 5.0);
 }
 
 TEST_F(PluginHost, ChunksRoundTripBetweenInstances)
