@@ -200,16 +200,25 @@ std::string EngineView::StartupBank() const
     return mPlug.GetSettings().StartupBank();
 }
 
+// A settings write syncs the file to disk, and processing waits for the
+// plug-in lock: the change is made under the lock, the file is written from a
+// copy after it.
+template <typename Change>
+static Settings ChangedSettings(Tarnvale& plug, Change change)
+{
+    IMutexLock lock(plug.Mutex());
+    change(plug.GetSettings());
+    return plug.GetSettings();
+}
+
 bool EngineView::SetStartupBank(const std::string& path)
 {
-    IMutexLock lock(mPlug.Mutex());
-    return mPlug.GetSettings().SetStartupBank(path);
+    return ChangedSettings(mPlug, [&](Settings& s) { s.SetStartupBankPath(path); }).WriteStartupBank();
 }
 
 bool EngineView::ClearStartupBank()
 {
-    IMutexLock lock(mPlug.Mutex());
-    return mPlug.GetSettings().ClearStartupBank();
+    return ChangedSettings(mPlug, [](Settings& s) { s.ForgetStartupBank(); }).ClearStartupBank();
 }
 
 std::string EngineView::WavFolder() const
@@ -232,12 +241,13 @@ bool EngineView::IgnoreProgramChange() const
 
 bool EngineView::SetWavFolderAndMidiOptions(const std::string& wavFolder, bool midiThru, bool ignoreProgramChange)
 {
-    IMutexLock lock(mPlug.Mutex());
-    Settings& s = mPlug.GetSettings();
-    s.SetWavFolder(wavFolder);
-    s.SetMidiThru(midiThru);
-    s.SetIgnoreProgramChange(ignoreProgramChange);
-    return s.WriteSettings();
+    return ChangedSettings(mPlug,
+                           [&](Settings& s) {
+                               s.SetWavFolder(wavFolder);
+                               s.SetMidiThru(midiThru);
+                               s.SetIgnoreProgramChange(ignoreProgramChange);
+                           })
+        .WriteSettings();
 }
 
 void EngineView::MakeRelativeWavPath(std::string& path) const

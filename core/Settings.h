@@ -40,6 +40,8 @@ public:
     void SetWavFolder(const std::string& folder) { mWavFolder = folder; }
     void SetMidiThru(bool on) { mMidiThru = on; }
     void SetIgnoreProgramChange(bool on) { mIgnoreProgramChange = on; }
+    // WriteStartupBank stores it.
+    void SetStartupBankPath(const std::string& path) { mStartupBank = path; }
     // Forgets the startup bank for this instance only (the file keeps it).
     void ForgetStartupBank() { mStartupBank.clear(); }
 
