@@ -181,21 +181,100 @@ protected:
     static inline std::filesystem::path mHome;
 };
 
-// One smoke test of the test host against a plug-in built elsewhere: its
-// effect record reads, its name query stays within bounds and a note sounds.
-// (What that plug-in answers beyond this is its own business.)
-TEST_F(ThirdPartyPlugin, TheTestHostDrivesIt)
+TEST_F(ThirdPartyPlugin, EffectRecordLooksRight)
 {
     const vst::Effect* e = host.GetEffect();
     EXPECT_EQ(e->magic, vst::kEffectMagic);
+    EXPECT_EQ(e->uniqueId, vst::FourCC('a', 'm', 's', 'y'));
+    EXPECT_EQ(e->numInputs, 0);
     EXPECT_EQ(e->numOutputs, 2);
-    EXPECT_GT(e->numParams, 0);
-    EXPECT_FALSE(host.EffectName().empty());
+    EXPECT_GT(e->numParams, 10);
+    EXPECT_LT(e->numParams, 1000);
+    EXPECT_GE(e->numPrograms, 1);
+    EXPECT_TRUE(e->flags & vst::kFlagIsSynth);
+    EXPECT_TRUE(e->flags & vst::kFlagCanReplacing);
+    EXPECT_TRUE(e->flags & vst::kFlagProgramChunks);
+    EXPECT_NE(e->processReplacing, nullptr);
+    EXPECT_NE(e->setParameter, nullptr);
+    EXPECT_NE(e->getParameter, nullptr);
+    EXPECT_NE(e->object, nullptr);
+
+    EXPECT_EQ(host.Dispatch(vst::kGetVstVersion), 2400);
+    EXPECT_EQ(host.Dispatch(vst::kGetPlugCategory), vst::kCategorySynth);
+    EXPECT_EQ(host.CanDo("receiveVstMidiEvent"), 1);
+}
+
+TEST_F(ThirdPartyPlugin, AnswersNameAndParameterQueries)
+{
+    EXPECT_EQ(host.EffectName(), "amsynth");
     EXPECT_LE(host.LastStringExtent(), static_cast<std::size_t>(vst::kMaxEffectNameLength));
+    EXPECT_FALSE(host.Vendor().empty());
+    EXPECT_LE(host.LastStringExtent(), static_cast<std::size_t>(vst::kMaxVendorStringLength));
+
+    std::set<std::string> names;
+    for (int i = 0; i < host.NumParams(); ++i) {
+        const std::string name = host.ParamName(i);
+        EXPECT_FALSE(name.empty()) << "parameter " << i;
+        EXPECT_LE(host.LastStringExtent(), static_cast<std::size_t>(vst::kMaxParamStringLength)) << name;
+        names.insert(name);
+        EXPECT_FALSE(host.ParamDisplay(i).empty()) << name;
+        const float value = host.GetParameter(i);
+        EXPECT_GE(value, 0.0f) << name;
+        EXPECT_LE(value, 1.0f) << name;
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(host.NumParams()));
+
+    // A parameter set through the record reads back and shows a new text.
+    host.SetParameter(0, 0.0f);
+    const std::string low = host.ParamDisplay(0);
+    host.SetParameter(0, 0.75f);
+    EXPECT_NEAR(host.GetParameter(0), 0.75f, 1e-3);
+    EXPECT_NE(host.ParamDisplay(0), low);
+}
+
+TEST_F(ThirdPartyPlugin, ProgramChunkRestoresParameters)
+{
+    host.SetProgram(5);
+    const std::vector<float> fifth = Parameters();
+    const std::vector<std::uint8_t> chunk = host.GetChunk(true);
+    ASSERT_FALSE(chunk.empty());
+    host.SetProgram(0);
+    ASSERT_NE(Parameters(), fifth);
+
+    // This plug-in reads the chunk as a C string, which its own chunks do not
+    // end with (the sanitizer build sees it read past the data otherwise).
+    std::vector<std::uint8_t> terminated = chunk;
+    terminated.push_back(0);
+    host.SetChunk(terminated, true);
+    const std::vector<float> restored = Parameters();
+    ASSERT_EQ(restored.size(), fifth.size());
+    for (std::size_t i = 0; i < fifth.size(); ++i)
+        EXPECT_NEAR(restored[i], fifth[i], 1e-5) << host.ParamName(static_cast<int>(i));
+}
+
+// A note sounds from its sample offset at its equal-tempered pitch, and stops
+// after its note-off.
+TEST_F(ThirdPartyPlugin, RendersNotesAtEqualTemperedPitch)
+{
     host.Resume();
-    host.SendMidi({{0, {0x90, 69, 100}}});
-    const auto on = host.Render(static_cast<int>(kRate / 2));
-    EXPECT_GT(tv::test::Rms(std::span<const float>(on[0])), 0.001);
+    for (int note : {57, 69, 76}) {
+        SCOPED_TRACE(note);
+        constexpr int kDelta = 100;
+        host.SendMidi({{kDelta, {0x90, static_cast<std::uint8_t>(note), 100}}});
+        const auto on = host.Render(static_cast<int>(kRate));
+        const std::span<const float> left(on[0]);
+        EXPECT_EQ(tv::test::Peak(left.first(kDelta)), 0.0) << "sound before the note's offset";
+        EXPECT_GT(tv::test::Peak(left.subspan(kDelta, 64)), 0.0) << "no sound right after the note's offset";
+        EXPECT_GT(tv::test::Rms(std::span<const float>(on[1])), 0.01);
+
+        const auto steady = left.subspan(static_cast<std::size_t>(kRate / 2), 16384);
+        const double f0 = tv::test::EstimateFundamental(steady, kRate);
+        EXPECT_NEAR(tv::test::Cents(f0, tv::test::NoteFrequency(note)), 0.0, 5.0) << f0 << " Hz";
+
+        host.SendMidi({{0, {0x80, static_cast<std::uint8_t>(note), 0}}});
+        const auto off = host.Render(static_cast<int>(kRate / 2));
+        EXPECT_LT(tv::test::Peak(std::span<const float>(off[0]).last(4096)), 1e-4);
+    }
 }
 
 } // namespace
