@@ -103,12 +103,12 @@ X11EditorWindow::~X11EditorWindow()
         mTooltip.reset();
         mDialogs.reset();
         mBlitter.reset();
-        if (!mBroken) {
-            if (mGC)
-                XFreeGC(mDisplay, mGC);
-            if (mWindow && !mGone)
-                XDestroyWindow(mDisplay, mWindow);
-        }
+        // Freed on a lost connection too: the GC is also Xlib's own memory,
+        // and a dead display drops the request.
+        if (mGC)
+            XFreeGC(mDisplay, mGC);
+        if (!mBroken && mWindow && !mGone)
+            XDestroyWindow(mDisplay, mWindow);
     }
     XCloseDisplay(mDisplay);
 }
