@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -24,7 +25,14 @@ class XTestHost {
 public:
     explicit XTestHost(int width = 1280, int height = 650, int x = 0, int y = 0)
     {
-        display = XOpenDisplay(nullptr);
+        // A loaded server may turn a connection away for a moment.
+        for (int attempt = 0; attempt < 20 && !display; ++attempt) {
+            display = XOpenDisplay(nullptr);
+            if (!display && std::getenv("DISPLAY"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            else
+                break;
+        }
         if (!display)
             return;
         int ev = 0, err = 0, major = 0, minor = 0;
