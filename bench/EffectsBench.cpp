@@ -16,7 +16,7 @@
 #include "core/SignalSource.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRegistry.h"
-#include "modules/dsp/PitchAngleTable.h"
+#include "dsp/PitchAngleTable.h"
 #include "modules/effects/BbdDelay.h"
 #include "modules/effects/Phaser.h"
 #include "modules/effects/Reverb.h"

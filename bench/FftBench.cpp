@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/Bench.h"
-#include "modules/dsp/RealFft.h"
+#include "dsp/RealFft.h"
 
 namespace {
 

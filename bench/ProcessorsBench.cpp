@@ -18,7 +18,7 @@
 #include "core/TempoClock.h"
 #include "framework/IParameter.h"
 #include "modules/ModuleRegistry.h"
-#include "modules/dsp/AudioSHTables.h"
+#include "dsp/AudioSHTables.h"
 #include "modules/tools/ScopeTool.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/Module.h"
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
-#include "modules/dsp/RealFft.h"
+#include "dsp/RealFft.h"
 #include "modules/oscillators/OscROMpler.h"
 #include "modules/oscillators/OscWavetable.h"
 

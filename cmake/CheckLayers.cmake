@@ -5,7 +5,7 @@
 #   cmake -DROOT=<source dir> -P CheckLayers.cmake
 #
 # Each rule: folder | folders its quoted includes may name. The pure DSP
-# sections (modules/dsp: no engine header) lie below the engine, which uses a
+# sections (dsp: no engine header) lie below the engine, which uses a
 # few of them itself (the output envelope). A file follows the rule of the
 # deepest folder that holds it, wherever that rule stands in the list.
 set(rules
@@ -13,9 +13,9 @@ set(rules
   "framework/graphics|framework platform resources"
   "platform|platform framework"
   "tuning|tuning framework platform"
-  "core|core framework platform tuning modules/dsp"
-  "modules|modules core framework platform tuning"
-  "modules/dsp|modules/dsp tuning platform"
+  "core|core framework platform tuning dsp"
+  "modules|modules core dsp framework platform tuning"
+  "dsp|dsp tuning platform"
   "fxloader|fxloader framework platform"
   "editor|editor core framework platform resources")
 # Window-system and drawing headers: only the graphics layer and the editor.
@@ -31,7 +31,7 @@ set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/framework/*.h ${ROOT}/framework/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
   ${ROOT}/tuning/*.h ${ROOT}/tuning/*.cpp ${ROOT}/core/*.h ${ROOT}/core/*.cpp
-  ${ROOT}/modules/*.h ${ROOT}/modules/*.cpp ${ROOT}/fxloader/*.h ${ROOT}/fxloader/*.cpp
+  ${ROOT}/dsp/*.h ${ROOT}/dsp/*.cpp ${ROOT}/modules/*.h ${ROOT}/modules/*.cpp ${ROOT}/fxloader/*.h ${ROOT}/fxloader/*.cpp
   ${ROOT}/editor/*.h ${ROOT}/editor/*.cpp)
 foreach(src IN LISTS sources)
   # The most specific rule whose folder contains the file.

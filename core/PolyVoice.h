@@ -8,7 +8,7 @@
 #include "core/Constants.h"
 #include "core/Glide.h"
 #include "core/Module.h"
-#include "modules/dsp/ExpEnvelope.h"
+#include "dsp/ExpEnvelope.h"
 
 class Tarnvale;
 

@@ -4,7 +4,7 @@
 
 #include "core/EditorLink.h"
 #include "core/Module.h"
-#include "modules/dsp/SharedRateTables.h"
+#include "dsp/SharedRateTables.h"
 #include "framework/Text.h"
 
 Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile,

@@ -10,8 +10,8 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/GateRise.h"
+#include "dsp/SaturatingCast.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "core/Module.h"
-#include "modules/dsp/Biquad.h"
-#include "modules/dsp/DelayBuffer.h"
+#include "dsp/Biquad.h"
+#include "dsp/DelayBuffer.h"
 
 class BbdDelay : public Module {
 public:

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/DelayBuffer.h"
+#include "dsp/DelayBuffer.h"
 
 class DelayLine : public Module {
 public:

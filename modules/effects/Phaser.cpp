@@ -9,7 +9,7 @@
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SaturatingCast.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/Module.h"
-#include "modules/dsp/PitchAngleTable.h"
+#include "dsp/PitchAngleTable.h"
 
 class Phaser : public Module {
 public:

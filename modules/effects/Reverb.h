@@ -6,8 +6,8 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/Biquad.h"
-#include "modules/dsp/DelayBuffer.h"
+#include "dsp/Biquad.h"
+#include "dsp/DelayBuffer.h"
 
 class Reverb : public Module {
 public:

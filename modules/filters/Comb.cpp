@@ -10,10 +10,10 @@
 #include "framework/IParameter.h"
 #include "framework/Text.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/FilterControl.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/SaturatingCast.h"
-#include "modules/dsp/SharedRateTables.h"
+#include "dsp/FilterControl.h"
+#include "dsp/GateRise.h"
+#include "dsp/SaturatingCast.h"
+#include "dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
 
 // The shared controls and set-up serve indices 3 to 14.

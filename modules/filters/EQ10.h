@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/PeakingChain.h"
+#include "dsp/PeakingChain.h"
 
 class EQ10 : public Module {
 public:

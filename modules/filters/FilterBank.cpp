@@ -8,7 +8,7 @@
 #include "core/ModuleHost.h"
 #include "framework/IParameter.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SaturatingCast.h"
 #include "tuning/Pitch.h"
 
 void FilterBank::SetSampleRate(double sampleRate)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/ResonatorBand.h"
+#include "dsp/ResonatorBand.h"
 
 class FilterBank : public Module {
 public:

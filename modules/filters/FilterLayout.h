@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Constants.h"
-#include "modules/dsp/ScaledInputPair.h"
+#include "dsp/ScaledInputPair.h"
 
 class ModuleDescriptor;
 class ParamBlock;

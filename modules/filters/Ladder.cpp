@@ -6,9 +6,9 @@
 #include "core/ModuleHost.h"
 #include "core/DisplayCallbacks.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/FilterControl.h"
-#include "modules/dsp/SaturatingCast.h"
-#include "modules/dsp/SharedRateTables.h"
+#include "dsp/FilterControl.h"
+#include "dsp/SaturatingCast.h"
+#include "dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
 
 // The shared controls and set-up serve indices 3 to 14.

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/Module.h"
-#include "modules/dsp/LadderCore.h"
+#include "dsp/LadderCore.h"
 #include "modules/filters/FilterLayout.h"
 
 class Ladder : public Module {

@@ -6,7 +6,7 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SaturatingCast.h"
 #include "modules/filters/FilterLayout.h"
 #include "tuning/Pitch.h"
 

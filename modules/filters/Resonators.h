@@ -7,8 +7,8 @@
 #include <span>
 
 #include "core/Module.h"
-#include "modules/dsp/ResonatorBand.h"
-#include "modules/dsp/ScaledInputPair.h"
+#include "dsp/ResonatorBand.h"
+#include "dsp/ScaledInputPair.h"
 
 class Resonators : public Module {
 public:

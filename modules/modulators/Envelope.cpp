@@ -6,7 +6,7 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateChange.h"
+#include "dsp/GateChange.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/Module.h"
-#include "modules/dsp/ExpEnvelope.h"
+#include "dsp/ExpEnvelope.h"
 
 class Envelope : public Module {
 public:

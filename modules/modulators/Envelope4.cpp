@@ -2,8 +2,8 @@
 
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/ExpEnvelopeFields.h"
-#include "modules/dsp/GateChange.h"
+#include "dsp/ExpEnvelopeFields.h"
+#include "dsp/GateChange.h"
 #include "modules/modulators/GatedEnvelopes.h"
 
 // exp_env::Step moves the stages by ExpEnvelope's numbering.

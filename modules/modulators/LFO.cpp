@@ -9,9 +9,9 @@
 #include "core/SlotDisplay.h"
 #include "core/TempoClock.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/RandomSequence.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/GateRise.h"
+#include "dsp/RandomSequence.h"
+#include "dsp/SaturatingCast.h"
 
 namespace {
 

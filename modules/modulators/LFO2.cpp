@@ -8,9 +8,9 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/RandomSequence.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/GateRise.h"
+#include "dsp/RandomSequence.h"
+#include "dsp/SaturatingCast.h"
 #include "modules/modulators/LFO.h"
 
 namespace {

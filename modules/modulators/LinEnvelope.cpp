@@ -2,7 +2,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateChange.h"
+#include "dsp/GateChange.h"
 #include "modules/modulators/GatedEnvelopes.h"
 
 double LinEnvelope::Step(double h, double t) const

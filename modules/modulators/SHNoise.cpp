@@ -8,8 +8,8 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/RandomSequence.h"
+#include "dsp/GateRise.h"
+#include "dsp/RandomSequence.h"
 
 namespace {
 

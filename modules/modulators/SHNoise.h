@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/Module.h"
-#include "modules/dsp/OscTables.h"
-#include "modules/dsp/StepClock.h"
+#include "dsp/OscTables.h"
+#include "dsp/StepClock.h"
 
 class SHNoise : public Module {
 public:

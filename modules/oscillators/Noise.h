@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/Module.h"
-#include "modules/dsp/OscTables.h"
+#include "dsp/OscTables.h"
 
 class Noise : public Module {
 public:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "modules/dsp/SaturatingCast.h"
-#include "modules/dsp/SharedRateTables.h"
+#include "dsp/SaturatingCast.h"
+#include "dsp/SharedRateTables.h"
 
 OscBase::OscBase(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : Module(desc, voice, host)
 {

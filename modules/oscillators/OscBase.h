@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/Module.h"
-#include "modules/dsp/OscTables.h"
+#include "dsp/OscTables.h"
 #include "modules/oscillators/OscTuning.h"
 
 class OscBase : public Module {

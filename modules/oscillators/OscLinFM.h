@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "modules/dsp/ZdfLowPass4.h"
+#include "dsp/ZdfLowPass4.h"
 #include "modules/oscillators/OscBase.h"
 #include "modules/oscillators/OscRestart.h"
 

@@ -11,8 +11,8 @@
 #include "core/Settings.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SamplePool.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SamplePool.h"
+#include "dsp/SaturatingCast.h"
 #include "tuning/Pitch.h"
 
 namespace {

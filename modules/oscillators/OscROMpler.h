@@ -18,8 +18,8 @@
 #include <string>
 
 #include "core/Module.h"
-#include "modules/dsp/Biquad.h"
-#include "modules/dsp/ZdfLowPass4.h"
+#include "dsp/Biquad.h"
+#include "dsp/ZdfLowPass4.h"
 #include "modules/oscillators/PitchMods.h"
 
 struct SampleData;

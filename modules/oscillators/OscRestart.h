@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/Constants.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/OscReadPoints.h"
+#include "dsp/GateRise.h"
+#include "dsp/OscReadPoints.h"
 
 class ParamBlock;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SaturatingCast.h"
 #include "modules/oscillators/PitchMods.h"
 
 struct OscTuning {

@@ -6,12 +6,12 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/OscReadPoints.h"
-#include "modules/dsp/RealFft.h"
-#include "modules/dsp/SaturatingCast.h"
-#include "modules/dsp/SharedRateTables.h"
-#include "modules/dsp/WavetableImport.h"
+#include "dsp/GateRise.h"
+#include "dsp/OscReadPoints.h"
+#include "dsp/RealFft.h"
+#include "dsp/SaturatingCast.h"
+#include "dsp/SharedRateTables.h"
+#include "dsp/WavetableImport.h"
 #include "tuning/Pitch.h"
 
 // Phase increment per sample of each FinePitch at one rate, for the 27-bit

@@ -4,8 +4,8 @@
 
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/OscReadPoints.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/OscReadPoints.h"
+#include "dsp/SaturatingCast.h"
 
 using namespace osc;
 

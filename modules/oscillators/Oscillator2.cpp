@@ -6,8 +6,8 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/OscReadPoints.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/OscReadPoints.h"
+#include "dsp/SaturatingCast.h"
 
 using namespace osc;
 

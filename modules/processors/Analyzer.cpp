@@ -8,7 +8,7 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SaturatingCast.h"
 #include "tuning/Pitch.h"
 
 void Analyzer::SetSampleRate(double sampleRate)

@@ -5,9 +5,9 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/AudioSHTables.h"
-#include "modules/dsp/SaturatingCast.h"
-#include "modules/dsp/SharedRateTables.h"
+#include "dsp/AudioSHTables.h"
+#include "dsp/SaturatingCast.h"
+#include "dsp/SharedRateTables.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/Module.h"
-#include "modules/dsp/OscTables.h"
+#include "dsp/OscTables.h"
 
 class AudioSH : public Module {
 public:

@@ -7,8 +7,8 @@
 #include "framework/IParameter.h"
 #include "framework/Text.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SaturatingCast.h"
-#include "modules/dsp/SineTable.h"
+#include "dsp/SaturatingCast.h"
+#include "dsp/SineTable.h"
 
 void DisplayShiftHz(double x, char* text)
 {

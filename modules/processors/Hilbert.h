@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/Module.h"
-#include "modules/dsp/HilbertPair.h"
+#include "dsp/HilbertPair.h"
 
 class Hilbert : public Module {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/ZdfLowPass4.h"
+#include "dsp/ZdfLowPass4.h"
 
 class Saturator : public Module {
 public:

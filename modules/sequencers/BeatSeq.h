@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/Module.h"
-#include "modules/dsp/StepMachine.h"
+#include "dsp/StepMachine.h"
 
 class BeatSeq : public Module {
 public:

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/StepClock.h"
+#include "dsp/StepClock.h"
 
 class SeqClock : public Module {
 public:

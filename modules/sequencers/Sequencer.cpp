@@ -7,8 +7,8 @@
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/GateRise.h"
+#include "dsp/SaturatingCast.h"
 #include "modules/sequencers/StepOutputs.h"
 
 void Sequencer::SetParam(unsigned idx, double value)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/StepMachine.h"
+#include "dsp/StepMachine.h"
 
 class Sequencer : public Module {
 public:

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/Module.h"
-#include "modules/dsp/StepClock.h"
-#include "modules/dsp/StepMachine.h"
+#include "dsp/StepClock.h"
+#include "dsp/StepMachine.h"
 
 class StepSwitch : public Module {
 public:

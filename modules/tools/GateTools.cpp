@@ -5,8 +5,8 @@
 
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/GateRise.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/GateRise.h"
+#include "dsp/SaturatingCast.h"
 
 namespace {
 

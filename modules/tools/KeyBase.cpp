@@ -7,7 +7,7 @@
 #include "core/ModuleHost.h"
 #include "framework/IParameter.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SaturatingCast.h"
 
 KeyBase::KeyBase(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host, int inputKind)
     : Module(desc, voice, host), mInputKind(inputKind)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/Module.h"
-#include "modules/dsp/DelayBuffer.h"
+#include "dsp/DelayBuffer.h"
 
 class ModDelay : public Module {
 public:

@@ -10,7 +10,7 @@
 #include "framework/IParameter.h"
 #include "framework/Text.h"
 #include "modules/ParamBlock.h"
-#include "modules/dsp/SaturatingCast.h"
+#include "dsp/SaturatingCast.h"
 
 void DisplayScopeTime(double x, char* text)
 {

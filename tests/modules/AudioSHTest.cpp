@@ -12,7 +12,7 @@
 
 #include "core/Module.h"
 #include "modules/ModuleTestHost.h"
-#include "modules/dsp/AudioSHTables.h"
+#include "dsp/AudioSHTables.h"
 #include "modules/processors/AudioSH.h"
 #include "tuning/Pitch.h"
 

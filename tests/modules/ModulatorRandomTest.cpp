@@ -10,7 +10,7 @@
 
 #include "modules/ModuleTestHost.h"
 #include "modules/ModulatorTestTools.h"
-#include "modules/dsp/RandomSequence.h"
+#include "dsp/RandomSequence.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
 #include "modules/modulators/SHNoise.h"

@@ -23,8 +23,8 @@
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
 #include "modules/ModuleTestHost.h"
-#include "modules/dsp/SamplePool.h"
-#include "modules/dsp/WavBuilder.h"
+#include "dsp/SamplePool.h"
+#include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscROMpler.h"
 #include "tuning/Pitch.h"
 

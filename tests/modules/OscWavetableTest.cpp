@@ -18,7 +18,7 @@
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
 #include "modules/ModuleTestHost.h"
-#include "modules/dsp/WavBuilder.h"
+#include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "tuning/Pitch.h"
 

@@ -15,7 +15,7 @@
 #include "host/Analysis.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/OscTestTools.h"
-#include "modules/dsp/OscTables.h"
+#include "dsp/OscTables.h"
 #include "modules/oscillators/Oscillator2.h"
 #include "tuning/Pitch.h"
 

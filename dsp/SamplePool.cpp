@@ -1,0 +1,191 @@
+#include "dsp/SamplePool.h"
+
+#include "dsp/LinearResampler.h"
+#include "dsp/WavReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+namespace {
+
+// Frames converted per block: the whole file is never held as doubles.
+constexpr std::uint32_t kBlockFrames = 16384;
+
+std::string RateText(double rate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g Hz", rate);
+    return text;
+}
+
+std::shared_ptr<SampleData> Fail(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return nullptr;
+}
+
+// Reads the open reader's frames into the record, converting the rate when the
+// lengths differ.
+void Convert(WavReader& reader, SampleData& record, int channels, double targetRate)
+{
+    const std::uint32_t frames = record.fileLength;
+    std::vector<std::vector<double>> block(static_cast<std::size_t>(channels), std::vector<double>(kBlockFrames));
+    double* in[2] = {block[0].data(), block[channels - 1].data()};
+    float* out[2] = {record.left.data(), record.stereo ? record.right.data() : record.left.data()};
+
+    const bool sameLength = record.length == frames;
+    std::unique_ptr<LinearResampler> resampler;
+    if (!sameLength)
+        resampler = std::make_unique<LinearResampler>(reader.SampleRate(), targetRate, record.length, channels);
+    for (std::uint32_t done = 0; done < frames;) {
+        const std::uint32_t wanted = std::min(kBlockFrames, frames - done);
+        const std::uint32_t got = reader.ReadDeinterleaved(in, wanted, channels);
+        if (sameLength) {
+            for (int c = 0; c < channels; ++c)
+                std::transform(in[c], in[c] + got, out[c] + done, [](double v) { return static_cast<float>(v); });
+        } else {
+            resampler->Feed(in, got, out);
+        }
+        done += got;
+        if (got < wanted)
+            break; // a short file: the frames not delivered stay 0
+    }
+    if (resampler)
+        resampler->Finish(out);
+}
+
+// A record for the file at path converted to targetRate, or none with the reason.
+std::shared_ptr<SampleData> Load(const std::string& path, double targetRate, std::string* error)
+{
+    WavReader reader;
+    if (!reader.Open(path))
+        return Fail(error, reader.Error());
+    const std::uint32_t frames = reader.Frames();
+    const int channels = reader.Channels();
+    const std::string quoted = "\"" + path + "\"";
+    if (frames < 1)
+        return Fail(error, quoted + " holds no sample frames");
+    if (channels != 1 && channels != 2)
+        return Fail(error, quoted + " has " + std::to_string(channels) + " channels; a sample has one or two");
+    if (reader.SampleRate() <= 0)
+        return Fail(error, quoted + " states no sample rate");
+
+    // floor(e x r2 / r1); the product is exact, so whole results are too.
+    const double length = std::floor(static_cast<double>(frames) * targetRate / reader.SampleRate());
+    if (!(length >= 1.0))
+        return Fail(error, quoted + " is too short to keep at " + RateText(targetRate));
+    // A header's tiny sample rate can ask for any length: refuse it before
+    // allocating rather than let the host run out of memory.
+    if (length > std::numeric_limits<std::uint32_t>::max() ||
+        length * channels * sizeof(float) > static_cast<double>(SamplePool::kMaxSampleBytes))
+        return Fail(error, quoted + " would take too much memory at " + RateText(targetRate));
+
+    try {
+        auto record = std::make_shared<SampleData>();
+        record->Allocate(path, static_cast<std::uint32_t>(length), frames, channels == 2);
+        Convert(reader, *record, channels, targetRate);
+        return record;
+    } catch (const std::bad_alloc&) {
+        return Fail(error, "Not enough memory to load " + quoted);
+    }
+}
+
+} // namespace
+
+void SampleData::Allocate(const std::string& key, std::uint32_t frames, std::uint32_t framesInFile, bool isStereo)
+{
+    path = key;
+    length = frames;
+    fileLength = framesInFile;
+    stereo = isStereo;
+    left.assign(frames, 0.0f);
+    if (isStereo)
+        right.assign(frames, 0.0f);
+    else
+        right.clear();
+}
+
+SamplePool& SamplePool::Shared()
+{
+    static SamplePool pool;
+    return pool;
+}
+
+SamplePool::Entry* SamplePool::FindLocked(const std::string& path)
+{
+    for (Entry& e : mEntries)
+        if (e.record->path == path)
+            return &e;
+    return nullptr;
+}
+
+std::shared_ptr<const SampleData> SamplePool::GetSample(const std::string& path, std::string* error)
+{
+    double targetRate;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (Entry* e = FindLocked(path)) {
+            ++e->references;
+            return e->record;
+        }
+        targetRate = mTargetRate;
+    }
+    std::shared_ptr<const SampleData> loaded = Load(path, targetRate, error);
+    if (!loaded)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mMutex);
+    // Another caller may have loaded the same path meanwhile: share its record.
+    if (Entry* e = FindLocked(path)) {
+        ++e->references;
+        return e->record;
+    }
+    try {
+        mEntries.push_back({loaded, 1});
+    } catch (const std::bad_alloc&) {
+        return Fail(error, "Not enough memory to load \"" + path + "\"");
+    }
+    return loaded;
+}
+
+void SamplePool::ReleaseSample(const std::string& path)
+{
+    if (path.empty())
+        return;
+    // A record nobody else holds is freed after the lock is let go.
+    std::shared_ptr<const SampleData> leaving;
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
+        if (it->record->path != path)
+            continue;
+        if (--it->references <= 0) {
+            leaving = std::move(it->record);
+            mEntries.erase(it);
+        }
+        return;
+    }
+}
+
+int SamplePool::ReferenceCount(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const Entry& e : mEntries)
+        if (e.record->path == path)
+            return e.references;
+    return 0;
+}
+
+void SamplePool::SetTargetRate(double rate)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTargetRate = rate;
+}
+
+double SamplePool::TargetRate() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mTargetRate;
+}
