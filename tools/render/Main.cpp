@@ -2,6 +2,7 @@
 // and writes the result to a WAV file.
 #include "tests/host/TestHost.h"
 #include "tools/render/Phrase.h"
+#include "tools/render/ScorePlayer.h"
 #include "tools/smf/MidiFile.h"
 
 #include <sndfile.h>
@@ -259,36 +260,15 @@ int Run(const Options& o)
 
     const long long total = std::llround((score.lengthSeconds + o.tail) * o.rate);
     std::vector<float> interleaved(static_cast<std::size_t>(o.block) * 2);
-    std::vector<tv::test::MidiMessage> due;
     double peak[2] = {0.0, 0.0};
     double sumSquares[2] = {0.0, 0.0};
     long long nonFinite = 0;
-    std::size_t next = 0;
+    tv::render::ScorePlayer player(host, score);
     ProgressBar progress;
 
     for (long long pos = 0; pos < total;) {
         const int n = static_cast<int>(std::min<long long>(o.block, total - pos));
-        due.clear();
-        while (next < score.events.size()) {
-            const long long at = std::llround(score.events[next].seconds * o.rate);
-            if (at >= pos + n)
-                break;
-            due.push_back({static_cast<std::int32_t>(std::max(0LL, at - pos)), score.events[next].bytes});
-            ++next;
-        }
-        if (!due.empty())
-            host.SendMidi(due);
-
-        const double seconds = static_cast<double>(pos) / o.rate;
-        vst::TimeInfo& time = host.TimeInfo();
-        time.samplePos = static_cast<double>(pos);
-        time.sampleRate = o.rate;
-        time.ppqPos = score.QuarterAt(seconds);
-        time.tempo = score.TempoAt(seconds);
-        time.flags =
-            vst::kTransportPlaying | vst::kPpqPosValid | vst::kTempoValid | (pos == 0 ? vst::kTransportChanged : 0);
-
-        host.Process(n);
+        player.Process(n);
         for (int ch = 0; ch < 2; ++ch) {
             const std::vector<float>& out = host.Output(ch);
             for (int i = 0; i < n; ++i) {
