@@ -28,7 +28,7 @@ std::vector<std::string> Violations(const Figures& f, bankbuild::Patch::Span spa
         out.push_back(Format("eight notes peak at %.2f dBFS (bound %.0f)", f.peak, bounds::kPeak));
     if (!(f.dcPercent < bounds::kDcPercent))
         out.push_back(Format("DC %.2f %% of RMS (bound %.0f %%)", f.dcPercent, bounds::kDcPercent));
-    if (std::isfinite(f.ownTail) && !(f.tail >= bounds::kTailShare * f.ownTail))
+    if (std::isfinite(f.ownTail) && !(f.tail + bounds::kTailSlack >= bounds::kTailShare * f.ownTail))
         out.push_back(Format("release cut: %.2f s against the modules' own %.2f s", f.tail, f.ownTail));
     if ((span == Patch::Span::Full || span == Patch::Span::Low) && !(std::fabs(f.lowBalance) <= bounds::kBalance))
         out.push_back(Format("C2 %+.1f dB against A4", f.lowBalance));

@@ -29,8 +29,10 @@ constexpr double kPeak = -1.0;
 constexpr double kDcPercent = 2.0;
 constexpr double kBalance = 10.0;
 // A release counts as cut when it is shorter than this share of the modules'
-// own (equal releases of the output envelope and the modules' give about 0.9).
+// own (equal releases of the output envelope and the modules' give about 0.9),
+// less one of the meter's 10 ms windows.
 constexpr double kTailShare = 0.75;
+constexpr double kTailSlack = 0.01;
 } // namespace bounds
 
 // One line per bound the figures leave; empty when they keep them all.
