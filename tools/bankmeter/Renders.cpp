@@ -99,6 +99,10 @@ Stereo TrackSignal(double rate, double seconds)
     std::uint32_t noise = 22222;
     double lastWhite = 0.0;
     double bassPhase = 0.0;
+    // A DC blocker (a one-pole high-pass near 8 Hz): the decaying kick is not
+    // centred, and a program is not to blame for an offset on its input.
+    double blockIn = 0.0, blockOut = 0.0;
+    const double pole = 1.0 - 2.0 * kPi * 8.0 / rate;
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = double(i) / rate;
         const auto eighth = static_cast<long long>(t / kEighth);
@@ -116,8 +120,11 @@ Stereo TrackSignal(double rate, double seconds)
         const double white = double(noise) / 2147483648.0 - 1.0;
         const double hat = eighth % 2 == 1 ? 0.14 * (white - lastWhite) * std::exp(-inEighth / 0.025) : 0.0;
         lastWhite = white;
-        s.left[i] = static_cast<float>(bass + kick + 0.7 * hat);
-        s.right[i] = static_cast<float>(bass + kick + hat);
+        const double low = bass + kick;
+        blockOut = low - blockIn + pole * blockOut;
+        blockIn = low;
+        s.left[i] = static_cast<float>(blockOut + 0.7 * hat);
+        s.right[i] = static_cast<float>(blockOut + hat);
     }
     return s;
 }
