@@ -1,5 +1,6 @@
 // Renders of a factory program through the built library, each from a fresh
-// instance playing a score with the test track on its input.
+// instance playing a score with the test track (tests/host/TestTrack.h) on its
+// input.
 #pragma once
 
 #include "tools/bankmeter/Signals.h"
@@ -32,9 +33,5 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
 
 // Keys pressed together at `velocity`, held for `hold` seconds, at 120 BPM.
 smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold);
-
-// A track for the input, as a host gives an effect: eighth-note bass, a kick
-// on the beats and off-beat hats at 120 BPM, about -18 LUFS.
-Stereo TrackSignal(double rate, double seconds);
 
 } // namespace tv::bankmeter
