@@ -1,5 +1,6 @@
-// The bank meter's figures of synthetic signals whose values follow from
-// their formulas.
+// The bank meter: its figures of synthetic signals whose values follow from
+// their formulas, and the bounds it holds a program to.
+#include "tools/bankmeter/Figures.h"
 #include "tools/bankmeter/Signals.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -94,6 +96,57 @@ TEST(BankMeterSignals, DecayTimeFromKeyUp)
     const Stereo late = Make(
         2.0, [](double t) { return t > 1.0 ? Sine(t) : 0.0; }, [](double) { return 0.0; });
     EXPECT_EQ(tv::bankmeter::DecayTime(late, keyUp, kRate, 60.0), 0.0);
+}
+
+TEST(BankMeterBounds, EachBoundIsHeldAndTheSpanExemptsItsEnd)
+{
+    using Span = bankbuild::Patch::Span;
+    tv::bankmeter::Figures good;
+    good.loudness = -18.0;
+    good.peak = -3.0;
+    good.dcPercent = 0.5;
+    good.tail = 0.45;
+    good.ownTail = 0.5;
+    good.lowBalance = -4.0;
+    good.highBalance = 3.0;
+    EXPECT_TRUE(tv::bankmeter::Violations(good, Span::Full).empty());
+
+    struct Case {
+        const char* what;
+        void (*spoil)(tv::bankmeter::Figures&);
+        Span span;
+        const char* message; // nullptr: within the bounds
+    };
+    const Case cases[] = {
+        {"too quiet", [](auto& f) { f.loudness = -21.2; }, Span::Full, "loudness"},
+        {"too loud", [](auto& f) { f.loudness = -14.8; }, Span::Full, "loudness"},
+        {"at the edge", [](auto& f) { f.loudness = -21.0; }, Span::Full, nullptr},
+        {"silent", [](auto& f) { f.loudness = -INFINITY; }, Span::Full, "loudness"},
+        {"peak at -1 dBFS", [](auto& f) { f.peak = -1.0; }, Span::Full, "peak"},
+        {"DC", [](auto& f) { f.dcPercent = 2.0; }, Span::Full, "DC"},
+        {"release cut", [](auto& f) { f.tail = 0.01; }, Span::Full, "release cut"},
+        {"a short release within a window", [](auto& f) { f.tail = 0.02, f.ownTail = 0.03; }, Span::Full, nullptr},
+        {"modules that never fall", [](auto& f) { f.tail = 0.01, f.ownTail = INFINITY; }, Span::Full, nullptr},
+        {"dull C2", [](auto& f) { f.lowBalance = -10.5; }, Span::Full, "C2"},
+        {"dull C2 of a lead", [](auto& f) { f.lowBalance = -10.5; }, Span::High, nullptr},
+        {"dull C2 of a bass", [](auto& f) { f.lowBalance = -10.5; }, Span::Low, "C2"},
+        {"loud C6", [](auto& f) { f.highBalance = 10.5; }, Span::Full, "C6"},
+        {"loud C6 of a bass", [](auto& f) { f.highBalance = 10.5; }, Span::Low, nullptr},
+        {"loud C6 of a drum kit", [](auto& f) { f.highBalance = 10.5; }, Span::None, nullptr},
+        {"not finite", [](auto& f) { f.finite = false; }, Span::Full, "not finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tv::bankmeter::Figures f = good;
+        c.spoil(f);
+        const std::vector<std::string> v = tv::bankmeter::Violations(f, c.span);
+        if (!c.message) {
+            EXPECT_TRUE(v.empty()) << v.front();
+            continue;
+        }
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_NE(v.front().find(c.message), std::string::npos) << v.front();
+    }
 }
 
 } // namespace
