@@ -102,6 +102,16 @@ void Engine::Midi(int offset, int status, int d1, int d2)
     mPlug->ProcessMidiMsg(m);
 }
 
+std::vector<std::uint8_t> InitProgramChunk()
+{
+    Engine e;
+    e->InitProgram();
+    void* data = nullptr;
+    const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return size > 0 && bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
+}
+
 void SetPlain(Engine& e, int idx, double plain)
 {
     e->SetParamFromEditor(idx, e->GetParamEx(idx)->ParamNormalized(plain));

@@ -1,6 +1,7 @@
 // Helpers for tests that drive the engine in-process.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,10 @@ private:
     std::unique_ptr<Tarnvale> mPlug;
     std::vector<double> mIn[2], mOut[2];
 };
+
+// The program chunk of an empty patch ("Init" of the options menu), for a
+// plug-in loaded as a host loads it: the factory bank holds no empty patch.
+std::vector<std::uint8_t> InitProgramChunk();
 
 // Sets a parameter from a plain value through the editor's setter.
 void SetPlain(Engine& e, int idx, double plain);

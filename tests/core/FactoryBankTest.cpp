@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <sstream>
 
 #include "core/EngineFixture.h"
 #include "core/ProgramFiles.h"
 #include "core/StateTestUtil.h"
+#include "modules/ModuleRegistry.h"
 #include "platform/Resources.h"
 #include "tools/bankbuild/BankBuilder.h"
 #include "tools/bankbuild/PatchFile.h"
@@ -56,8 +59,12 @@ TEST(FactoryBank, ImageReadsToItsEndAsSixtyFourPrograms)
         p->chunk.GetInt32(&version, 0);
         EXPECT_EQ(version, 1204) << i;
     }
-    for (int i = 55; i < kNumPrograms; ++i)
-        EXPECT_STREQ(plug.GetPresetName(i), "Init") << i;
+    // Designed programs only: every name its own, none left "Init".
+    std::set<std::string> names;
+    for (int i = 0; i < kNumPrograms; ++i) {
+        EXPECT_STRNE(plug.GetPresetName(i), "Init") << i;
+        EXPECT_TRUE(names.insert(plug.GetPresetName(i)).second) << plug.GetPresetName(i) << " twice";
+    }
 
     // A new instance starts with these programs, program 0 current.
     Engine fresh;
@@ -65,6 +72,25 @@ TEST(FactoryBank, ImageReadsToItsEndAsSixtyFourPrograms)
     for (int i = 0; i < kNumPrograms; ++i)
         EXPECT_STREQ(fresh->GetPresetName(i), plug.GetPresetName(i)) << i;
     EXPECT_EQ(fresh->GetCurrentPresetIdx(), 0);
+}
+
+// Every module type sounds in some factory program, but the Sample Player,
+// whose sample no factory program can carry.
+TEST(FactoryBank, EveryModuleTypeButTheSamplePlayerIsUsed)
+{
+    const ByteVector image = FactoryImage();
+    Engine e;
+    ASSERT_TRUE(e->ReadBankImage(image.data(), static_cast<int>(image.size())));
+    std::set<int> used;
+    for (int i = 0; i < kNumPrograms; ++i) {
+        ASSERT_TRUE(e->ApplyPreset(i)) << i;
+        for (int s = 0; s < kNumSlots; ++s)
+            used.insert(e->Descriptor(s).type);
+    }
+    const int samplePlayer = 52;
+    EXPECT_STREQ(ModuleRegistry().Name(samplePlayer), "Sample Player");
+    for (int type = 1; type < kNumModuleTypes; ++type)
+        EXPECT_EQ(used.count(type), type == samplePlayer ? 0u : 1u) << ModuleRegistry().Name(type);
 }
 
 TEST(FactoryBank, PatchFilesBuildTheEmbeddedImage)
@@ -202,6 +228,7 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
         {"name = A\nvoice 18 = Mixer\n", "outside 0 to 17", 2},
         {"name = A\nvoice 1 = Mixer\nmaster 1 = LFO\n", "given twice", 3},
         {"name = A\nVolume 0.5\n", "expected \"key = value\"", 2},
+        {"name = A\nspan = wide\n", "span must be", 2},
     };
     for (const Case& c : parseCases) {
         SCOPED_TRACE(c.text);

@@ -34,9 +34,11 @@ using tv::test::XTestHost;
 constexpr int kW = 1280;
 constexpr int kH = 650;
 
-// The plug-in library as a host loads it, with its settings in a home of its own.
+// The plug-in library as a host loads it, with its settings in a home of its
+// own, on a factory program or (kEmptyPatch) on program 63 made an empty patch.
 class LoadedPlugin {
 public:
+    static constexpr int kEmptyPatch = -1;
     explicit LoadedPlugin(int program)
     {
         const char* path = std::getenv("TARNVALE_PLUGIN");
@@ -46,7 +48,9 @@ public:
         host.Open();
         host.SetSampleRate(44100.0);
         host.SetBlockSize(512);
-        host.SetProgram(program);
+        host.SetProgram(program == kEmptyPatch ? kNumPrograms - 1 : program);
+        if (program == kEmptyPatch)
+            ok = host.SetChunk(tv::test::InitProgramChunk(), true) > 0;
         host.Resume();
     }
     // Idle calls until the condition holds or time runs out.
@@ -189,7 +193,7 @@ TEST_F(EditorWindowTest, TheHostOpensTheEditorAndItsScreenshotEqualsTheOffscreen
 TEST_F(EditorWindowTest, ClicksAndDragsChangeTheParametersTheHostReads)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    LoadedPlugin plug(63);
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug.ok) << plug.host.Error();
     plug.host.SetParameter(kParamVolume, 0.25f);
     ASSERT_TRUE(Open(plug, xhost));
@@ -219,7 +223,7 @@ TEST_F(EditorWindowTest, ClicksAndDragsChangeTheParametersTheHostReads)
 TEST_F(EditorWindowTest, OpenCloseCyclesAndTwoInstancesLeaveNothingBehind)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    LoadedPlugin plug(63);
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug.ok) << plug.host.Error();
     const int fdsBefore = OpenDescriptors();
     for (int i = 0; i < 20; ++i) {
@@ -238,7 +242,7 @@ TEST_F(EditorWindowTest, OpenCloseCyclesAndTwoInstancesLeaveNothingBehind)
 
     // Two instances open at once, each in its own host window.
     XTestHost xhost2(kW, kH, 0, 660);
-    LoadedPlugin plug2(63);
+    LoadedPlugin plug2(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug2.ok);
     ASSERT_TRUE(Open(plug, xhost));
     ASSERT_TRUE(Open(plug2, xhost2));
@@ -262,7 +266,7 @@ TEST_F(EditorWindowTest, OpenCloseCyclesAndTwoInstancesLeaveNothingBehind)
 TEST_F(EditorWindowTest, ASlotTypeAndAnInputSourceChosenWithClicksChangeTheSound)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    LoadedPlugin plug(63); // an empty patch
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug.ok) << plug.host.Error();
     auto note = [&] {
         plug.host.SendMidi({{0, {0x90, 57, 100}}});
