@@ -7,6 +7,7 @@
 
 #include "dsp/RealFft.h"
 #include "dsp/WavReader.h"
+#include "dsp/WavetableLayout.h"
 #include "platform/RegularFile.h"
 
 namespace wavetable {
@@ -81,11 +82,10 @@ bool IsWavetableMessage(const std::uint8_t* m)
 
 void StoreSpectrum(const double* table, double* words)
 {
-    if (words != table)
-        std::copy(table, table + kTableSize, words);
-    RealFft::Forward(words);
-    for (int i = 0; i < kTableSize; ++i)
-        words[i] *= 1.0 / RealFft::kRoundTripGain;
+    double spectrum[kTableSize];
+    std::copy(table, table + kTableSize, spectrum);
+    RealFft::Forward(spectrum);
+    StoreFromForward(spectrum, words);
 }
 
 int WavTableCount(std::uint32_t frames)

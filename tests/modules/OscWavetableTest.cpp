@@ -18,6 +18,7 @@
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
 #include "modules/ModuleTestHost.h"
+#include "dsp/StoredSpectrum.h"
 #include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "tuning/Pitch.h"
@@ -84,14 +85,26 @@ double Harmonic(const double* x, int k)
 }
 
 // Stored words of tables that each hold one cosine: a cosine of amplitude A
-// at harmonic k has X[k] = A x 2048 / 2, stored divided by 4096: A / 4 in the
-// real word of bin k (word 2k).
+// at harmonic k has X[k] = A x 2048 / 2, stored divided by 2048: A / 2 in the
+// real word of bin k (word 2 P(k)).
 std::vector<double> OneHarmonicTables(const std::vector<std::pair<int, double>>& harmonics)
 {
     std::vector<double> words(harmonics.size() * kN, 0.0);
     for (std::size_t t = 0; t < harmonics.size(); ++t)
-        words[t * kN + 2 * harmonics[t].first] = harmonics[t].second / 4.0;
+        words[t * kN + 2 * tv::test::BinPositions()[harmonics[t].first]] = harmonics[t].second / 2.0;
     return words;
+}
+
+// Amplitude of harmonic k as the stored words give it: the mean, the Nyquist
+// word, or twice the magnitude of bin k's pair.
+double StoredAmplitude(const double* words, int k)
+{
+    if (k == 0)
+        return std::abs(words[0]);
+    if (k == kN / 2)
+        return std::abs(words[1]);
+    const int at = 2 * tv::test::BinPositions()[k];
+    return 2.0 * std::hypot(words[at], words[at + 1]);
 }
 
 // The slot's words as a state read leaves them, then the load parameter.
@@ -309,7 +322,12 @@ TEST(OscWavetable, HarmonicLimitsAt20And50And1000Hz)
         EXPECT_EQ(Osc(m).Increment(), increment);
         EXPECT_EQ(Osc(m).LastHarmonicCount(), c.harmonics);
         EXPECT_GT(Harmonic(Osc(m).Waveform(), c.harmonics - 1), 0.0);
-        EXPECT_LT(Harmonic(Osc(m).Waveform(), c.harmonics), 1e-13);
+        // With every bin kept the Nyquist word (harmonic 1024) plays too.
+        if (c.harmonics == 1024) {
+            EXPECT_NEAR(Harmonic(Osc(m).Waveform(), 1024), words[1], 1e-15);
+        } else {
+            EXPECT_LT(Harmonic(Osc(m).Waveform(), c.harmonics), 1e-13);
+        }
     }
 }
 
@@ -333,19 +351,22 @@ TEST(OscWavetable, NoHarmonicAboveNyquistAtAnyPitch)
             const int h = ExpectedHarmonics(increment);
             const double* w = Osc(m).Waveform();
             // Above the limit nothing; below it each harmonic at its stored
-            // amplitude times the softening 1 - k^2 / h^2. The inverse makes
-            // 2 W0 of the DC word and 4 |W| of a bin's word pair.
-            for (int k = 0; k <= kN / 2; k += (k < h + 8 ? 1 : 37)) {
+            // amplitude times the softening 1 - k^2 / h^2.
+            for (int k = 0; k < kN / 2; k += (k < h + 8 ? 1 : 37)) {
                 const double a = Harmonic(w, k);
                 if (static_cast<std::int64_t>(k) * increment >= (1 << 26) || k >= h) {
                     ASSERT_LT(a, 1e-13) << "harmonic " << k;
                 } else {
-                    const double stored = k == 0 ? 2.0 * words[0] : 4.0 * std::hypot(words[2 * k], words[2 * k + 1]);
                     const double g = 1.0 - static_cast<double>(k) * k / (static_cast<double>(h) * h);
-                    ASSERT_NEAR(a, stored * g, 1e-12) << "harmonic " << k;
+                    ASSERT_NEAR(a, StoredAmplitude(words.data(), k) * g, 1e-12) << "harmonic " << k;
                 }
             }
-            ASSERT_LT(Harmonic(w, kN / 2), 1e-13) << "the Nyquist word";
+            // The Nyquist word plays only while every bin does.
+            if (h == 1024) {
+                ASSERT_NEAR(Harmonic(w, kN / 2), StoredAmplitude(words.data(), kN / 2), 1e-13);
+            } else {
+                ASSERT_LT(Harmonic(w, kN / 2), 1e-13) << "the Nyquist word";
+            }
         }
     }
 }
