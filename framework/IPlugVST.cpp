@@ -485,21 +485,21 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
         } else {
             pos = 0;
             in.GetChunkHeaderVersion(&pos);
-            pos = UnserializeState(in, pos);
-            if (pos >= 0) {
-                if (pos < in.Size()) {
-                    // The trailing name belongs to the read: a chunk that ends
-                    // with it has been read to its end.
-                    std::string name;
-                    const int afterName = in.GetString(&name, pos, PresetSlot::kNameLength - 1);
-                    if (afterName >= 0) {
-                        pos = afterName;
-                        ModifyCurrentPreset(name.c_str());
-                    } else {
-                        ModifyCurrentPreset(nullptr);
-                    }
-                } else {
-                    ModifyCurrentPreset(nullptr);
+            // A program chunk is its state and, when anything follows, the
+            // program's name ending the chunk. Anything else is refused
+            // before the engine changes.
+            StateChunk scratch;
+            const int stateEnd = ReadStoredState(in, pos, scratch);
+            std::string name;
+            const bool named = stateEnd >= 0 && stateEnd < in.Size();
+            const int end = named ? in.GetString(&name, stateEnd, PresetSlot::kNameLength - 1) : stateEnd;
+            if (end < 0 || end != in.Size()) {
+                pos = -1;
+            } else {
+                pos = UnserializeState(in, pos);
+                if (pos >= 0) {
+                    pos = end;
+                    ModifyCurrentPreset(named ? name.c_str() : nullptr);
                 }
             }
         }
