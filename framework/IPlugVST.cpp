@@ -7,6 +7,7 @@
 #include <xmmintrin.h>
 
 #include "framework/Text.h"
+#include "platform/RealTimeThread.h"
 
 namespace {
 
@@ -291,6 +292,7 @@ void IPlugVST::ProcessStaged(T** inputs, T** outputs, int frames, bool accumulat
 
 void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
 {
+    const platform::RealTimeScope realTime;
     IAudioLock lock(mMutex);
     const DenormalsOff noDenormals;
     ProcessStaged(inputs, outputs, frames, accumulate);
@@ -298,6 +300,7 @@ void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool ac
 
 void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
 {
+    const platform::RealTimeScope realTime;
     IAudioLock lock(mMutex);
     const DenormalsOff noDenormals;
     const bool direct = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] &&

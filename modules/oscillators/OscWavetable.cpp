@@ -13,6 +13,7 @@
 #include "dsp/SharedRateTables.h"
 #include "dsp/WavetableImport.h"
 #include "dsp/WavetableLayout.h"
+#include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
 
 // Phase increment per sample of each FinePitch at one rate, for the 27-bit
@@ -68,19 +69,29 @@ void OscWavetable::SetSampleRate(double sampleRate)
     mLastHarmonics = -1;
 }
 
+bool OscWavetable::ImportPending(SlotFileData& f)
+{
+    if (!f.loadPending || f.path.empty())
+        return false;
+    wavetable::ImportResult r = wavetable::ImportFile(f.path);
+    if (r.replaced) {
+        f.words = std::move(r.words);
+        f.wordCount = static_cast<int>(f.words.size());
+    }
+    if (!r.ok)
+        f.path.clear();
+    f.loadPending = false;
+    return true;
+}
+
 void OscWavetable::LoadFile()
 {
     SlotFileData& f = mDesc->fileData;
-    if (f.loadPending && !f.path.empty()) {
+    // The audio thread reads no file: a pending import waits for the next
+    // load elsewhere.
+    if (!platform::OnRealTimeThread() && f.loadPending && !f.path.empty()) {
         std::fill(std::begin(mWaveform), std::end(mWaveform), 0.0);
-        wavetable::ImportResult r = wavetable::ImportFile(f.path);
-        if (r.replaced) {
-            f.words = std::move(r.words);
-            f.wordCount = static_cast<int>(f.words.size());
-        }
-        if (!r.ok)
-            f.path.clear();
-        f.loadPending = false;
+        ImportPending(f);
     }
     // The words may have changed: nothing cached from them stays.
     mPairValid = false;

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "core/EngineFixture.h"
+#include "dsp/WavBuilder.h"
+#include "platform/OpenWatch.h"
 #include "host/TestHost.h"
 
 namespace {
@@ -98,6 +100,55 @@ TEST_F(HostileFiles, ProgramBankAndTuningFilesThatAreNotRegularFilesAreRefused)
     for (bool r : results)
         EXPECT_FALSE(r);
     EXPECT_NE(tuning, 0);
+}
+
+// A sample player whose file cannot be used, and one whose file plays, with a
+// controller learned for "Voices": loading the program opens each file once,
+// and moving the controller (a voice-count change on the audio thread, which
+// re-applies every parameter) opens neither again.
+TEST_F(HostileFiles, MovingTheVoicesControllerOpensNoSampleFile)
+{
+    constexpr int kSamplePlayer = 52;
+    const fs::path bad = home.Path() / "twelve-bit.wav", good = home.Path() / "good.wav";
+    const auto write = [](const fs::path& p, const wavtest::Bytes& bytes) {
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    write(bad, wavtest::SimpleWav(1, 1, 44100, 12, wavtest::Bytes(20000, 0)));
+    write(good, wavtest::SimpleWav(1, 1, 44100, 16, wavtest::Bytes(20000, 0)));
+
+    tv::test::Engine maker;
+    maker->InitProgram();
+    maker->SetModuleType(0, kSamplePlayer, false, true);
+    maker->SetModuleType(1, kSamplePlayer, false, true);
+    maker->Descriptor(0).fileData.path = bad.string();
+    maker->Descriptor(1).fileData.path = good.string();
+    maker->SetMidiLearnEntry(20, kParamVoices);
+    StateChunk chunk;
+    chunk.PutChunkHeader();
+    maker->SerializeState(chunk);
+    const std::vector<std::uint8_t> program(chunk.GetBytes(), chunk.GetBytes() + chunk.Size());
+
+    const char* path = std::getenv("TARNVALE_PLUGIN");
+    ASSERT_NE(path, nullptr);
+    tv::test::TestHost host;
+    ASSERT_TRUE(host.Load(path)) << host.Error();
+    host.Open();
+    host.SetSampleRate(44100);
+    host.SetBlockSize(512);
+    host.Resume();
+    testutil::OpenWatch badOpens(bad.string()), goodOpens(good.string());
+    ASSERT_TRUE(badOpens.Watching() && goodOpens.Watching());
+    ASSERT_EQ(host.SetChunk(program, true), 1);
+    EXPECT_EQ(badOpens.Opens(), 1) << "each voice tried the failed file again";
+    EXPECT_EQ(goodOpens.Opens(), 1);
+
+    for (int value = 0; value < 128; value += 9) {
+        host.SendMidi({{0, {0xB0, 20, static_cast<std::uint8_t>(value)}}});
+        host.Process(512);
+    }
+    EXPECT_EQ(badOpens.Opens(), 0) << "a process call opened the failed file";
+    EXPECT_EQ(goodOpens.Opens(), 0) << "a process call opened the loaded file";
 }
 
 TEST(SettingsFile, ALinkedSettingsFileStaysALinkAndIsWrittenThrough)

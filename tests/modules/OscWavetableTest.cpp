@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/EngineFixture.h"
+#include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
@@ -549,6 +550,34 @@ TEST_F(OscWavetableFiles, HostileInputsWithTablesLoaded)
         EXPECT_TRUE(finiteRun(4 * m.BlockLength()));
         EXPECT_EQ(count.Allocations(), 0u);
     }
+}
+
+// The editor's file choice imports before the slot takes the tables; a file
+// that cannot be imported keeps them and empties the path.
+TEST_F(OscWavetableFiles, TablesChosenInTheEditorReachEveryVoice)
+{
+    tv::test::Engine e;
+    tv::test::PrepareVoicePatch(e, 2); // 4 voices
+    e->SetModuleType(1, kType, false, true);
+    EngineView view(e.Plug());
+    const SlotFileData& f = e->Descriptor(1).fileData;
+    const auto tablesOfVoices = [&e] {
+        std::vector<int> n;
+        for (int v = 0; v < e->ActiveVoiceCount(); ++v)
+            n.push_back(static_cast<const OscWavetable*>(e->Voice(v).OwnModule(1))->TableCount());
+        return n;
+    };
+    view.SetSlotFile(1, WriteTables("Three.wav", 3), 16 + W::kLoad, 0.0);
+    EXPECT_EQ(f.wordCount, 3 * kN);
+    EXPECT_FALSE(f.loadPending);
+    EXPECT_EQ(tablesOfVoices(), std::vector<int>(4, 3));
+    const std::vector<double> words = f.words;
+
+    view.SetSlotFile(1, (dir.Path() / "gone.wav").string(), 16 + W::kLoad, 0.0);
+    EXPECT_EQ(f.path, "");
+    EXPECT_FALSE(f.loadPending);
+    EXPECT_EQ(f.words, words);
+    EXPECT_EQ(tablesOfVoices(), std::vector<int>(4, 3));
 }
 
 TEST_F(OscWavetableFiles, TablesTravelInTheProgramState)
