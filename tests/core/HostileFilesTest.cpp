@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 
 #include "core/EngineFixture.h"
+#include "core/Settings.h"
 #include "dsp/WavBuilder.h"
 #include "platform/OpenWatch.h"
 #include "host/TestHost.h"
@@ -100,6 +102,46 @@ TEST_F(HostileFiles, ProgramBankAndTuningFilesThatAreNotRegularFilesAreRefused)
     for (bool r : results)
         EXPECT_FALSE(r);
     EXPECT_NE(tuning, 0);
+}
+
+std::string Content(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file the user made read-only (mode 444) is refused like an unwritable
+// one, also through a link, and stays as it was; saving a writable file
+// beside it still works.
+TEST_F(HostileFiles, ReadOnlyFilesAreNotReplaced)
+{
+    auto plug = tv::test::NewPlugin();
+    const fs::path program = home.Path() / "locked.fxp", bank = home.Path() / "locked.fxb";
+    const fs::path settings = home.Path() / "locked.ini", link = home.Path() / "link.fxp";
+    std::ofstream(program) << "old program";
+    std::ofstream(bank) << "old bank";
+    std::ofstream(settings) << "[Global]\nPath to WAV Files=/w\n";
+    for (const fs::path& p : {program, bank, settings})
+        ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+    fs::create_symlink(program, link);
+
+    EXPECT_FALSE(plug->SaveProgramFile(program.c_str()));
+    EXPECT_FALSE(plug->SaveProgramFile(link.c_str()));
+    EXPECT_FALSE(plug->SaveBankFile(bank.c_str()));
+    Settings s;
+    s.Init(settings.string());
+    s.SetMidiThru(true);
+    EXPECT_FALSE(s.WriteSettings());
+    EXPECT_FALSE(s.SetStartupBank("/banks/b.fxb"));
+    EXPECT_EQ(Content(program), "old program");
+    EXPECT_EQ(Content(bank), "old bank");
+    EXPECT_EQ(Content(settings), "[Global]\nPath to WAV Files=/w\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    ASSERT_EQ(::chmod(program.c_str(), 0644), 0);
+    EXPECT_TRUE(plug->SaveProgramFile(program.c_str()));
+    for (const auto& entry : fs::directory_iterator(home.Path()))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 // A sample player whose file cannot be used, and one whose file plays, with a
