@@ -11,8 +11,11 @@ namespace testutil {
 
 class OpenWatch {
 public:
+    // Closes are watched too: inotify merges an event with an identical
+    // unread one before it, so opens without them in between would count once.
     explicit OpenWatch(const std::string& path)
-        : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), mWatch(::inotify_add_watch(mFd, path.c_str(), IN_OPEN))
+        : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          mWatch(::inotify_add_watch(mFd, path.c_str(), IN_OPEN | IN_CLOSE))
     {
     }
     ~OpenWatch()
