@@ -616,6 +616,8 @@ void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
     IPlugVST* plug = FromEffect(e);
     if (!plug)
         return;
+    // Hosts automate from their audio thread too.
+    const platform::RealTimeScope mayBeAudio;
     try {
         IMutexLock lock(plug->mMutex);
         IParameter* p = plug->GetParam(idx);

@@ -1,7 +1,8 @@
-// Marks the stretches in which the calling thread is the host's audio thread
-// (a process call): code that would wait on files (opening, reading, even
-// asking for a file's state) checks it and takes what is at hand instead.
-// Header only, so that every layer can ask without linking this one.
+// Marks the stretches in which the calling thread is, or may be, the host's
+// audio thread (a process call, a host's parameter change): code that would
+// wait on files (opening, reading, even asking for a file's state) checks it
+// and takes what is at hand instead. Header only, so that every layer can ask
+// without linking this one.
 #pragma once
 
 namespace platform {

@@ -147,7 +147,8 @@ TEST_F(HostileFiles, ReadOnlyFilesAreNotReplaced)
 // A sample player whose file cannot be used, and one whose file plays, with a
 // controller learned for "Voices": loading the program opens each file once,
 // and moving the controller (a voice-count change on the audio thread, which
-// re-applies every parameter) opens neither again.
+// re-applies every parameter) or the host's changes of "Voices" open neither
+// again.
 TEST_F(HostileFiles, MovingTheVoicesControllerOpensNoSampleFile)
 {
     constexpr int kSamplePlayer = 52;
@@ -191,6 +192,16 @@ TEST_F(HostileFiles, MovingTheVoicesControllerOpensNoSampleFile)
     }
     EXPECT_EQ(badOpens.Opens(), 0) << "a process call opened the failed file";
     EXPECT_EQ(goodOpens.Opens(), 0) << "a process call opened the loaded file";
+
+    // The failed file changes: the host's own parameter changes, which may
+    // come on its audio thread, still open nothing; loading the program again does.
+    write(bad, wavtest::SimpleWav(1, 1, 44100, 12, wavtest::Bytes(20002, 0)));
+    badOpens.Opens();
+    for (float v : {0.9f, 0.1f, 0.5f})
+        host.SetParameter(kParamVoices, v);
+    EXPECT_EQ(badOpens.Opens(), 0) << "a host's parameter change opened the failed file";
+    ASSERT_EQ(host.SetChunk(program, true), 1);
+    EXPECT_EQ(badOpens.Opens(), 1);
 }
 
 TEST(SettingsFile, ALinkedSettingsFileStaysALinkAndIsWrittenThrough)
