@@ -154,6 +154,10 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* pr
         applyDefaults(m.get());
         std::swap(m, mMasterModules[slot]);
         Retire(std::move(m));
+        // The voices stop running their instances of the slot (whose inputs
+        // are no longer kept up to date).
+        for (PolyVoice& v : mVoices)
+            v.RebuildRunList();
     } else {
         d.master = 0;
         const int voices = mBulkLoad ? 1 : kNumVoices;
