@@ -6,6 +6,7 @@
 
 #include "core/ModuleCatalog.h"
 #include "dsp/WavetableImport.h"
+#include "dsp/WavetableLayout.h"
 #include "framework/StateChunk.h"
 
 ProgramState::ProgramState()
@@ -46,7 +47,7 @@ int GetFileData(const StateChunk& chunk, ProgramState::Slot& slot, int pos)
     slot.words.resize(static_cast<std::size_t>(count));
     for (double& w : slot.words) {
         pos = chunk.GetDouble(&w, pos);
-        if (!(std::fabs(w) <= ProgramState::kMaxWordMagnitude))
+        if (!(std::fabs(w) <= wavetable::kMaxStoredWord))
             return -1;
     }
     return pos;

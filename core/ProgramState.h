@@ -28,8 +28,6 @@ struct ProgramState {
     static constexpr int kVersionLegato = 901;
     static constexpr int kTuningNameLength = 256;
     static constexpr int kMaxPathLength = 4096;
-    // No wave table's stored word comes near this.
-    static constexpr double kMaxWordMagnitude = 1e3;
 
     struct Slot {
         std::int32_t type = 0; // 0..55
@@ -64,7 +62,7 @@ struct ProgramState {
 // reaching past its end included) or holds a field no state can: a type id
 // outside 0..55, a flag byte other than 0 or 1, a path length outside
 // 0..kMaxPathLength, a word count that is no whole number of tables (at most
-// wavetable::kMaxTables), a word above kMaxWordMagnitude or not finite. Then
+// wavetable::kMaxTables), a word above wavetable::kMaxStoredWord or not finite. Then
 // `out` is not to be used. A panel order that is not an arrangement of the
 // slots reads as the plain order.
 int ReadProgramState(const StateChunk& chunk, int pos, const ModuleCatalog& modules, ProgramState& out);

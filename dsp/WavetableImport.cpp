@@ -133,6 +133,13 @@ ImportResult ImportWav(const std::string& path)
         r.words = {};
         return Failed(std::move(r), "not enough memory to import \"" + path + "\"");
     }
+    // A float file may hold values no wave table has (the reader gives
+    // non-numbers as 0): its words would be refused with every state that
+    // carries them.
+    if (!std::all_of(r.words.begin(), r.words.end(), [](double v) { return std::fabs(v) <= kMaxStoredWord; })) {
+        r.words = {};
+        return Failed(std::move(r), "\"" + path + "\" holds values far beyond audio levels");
+    }
     for (int k = 0; k < tables; ++k) {
         double* table = r.words.data() + static_cast<std::size_t>(k) * kTableSize;
         StoreSpectrum(table, table);

@@ -61,6 +61,9 @@ constexpr int StoredPosition(int k)
 
 // A stored word is X[k] times this.
 constexpr double kStoredScale = 1.0 / kLayoutSize;
+// No stored word of a real table comes near this (a word is at most the
+// table's largest sample in size); tables and states beyond it are refused.
+constexpr double kMaxStoredWord = 1e3;
 
 // Stored words from RealFft::Forward's output (natural bin order, unscaled).
 // `spectrum` and `words` hold 2048 values each and must not overlap.

@@ -305,8 +305,12 @@ TEST_F(WavetableImportTest, FilesThatCannotBeImported)
     // More channels than the reader splits: it would deliver no frame at all.
     const std::string wide =
         Write("wide.wav", SimpleWav(1, 65, 44100, 16, IntegerSamples(std::vector<std::int32_t>(65 * kN, 1000), 16)));
+    // A float value no wave table has (its words would be refused with any state).
+    std::vector<double> loud(kN, 0.5);
+    loud[100] = 1e4;
+    const std::string loudFile = Write("loud.wav", SimpleWav(3, 1, 44100, 64, DoubleSamples(loud)));
     for (const std::string& path :
-         {dir.path + "/missing.wav", dir.path + "/missing.syx", noData, text, dir.path, wide}) {
+         {dir.path + "/missing.wav", dir.path + "/missing.syx", noData, text, dir.path, wide, loudFile}) {
         const wavetable::ImportResult r = wavetable::ImportFile(path);
         EXPECT_FALSE(r.ok) << path;
         EXPECT_FALSE(r.replaced) << path;
