@@ -11,9 +11,15 @@ const char* const kCategoryNames[kNumCategories] = {"None",       "Oscillators",
 } // namespace
 
 ModuleCatalog::ModuleCatalog(std::span<const ModuleTypeInfo, kNumModuleTypes> rows, SetUpParamsFn emptyBlock,
-                             const std::vector<int> (&categoryLists)[kNumCategories])
-    : mRows(rows), mEmptyBlock(emptyBlock), mCategoryLists(categoryLists)
+                             const std::vector<int> (&categoryLists)[kNumCategories], ReadSlotFileFn readSlotFile)
+    : mRows(rows), mEmptyBlock(emptyBlock), mCategoryLists(categoryLists), mReadSlotFile(readSlotFile)
 {
+}
+
+void ModuleCatalog::ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen) const
+{
+    if (mReadSlotFile && HasFileData(type))
+        mReadSlotFile(type, file, wavFolder, chosen);
 }
 
 const ModuleTypeInfo* ModuleCatalog::Type(int type) const

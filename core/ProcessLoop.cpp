@@ -1,9 +1,24 @@
 // The process call: control blocks of one millisecond, voices rendered
 // block-wise, master modules and the outputs sample by sample.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Module.h"
 #include "core/Tarnvale.h"
+
+namespace {
+
+// Far above any musical level, and within a float: a patch that runs away
+// (a loop with gain) reaches the host clipped, never as an overflow.
+constexpr double kMaxOutputLevel = 64.0;
+
+double HostSample(double v)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, -kMaxOutputLevel, kMaxOutputLevel);
+}
+
+} // namespace
 
 void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
@@ -66,9 +81,8 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
             if (mMasterSlotsExist)
                 for (Module* m : mActiveMasters)
                     m->ProcessSample();
-            // The host never gets a non-finite sample.
-            outL[i] = Module::Finite(*mMasterOutLeft * mVolume);
-            outR[i] = Module::Finite(*mMasterOutRight * mVolume);
+            outL[i] = HostSample(*mMasterOutLeft * mVolume);
+            outR[i] = HostSample(*mMasterOutRight * mVolume);
         }
         offset += count;
     }

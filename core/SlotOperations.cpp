@@ -45,6 +45,55 @@ Tarnvale::PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master)
     return p;
 }
 
+void Tarnvale::PrepareSlotFile(PreparedSlot& p, const std::string& path)
+{
+    std::string folder;
+    {
+        IMutexLock lock(mMutex);
+        folder = mSettings.WavFolder();
+    }
+    p.file.Clear();
+    p.file.path = path;
+    mModules.ReadSlotFile(p.type, p.file, folder, false);
+    p.fileRead = true;
+}
+
+void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    int type;
+    std::string folder;
+    {
+        IMutexLock lock(mMutex);
+        type = mDescriptors[slot].type;
+        folder = mSettings.WavFolder();
+    }
+    SlotFileData read;
+    read.path = path;
+    read.loadPending = true;
+    mModules.ReadSlotFile(type, read, folder, true);
+
+    IMutexLock lock(mMutex);
+    SlotFileData& f = mDescriptors[slot].fileData;
+    if (mDescriptors[slot].type != type) {
+        // The slot changed its type meanwhile: its modules load the file.
+        f.path = path;
+        f.loadPending = true;
+        return;
+    }
+    f.path = std::move(read.path);
+    f.loadPending = read.loadPending;
+    if (read.wordCount > 0) { // an import that replaced the tables
+        f.words = std::move(read.words);
+        f.wordCount = read.wordCount;
+    }
+    if (read.loadedSample) {
+        f.loadedSample = std::move(read.loadedSample);
+        f.loadedPath = std::move(read.loadedPath);
+    }
+}
+
 void Tarnvale::Retire(std::unique_ptr<Module> m)
 {
     if (!m)
@@ -105,6 +154,10 @@ void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* pr
         applyDefaults(m.get());
         std::swap(m, mMasterModules[slot]);
         Retire(std::move(m));
+        // The voices stop running their instances of the slot (whose inputs
+        // are no longer kept up to date).
+        for (PolyVoice& v : mVoices)
+            v.RebuildRunList();
     } else {
         d.master = 0;
         const int voices = mBulkLoad ? 1 : kNumVoices;

@@ -78,10 +78,13 @@ int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
     pos = ReadProgramState(chunk, pos, mModules, state);
     if (pos < 0)
         return -1;
+    // Instances and samples are made and loaded here, outside the lock.
     PreparedSlot prepared[kNumSlots];
     for (int s = 0; s < kNumSlots; ++s) {
         const ProgramState::Slot& slot = state.slots[static_cast<std::size_t>(s)];
         prepared[s] = PrepareSlot(s, slot.type, slot.master);
+        if (mModules.HasFileData(slot.type))
+            PrepareSlotFile(prepared[s], slot.path);
     }
     ApplyState(state, prepared);
     FreeRetiredModules();
@@ -116,6 +119,13 @@ void Tarnvale::ApplyState(ProgramState& s, PreparedSlot* prepared)
             f.loadPending = false;
             f.loadedSample.reset();
             f.loadedPath.clear();
+            if (prepared && prepared[i].fileRead) {
+                SlotFileData& read = prepared[i].file;
+                f.path = std::move(read.path);
+                f.loadPending = read.loadPending;
+                f.loadedSample = std::move(read.loadedSample);
+                f.loadedPath = std::move(read.loadedPath);
+            }
         }
         InstantiateSlot(i, slot.type, slot.master, prepared ? &prepared[i] : nullptr);
     }

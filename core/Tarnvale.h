@@ -79,12 +79,22 @@ public:
         bool master = false;
         double sampleRate = 0.0;                        // the rate the instances were given (their buffers sized)
         std::vector<std::unique_ptr<Module>> instances; // one per voice, or the master instance
+        // The slot's file read ahead (PrepareSlotFile): path, pending flag
+        // and loaded sample, for the slot's file data.
+        bool fileRead = false;
+        SlotFileData file;
         bool Matches(int s, int t, bool m) const { return slot == s && type == t && master == m; }
     };
     // Makes the instances for the slot, type and mode and gives them the
     // plug-in's sample rate (their delay lines and tables are made here, not
     // on the audio thread); holds the lock only to read the rate.
     PreparedSlot PrepareSlot(int slot, int type, bool master);
+    // Reads the file a slot of the prepared type names at path (its sample),
+    // outside the plug-in lock, into prepared.file.
+    void PrepareSlotFile(PreparedSlot& prepared, const std::string& path);
+    // The file the user chose for a slot: read outside the lock (imported or
+    // loaded), then given to the slot's file data under it.
+    void ChooseSlotFile(int slot, const std::string& path);
 
     // Slot operations. With prepared instances of the same slot, type and
     // mode the operation makes none itself; the replaced instances are

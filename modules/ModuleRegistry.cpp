@@ -145,10 +145,19 @@ const std::vector<int> kCategoryLists[kNumCategories] = {
     {15, 21, 16, 38, 22, 45, 53, 54, 55},
 };
 
+// The files of the two types that keep one: a wave-table import (26), a sample (52).
+void ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen)
+{
+    if (type == 26)
+        OscWavetable::ImportPending(file);
+    else if (type == 52)
+        OscROMpler::LoadSlotSample(file, wavFolder, chosen);
+}
+
 } // namespace
 
 const ModuleCatalog& ModuleRegistry()
 {
-    static const ModuleCatalog catalog(kModuleTypes, SetUpEmptyParams, kCategoryLists);
+    static const ModuleCatalog catalog(kModuleTypes, SetUpEmptyParams, kCategoryLists, ReadSlotFile);
     return catalog;
 }

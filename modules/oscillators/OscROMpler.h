@@ -23,6 +23,7 @@
 #include "modules/oscillators/PitchMods.h"
 
 struct SampleData;
+struct SlotFileData;
 
 class OscROMpler : public Module {
 public:
@@ -75,8 +76,15 @@ public:
     void SetExtraInput(unsigned idx, double value) override;
     void UpdateDisplay() override;
 
-    // Loads the slot's pending sample or takes the one the slot holds.
+    // Takes the slot's sample, loading it first unless on the audio thread.
     void LoadSample();
+    // Loads the sample of the slot's path through the pool when the slot has
+    // none or a new path is pending; the path becomes relative to the WAV
+    // folder. A failure leaves the old sample and sets the pending flag.
+    // `chosen`: the user has just picked the path (a failed file is tried
+    // again). Reads files: never on the audio thread, best outside the
+    // plug-in lock.
+    static void LoadSlotSample(SlotFileData& file, const std::string& wavFolder, bool chosen);
 
     const SampleData* Sample() const { return mSample.get(); }
     int State() const { return mState; }

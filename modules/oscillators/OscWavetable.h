@@ -56,8 +56,13 @@ public:
     void SetPitchSource(const int* pitch) override { mPitch = pitch; }
     void SetParam(unsigned idx, double value) override;
 
-    // Imports the slot's pending file, if any, and recounts its tables.
+    // Imports the slot's pending file, if any (not on the audio thread), and
+    // recounts its tables.
     void LoadFile();
+    // Imports the pending file of a slot's file data into its words; a
+    // failure empties the path. False when nothing was pending. Reads files:
+    // best outside the plug-in lock.
+    static bool ImportPending(SlotFileData& file);
 
     // Harmonics (bins 0..h-1, bin 0 the DC) a waveform keeps at a phase
     // increment: every one below half the sample rate, at most 1024.

@@ -307,6 +307,38 @@ TEST(SlotOperations, RouteOutputsToTheVoiceSumsOrMasterOutputs)
     EXPECT_EQ(e->GetParamEx(kParamMasterOutLeft)->Int(), 1);
 }
 
+// A slot switched to master leaves every voice's run: the voices' own
+// instances of it are no longer kept up to date (their inputs may point into
+// instances that were replaced).
+TEST(SlotOperations, ASlotThatBecomesMasterLeavesTheVoicesRun)
+{
+    constexpr int kRing = 30;
+    const auto runs = [](Engine& e, int slot) {
+        int n = 0;
+        for (int v = 0; v < kNumVoices; ++v) {
+            const auto& list = e->Voice(v).runList;
+            n += static_cast<int>(std::count(list.begin(), list.end(), e->Voice(v).OwnModule(slot)));
+        }
+        return n;
+    };
+    for (bool viaRequest : {false, true}) {
+        SCOPED_TRACE(viaRequest);
+        Engine e;
+        e->SetModuleType(3, kRing, false, true);
+        e->SetModuleType(17, kRing, false, true);
+        ASSERT_EQ(runs(e, 17), kNumVoices);
+        if (viaRequest) {
+            e->PostGuiRequest(kRequestSetMaster, 17, 1);
+            e.Process(16);
+        } else {
+            e->SetModuleType(17, kRing, true, true);
+        }
+        ASSERT_EQ(e->Descriptor(17).master, 1);
+        EXPECT_EQ(runs(e, 17), 0);
+        EXPECT_EQ(runs(e, 3), kNumVoices);
+    }
+}
+
 TEST(GuiRequests, NewestWinsAndBadRequestsAreIgnored)
 {
     Engine e;

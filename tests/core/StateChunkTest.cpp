@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <span>
 
 #include "core/EngineFixture.h"
 #include "core/StateTestUtil.h"
+#include "dsp/StoredSpectrum.h"
+#include "host/Analysis.h"
 #include "tests/host/TestHost.h"
 
 namespace {
@@ -265,7 +269,7 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
     base.types[5] = kSamplePlayer;
     base.filePath = "a.wav";
     base.host = HostValues(plug);
-    constexpr int kThrough = 1, kAny = 2;
+    constexpr int kThrough = 1;
     // Slot 5's path length: version, five slots of type and master byte, then its own.
     constexpr int kPathLengthAt = 4 + 5 * 5 + 5;
 
@@ -273,7 +277,7 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
         const char* what;
         std::function<void(StateFields&)> change;
         std::function<void(StateChunk&)> patch;
-        int result; // kThrough, -1, or kAny
+        int result; // kThrough or -1
         std::function<bool(Tarnvale&)> check;
     };
     const Case cases[] = {
@@ -283,16 +287,42 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
          [](Tarnvale& p) { return p.PanelOrder(0) == 0; }},
         {"file word count beyond the chunk", [](StateFields& f) { f.fileCount = 0x7FFFFFFF; }, nullptr, -1,
          [](Tarnvale& p) { return p.Descriptor(5).fileData.words.empty(); }},
-        {"negative file word count", [](StateFields& f) { f.fileCount = -5; }, nullptr, kThrough,
-         [](Tarnvale& p) {
-             return p.Descriptor(5).fileData.words.empty() && p.Descriptor(5).fileData.path == "a.wav";
-         }},
+        {"negative file word count", [](StateFields& f) { f.fileCount = -5; }, nullptr, -1,
+         [](Tarnvale&) { return true; }},
+        {"file word count not a whole number of tables",
+         [](StateFields& f) {
+             f.fileCount = 2049;
+             f.fileWords.assign(2049, 0.0);
+         },
+         nullptr, -1, [](Tarnvale&) { return true; }},
+        {"a word no wave table reaches",
+         [](StateFields& f) {
+             f.fileCount = 2048;
+             f.fileWords.assign(2048, 0.0);
+             f.fileWords[700] = 1e300;
+         },
+         nullptr, -1, [](Tarnvale&) { return true; }},
+        {"a word that is not a number",
+         [](StateFields& f) {
+             f.fileCount = 2048;
+             f.fileWords.assign(2048, 0.0);
+             f.fileWords[3] = std::numeric_limits<double>::quiet_NaN();
+         },
+         nullptr, -1, [](Tarnvale&) { return true; }},
+        {"words of a real table's size",
+         [](StateFields& f) {
+             f.fileCount = 2048;
+             f.fileWords.assign(2048, 0.0);
+             f.fileWords[1] = -999.0;
+         },
+         nullptr, kThrough, [](Tarnvale& p) { return p.Descriptor(5).fileData.words.size() == 2048; }},
         {"path length beyond the chunk", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, 0x40000000); }, -1,
          [](Tarnvale&) { return true; }},
-        {"negative path length", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, -1); }, kAny,
+        {"negative path length", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, -1); }, -1,
          [](Tarnvale&) { return true; }},
-        {"type id outside 0..55", [](StateFields& f) { f.types[7] = 99; }, nullptr, kThrough,
-         [](Tarnvale& p) { return p.Descriptor(7).type == 0; }},
+        {"type id outside 0..55", [](StateFields& f) { f.types[7] = 99; }, nullptr, -1, [](Tarnvale&) { return true; }},
+        {"negative type id", [](StateFields& f) { f.types[0] = -1; }, nullptr, -1, [](Tarnvale&) { return true; }},
+        {"master byte 2", [](StateFields& f) { f.masters[3] = 2; }, nullptr, -1, [](Tarnvale&) { return true; }},
         {"controllers and learn entries out of range are kept as stored",
          [](StateFields& f) {
              f.controllers[0] = 120;
@@ -339,9 +369,11 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
         StateChunk bytes = WriteState(f);
         if (c.patch)
             c.patch(bytes);
+        const auto before = Bytes(StateOf(reader.Plug()));
         const int pos = reader->UnserializeState(bytes, 0);
-        if (c.result != kAny) {
-            EXPECT_EQ(pos, c.result == kThrough ? bytes.Size() : -1);
+        EXPECT_EQ(pos, c.result == kThrough ? bytes.Size() : -1);
+        if (pos < 0) {
+            EXPECT_EQ(Bytes(StateOf(reader.Plug())), before) << "a refused state changed the engine";
         }
         EXPECT_TRUE(ReadValuesAreValid(reader.Plug()));
         EXPECT_TRUE(c.check(reader.Plug()));
@@ -444,6 +476,118 @@ TEST_F(HostChunks, OutOfRangeControllersAndLearnEntriesComeBackAsStored)
     host.Process(256);
     EXPECT_EQ(host.GetParameter(0), before[0]);
     EXPECT_EQ(host.GetParameter(291), before[1]);
+}
+
+// A program chunk as a host keeps it: chunk header, state, and the name when given.
+std::vector<std::uint8_t> ProgramChunk(const StateChunk& state, const std::vector<std::uint8_t>& tail = {})
+{
+    StateChunk c;
+    c.PutChunkHeader();
+    c.PutBytes(state.GetBytes(), state.Size());
+    std::vector<std::uint8_t> bytes = Bytes(c);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> NameBytes(const std::string& name)
+{
+    StateChunk c;
+    c.PutString(name);
+    return Bytes(c);
+}
+
+TEST_F(HostChunks, ProgramChunksThatCannotBeRightChangeNothing)
+{
+    host.SetProgram(6);
+    const auto bank = host.GetChunk(false);
+    const auto program = host.GetChunk(true);
+    const std::string name = host.ProgramName();
+    const auto unchanged = [&] {
+        return host.GetChunk(false) == bank && host.GetChunk(true) == program && host.ProgramName() == name;
+    };
+
+    // Random bytes, bare and behind a chunk header.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::uint8_t> noise(3000);
+        for (std::uint8_t& b : noise)
+            b = next();
+        if (round % 2) {
+            const std::uint8_t header[] = {0x74, 0x66, 0x66, 0x70, 0, 0, 1, 0};
+            std::copy(std::begin(header), std::end(header), noise.begin());
+        }
+        ASSERT_EQ(host.SetChunk(noise, true), 0) << round;
+        ASSERT_TRUE(unchanged()) << round;
+    }
+
+    // A sound state followed by bytes that are not a name.
+    Engine e;
+    e->InitProgram();
+    e->SetModuleType(0, kLadder, false, true);
+    const StateChunk state = StateOf(e.Plug());
+    std::vector<std::uint8_t> nameAndMore = NameBytes("Named");
+    nameAndMore.push_back(0);
+    const std::vector<std::uint8_t> tails[] = {
+        nameAndMore,        // a name, then a byte more
+        {1, 2, 3},          // too short for a length
+        {20, 0, 0, 0, 'a'}, // a length that reaches past the end
+    };
+    for (const auto& tail : tails) {
+        EXPECT_EQ(host.SetChunk(ProgramChunk(state, tail), true), 0) << tail.size();
+        EXPECT_TRUE(unchanged()) << tail.size();
+    }
+    // The same state with its name, or with nothing after it, is taken.
+    EXPECT_EQ(host.SetChunk(ProgramChunk(state, NameBytes("Named")), true), 1);
+    EXPECT_EQ(host.ProgramName(), "Named");
+    EXPECT_EQ(host.SetChunk(ProgramChunk(state), true), 1);
+    EXPECT_EQ(host.ProgramName(), "Named");
+}
+
+TEST_F(HostChunks, WaveTableWordsPlayAsStoredAndAbsurdOnesAreRefused)
+{
+    // One table: a cosine of amplitude 0.5 at harmonic 3 and a sine of
+    // amplitude 0.2 at harmonic 1, written straight into the stored layout.
+    constexpr int kWavetable = 26;
+    std::vector<double> words(2048, 0.0);
+    words[2 * tv::test::BinPositions()[3]] = 0.25;
+    words[2 * tv::test::BinPositions()[1] + 1] = -0.1;
+    const auto stateWith = [](const std::vector<double>& w) {
+        Engine e;
+        e->InitProgram();
+        e->SetModuleType(0, kWavetable, true, true);
+        SlotFileData& f = e->Descriptor(0).fileData;
+        f.words = w;
+        f.wordCount = static_cast<int>(w.size());
+        SetPlain(e, 0, 0.0); // the load parameter recounts the tables
+        e->RouteSlotToOutputs(0);
+        return StateOf(e.Plug());
+    };
+    ASSERT_EQ(host.SetChunk(ProgramChunk(stateWith(words), NameBytes("Table")), true), 1);
+
+    host.Resume();
+    host.SendMidi({{0, {0x90, 45, 100}}}); // 110 Hz
+    const auto out = host.Render(22050);
+    const std::span<const float> left(out[0].data() + 4410, out[0].size() - 4410);
+    // 110 Hz at 44.1 kHz keeps h = ceil(2^26 / increment) = 201 harmonics,
+    // each softened by 1 - k^2 / h^2; Volume is 0.5.
+    const double increment = std::trunc(110.0 * 134217728.0 / 44100.0);
+    const double h = std::ceil(67108864.0 / increment);
+    const auto level = [&](double hz) { return tv::test::GoertzelMagnitude(left, 44100.0, hz); };
+    EXPECT_NEAR(level(330.0), 0.5 * (1.0 - 9.0 / (h * h)) * 0.5, 0.005);
+    EXPECT_NEAR(level(110.0), 0.2 * (1.0 - 1.0 / (h * h)) * 0.5, 0.005);
+    EXPECT_LT(level(220.0), 0.005);
+    host.SendMidi({{0, {0x80, 45, 0}}});
+    host.Render(4410);
+
+    const auto bank = host.GetChunk(false);
+    words[700] = 1e300;
+    EXPECT_EQ(host.SetChunk(ProgramChunk(stateWith(words), NameBytes("Loud")), true), 0);
+    EXPECT_EQ(host.GetChunk(false), bank);
+    EXPECT_EQ(host.ProgramName(), "Table");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/EngineFixture.h"
+#include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
@@ -26,6 +27,8 @@
 #include "dsp/SamplePool.h"
 #include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscROMpler.h"
+#include "platform/OpenWatch.h"
+#include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
 
 namespace {
@@ -520,6 +523,59 @@ TEST_F(OscROMplerFiles, HostileInputsWhilePlaying)
             EXPECT_EQ(count.Allocations(), 0u);
         }
     }
+}
+
+// On the audio thread the player takes only what its slot holds: a pending
+// path is neither opened nor given up, and the next load elsewhere takes it.
+TEST_F(OscROMplerFiles, TheAudioThreadOpensNoFile)
+{
+    const fs::path ramp = dir.Path() / "ramp.wav";
+    WriteRamp(ramp);
+    ModuleTestHost m(kType, kRate);
+    testutil::OpenWatch watch(ramp.string());
+    {
+        const platform::RealTimeScope audio;
+        Choose(m, ramp.string());
+    }
+    EXPECT_EQ(Player(m).Sample(), nullptr);
+    EXPECT_TRUE(m.Descriptor().fileData.loadPending);
+    EXPECT_EQ(watch.Opens(), 0);
+    m.SetExtraParam(R::kLoadSample, 0.0);
+    ASSERT_NE(Player(m).Sample(), nullptr);
+    EXPECT_EQ(watch.Opens(), 1);
+}
+
+// The editor's file choice: the file is read before the slot takes it, a
+// failed file chosen again is tried again, and the voices never retry it.
+TEST_F(OscROMplerFiles, AFileChosenInTheEditorIsReadOnceAndRetriedWhenChosenAgain)
+{
+    const fs::path bad = dir.Path() / "twelve.wav", good = dir.Path() / "good.wav";
+    const wavtest::Bytes twelveBit = wavtest::SimpleWav(1, 1, 48000, 12, wavtest::Bytes(3000, 0));
+    std::ofstream(bad, std::ios::binary)
+        .write(reinterpret_cast<const char*>(twelveBit.data()), static_cast<std::streamsize>(twelveBit.size()));
+    WriteRamp(good);
+
+    tv::test::Engine e(kRate);
+    tv::test::PrepareVoicePatch(e, 3); // 8 voices
+    e->SetModuleType(1, kType, false, true);
+    EngineView view(e.Plug());
+    const int load = ExtraParamIndex(1, R::kLoadSample);
+    testutil::OpenWatch watch(bad.string());
+    view.SetSlotFile(1, bad.string(), load, 0.0);
+    EXPECT_EQ(watch.Opens(), 1);
+    EXPECT_TRUE(e->Descriptor(1).fileData.loadPending);
+    EXPECT_EQ(e->Descriptor(1).fileData.loadedSample, nullptr);
+    tv::test::SetPlain(e, kParamVoices, 4); // every parameter applied again to 12 voices
+    EXPECT_EQ(watch.Opens(), 0);
+    view.SetSlotFile(1, bad.string(), load, 0.0);
+    EXPECT_EQ(watch.Opens(), 1) << "the user's new choice of the same file is tried";
+
+    view.SetSlotFile(1, good.string(), load, 0.0);
+    const SlotFileData& f = e->Descriptor(1).fileData;
+    ASSERT_NE(f.loadedSample, nullptr);
+    EXPECT_FALSE(f.loadPending);
+    for (int v = 0; v < e->ActiveVoiceCount(); ++v)
+        EXPECT_EQ(static_cast<const OscROMpler*>(e->Voice(v).OwnModule(1))->Sample(), f.loadedSample.get()) << v;
 }
 
 TEST_F(OscROMplerFiles, AStateFindsItsSampleUnderTheWavFolder)

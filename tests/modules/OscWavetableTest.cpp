@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "core/EngineFixture.h"
+#include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
 #include "modules/ModuleTestHost.h"
+#include "dsp/StoredSpectrum.h"
 #include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "tuning/Pitch.h"
@@ -84,14 +86,26 @@ double Harmonic(const double* x, int k)
 }
 
 // Stored words of tables that each hold one cosine: a cosine of amplitude A
-// at harmonic k has X[k] = A x 2048 / 2, stored divided by 4096: A / 4 in the
-// real word of bin k (word 2k).
+// at harmonic k has X[k] = A x 2048 / 2, stored divided by 2048: A / 2 in the
+// real word of bin k (word 2 P(k)).
 std::vector<double> OneHarmonicTables(const std::vector<std::pair<int, double>>& harmonics)
 {
     std::vector<double> words(harmonics.size() * kN, 0.0);
     for (std::size_t t = 0; t < harmonics.size(); ++t)
-        words[t * kN + 2 * harmonics[t].first] = harmonics[t].second / 4.0;
+        words[t * kN + 2 * tv::test::BinPositions()[harmonics[t].first]] = harmonics[t].second / 2.0;
     return words;
+}
+
+// Amplitude of harmonic k as the stored words give it: the mean, the Nyquist
+// word, or twice the magnitude of bin k's pair.
+double StoredAmplitude(const double* words, int k)
+{
+    if (k == 0)
+        return std::abs(words[0]);
+    if (k == kN / 2)
+        return std::abs(words[1]);
+    const int at = 2 * tv::test::BinPositions()[k];
+    return 2.0 * std::hypot(words[at], words[at + 1]);
 }
 
 // The slot's words as a state read leaves them, then the load parameter.
@@ -309,7 +323,12 @@ TEST(OscWavetable, HarmonicLimitsAt20And50And1000Hz)
         EXPECT_EQ(Osc(m).Increment(), increment);
         EXPECT_EQ(Osc(m).LastHarmonicCount(), c.harmonics);
         EXPECT_GT(Harmonic(Osc(m).Waveform(), c.harmonics - 1), 0.0);
-        EXPECT_LT(Harmonic(Osc(m).Waveform(), c.harmonics), 1e-13);
+        // With every bin kept the Nyquist word (harmonic 1024) plays too.
+        if (c.harmonics == 1024) {
+            EXPECT_NEAR(Harmonic(Osc(m).Waveform(), 1024), words[1], 1e-15);
+        } else {
+            EXPECT_LT(Harmonic(Osc(m).Waveform(), c.harmonics), 1e-13);
+        }
     }
 }
 
@@ -333,19 +352,22 @@ TEST(OscWavetable, NoHarmonicAboveNyquistAtAnyPitch)
             const int h = ExpectedHarmonics(increment);
             const double* w = Osc(m).Waveform();
             // Above the limit nothing; below it each harmonic at its stored
-            // amplitude times the softening 1 - k^2 / h^2. The inverse makes
-            // 2 W0 of the DC word and 4 |W| of a bin's word pair.
-            for (int k = 0; k <= kN / 2; k += (k < h + 8 ? 1 : 37)) {
+            // amplitude times the softening 1 - k^2 / h^2.
+            for (int k = 0; k < kN / 2; k += (k < h + 8 ? 1 : 37)) {
                 const double a = Harmonic(w, k);
                 if (static_cast<std::int64_t>(k) * increment >= (1 << 26) || k >= h) {
                     ASSERT_LT(a, 1e-13) << "harmonic " << k;
                 } else {
-                    const double stored = k == 0 ? 2.0 * words[0] : 4.0 * std::hypot(words[2 * k], words[2 * k + 1]);
                     const double g = 1.0 - static_cast<double>(k) * k / (static_cast<double>(h) * h);
-                    ASSERT_NEAR(a, stored * g, 1e-12) << "harmonic " << k;
+                    ASSERT_NEAR(a, StoredAmplitude(words.data(), k) * g, 1e-12) << "harmonic " << k;
                 }
             }
-            ASSERT_LT(Harmonic(w, kN / 2), 1e-13) << "the Nyquist word";
+            // The Nyquist word plays only while every bin does.
+            if (h == 1024) {
+                ASSERT_NEAR(Harmonic(w, kN / 2), StoredAmplitude(words.data(), kN / 2), 1e-13);
+            } else {
+                ASSERT_LT(Harmonic(w, kN / 2), 1e-13) << "the Nyquist word";
+            }
         }
     }
 }
@@ -528,6 +550,34 @@ TEST_F(OscWavetableFiles, HostileInputsWithTablesLoaded)
         EXPECT_TRUE(finiteRun(4 * m.BlockLength()));
         EXPECT_EQ(count.Allocations(), 0u);
     }
+}
+
+// The editor's file choice imports before the slot takes the tables; a file
+// that cannot be imported keeps them and empties the path.
+TEST_F(OscWavetableFiles, TablesChosenInTheEditorReachEveryVoice)
+{
+    tv::test::Engine e;
+    tv::test::PrepareVoicePatch(e, 2); // 4 voices
+    e->SetModuleType(1, kType, false, true);
+    EngineView view(e.Plug());
+    const SlotFileData& f = e->Descriptor(1).fileData;
+    const auto tablesOfVoices = [&e] {
+        std::vector<int> n;
+        for (int v = 0; v < e->ActiveVoiceCount(); ++v)
+            n.push_back(static_cast<const OscWavetable*>(e->Voice(v).OwnModule(1))->TableCount());
+        return n;
+    };
+    view.SetSlotFile(1, WriteTables("Three.wav", 3), 16 + W::kLoad, 0.0);
+    EXPECT_EQ(f.wordCount, 3 * kN);
+    EXPECT_FALSE(f.loadPending);
+    EXPECT_EQ(tablesOfVoices(), std::vector<int>(4, 3));
+    const std::vector<double> words = f.words;
+
+    view.SetSlotFile(1, (dir.Path() / "gone.wav").string(), 16 + W::kLoad, 0.0);
+    EXPECT_EQ(f.path, "");
+    EXPECT_FALSE(f.loadPending);
+    EXPECT_EQ(f.words, words);
+    EXPECT_EQ(tablesOfVoices(), std::vector<int>(4, 3));
 }
 
 TEST_F(OscWavetableFiles, TablesTravelInTheProgramState)
