@@ -56,18 +56,22 @@ void IWMKeyControl::UpdateLabel()
     SetTooltip(tip);
 }
 
+void IWMKeyControl::TakeDrawState()
+{
+    if (mParamIdx == kDroneControlId)
+        return;
+    // Follow the parameter, which the host or a program change may move.
+    const IParameter* p = GetParam();
+    const int key = p ? KeyOf(p->Value()) : -1;
+    if (key != mKey) {
+        mKey = key;
+        FormatNoteName(mNoteName, sizeof(mNoteName), key);
+        UpdateLabel();
+    }
+}
+
 void IWMKeyControl::Draw(IDrawContext& g)
 {
-    if (mParamIdx != kDroneControlId) {
-        // Follow the parameter, which the host or a program change may move.
-        const IParameter* p = GetParam();
-        const int key = p ? KeyOf(p->Value()) : -1;
-        if (key != mKey) {
-            mKey = key;
-            FormatNoteName(mNoteName, sizeof(mNoteName), key);
-            UpdateLabel();
-        }
-    }
     if (!mBitmap.Empty())
         g.DrawBitmap(mBitmap, mRECT, mKey >= 0 ? 2 : 1, mBlendWeight);
     if (mNoteName[0])

@@ -49,16 +49,21 @@ IWMModuleSelector::IWMModuleSelector(IPlugBase* plug, EngineView& engine, Editor
     mTextRECT = IRECT(r.L, r.T + 6, r.R, r.B);
 }
 
+void IWMModuleSelector::TakeDrawState()
+{
+    // The header shows whatever slot sits at its position now.
+    const ModuleDescriptor& d = mEngine.Descriptor(mEngine.PanelOrder(mPosition));
+    mShownMaster = d.master != 0;
+    mShownName = d.longName;
+}
+
 void IWMModuleSelector::Draw(IDrawContext& g)
 {
-    // Runs under the plug-in lock: the header shows whatever slot sits at its
-    // position now.
-    const ModuleDescriptor& d = mEngine.Descriptor(mEngine.PanelOrder(mPosition));
-    if (d.master) {
+    if (mShownMaster) {
         g.DrawBitmap(mMasterOn, mMasterRECT, 1, mBlendWeight);
         g.DrawBitmap(mMasterHead, mRECT, 1, mBlendWeight);
     }
-    g.DrawText(mText, d.longName, mTextRECT);
+    g.DrawText(mText, mShownName, mTextRECT);
 }
 
 void IWMModuleSelector::HideInfoArea()

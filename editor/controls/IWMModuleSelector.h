@@ -8,6 +8,8 @@
 // at its next process call.
 #pragma once
 
+#include <string>
+
 #include "framework/graphics/IBitmap.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IPopupMenu.h"
@@ -35,6 +37,7 @@ public:
     IWMModuleSelector(IPlugBase* plug, EngineView& engine, EditorServices& services, int position,
                       const IBitmap& masterOn, const IBitmap& masterHead);
 
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     void OnMouseUp(int x, int y, const IMouseMod& mod) override;
@@ -80,5 +83,8 @@ private:
     int mDropPosition = kDropIdle;
     bool mLeftButton = false;
     bool mRightButton = false;
+    // The slot at this position, as the last paint took it.
+    std::string mShownName;
+    bool mShownMaster = false;
     IText mText;
 };

@@ -19,10 +19,18 @@ IWMSourcesMenuControl::IWMSourcesMenuControl(IPlugBase* plug, EngineView& engine
     mTextRECT = mRECT;
     mTextRECT.T += 4;
     mDblAsSingleClick = true;
-    IMutexLock lock(mEngine.Lock());
+}
+
+void IWMSourcesMenuControl::BindToPlug()
+{
     if (const IParameter* p = GetParam())
         mValue = p->GetNormalized(); // 0 for a selector with "off" alone
     UpdateTooltip();
+}
+
+void IWMSourcesMenuControl::TakeDrawState()
+{
+    mShownText = CurrentText();
 }
 
 const SourceList& IWMSourcesMenuControl::List() const
@@ -65,11 +73,8 @@ void IWMSourcesMenuControl::Draw(IDrawContext& g)
 {
     const bool lit = mValue > 0.0;
     g.DrawBitmap(mBitmap, mRECT, lit ? 2 : 1, mBlendWeight);
-    if (!lit)
-        return;
-    const std::string text = CurrentText();
-    if (!text.empty())
-        g.DrawText(mText, text, mTextRECT);
+    if (lit && !mShownText.empty())
+        g.DrawText(mText, mShownText, mTextRECT);
 }
 
 void IWMSourcesMenuControl::OnMouseOver(int, int, const IMouseMod&)

@@ -40,11 +40,15 @@ bool IWMMidiSourcesControl::AnyAssigned() const
     return false;
 }
 
+void IWMMidiSourcesControl::TakeDrawState()
+{
+    mShownOn = AnyAssigned();
+}
+
 void IWMMidiSourcesControl::Draw(IDrawContext& g)
 {
-    const bool on = AnyAssigned();
-    g.DrawBitmap(mBitmap, mDrawRECT, on ? 2 : 1, mBlendWeight);
-    g.DrawText(mText, on ? "On" : "Off", mTextRECT);
+    g.DrawBitmap(mBitmap, mDrawRECT, mShownOn ? 2 : 1, mBlendWeight);
+    g.DrawText(mText, mShownOn ? "On" : "Off", mTextRECT);
 }
 
 IPopupMenu IWMMidiSourcesControl::BuildSourceMenu() const

@@ -34,12 +34,16 @@ std::string IWMPresetMenu::ShownName(int program) const
     return name;
 }
 
-void IWMPresetMenu::Draw(IDrawContext& g)
+void IWMPresetMenu::TakeDrawState()
 {
-    // Drawn under the plug-in lock: the program and its name are read as one.
+    // The program and its name, read as one.
     const int program = mEngine.CurrentProgram();
     mNumberText = TwoDigits(program);
     mNameText = ShownName(program);
+}
+
+void IWMPresetMenu::Draw(IDrawContext& g)
+{
     g.DrawText(mText, mNumberText, mNumberRECT);
     if (!mNameText.empty())
         g.DrawText(mText, mNameText, mNameRECT);

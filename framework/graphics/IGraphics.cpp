@@ -65,6 +65,7 @@ int IGraphics::AttachControl(IControl* control)
     IMutexLock lock(mPlug->Mutex());
     control->mGraphics = this;
     control->mAttached = true;
+    control->BindToPlug();
     control->MarkDirty();
     mControls.emplace_back(control);
     return NControls() - 1;
@@ -354,19 +355,35 @@ bool IGraphics::ApplyPendingValues()
 
 std::vector<IRECT> IGraphics::Draw()
 {
-    IMutexLock lock(mPlug->Mutex());
-    ApplyPendingValues();
     const IRECT editor(0, 0, mWidth, mHeight);
-    std::vector<IRECT> areas = std::move(mInvalid);
-    mInvalid.clear();
-    for (auto& c : mControls)
-        if (c->IsDirty())
+    std::vector<IRECT> areas;
+    {
+        // Under the lock only what changed and what the changed controls
+        // show. The list changes only under the lock on this thread, so the
+        // controls taken here live through the paint.
+        IMutexLock lock(mPlug->Mutex());
+        ApplyPendingValues();
+        areas = std::move(mInvalid);
+        mInvalid.clear();
+        for (auto& c : mControls) {
+            if (!c->TakeDirty())
+                continue;
+            c->TakeDrawState();
             AddArea(areas, c->GetRECT().Intersect(editor));
-    if (areas.empty()) {
-        for (auto& c : mControls)
-            c->SetClean();
-        return areas;
+        }
+        mPainted.clear();
+        if (!areas.empty())
+            for (auto& c : mControls)
+                if (!c->IsHidden())
+                    mPainted.push_back(c.get());
     }
+    if (!areas.empty())
+        Paint(areas);
+    return areas;
+}
+
+void IGraphics::Paint(const std::vector<IRECT>& areas)
+{
     cairo_t* cr = cairo_create(mSurface);
     IDrawContext g(cr);
     for (const IRECT& area : areas) {
@@ -376,16 +393,21 @@ std::vector<IRECT> IGraphics::Draw()
         // Opaque black under everything, so the window never shows alpha.
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        for (auto& c : mControls)
-            if (!c->IsHidden() && c->GetRECT().Intersects(area))
-                c->Draw(g);
+        for (IControl* c : mPainted) {
+            const IRECT& r = c->GetRECT();
+            if (!r.Intersects(area))
+                continue;
+            // Each control inside its own rectangle.
+            cairo_save(cr);
+            cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+            cairo_clip(cr);
+            c->Draw(g);
+            cairo_restore(cr);
+        }
         cairo_restore(cr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(mSurface);
-    for (auto& c : mControls)
-        c->SetClean();
-    return areas;
 }
 
 void IGraphics::Invalidate(const IRECT& area)

@@ -354,6 +354,58 @@ TEST_F(GraphicsTest, DrawsFramesAndRepaintsReleasedAreas)
     EXPECT_EQ(gui.PixelAt(101, 101), 0xFF202020u);
 }
 
+// Notes whether the plug-in lock was held when it took its draw state and
+// when it drew; paints far beyond its own rectangle.
+class LockProbe : public IControl {
+public:
+    LockProbe(IPlugBase* plug, const IRECT& r) : IControl(plug, r, -1) {}
+    void TakeDrawState() override
+    {
+        ++takes;
+        lockedInTake = mPlug->Mutex().OwnedHere();
+    }
+    void Draw(IDrawContext& g) override
+    {
+        ++draws;
+        lockedInDraw = mPlug->Mutex().OwnedHere();
+        g.FillRect(IColor(255, 255, 0, 0), IRECT(0, 0, 1280, 650));
+    }
+    int takes = 0;
+    int draws = 0;
+    bool lockedInTake = false;
+    bool lockedInDraw = true;
+};
+
+TEST_F(GraphicsTest, ChangedControlsTakeTheirStateUnderTheLockAndDrawWithoutItInTheirRectangles)
+{
+    gui.AttachBackground(1, "resources/img/back.png");
+    auto* a = new LockProbe(&plug, IRECT(40, 40, 60, 60));
+    auto* b = new LockProbe(&plug, IRECT(50, 50, 80, 80));
+    gui.AttachControl(a);
+    gui.AttachControl(b);
+    gui.Draw();
+    for (LockProbe* p : {a, b}) {
+        EXPECT_EQ(p->takes, 1);
+        EXPECT_TRUE(p->lockedInTake);
+        EXPECT_GE(p->draws, 1);
+        EXPECT_FALSE(p->lockedInDraw);
+    }
+    // Each control's paint stays inside its own rectangle.
+    EXPECT_EQ(gui.PixelAt(45, 45), 0xFFFF0000u);
+    EXPECT_EQ(gui.PixelAt(79, 79), 0xFFFF0000u);
+    for (auto [x, y] : {std::pair{39, 45}, {45, 39}, {80, 60}, {60, 80}, {100, 100}, {41, 75}})
+        EXPECT_EQ(gui.PixelAt(x, y), 0xFF202020u) << x << "," << y;
+
+    // Only a changed control takes its state again; one that it overlaps is
+    // drawn again from what it took before.
+    const int aDraws = a->draws;
+    b->MarkDirty();
+    gui.Draw();
+    EXPECT_EQ(b->takes, 2);
+    EXPECT_EQ(a->takes, 1);
+    EXPECT_GT(a->draws, aDraws);
+}
+
 TEST_F(GraphicsTest, AnswersReachOnlyControlsThatStillTakeInput)
 {
     auto* script = new ScriptedUserDialogs;
