@@ -5,8 +5,10 @@
 // window, on the host's GUI thread).
 //
 // Threads: everything but the EditorLink calls runs on the editor's thread.
-// Painting, input, the idle step and every engine read take the plug-in lock;
-// the panel controls change only in the idle step, under that lock.
+// Input, the idle step and every engine read take the plug-in lock; a paint
+// takes it only while the changed controls copy what they show. A panel
+// rebuild makes the new controls without the lock and swaps them in under it,
+// in the idle step.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 #include "core/EngineView.h"
 #include "editor/EditorServices.h"
 #include "editor/FixedControls.h"
+#include "editor/panels/PanelStage.h"
 #include "editor/panels/SlotPanel.h"
 #include "framework/IPlugBase.h"
 
@@ -69,7 +72,8 @@ public:
     // The idle step: rebuilds the panels when they are out of date, else
     // lets each slot's module refresh its panel's display controls and then
     // deletes the controls the last rebuild retired. Does nothing while the
-    // editor is not shown.
+    // editor is not shown. A rebuild whose layout the engine changed while
+    // it was made is dropped and made again at the next step.
     void OnIdle();
     // Shows the editor without a window (tests, benchmarks): the idle step
     // runs as if the window were open.
@@ -84,10 +88,11 @@ public:
 
 private:
     void BuildEditor();
-    void RebuildPanels();
-    void BuildSlotPanels();
+    // The panels for a layout, made without the lock.
+    PanelStage BuildSlotPanels(const PanelLayout& layout);
+    // Under the lock: the staged panels replace the shown ones.
+    void SwapInPanels(PanelStage& stage);
     void RetirePanelControls();
-    void DeleteRetiredControls();
     void ApplyEngineFlags();
 
     IPlugVST& mPlug;
