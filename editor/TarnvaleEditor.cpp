@@ -12,6 +12,7 @@
 #include "editor/panels/ModulePanels.h"
 #include "editor/panels/PanelBuilder.h"
 #include "framework/IPlugVST.h"
+#include "framework/graphics/Fonts.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ITextControl.h"
@@ -46,9 +47,12 @@ TarnvaleEditor::~TarnvaleEditor()
 
 void TarnvaleEditor::BuildEditor()
 {
+    // The pictures, the fonts and their glyphs are ready before any paint,
+    // and loaded without the plug-in lock (process-wide, once).
+    editor::LoadBitmapTable(*mGraphics);
+    gfx::PreloadFonts("Arial", kTextSizes);
     IMutexLock lock(mEngine.Lock());
     mEngine.ClearPanelRebuild();
-    editor::LoadBitmapTable(*mGraphics);
     mFixed = FixedControls();
     mGraphics->AttachBackground(editor::kBitmapBack, "resources/img/back.png");
     mGraphics->HandleMouseOver(true);

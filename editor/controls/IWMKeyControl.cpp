@@ -37,6 +37,7 @@ void IWMKeyControl::SetTextStyle()
 {
     mTextRECT = mRECT;
     mText = IText(12, IColor(192, 255, 255, 255));
+    mText.fit = true;
     mDisablePrompt = false;
     mDblAsSingleClick = true;
 }

@@ -11,6 +11,7 @@ IWMKnobMultiControlText::IWMKnobMultiControlText(IPlugBase* plug, int x, int y, 
       mKnobRECT(x, y, x + bitmap.FrameWidth(), y + bitmap.FrameHeight()), mBitmap(bitmap),
       mWheelStep(kDefaultWheelStep), mWheelStepFromParam(wheelStepFromParam), mText(14, IColor(160, 255, 255, 192))
 {
+    mText.fit = true;
     mDisablePrompt = true;
 }
 

@@ -43,6 +43,7 @@ IWMModuleSelector::IWMModuleSelector(IPlugBase* plug, EngineView& engine, Editor
       mMasterHead(masterHead), mPosition(position),
       mText(14, IColor(192, 255, 255, 255), "Arial", IText::kStyleBold, IText::kAlignCenter)
 {
+    mText.fit = true;
     const IRECT& r = mRECT;
     mMasterRECT = IRECT(r.L + 2, r.T + 5, r.L + 2 + masterOn.FrameWidth(), r.T + 5 + masterOn.FrameHeight());
     mTypeRECT = IRECT(r.L + 16, r.T, r.R, r.B);
@@ -63,7 +64,15 @@ void IWMModuleSelector::Draw(IDrawContext& g)
         g.DrawBitmap(mMasterOn, mMasterRECT, 1, mBlendWeight);
         g.DrawBitmap(mMasterHead, mRECT, 1, mBlendWeight);
     }
-    g.DrawText(mText, mShownName, mTextRECT);
+    g.DrawText(mText, mShownName, NameRECT());
+}
+
+IRECT IWMModuleSelector::NameRECT() const
+{
+    // Centred like the text rectangle, clear of the master box on the left
+    // and as far from the right edge.
+    const int inset = mTypeRECT.L - mRECT.L;
+    return IRECT(mTextRECT.L + inset, mTextRECT.T, mTextRECT.R - inset, mTextRECT.B);
 }
 
 void IWMModuleSelector::HideInfoArea()

@@ -56,6 +56,9 @@ public:
     const IRECT& MasterRECT() const { return mMasterRECT; }
     const IRECT& TypeRECT() const { return mTypeRECT; }
     const IRECT& TextRECT() const { return mTextRECT; }
+    // Where the name is fitted: the text rectangle without the master box's
+    // width on either side.
+    IRECT NameRECT() const;
     const IText& TextStyle() const { return mText; }
 
 private:

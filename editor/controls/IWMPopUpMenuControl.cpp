@@ -21,6 +21,7 @@ IWMPopUpMenuControl::IWMPopUpMenuControl(IPlugBase* plug, int x, int y, int para
 {
     mTextRECT = mRECT;
     mTextRECT.T += bitmap.Empty() ? 2 : 4;
+    mText.fit = true;
     mDblAsSingleClick = true;
 }
 

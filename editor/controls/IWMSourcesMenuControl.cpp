@@ -18,6 +18,7 @@ IWMSourcesMenuControl::IWMSourcesMenuControl(IPlugBase* plug, EngineView& engine
 {
     mTextRECT = mRECT;
     mTextRECT.T += 4;
+    mText.fit = true; // "VoiceL" and "Amp1L" in a 34-pixel button
     mDblAsSingleClick = true;
 }
 

@@ -15,6 +15,7 @@ IWMCustomTuningControl::IWMCustomTuningControl(IPlugBase* plug, EngineView& engi
 {
     mTextRECT = mRECT;
     mTextRECT.T += bitmap.Empty() ? 2 : 4;
+    mText.fit = true;
 }
 
 void IWMCustomTuningControl::BindToPlug()

@@ -29,6 +29,7 @@ IWMMidiSourcesControl::IWMMidiSourcesControl(IPlugBase* plug, EngineView& engine
 {
     mTextRECT = mDrawRECT;
     mTextRECT.T += 4;
+    mText.fit = true;
 }
 
 bool IWMMidiSourcesControl::AnyAssigned() const

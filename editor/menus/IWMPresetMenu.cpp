@@ -44,9 +44,12 @@ void IWMPresetMenu::TakeDrawState()
 
 void IWMPresetMenu::Draw(IDrawContext& g)
 {
-    g.DrawText(mText, mNumberText, mNumberRECT);
+    // The name's text entry takes the same style, unfitted.
+    IText style = mText;
+    style.fit = true;
+    g.DrawText(style, mNumberText, mNumberRECT);
     if (!mNameText.empty())
-        g.DrawText(mText, mNameText, mNameRECT);
+        g.DrawText(style, mNameText, mNameRECT);
 }
 
 void IWMPresetMenu::OnMouseDown(int x, int y, const IMouseMod&)
