@@ -334,7 +334,8 @@ void IGraphics::UpdateTooltip(Clock::time_point now)
         mHoverSince = now;
         return;
     }
-    if (!mTooltips || !mMouseOver || !mShownTooltip.empty() || mCapture)
+    // No tooltip over an open menu or dialog (a control's own menu included).
+    if (!mTooltips || !mMouseOver || !mShownTooltip.empty() || mCapture || Dialogs().Open())
         return;
     if (now - mHoverSince < std::chrono::milliseconds(kTooltipDelayMs))
         return;
@@ -544,8 +545,12 @@ void IGraphics::SetUserDialogs(std::unique_ptr<IUserDialogs> dialogs)
 
 int IGraphics::BeginRequest(IControl* owner)
 {
-    // A menu or dialog opened from a press takes the rest of that click.
+    // A menu or dialog opened from a press takes the rest of that click, and
+    // a shown tooltip goes.
     mCapture = nullptr;
+    mShownTooltip.clear();
+    if (mWindow)
+        mWindow->HideTooltip();
     const int id = mNextRequest++;
     mRequests[id] = Request{owner, owner != nullptr};
     return id;

@@ -216,6 +216,29 @@ TEST_F(EditorWindowTest, ClicksAndDragsChangeTheParametersTheHostReads)
     EXPECT_NEAR(plug.host.GetParameter(kParamPortamento), 0.51f, 1e-6f);
 }
 
+TEST_F(EditorWindowTest, EscapeClosesAMenuAndTheNextClickOpensAnotherHeadersMenu)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const auto chunk = plug.host.GetChunk(true);
+    ASSERT_TRUE(Open(plug, xhost));
+    std::vector<IRECT> levels;
+    for (int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        // The name of the position's header: its type menu, under the header.
+        const int x = 256 + 128 * position + 74;
+        xhost.Click(x, 12);
+        ASSERT_TRUE(plug.IdleUntil([&] { return (levels = MenuLevels(xhost)).size() == 1; }));
+        EXPECT_EQ(levels[0].L, 256 + 128 * position + 16);
+        xhost.Key(XK_Escape);
+        ASSERT_TRUE(plug.IdleUntil([&] { return MenuLevels(xhost).empty(); }));
+    }
+    plug.IdleFor(100);
+    plug.host.Render(512);
+    EXPECT_EQ(plug.host.GetChunk(true), chunk); // nothing chosen
+}
+
 TEST_F(EditorWindowTest, OpenCloseCyclesAndTwoInstancesLeaveNothingBehind)
 {
     TV_REQUIRE_DISPLAY(xhost);

@@ -164,6 +164,50 @@ TEST_F(GraphicsTest, MouseOverOutAndTooltipAfterARest)
     EXPECT_EQ(b->log.back(), "out");
 }
 
+// Scripted dialogs whose menu stays open until the test lets it answer.
+class HeldDialogs : public ScriptedUserDialogs {
+public:
+    bool Open() const override { return held || ScriptedUserDialogs::Open(); }
+    void Poll() override
+    {
+        if (!held)
+            ScriptedUserDialogs::Poll();
+    }
+    bool held = false;
+};
+
+TEST_F(GraphicsTest, NoTooltipWhileAMenuIsOpen)
+{
+    auto* dialogs = new HeldDialogs;
+    gui.SetUserDialogs(std::unique_ptr<IUserDialogs>(dialogs));
+    gui.HandleMouseOver(true);
+    gui.EnableTooltips(true);
+    Probe* a = Add(IRECT(0, 0, 50, 50));
+    a->SetTooltip("Tip A");
+    const auto t0 = IGraphics::Clock::now();
+    gui.OnMouseOver(10, 10, {});
+    gui.IdleAt(t0);
+    gui.IdleAt(t0 + 600ms);
+    ASSERT_EQ(gui.ShownTooltip(), "Tip A");
+
+    // The control's menu opens: the tooltip goes and does not come back while
+    // the menu is open, however long the pointer rests.
+    IPopupMenu menu;
+    menu.AddItem("item");
+    dialogs->held = true;
+    gui.PopupMenu(a, menu, a->GetRECT(), [](const IPopupMenuResult&) {});
+    EXPECT_EQ(gui.ShownTooltip(), "");
+    for (auto t : {700ms, 1300ms, 3000ms}) {
+        gui.IdleAt(t0 + t);
+        EXPECT_EQ(gui.ShownTooltip(), "");
+    }
+    // Closed: after the next rest it shows again.
+    dialogs->held = false;
+    gui.IdleAt(t0 + 3100ms);
+    gui.IdleAt(t0 + 3700ms);
+    EXPECT_EQ(gui.ShownTooltip(), "Tip A");
+}
+
 TEST_F(GraphicsTest, TimerCountsTimeNotCalls)
 {
     // A host calling every 66 ms: 40 ms ticks by elapsed time; an idle step at
