@@ -203,30 +203,47 @@ IPopupMenu IWMModuleSelector::MoveMenu() const
 
 void IWMModuleSelector::ShowVoiceMasterMenu()
 {
-    IMutexLock lock(mEngine.Lock());
-    ShowMenu(VoiceMasterMenu(), mMasterRECT, kRequestSetMaster, true);
+    IPopupMenu menu;
+    MenuContext opened;
+    {
+        IMutexLock lock(mEngine.Lock());
+        menu = VoiceMasterMenu();
+        opened = Context();
+    }
+    ShowMenu(menu, opened, mMasterRECT, kRequestSetMaster, true);
 }
 
 void IWMModuleSelector::ShowModuleTypeMenu()
 {
-    IMutexLock lock(mEngine.Lock());
-    ShowMenu(ModuleTypeMenu(), mTypeRECT, kRequestChangeType, true);
+    IPopupMenu menu;
+    MenuContext opened;
+    {
+        IMutexLock lock(mEngine.Lock());
+        menu = ModuleTypeMenu();
+        opened = Context();
+    }
+    ShowMenu(menu, opened, mTypeRECT, kRequestChangeType, true);
 }
 
 void IWMModuleSelector::ShowMoveMenu()
 {
-    IMutexLock lock(mEngine.Lock());
-    const bool empty = mEngine.Descriptor(mEngine.PanelOrder(mPosition)).type == kTypeEmpty;
-    ShowMenu(MoveMenu(), mTypeRECT, empty ? kRequestRemoveEmpty : kRequestMoveSlot, false);
+    IPopupMenu menu;
+    MenuContext opened;
+    {
+        IMutexLock lock(mEngine.Lock());
+        menu = MoveMenu();
+        opened = Context();
+    }
+    ShowMenu(menu, opened, mTypeRECT, opened.type == kTypeEmpty ? kRequestRemoveEmpty : kRequestMoveSlot, false);
 }
 
-// The menu is read under the lock; showing it does not wait for the user, so
-// an open menu never holds the lock.
-void IWMModuleSelector::ShowMenu(const IPopupMenu& menu, const IRECT& where, int kind, bool slotRequest)
+// The menu and its context are read under the lock; the menu is shown
+// without it and does not wait for the user, so an open menu never holds it.
+void IWMModuleSelector::ShowMenu(const IPopupMenu& menu, const MenuContext& opened, const IRECT& where, int kind,
+                                 bool slotRequest)
 {
     if (!GetGUI())
         return;
-    const MenuContext opened = Context();
     GetGUI()->PopupMenu(this, menu, where, [this, opened, kind, slotRequest](const IPopupMenuResult& r) {
         if (!r.chosen || r.tag < 0)
             return;

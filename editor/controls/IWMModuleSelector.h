@@ -65,13 +65,13 @@ private:
     // What a menu was opened on; its answer applies only to the same slot,
     // type, mode and panel generation.
     struct MenuContext {
-        int slot;
-        int type;
-        int master;
-        int generation;
+        int slot = 0;
+        int type = 0;
+        int master = 0;
+        int generation = 0;
     };
     MenuContext Context() const;
-    void ShowMenu(const IPopupMenu& menu, const IRECT& where, int kind, bool slotRequest);
+    void ShowMenu(const IPopupMenu& menu, const MenuContext& opened, const IRECT& where, int kind, bool slotRequest);
     void Post(int kind, int slotOrPosition, int argument);
     void HideInfoArea();
 

@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include "framework/Text.h"
+#include "framework/graphics/DrawingLock.h"
 #include "platform/Resources.h"
 
 namespace gfx {
@@ -132,6 +133,12 @@ cairo_scaled_font_t* ScaledFontLocked(FontCache& c, const IText& style)
 
 } // namespace
 
+std::recursive_mutex& DrawingMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 cairo_scaled_font_t* ScaledFont(const IText& style)
 {
     FontCache& c = Cache();
@@ -155,6 +162,7 @@ void PreloadFonts(const char* face, std::span<const int> sizes)
     if (fonts.empty())
         return;
     // Drawing every printable character once fills the fonts' glyph caches.
+    DrawingLock drawing;
     std::string ascii;
     for (char ch = ' '; ch <= '~'; ++ch)
         ascii.push_back(ch);
@@ -178,6 +186,7 @@ std::string MatchedFamily(const IText& style)
 
 double TextWidth(const IText& style, const std::string& utf8)
 {
+    DrawingLock drawing;
     cairo_text_extents_t ext;
     cairo_scaled_font_text_extents(ScaledFont(style), utf8.c_str(), &ext);
     return ext.x_advance;
@@ -185,6 +194,7 @@ double TextWidth(const IText& style, const std::string& utf8)
 
 double FontAscent(const IText& style)
 {
+    DrawingLock drawing;
     cairo_font_extents_t ext;
     cairo_scaled_font_extents(ScaledFont(style), &ext);
     return ext.ascent;
@@ -192,6 +202,7 @@ double FontAscent(const IText& style)
 
 double LineHeight(const IText& style)
 {
+    DrawingLock drawing;
     cairo_font_extents_t ext;
     cairo_scaled_font_extents(ScaledFont(style), &ext);
     return ext.height;

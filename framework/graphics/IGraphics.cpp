@@ -4,6 +4,7 @@
 
 #include "framework/graphics/BitmapCache.h"
 #include "framework/graphics/CancellingUserDialogs.h"
+#include "framework/graphics/DrawingLock.h"
 #include "framework/graphics/IBitmapControl.h"
 
 namespace {
@@ -385,6 +386,7 @@ std::vector<IRECT> IGraphics::Draw()
 
 void IGraphics::Paint(const std::vector<IRECT>& areas)
 {
+    gfx::DrawingLock drawing;
     cairo_t* cr = cairo_create(mSurface);
     IDrawContext g(cr);
     for (const IRECT& area : areas) {
@@ -567,12 +569,17 @@ bool IGraphics::EndRequest(int id)
     return !req.hasOwner || (req.owner && AcceptsInput(*req.owner));
 }
 
+// The dialogs themselves are made (and painted) once the mouse call that
+// asks for them has let go of the plug-in lock: never under it.
+
 void IGraphics::PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& where, IUserDialogs::MenuDone done)
 {
     const int id = BeginRequest(owner);
-    Dialogs().PopupMenu(menu, where, [this, id, done](const IPopupMenuResult& r) {
-        if (EndRequest(id))
-            done(r);
+    AfterInput([this, id, menu, where, done] {
+        Dialogs().PopupMenu(menu, where, [this, id, done](const IPopupMenuResult& r) {
+            if (EndRequest(id))
+                done(r);
+        });
     });
 }
 
@@ -580,18 +587,22 @@ void IGraphics::MessageBox(IControl* owner, const std::string& text, const std::
                            platform::MessageType type, IUserDialogs::MessageDone done)
 {
     const int id = BeginRequest(owner);
-    Dialogs().MessageBox(text, title, type, [this, id, done](platform::MessageButton b) {
-        if (EndRequest(id))
-            done(b);
+    AfterInput([this, id, text, title, type, done] {
+        Dialogs().MessageBox(text, title, type, [this, id, done](platform::MessageButton b) {
+            if (EndRequest(id))
+                done(b);
+        });
     });
 }
 
 void IGraphics::FileDialog(IControl* owner, const FileDialogRequest& request, IUserDialogs::FileDone done)
 {
     const int id = BeginRequest(owner);
-    Dialogs().FileDialog(request, [this, id, done](const std::string& path) {
-        if (EndRequest(id))
-            done(path);
+    AfterInput([this, id, request, done] {
+        Dialogs().FileDialog(request, [this, id, done](const std::string& path) {
+            if (EndRequest(id))
+                done(path);
+        });
     });
 }
 
@@ -601,11 +612,13 @@ void IGraphics::CreateTextEntry(IControl* owner, const IText& style, const IRECT
     if (!owner)
         return;
     const int id = BeginRequest(owner);
-    Dialogs().TextEntry(where, style, text, maxChars, [this, id, owner](const std::optional<std::string>& t) {
-        if (!EndRequest(id) || !t)
-            return;
-        IMutexLock lock(mPlug->Mutex());
-        if (AcceptsInput(*owner))
-            owner->TextFromTextEntry(*t);
+    AfterInput([this, id, owner, style, where, text, maxChars] {
+        Dialogs().TextEntry(where, style, text, maxChars, [this, id, owner](const std::optional<std::string>& t) {
+            if (!EndRequest(id) || !t)
+                return;
+            IMutexLock lock(mPlug->Mutex());
+            if (AcceptsInput(*owner))
+                owner->TextFromTextEntry(*t);
+        });
     });
 }

@@ -126,8 +126,9 @@ public:
     // Bitmaps from the process-wide cache.
     IBitmap LoadIBitmap(int id, const char* name, int nFrames = 1);
 
-    // User dialogs. The answers reach done only while the owner (when given)
-    // still takes input; they come without the plug-in lock.
+    // User dialogs. Asked for inside a mouse call, they open once that call
+    // has let go of the plug-in lock. The answers reach done only while the
+    // owner (when given) still takes input; they come without the lock.
     void PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& where, IUserDialogs::MenuDone done);
     void MessageBox(IControl* owner, const std::string& text, const std::string& title, platform::MessageType type,
                     IUserDialogs::MessageDone done);
