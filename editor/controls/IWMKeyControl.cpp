@@ -126,7 +126,7 @@ void IWMKeyControl::KeyChosen(int key)
         return;
     const double plain = std::clamp(static_cast<double>(key), p->GetMin(), p->GetMax());
     mValue = p->ParamNormalized(plain);
-    SetDirty(true);
+    SendUserEdit();
     // An extra parameter is never sent by the kit: send it here.
     if (mParamIdx < 0)
         mPlug->SetParamFromEditor(mParamIdx, mValue);

@@ -58,7 +58,7 @@ void IWMKnobMultiControlText::OnMouseWheel(int, int, const IMouseMod& mod, int n
 {
     mValue += notches * mWheelStep * ((mod.S || mod.C) ? 1.0 : 10.0);
     mValue = Clamp01(mValue);
-    SetDirty(true);
+    SendUserEdit();
 }
 
 void IWMKnobMultiControlText::SetOverrideText(const char* text)

@@ -17,6 +17,12 @@
 // - Input handlers and dialog answers run under the lock (the editor takes
 //   it) and may read the plug-in.
 //
+// Host touch automation: the changes the user makes in one gesture go to the
+// host between BeginEdit and EndEdit. A drag begins at its first change and
+// ends at the release (the editor ends it also when the control loses the
+// pointer); a click, a wheel notch or a menu choice is a gesture of one
+// change (SendUserEdit).
+//
 // Threads: everything runs on the editor's thread except SetValueFromPlug and
 // MarkDirty, which any thread may call while holding the plug-in lock (host
 // automation, MIDI learn); they only store a value or raise a flag, and the
@@ -74,8 +80,14 @@ public:
     // 0..1) to the plug-in when it is bound to a parameter index of 0 or more.
     virtual void SetDirty(bool pushParamToPlug = true);
     void Redraw() { SetDirty(false); }
-    // Takes the value and sends it, when it differs from the current one.
+    // Takes the value and sends it as one edit, when it differs from the
+    // current one.
     virtual void SetValueFromUserInput(double value);
+    // Touch automation of the bound parameter (see the file comment).
+    // BeginEdit is false when an edit was begun already.
+    bool BeginEdit();
+    void EndEdit();
+    bool Editing() const { return mEditing; }
 
     // Any thread, under the plug-in lock: see the file comment.
     void SetValueFromPlug(double value);
@@ -113,6 +125,9 @@ public:
     bool IsAttached() const { return mAttached; }
 
 protected:
+    // Sends the value as one edit of the user: BeginEdit, the change, EndEdit
+    // (within a begun edit, the change alone).
+    void SendUserEdit();
     // Under the plug-in lock: true while the control is attached and its
     // editor lets it take input (for answers that arrive after a menu or
     // dialog closes).
@@ -130,6 +145,7 @@ protected:
     bool mGrayed = false;
     bool mDisablePrompt = false;
     bool mDblAsSingleClick = false;
+    bool mEditing = false;
     std::string mTooltip;
 
 private:

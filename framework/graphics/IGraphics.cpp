@@ -109,10 +109,18 @@ IControl* IGraphics::ReleaseControl(int idx)
     return c;
 }
 
+void IGraphics::DropCapture()
+{
+    // The host hears the end of an edit the control can no longer end itself.
+    if (mCapture)
+        mCapture->EndEdit();
+    mCapture = nullptr;
+}
+
 void IGraphics::ForgetPointers(IControl* control)
 {
     if (mCapture == control)
-        mCapture = nullptr;
+        DropCapture();
     if (mMouseOver == control) {
         mMouseOver = nullptr;
         mShownTooltip.clear();
@@ -200,6 +208,7 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod)
     mShownTooltip.clear();
     if (mWindow)
         mWindow->HideTooltip();
+    DropCapture();
     mCapture = ControlAt(x, y);
     mMouseX = x;
     mMouseY = y;
@@ -213,8 +222,11 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod)
     IMutexLock lock(mPlug->Mutex());
     IControl* c = mCapture;
     mCapture = nullptr;
-    if (c && AcceptsInput(*c))
+    if (!c)
+        return;
+    if (AcceptsInput(*c))
         c->OnMouseUp(x, y, mod);
+    c->EndEdit();
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
@@ -229,7 +241,7 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
     // A drag goes on only while its control takes input (a panel control
     // whose panel went out of date meanwhile does not).
     if (!AcceptsInput(*mCapture)) {
-        mCapture = nullptr;
+        DropCapture();
         return;
     }
     mMouseX = x;
@@ -244,6 +256,7 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod)
     const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
     ApplyPendingValues();
+    DropCapture();
     mCapture = ControlAt(x, y);
     mMouseX = x;
     mMouseY = y;
@@ -509,7 +522,7 @@ void IGraphics::CloseWindow()
     if (!mWindow)
         return;
     EndMouseOver();
-    mCapture = nullptr;
+    DropCapture();
     mWindow.reset();
     // The window's dialogs went with it; their answers never come.
     if (!mDialogs)
@@ -549,7 +562,7 @@ int IGraphics::BeginRequest(IControl* owner)
 {
     // A menu or dialog opened from a press takes the rest of that click, and
     // a shown tooltip goes.
-    mCapture = nullptr;
+    DropCapture();
     mShownTooltip.clear();
     if (mWindow)
         mWindow->HideTooltip();

@@ -166,6 +166,8 @@ private:
     };
 
     void ControlDestroyed(IControl* control);
+    // No control holds the pointer any more; its edit, if any, ends.
+    void DropCapture();
     void ForgetPointers(IControl* control);
     IControl* ControlAt(int x, int y) const;
     bool PointerBlocked() const;
