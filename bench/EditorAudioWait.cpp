@@ -2,7 +2,10 @@
 // audio thread calls process (256 frames at 48 kHz, paced like a host's
 // audio callback, one note held) while the editor's thread does what a user
 // does: opens the editor for the first time, steps through programs with the
-// next-program button, drags the volume knob. Each case prints the median,
+// next-program button, drags the volume knob; then, with every position
+// showing a built panel (18 Oscillators: a full editor's worth of controls),
+// the panel rebuild and full repaint that follow any slot or program change
+// (without a program load), and the knob drag again. Each case prints the median,
 // 99.9th percentile and worst process time beside a baseline of the same run
 // with the editor closed. With $DISPLAY the editor opens in a window (e.g.
 // under xvfb-run), else it is shown off screen and paints its back buffer.
@@ -263,6 +266,33 @@ int RunEditorAudioWait(int seconds)
     });
     g.OnMouseUp(160, y, left);
     Print("dragging the volume knob", audio.Take(), base);
+
+    for (int slot = 0; slot < kNumSlots; ++slot)
+        plug->SetModuleType(slot, 1, false, true);
+    IdleFor(*editor, 500);
+    audio.Begin();
+    IdleFor(*editor, caseMs, [&](int i) {
+        if (i % 6 == 0) {
+            IMutexLock lock(plug->Mutex());
+            plug->RedrawParamControls();
+        }
+    });
+    Print("18 panels: rebuilt and repainted every 200 ms", audio.Take(), base);
+
+    audio.Begin();
+    g.OnMouseDown(160, 224, left);
+    y = 224;
+    IdleFor(*editor, caseMs, [&](int) {
+        for (int k = 0; k < 3; ++k) {
+            y += dy;
+            if (y < 160 || y > 288)
+                dy = -dy;
+            g.OnMouseDrag(160, y, left);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    g.OnMouseUp(160, y, left);
+    Print("18 panels: dragging the volume knob", audio.Take(), base);
 
     if (host.Valid())
         editor->CloseWindow();
