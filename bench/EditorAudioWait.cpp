@@ -28,6 +28,9 @@
 #include "modules/ModuleRegistry.h"
 #include "plugin/EditorFactory.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <X11/Xlib.h>
 
 namespace {
@@ -63,6 +66,7 @@ public:
     AudioThread(const AudioThread&) = delete;
     AudioThread& operator=(const AudioThread&) = delete;
 
+    bool RealTime() const { return mRealTime; }
     // Starts a new measurement; Take ends it.
     void Begin()
     {
@@ -104,6 +108,11 @@ private:
     }
     void Run()
     {
+        // A real-time thread, as a host's audio thread is, where the system
+        // allows it: its times are then its own work and its waits.
+        sched_param sp{};
+        sp.sched_priority = 10;
+        mRealTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
         double* ins[2] = {mIn.data(), mIn.data()};
         double* outs[2] = {mOutL.data(), mOutR.data()};
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrames / kRate));
@@ -138,6 +147,7 @@ private:
     std::atomic<bool> mStop{false};
     std::atomic<bool> mRecording{false};
     std::atomic<bool> mTakeRequested{false};
+    std::atomic<bool> mRealTime{false};
     std::thread mThread;
 };
 
@@ -209,9 +219,6 @@ int RunEditorAudioWait(int seconds)
 {
     const int caseMs = std::max(1, seconds) * 1000;
     HostWindow host;
-    std::printf("process calls of %d frames at %.0f Hz beside the editor, %s (times in ms)\n", kFrames, kRate,
-                host.Valid() ? "in a window" : "off screen (no X display)");
-    std::printf("  %-44s %8s %8s %8s %9s %7s\n", "case", "median", "99.9 %", "worst", "vs base", "calls");
 
     // The plug-in object with its editor, made before the audio thread runs,
     // as a host makes it.
@@ -222,6 +229,11 @@ int RunEditorAudioWait(int seconds)
         return 1;
     }
     AudioThread audio(*plug);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::printf("process calls of %d frames at %.0f Hz beside the editor, %s, on a %s audio thread (times in ms)\n",
+                kFrames, kRate, host.Valid() ? "in a window" : "off screen (no X display)",
+                audio.RealTime() ? "real-time (SCHED_FIFO)" : "normal-priority");
+    std::printf("  %-44s %8s %8s %8s %9s %7s\n", "case", "median", "99.9 %", "worst", "vs base", "calls");
 
     audio.Begin();
     std::this_thread::sleep_for(std::chrono::milliseconds(caseMs));
