@@ -59,8 +59,10 @@ void PrintAudioSHFigures(const BenchContext&)
 }
 
 // The editor's side of a scope: one display control.
+constexpr int kScopeType = 45;
 class OneDisplay : public SlotDisplay {
 public:
+    int Type() const override { return kScopeType; }
     int Count() const override { return 1; }
     void SetValue(int, double) override {}
     void SetText(int, const char*) override {}

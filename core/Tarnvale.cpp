@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/EditorLink.h"
+#include "core/SlotDisplay.h"
 #include "core/Module.h"
 #include "dsp/SharedRateTables.h"
 #include "framework/Text.h"
@@ -179,5 +180,7 @@ const double* Tarnvale::ResolveSource(PolyVoice* voice, int position, int kind)
 
 SlotDisplay* Tarnvale::Display(int slot)
 {
-    return mEditor ? mEditor->Display(slot) : nullptr;
+    SlotDisplay* display = mEditor ? mEditor->Display(slot) : nullptr;
+    // Never another type's controls: the panel may not follow a retyped slot yet.
+    return display && display->Type() == Descriptor(slot).type ? display : nullptr;
 }

@@ -150,13 +150,13 @@ void IPlugVST::InformHostOfParamChange(int paramIdx, double normalized)
 
 void IPlugVST::BeginInformHostOfParamChange(int paramIdx)
 {
-    if (mHostHasEffect)
+    if (mHostHasEffect && paramIdx >= 0 && paramIdx < NParams())
         HostCall(vst::kHostBeginEdit, paramIdx);
 }
 
 void IPlugVST::EndInformHostOfParamChange(int paramIdx)
 {
-    if (mHostHasEffect)
+    if (mHostHasEffect && paramIdx >= 0 && paramIdx < NParams())
         HostCall(vst::kHostEndEdit, paramIdx);
 }
 

@@ -6,17 +6,19 @@
 #include "editor/controls/IWMPopUpMenuControl.h"
 #include "editor/controls/IWMSourcesMenuControl.h"
 #include "editor/controls/IWMSwitchControl.h"
+#include "editor/panels/PanelStage.h"
 #include "editor/panels/SlotPanel.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 
 using editor::TableBitmap;
 
-PanelBuilder::PanelBuilder(IGraphics& graphics, EngineView& engine, EditorServices& services, SlotPanel& panel,
-                           int slot, bool master, int x, int y)
-    : mGraphics(graphics), mEngine(engine), mServices(services), mPanel(panel), mSlot(slot), mMaster(master), mX(x),
-      mY(y)
+PanelBuilder::PanelBuilder(IGraphics& graphics, EngineView& engine, EditorServices& services, PanelStage& stage,
+                           int slot, int type, bool master, int x, int y)
+    : mGraphics(graphics), mEngine(engine), mServices(services), mStage(stage),
+      mPanel(stage.panels[static_cast<std::size_t>(slot)]), mSlot(slot), mType(type), mMaster(master), mX(x), mY(y)
 {
+    mPanel.SetType(type);
 }
 
 int PanelBuilder::P(int block) const
@@ -36,13 +38,13 @@ IPlugBase* PanelBuilder::Plug() const
 
 void PanelBuilder::Attach(IControl* control)
 {
-    mGraphics.AttachControl(control);
+    mStage.Add(control);
 }
 
 void PanelBuilder::Register(IControl* control)
 {
     mPanel.AddDisplayControl(control);
-    mGraphics.AttachControl(control);
+    mStage.Add(control);
 }
 
 IControl* PanelBuilder::Background(int bitmap)
@@ -71,10 +73,17 @@ IWMSwitchControl* PanelBuilder::Switch(int param, int dx, int dy, int bitmap)
     return Add(new IWMSwitchControl(Plug(), mX + dx, mY + dy, param, TableBitmap(bitmap)));
 }
 
+IControl* PanelBuilder::Led(int dx, int dy)
+{
+    auto* led = new IBitmapControl(Plug(), mX + dx, mY + dy, -1, TableBitmap(editor::kBitmapLed));
+    led->Hide(true);
+    return AddPanelControl(led);
+}
+
 IWMHilitControl* PanelBuilder::AddHiliteFrame(const IRECT& relative, int kind)
 {
     auto* frame = new IWMHilitControl(Plug(), relative.Offset(mX, mY));
     mPanel.AddHiliteFrame(frame, kind);
-    mGraphics.AttachControl(frame);
+    mStage.Add(frame);
     return frame;
 }

@@ -4,8 +4,11 @@
 // Positions passed to the helpers are relative to the panel's top-left
 // corner; parameter indices are absolute (P(block) or Extra(k)).
 //
-// Builders run only inside the panel rebuild, on the editor's thread under
-// the plug-in lock.
+// Builders run inside the panel rebuild on the editor's thread, WITHOUT the
+// plug-in lock: the controls they make join the editor later, in one swap
+// under the lock. So a builder (and every control constructor) reads nothing
+// of the engine: no parameter record, descriptor or module; what a control
+// shows of them it takes in BindToPlug and TakeDrawState (IControl.h).
 #pragma once
 
 #include "editor/BitmapTable.h"
@@ -23,24 +26,29 @@ class IWMPopUpMenuControl;
 class IWMSourcesMenuControl;
 class IWMSwitchControl;
 class SlotPanel;
+struct PanelStage;
 
 class PanelBuilder {
 public:
     static constexpr int kWidth = 128;
     static constexpr int kHeight = 300;
 
-    PanelBuilder(IGraphics& graphics, EngineView& engine, EditorServices& services, SlotPanel& panel, int slot,
-                 bool master, int x, int y);
+    // The controls go to the stage, the registrations to the stage's panel of
+    // the slot, which is marked as built for `type`.
+    PanelBuilder(IGraphics& graphics, EngineView& engine, EditorServices& services, PanelStage& stage, int slot,
+                 int type, bool master, int x, int y);
 
     int X() const { return mX; }
     int Y() const { return mY; }
     int Slot() const { return mSlot; }
+    int Type() const { return mType; }
     bool Master() const { return mMaster; }
     // Parameter index of block parameter `block` (0..15) and of the slot's
     // extra parameter k.
     int P(int block) const;
     int Extra(int k) const;
     IPlugBase* Plug() const;
+    // For controls to keep; nothing is read through it while building.
     EngineView& Engine() const { return mEngine; }
     IGraphics& Graphics() const { return mGraphics; }
 
@@ -52,6 +60,9 @@ public:
     // An enum menu, text only (bitmap 0) or on a two-frame button.
     IWMPopUpMenuControl* Menu(int param, int dx, int dy, int bitmap = 0, bool lit = false);
     IWMSwitchControl* Switch(int param, int dx, int dy, int bitmap);
+    // An LED (bitmap 7), registered as the next display control. Hidden until
+    // the module's first display refresh shows it.
+    IControl* Led(int dx, int dy);
     template <typename T>
     T* Add(T* control)
     {
@@ -80,8 +91,10 @@ private:
     IGraphics& mGraphics;
     EngineView& mEngine;
     EditorServices& mServices;
+    PanelStage& mStage;
     SlotPanel& mPanel;
     int mSlot;
+    int mType;
     bool mMaster;
     int mX;
     int mY;

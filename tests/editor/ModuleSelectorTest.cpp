@@ -53,6 +53,29 @@ TEST_F(ModuleSelectorTest, HeaderGeometryAndDropPositions)
         EXPECT_EQ(IWMModuleSelector::DropPositionAt(c.x, c.y), c.drop) << c.x << "," << c.y;
 }
 
+TEST_F(ModuleSelectorTest, ALongNameIsFittedClearOfTheMasterBox)
+{
+    auto* h = editor->Fixed().headers[0];
+    EXPECT_EQ(h->NameRECT(), IRECT(272, 6, 368, 24));
+    const int slot = engine->PanelOrder(0);
+    auto pixels = [&](const IRECT& r) {
+        std::vector<std::uint32_t> px;
+        for (int y = r.T; y < r.B; ++y)
+            for (int x = r.L; x < r.R; ++x)
+                px.push_back(Gui().PixelAt(x, y));
+        return px;
+    };
+    const IRECT masterBox(256, 0, 272, 24);
+    SetSlot(slot, 0);
+    Gui().DrawAll();
+    const auto empty = pixels(masterBox);
+    const auto emptyName = pixels(h->NameRECT());
+    SetSlot(slot, 28); // "Dual Linear Env. 1": wider than the header without its master box
+    Gui().DrawAll();
+    EXPECT_EQ(pixels(masterBox), empty);
+    EXPECT_NE(pixels(h->NameRECT()), emptyName);
+}
+
 TEST_F(ModuleSelectorTest, TypeMenuChangesTheSlotAtTheNextProcessCallAndThePanelAtTheNextIdle)
 {
     SetSlot(0, 1);

@@ -8,6 +8,8 @@
 #include "editor/controls/IWMPopUpMenuControl.h"
 #include "editor/controls/IWMSourcesMenuControl.h"
 #include "editor/panels/ModulePanels.h"
+#include "editor/panels/PanelBuilder.h"
+#include "editor/panels/PanelStage.h"
 #include "framework/graphics/IBitmapControl.h"
 
 namespace {
@@ -240,6 +242,30 @@ TEST_F(PanelRebuildTest, DisplayRefreshReachesVoiceZerosModuleWithoutANote)
     EXPECT_FALSE(led->IsHidden());
     Step();
     EXPECT_TRUE(led->IsHidden());
+}
+
+TEST_F(PanelRebuildTest, ARetypedSlotGetsNoDisplayControlsUntilItsPanelIsRebuilt)
+{
+    // An Envelope's LED as a builder makes it: hidden, display control 0, the
+    // list marked as the Envelope's.
+    SetSlot(0, 37);
+    PanelStage stage;
+    PanelBuilder b(Gui(), editor->Engine(), *editor, stage, 0, 37, false, 256, 24);
+    IControl* led = b.Led(60, 25);
+    EXPECT_TRUE(led->IsHidden());
+    EXPECT_EQ(BitmapOf(led), 7);
+    ASSERT_EQ(stage.panels[0].Count(), 1);
+    EXPECT_EQ(stage.panels[0].DisplayControl(0), led);
+    EXPECT_EQ(stage.panels[0].Type(), 37);
+    editor->Panel(0) = stage.panels[0];
+    EXPECT_EQ(engine->Display(0), &editor->Panel(0));
+
+    // An LFO (one display control too) in the slot before the next rebuild:
+    // the Envelope's list is not handed to it.
+    engine->SetModuleType(0, 13, false, true);
+    EXPECT_EQ(engine->Display(0), nullptr);
+    Step();
+    EXPECT_EQ(editor->Panel(0).Type(), 13);
 }
 
 TEST_F(PanelRebuildTest, HidingTheHighlightFramesLeavesTheInfoAreaShown)

@@ -197,7 +197,7 @@ TEST(Envelope2, LedsAndSampleRateChange)
     Module& env = rig.Get();
     tv::test::FakeEditor editor;
     auto& leds = editor.displays[ModuleRig::kSlot];
-    leds.Resize(2);
+    leds.Resize(2, kDualEnvelope);
     rig.Plug().SetEditorLink(&editor);
 
     ToBlockStart(rig);
@@ -214,7 +214,7 @@ TEST(Envelope2, LedsAndSampleRateChange)
     EXPECT_TRUE(leds.hidden[0]);
 
     // A panel with another number of display controls is left alone.
-    leds.Resize(1);
+    leds.Resize(1, kDualEnvelope);
     leds.hidden[0] = true;
     a = 1.0;
     rig.Run(L, kSignalMod);

@@ -159,7 +159,7 @@ TEST(Envelope4, FourIndependentEnvelopesAndTheirLeds)
     }
     tv::test::FakeEditor editor;
     auto& leds = editor.displays[ModuleRig::kSlot];
-    leds.Resize(4);
+    leds.Resize(4, kQuadEnvelope);
     rig.Plug().SetEditorLink(&editor);
 
     ToBlockStart(rig);

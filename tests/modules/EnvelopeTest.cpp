@@ -131,7 +131,7 @@ TEST(Envelope, GatesStartAndReleaseTheEnvelope)
     // The LED lights after a rise and follows the gates at later refreshes.
     Envelope& env = static_cast<Envelope&>(rig.Get());
     tv::test::FakeEditor editor;
-    editor.displays[ModuleRig::kSlot].Resize(1);
+    editor.displays[ModuleRig::kSlot].Resize(1, kEnvelope);
     rig.Plug().SetEditorLink(&editor);
     ToBlockStart(rig);
     a = 0.0;

@@ -212,7 +212,7 @@ TEST(LinEnvelope, LedsAndSampleRateChange)
     rig.SetParam(P::kSustainB, 1.0);
     tv::test::FakeEditor editor;
     auto& leds = editor.displays[ModuleRig::kSlot];
-    leds.Resize(2);
+    leds.Resize(2, kLinEnvelope);
     rig.Plug().SetEditorLink(&editor);
     ToBlockStart(rig);
     b = 1.0;

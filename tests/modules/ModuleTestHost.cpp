@@ -27,6 +27,7 @@ ModuleTestHost::ModuleTestHost(int type, double sampleRate, bool master)
     modules.SetupSlot(mDesc, *this, kSlot, kTypeEmpty); // names the block's records
     modules.SetupSlot(mDesc, *this, kSlot, type);
     mDesc.master = master ? 1 : 0;
+    mDisplay.type = type;
     mModule = modules.Create(&mDesc, master ? nullptr : &mVoice, this);
     mModule->SetSampleRate(sampleRate);
     mModule->SetKeySource(&mKey);

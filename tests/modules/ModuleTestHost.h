@@ -41,6 +41,7 @@ namespace tv::test {
 // Display controls that record what a module shows.
 class RecordingDisplay : public SlotDisplay {
 public:
+    int Type() const override { return type; }
     int Count() const override { return static_cast<int>(hidden.size()); }
     void SetValue(int i, double v) override { values.at(static_cast<std::size_t>(i)) = v; }
     void SetText(int i, const char* t) override { texts.at(static_cast<std::size_t>(i)) = t; }
@@ -60,6 +61,7 @@ public:
     std::vector<bool> hidden;
     std::vector<int> dirty;
     std::vector<bool> clicked; // set by a test: a click on button i waits
+    int type = 0;
 };
 
 class ModuleTestHost final : public ModuleHost {
