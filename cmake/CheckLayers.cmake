@@ -15,15 +15,17 @@ set(rules
   "tuning|tuning framework platform"
   "core|core framework platform tuning dsp"
   "modules|modules core dsp framework platform tuning"
+  "modules/faces|modules/faces"
   "dsp|dsp tuning platform"
   "fxloader|fxloader framework platform"
-  "editor|editor core framework platform resources")
+  "editor|editor core framework platform resources modules/faces")
 # Window-system and drawing headers: only the graphics layer and the editor.
 set(gui_headers "X11/|cairo|png\\.h|ft2build|fontconfig/")
 set(gui_allowed "framework/graphics|editor")
 
 # The editor reaches the engine through one boundary header and the plain
-# records it names.
+# records it names; of the module library it sees only the faces (type ids,
+# parameter indices, display and output order), which include nothing.
 set(editor_core_headers
   "core/EngineView.h|core/EditorLink.h|core/SlotDisplay.h|core/Constants.h|core/GuiRequest.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/SignalSource.h|core/Module.h")
 

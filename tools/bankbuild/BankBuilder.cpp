@@ -161,7 +161,7 @@ bool ApplyPatch(Tarnvale& plug, const Patch& patch, Diagnostics& diag)
                 continue;
             }
             const ModuleDescriptor& d = plug.Descriptor(slot);
-            if (d.type == 0) {
+            if (d.type == kTypeEmpty) {
                 diag.Error(patch.file, v.line, "slot " + std::to_string(slot) + " is Empty");
                 continue;
             }
