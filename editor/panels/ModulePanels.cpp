@@ -6,6 +6,7 @@
 #include "core/ModuleCatalog.h"
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
+#include "editor/panels/layouts/OscillatorLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -16,13 +17,14 @@ struct PanelRow {
     int type;
     int background;
     PanelBuildFn build;
+    const panels::PanelLayoutTable* layout = nullptr; // the table the builder walks
 };
 
 // One row per module type id, in id order.
 // clang-format off
 constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeEmpty, 0, nullptr},
-    {kTypeOscillator, kBitmapModuleOsc, BuildOscillatorPanel},
+    {kTypeOscillator, panels::kOscillatorLayout.background, BuildOscillatorPanel, &panels::kOscillatorLayout},
     {kTypeOscLinFM, kBitmapModuleOscLinFM, nullptr},
     {kTypeLadder, kBitmapModuleFilter, nullptr},
     {kTypeK35, kBitmapModuleFilter, nullptr},
@@ -99,6 +101,11 @@ bool Known(int type)
 PanelBuildFn PanelBuilderFor(int type)
 {
     return Known(type) ? kPanels[static_cast<std::size_t>(type)].build : nullptr;
+}
+
+const panels::PanelLayoutTable* PanelLayoutFor(int type)
+{
+    return Known(type) ? kPanels[static_cast<std::size_t>(type)].layout : nullptr;
 }
 
 int PanelBackground(int type)
