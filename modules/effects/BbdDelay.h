@@ -13,28 +13,10 @@
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/DelayBuffer.h"
+#include "modules/faces/BbdDelayFace.h"
 
-class BbdDelay : public Module {
+class BbdDelay : public Module, public BbdDelayFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kTime,
-        kRange,
-        kFeedback,
-        kTimeModDepth,
-        kTimeMod,
-        kTone,
-        kMix,
-        kFreezeGate,
-        kParamCount
-    };
-    // Display controls of the panel.
-    enum Display : int { kTimeKnob = 0, kFreezeButton = 1, kDisplayCount = 2 };
-
     static constexpr int kRanges = 4;
     static const char* const kRangeTexts[kRanges];
 

@@ -11,29 +11,10 @@
 
 #include "core/Module.h"
 #include "dsp/PitchAngleTable.h"
+#include "modules/faces/PhaserFace.h"
 
-class Phaser : public Module {
+class Phaser : public Module, public PhaserFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLevelL,
-        kInputL,
-        kLevelR,
-        kInputR,
-        kFrequency,
-        kSpread,
-        kFeedback,
-        kModDepth,
-        kMod,
-        kMix,
-        kLfoRate,
-        kLfoDepth,
-        kMode,
-        kParamCount
-    };
-    // Control outputs.
-    enum ModOutput : int { kLfoOut = 0, kLfoPositiveOut = 1 };
-
     using Module::Module;
 
     void SetSampleRate(double sampleRate) override;

@@ -8,25 +8,10 @@
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/DelayBuffer.h"
+#include "modules/faces/ReverbFace.h"
 
-class Reverb : public Module {
+class Reverb : public Module, public ReverbFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLevelL,
-        kInputL,
-        kLevelR,
-        kInputR,
-        kPreDelay,
-        kSize,
-        kDamping,
-        kDecay,
-        kWidth,
-        kMix,
-        kMode,
-        kParamCount
-    };
-
     static constexpr int kDiffusers = 3;
     static constexpr int kLines = 4;
     // Nominal lengths in milliseconds, [element][channel], scaled by the size.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Module.h"
+#include "modules/faces/CombFace.h"
 #include "modules/filters/FilterLayout.h"
 #include "tuning/Pitch.h"
 
@@ -26,29 +27,8 @@ struct CombTable {
     double period[kPitchMax + 1];
 };
 
-class Comb : public Module {
+class Comb : public Module, public CombFace {
 public:
-    // Block parameter indices (laid out like the ladder's block).
-    enum Param : unsigned {
-        kMode,
-        kPitch,
-        kFeedback,
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kPitchDepth1,
-        kPitchMod1,
-        kPitchDepth2,
-        kPitchMod2,
-        kDrive,
-        kKeyTracking,
-        kFeedbackDepth,
-        kFeedbackMod,
-        kClear,
-        kParamCount
-    };
-
     enum Mode : std::int32_t { kBypass = 0, kPositive = 1, kNegative = 2 };
 
     Comb(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);

@@ -45,12 +45,12 @@ void SetUpInputAndModParams(ParamBlock& b, unsigned firstLevel)
 
 void SetUpKeyTrackedFilterParams(ParamBlock& b)
 {
-    using enum KeyTrackedControls::Index;
-    SetUpInputAndModParams(b, kLevel1);
-    b.Double(kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
-    b.Double(kKeyTracking, 0.0, -1.0, 1.0, 0.01);
-    b.Double(kAmountDepth, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(kAmountMod);
+    using K = KeyTrackedControls;
+    SetUpInputAndModParams(b, K::kLevel1);
+    b.Double(K::kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(K::kKeyTracking, 0.0, -1.0, 1.0, 0.01);
+    b.Double(K::kAmountDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(K::kAmountMod);
 }
 
 void SetUpEqualizerInputParams(ParamBlock& b)

@@ -7,13 +7,20 @@
 
 #include "core/Constants.h"
 #include "dsp/ScaledInputPair.h"
+#include "modules/faces/LadderK35Face.h"
 
 class ModuleDescriptor;
 class ParamBlock;
 
-// The controls at indices 3 to 14 of the key-tracked filters' blocks.
+// The controls at indices 3 to 14 of the key-tracked filters' blocks, named
+// as the ladder's and K35's (the comb asserts its block alike).
 struct KeyTrackedControls {
-    enum Index : unsigned { kLevel1 = 3, kDepth1 = 7, kDrive = 11, kKeyTracking, kAmountDepth, kAmountMod };
+    static constexpr unsigned kLevel1 = LadderK35Face::kLevel1;
+    static constexpr unsigned kDepth1 = LadderK35Face::kCutoffDepth1;
+    static constexpr unsigned kDrive = LadderK35Face::kDrive;
+    static constexpr unsigned kKeyTracking = LadderK35Face::kKeyTracking;
+    static constexpr unsigned kAmountDepth = LadderK35Face::kResonanceDepth;
+    static constexpr unsigned kAmountMod = LadderK35Face::kResonanceMod;
 
     ScaledInputPair inputs{0.5};
     ScaledInputPair frequencyMods{0.0};

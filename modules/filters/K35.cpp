@@ -12,12 +12,6 @@
 #include "dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
 
-// The shared controls and set-up serve indices 3 to 14.
-static_assert(SameIndex(K35::kLevel1, KeyTrackedControls::kLevel1) &&
-              SameIndex(K35::kCutoffDepth1, KeyTrackedControls::kDepth1) &&
-              SameIndex(K35::kDrive, KeyTrackedControls::kDrive) &&
-              SameIndex(K35::kResonanceMod, KeyTrackedControls::kAmountMod));
-
 namespace {
 
 const int kNoPitch = 0;

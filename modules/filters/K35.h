@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "core/Module.h"
+#include "modules/faces/LadderK35Face.h"
 #include "modules/filters/FilterLayout.h"
 #include "tuning/Pitch.h"
 
@@ -24,28 +25,8 @@ struct K35Table {
     double t[kPitchMax + 1];
 };
 
-class K35 : public Module {
+class K35 : public Module, public LadderK35Face {
 public:
-    // Block parameter indices (laid out like the ladder's block).
-    enum Param : unsigned {
-        kMode,
-        kCutoff,
-        kResonance,
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kCutoffDepth1,
-        kCutoffMod1,
-        kCutoffDepth2,
-        kCutoffMod2,
-        kDrive,
-        kKeyTracking,
-        kResonanceDepth,
-        kResonanceMod,
-        kParamCount
-    };
-
     enum Mode : std::int32_t { kBypass = 0, kLowPass = 1, kHighPass = 2 };
 
     K35(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);

@@ -11,12 +11,6 @@
 #include "dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
 
-// The shared controls and set-up serve indices 3 to 14.
-static_assert(SameIndex(Ladder::kLevel1, KeyTrackedControls::kLevel1) &&
-              SameIndex(Ladder::kCutoffDepth1, KeyTrackedControls::kDepth1) &&
-              SameIndex(Ladder::kDrive, KeyTrackedControls::kDrive) &&
-              SameIndex(Ladder::kResonanceMod, KeyTrackedControls::kAmountMod));
-
 namespace {
 
 const int kNoPitch = 0;

@@ -140,7 +140,7 @@ void Envelope::ProcessSample()
 void Envelope::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 1)
+    if (!display || display->Count() != kDisplayCount)
         return;
     display->SetHidden(kLed, !(mLedFlag && (mGateA || mGateB)));
     mLedFlag = mLastGateA > 0.0 || mLastGateB > 0.0;

@@ -7,27 +7,12 @@
 #include <cstdint>
 
 #include "core/Module.h"
+#include "modules/faces/Envelope4Face.h"
 
-class Envelope4 : public Module {
+class Envelope4 : public Module, public Envelope4Face {
 public:
     static constexpr int kEnvelopes = 4;
-
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGateA,
-        kGateB,
-        kGateC,
-        kGateD,
-        kAttackA,
-        kAttackB,
-        kAttackC,
-        kAttackD,
-        kDecayA,
-        kDecayB,
-        kDecayC,
-        kDecayD,
-        kParamCount
-    };
+    static_assert(kDisplayCount == kEnvelopes, "one LED per envelope");
 
     enum Stage : std::int32_t { kStageOff = 0, kStageAttack = 1, kStageDecay = 2 };
 

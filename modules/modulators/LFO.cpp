@@ -219,7 +219,7 @@ void LFO::ProcessSample()
 void LFO::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 1)
+    if (!display || display->Count() != kDisplayCount)
         return;
     display->SetHidden(kLed, mCounter < mPeriod / 2);
 }

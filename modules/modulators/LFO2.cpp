@@ -156,10 +156,10 @@ void LFO2::ProcessSample()
 void LFO2::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kOscillators)
+    if (!display || display->Count() != kDisplayCount)
         return;
     for (int i = 0; i < kOscillators; ++i)
-        display->SetHidden(i, mCounter[i] < mPeriod[i] / 2);
+        display->SetHidden(kLedA + i, mCounter[i] < mPeriod[i] / 2);
 }
 
 void DescribeLFO2(ModuleDescriptor& d)

@@ -6,25 +6,12 @@
 #include <cstdint>
 
 #include "core/Module.h"
+#include "modules/faces/DualEnvelopeFace.h"
 
-class LinEnvelope : public Module {
+class LinEnvelope : public Module, public DualEnvelopeFace {
 public:
     static constexpr int kEnvelopes = 2;
-
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGateA,
-        kGateB,
-        kAttackA,
-        kAttackB,
-        kDecayA,
-        kDecayB,
-        kSustainA,
-        kSustainB,
-        kReleaseA,
-        kReleaseB,
-        kParamCount
-    };
+    static_assert(kDisplayCount == kEnvelopes, "one LED per envelope");
 
     enum Stage : std::int32_t {
         kStageOff = 0,

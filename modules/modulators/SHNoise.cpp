@@ -91,10 +91,10 @@ void SHNoise::ProcessSample()
 void SHNoise::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kChannels)
+    if (!display || display->Count() != kDisplayCount)
         return;
     for (int i = 0; i < kChannels; ++i)
-        display->SetHidden(i, !mClocks[i].LedOn());
+        display->SetHidden(kLedA + i, !mClocks[i].LedOn());
 }
 
 void DescribeSHNoise(ModuleDescriptor& d)

@@ -66,7 +66,7 @@ void BeatSeq::ControlTick(bool /*sounding*/)
 void BeatSeq::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kMaxSteps)
+    if (!display || display->Count() != kDisplayCount)
         return;
     ShowCurrentStep(*display, 0, kMaxSteps, mMachine.CurrentStep());
 }

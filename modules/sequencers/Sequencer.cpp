@@ -62,7 +62,7 @@ void Sequencer::ControlTick(bool /*sounding*/)
 void Sequencer::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kMaxSteps)
+    if (!display || display->Count() != kDisplayCount)
         return;
     ShowCurrentStep(*display, 0, kMaxSteps, mMachine.CurrentStep());
 }

@@ -103,7 +103,7 @@ void ModDelay::ControlTick(bool sounding)
 void ModDelay::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 2)
+    if (!display || display->Count() != kDisplayCount)
         return;
     display->SetHidden(kLedA, mGateOut[0] < 1.0);
     display->SetHidden(kLedB, mGateOut[1] < 1.0);

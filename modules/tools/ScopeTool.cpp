@@ -103,7 +103,7 @@ void ScopeTool::UpdateDisplay()
     if (!Works())
         return;
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 1)
+    if (!display || display->Count() != kDisplayCount)
         return;
     const bool running = (!mVoice || mVoice->inUse) && (mInputA || mInputB);
     mTrace.running = running;
