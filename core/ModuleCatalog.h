@@ -29,7 +29,7 @@ struct ModuleTypeInfo {
     const char* shortName;
     int category;
     bool audioClass;
-    DescribeFn describe;   // null: described with no ports
+    DescribeFn describe;   // ports, outputs and names; null: none
     SetUpParamsFn setUp;   // null: the Empty block
     CreateModuleFn create; // null: a plain Module
     int stateExtraParams;  // extra parameters kept in the program state

@@ -64,6 +64,24 @@ void ModuleDescriptor::BuildNames()
     }
 }
 
+static int* InputCount(ModuleDescriptor& d, int kind)
+{
+    switch (kind) {
+    case kSignalAudio:
+        return &d.audioInputs;
+    case kSignalMod:
+        return &d.modInputs;
+    case kSignalGate:
+        return &d.gateInputs;
+    case kSignalAudioOrMod:
+        return &d.audioOrModInputs;
+    case kSignalSync:
+        return &d.syncInputs;
+    default:
+        return nullptr;
+    }
+}
+
 static std::vector<int>* PortList(ModuleDescriptor& d, int kind)
 {
     switch (kind) {
@@ -87,12 +105,9 @@ void ModuleDescriptor::SetPortParams(int kind, const std::vector<int>& values)
     std::vector<int>* list = PortList(*this, kind);
     if (!list)
         return;
-    list->clear();
-    const int count = GetInputCount(kind);
-    for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i) {
-        list->push_back(values[static_cast<std::size_t>(i)]);
-        allPortParams.push_back(values[static_cast<std::size_t>(i)]);
-    }
+    *list = values;
+    *InputCount(*this, kind) = static_cast<int>(values.size());
+    allPortParams.insert(allPortParams.end(), values.begin(), values.end());
 }
 
 void ModuleDescriptor::SetPortParams(int kind, std::initializer_list<int> values)
@@ -102,20 +117,8 @@ void ModuleDescriptor::SetPortParams(int kind, std::initializer_list<int> values
 
 int ModuleDescriptor::GetInputCount(int kind) const
 {
-    switch (kind) {
-    case kSignalAudio:
-        return audioInputs;
-    case kSignalMod:
-        return modInputs;
-    case kSignalGate:
-        return gateInputs;
-    case kSignalAudioOrMod:
-        return audioOrModInputs;
-    case kSignalSync:
-        return syncInputs;
-    default:
-        return 0;
-    }
+    const int* count = InputCount(const_cast<ModuleDescriptor&>(*this), kind);
+    return count ? *count : 0;
 }
 
 int ModuleDescriptor::GetOutputCount(int kind) const

@@ -28,6 +28,10 @@ public:
     virtual std::string WavFolder() const = 0;
     // The display controls of a slot's panel; null while the editor shows none.
     virtual SlotDisplay* Display(int slot) = 0;
+    // A parameter set-up made record `index` a source selector. Nothing for
+    // the plug-in to do (the descriptor's port lists drive the source lists);
+    // a checking host compares the two.
+    virtual void SelectorSetUp(int /*index*/) {}
 
 protected:
     ~ModuleHost() = default;

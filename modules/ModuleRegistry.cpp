@@ -61,6 +61,9 @@ using KF = KeepFamily;
 // The one table of module types. Per row: id, display name, short name,
 // category, audio class, describe, parameter set-up, DSP class, extra
 // parameters kept in the state, slot file data, family that keeps its values.
+// The row alone gives a slot's type, category and audio class (a describe
+// function adds ports, outputs and names); neither step switch carries the
+// audio class, so a route-outputs request leaves the Audio Switch alone.
 // A type without its functions yet is described with no ports and runs as a
 // plain Module.
 // clang-format off

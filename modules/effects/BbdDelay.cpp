@@ -18,16 +18,9 @@ namespace {
 constexpr double kButterworthQ = 0.7071067811865476;
 constexpr double kLineMilliseconds = 500.0;
 
-void DescribeBbdPorts(ModuleDescriptor& d, int type)
+void DescribeBbdPorts(ModuleDescriptor& d)
 {
     using enum BbdDelay::Param;
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryEffects;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 1;
-    d.gateInputs = 1;
     d.paramsUsed = kParamCount;
     d.extraParamsUsed = 0;
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
@@ -256,18 +249,16 @@ void StereoBbdDelay::ProcessSample()
 
 void DescribeBbdDelay(ModuleDescriptor& d)
 {
-    DescribeBbdPorts(d, 32);
+    DescribeBbdPorts(d);
     d.audioOutputs = 1;
-    d.BuildNames();
 }
 
 void DescribeStereoBbdDelay(ModuleDescriptor& d)
 {
-    DescribeBbdPorts(d, 51);
+    DescribeBbdPorts(d);
     d.audioOutputs = 2;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
-    d.BuildNames();
 }
 
 void SetUpBbdDelayParams(int firstParam, ModuleHost& host)

@@ -183,12 +183,6 @@ void Phaser::ProcessSample()
 void DescribePhaser(ModuleDescriptor& d)
 {
     using enum Phaser::Param;
-    d.ResetDescription();
-    d.type = 47;
-    d.category = kCategoryEffects;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 1;
     d.audioOutputs = 2;
     d.modOutputs = 2;
     d.gateOutputs = 1;
@@ -204,7 +198,6 @@ void DescribePhaser(ModuleDescriptor& d)
     d.extraParamsUsed = 0;
     d.SetPortParams(kSignalAudio, {kInputL, kInputR});
     d.SetPortParams(kSignalMod, {kMod});
-    d.BuildNames();
 }
 
 void SetUpPhaserParams(int firstParam, ModuleHost& host)

@@ -180,18 +180,12 @@ void Reverb::ProcessSample()
 void DescribeReverb(ModuleDescriptor& d)
 {
     using enum Reverb::Param;
-    d.ResetDescription();
-    d.type = 35;
-    d.category = kCategoryEffects;
-    d.audioClass = true;
-    d.audioInputs = 2;
     d.audioOutputs = 2;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
     d.paramsUsed = kParamCount;
     d.extraParamsUsed = 0;
     d.SetPortParams(kSignalAudio, {kInputL, kInputR});
-    d.BuildNames();
 }
 
 void SetUpReverbParams(int firstParam, ModuleHost& host)

@@ -32,15 +32,13 @@ const char* const kModeTexts[3] = {"Bypass", "Positive", "Negative"};
 // rate once a table exists, 0 before.
 std::atomic<std::int32_t> gDisplayLowestIndex{0};
 
-void DescribeCombPorts(ModuleDescriptor& d, int type, int outputs)
+void DescribeCombPorts(ModuleDescriptor& d, int outputs)
 {
     using enum Comb::Param;
-    DescribeFilter(d, type, outputs, 3, kParamCount);
-    d.gateInputs = 1;
+    DescribeFilter(d, outputs, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2, kFeedbackMod});
     d.SetPortParams(kSignalGate, {kClear});
-    d.BuildNames();
 }
 
 } // namespace
@@ -228,12 +226,12 @@ void DisplayCombPitchHz(double x, char* text)
 
 void DescribeComb(ModuleDescriptor& d)
 {
-    DescribeCombPorts(d, 27, 1);
+    DescribeCombPorts(d, 1);
 }
 
 void DescribeStereoComb(ModuleDescriptor& d)
 {
-    DescribeCombPorts(d, 42, 2);
+    DescribeCombPorts(d, 2);
 }
 
 void SetUpCombParams(int firstParam, ModuleHost& host)

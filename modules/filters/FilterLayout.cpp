@@ -13,14 +13,8 @@ const char* const kChannelTexts[2] = {"Mono", "Stereo"};
 
 } // namespace
 
-void DescribeFilter(ModuleDescriptor& d, int type, int outputs, int mods, int params)
+void DescribeFilter(ModuleDescriptor& d, int outputs, int params)
 {
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = mods;
     d.audioOutputs = outputs;
     d.paramsUsed = params;
     d.extraParamsUsed = 0;

@@ -70,10 +70,9 @@ constexpr bool SameIndex(unsigned a, unsigned b)
     return a == b;
 }
 
-// Type, filter category, two audio inputs, `outputs` audio outputs (two are
-// named Left and Right), `mods` modulation inputs and `params` block
-// parameters. The caller adds the ports' parameters and builds the names.
-void DescribeFilter(ModuleDescriptor& d, int type, int outputs, int mods, int params);
+// `outputs` audio outputs (two are named Left and Right) and `params` block
+// parameters; the caller adds the ports' parameters.
+void DescribeFilter(ModuleDescriptor& d, int outputs, int params);
 
 // Level 1, input 1, level 2, input 2, then two modulation depths (in
 // octaves) each with its input, from `firstLevel` on.

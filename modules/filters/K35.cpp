@@ -18,13 +18,12 @@ const int kNoPitch = 0;
 
 const char* const kModeTexts[3] = {"Bypass", "Lowpass", "Highpass"};
 
-void DescribeK35Ports(ModuleDescriptor& d, int type, int outputs)
+void DescribeK35Ports(ModuleDescriptor& d, int outputs)
 {
     using enum K35::Param;
-    DescribeFilter(d, type, outputs, 3, kParamCount);
+    DescribeFilter(d, outputs, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
-    d.BuildNames();
 }
 
 // Trapezoidal one-pole section with gain G: returns the low-pass output and
@@ -203,12 +202,12 @@ void StereoK35::ProcessSample()
 
 void DescribeK35(ModuleDescriptor& d)
 {
-    DescribeK35Ports(d, 4, 1);
+    DescribeK35Ports(d, 1);
 }
 
 void DescribeStereoK35(ModuleDescriptor& d)
 {
-    DescribeK35Ports(d, 41, 2);
+    DescribeK35Ports(d, 2);
 }
 
 void SetUpK35Params(int firstParam, ModuleHost& host)

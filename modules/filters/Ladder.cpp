@@ -30,13 +30,12 @@ const ModeRoute kModes[15] = {
     {LadderCore::kAllPass, 1},  {LadderCore::kAllPass, 2},  {LadderCore::kAllPass, 3},
 };
 
-void DescribeLadderPorts(ModuleDescriptor& d, int type, int outputs)
+void DescribeLadderPorts(ModuleDescriptor& d, int outputs)
 {
     using enum Ladder::Param;
-    DescribeFilter(d, type, outputs, 3, kParamCount);
+    DescribeFilter(d, outputs, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
-    d.BuildNames();
 }
 
 } // namespace
@@ -159,12 +158,12 @@ void StereoLadder::ProcessSample()
 
 void DescribeLadder(ModuleDescriptor& d)
 {
-    DescribeLadderPorts(d, 3, 1);
+    DescribeLadderPorts(d, 1);
 }
 
 void DescribeStereoLadder(ModuleDescriptor& d)
 {
-    DescribeLadderPorts(d, 40, 2);
+    DescribeLadderPorts(d, 2);
 }
 
 void SetUpLadderParams(int firstParam, ModuleHost& host)

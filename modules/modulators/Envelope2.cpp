@@ -114,7 +114,7 @@ void Envelope2::UpdateDisplay()
 
 void DescribeEnvelope2(ModuleDescriptor& d)
 {
-    DescribeGatedEnvelopes(d, 12, Envelope2::kEnvelopes, Envelope2::kParamCount);
+    DescribeGatedEnvelopes(d, Envelope2::kEnvelopes, Envelope2::kParamCount);
 }
 
 void SetUpEnvelope2Params(int firstParam, ModuleHost& host)

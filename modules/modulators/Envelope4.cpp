@@ -87,7 +87,7 @@ void Envelope4::UpdateDisplay()
 
 void DescribeEnvelope4(ModuleDescriptor& d)
 {
-    DescribeGatedEnvelopes(d, 24, Envelope4::kEnvelopes, Envelope4::kParamCount);
+    DescribeGatedEnvelopes(d, Envelope4::kEnvelopes, Envelope4::kParamCount);
 }
 
 void SetUpEnvelope4Params(int firstParam, ModuleHost& host)

@@ -7,21 +7,15 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 
-void DescribeGatedEnvelopes(ModuleDescriptor& d, int type, int envelopes, int paramsUsed)
+void DescribeGatedEnvelopes(ModuleDescriptor& d, int envelopes, int paramsUsed)
 {
     static const char* const kNames[] = {"A", "B", "C", "D"};
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.gateInputs = envelopes;
     d.modOutputs = envelopes;
     d.modOutputNames.assign(kNames, kNames + envelopes);
     d.paramsUsed = paramsUsed;
     std::vector<int> gates(static_cast<std::size_t>(envelopes));
     std::iota(gates.begin(), gates.end(), 0);
     d.SetPortParams(kSignalGate, gates);
-    d.BuildNames();
 }
 
 void SilenceGatedEnvelopes(int envelopes, std::int32_t stages[], double levels[], double lastGates[])

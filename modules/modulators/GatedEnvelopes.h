@@ -8,7 +8,7 @@
 class ModuleDescriptor;
 class ModuleHost;
 
-void DescribeGatedEnvelopes(ModuleDescriptor& d, int type, int envelopes, int paramsUsed);
+void DescribeGatedEnvelopes(ModuleDescriptor& d, int envelopes, int paramsUsed);
 
 // Every envelope off (stage 0) at level 0 with its gate seen low, as after a
 // sample-rate change.

@@ -227,12 +227,6 @@ void LFO::UpdateDisplay()
 void DescribeLFO(ModuleDescriptor& d)
 {
     using enum LFO::Param;
-    d.ResetDescription();
-    d.type = 13;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.modInputs = 2;
-    d.gateInputs = 1;
     d.modOutputs = 2;
     d.gateOutputs = 1;
     // The bipolar output has no letter and no name.
@@ -243,7 +237,6 @@ void DescribeLFO(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalMod, {kRateMod, kLevelMod});
     d.SetPortParams(kSignalGate, {kRestart});
-    d.BuildNames();
 }
 
 void SetUpLFOParams(int firstParam, ModuleHost& host)

@@ -165,12 +165,6 @@ void LFO2::UpdateDisplay()
 void DescribeLFO2(ModuleDescriptor& d)
 {
     using enum LFO2::Param;
-    d.ResetDescription();
-    d.type = 31;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.modInputs = 2;
-    d.gateInputs = 2;
     d.modOutputs = 4;
     d.gateOutputs = 2;
     std::strcpy(d.modLetters, "A+B#");
@@ -179,7 +173,6 @@ void DescribeLFO2(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalMod, {kLevelModA, kLevelModB});
     d.SetPortParams(kSignalGate, {kRestartA, kRestartB});
-    d.BuildNames();
 }
 
 void SetUpLFO2Params(int firstParam, ModuleHost& host)

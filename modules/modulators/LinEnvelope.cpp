@@ -133,7 +133,7 @@ void LinEnvelope::UpdateDisplay()
 
 void DescribeLinEnvelope(ModuleDescriptor& d)
 {
-    DescribeGatedEnvelopes(d, 28, LinEnvelope::kEnvelopes, LinEnvelope::kParamCount);
+    DescribeGatedEnvelopes(d, LinEnvelope::kEnvelopes, LinEnvelope::kParamCount);
 }
 
 void SetUpLinEnvelopeParams(int firstParam, ModuleHost& host)

@@ -100,12 +100,6 @@ void SHNoise::UpdateDisplay()
 void DescribeSHNoise(ModuleDescriptor& d)
 {
     using enum SHNoise::Param;
-    d.ResetDescription();
-    d.type = 14;
-    d.category = kCategoryModulators;
-    d.audioClass = true;
-    d.gateInputs = 2;
-    d.audioOrModInputs = 2;
     d.audioOutputs = 2;
     d.modOutputs = 2;
     std::strcpy(d.audioLetters, "WP");
@@ -114,7 +108,6 @@ void DescribeSHNoise(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalGate, {kTriggerA, kTriggerB});
     d.SetPortParams(kSignalAudioOrMod, {kInputA, kInputB});
-    d.BuildNames();
 }
 
 void SetUpSHNoiseParams(int firstParam, ModuleHost& host)

@@ -126,14 +126,6 @@ void OscLinFM::ProcessSample()
 void DescribeOscLinFM(ModuleDescriptor& desc)
 {
     using enum OscLinFM::Param;
-    desc.ResetDescription();
-    desc.type = 2;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.audioInputs = 1;
-    desc.modInputs = 4;
-    desc.gateInputs = 1;
-    desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
     desc.paramsUsed = kParamCount;
@@ -142,7 +134,6 @@ void DescribeOscLinFM(ModuleDescriptor& desc)
     desc.SetPortParams(kSignalMod, {kPhaseMod, kFmDepthMod, kPitchMod1, kPitchMod2});
     desc.SetPortParams(kSignalGate, {kGate});
     desc.SetPortParams(kSignalSync, {kSyncIn});
-    desc.BuildNames();
 }
 
 void SetUpOscLinFMParams(int firstParam, ModuleHost& host)

@@ -453,20 +453,13 @@ void OscROMpler::UpdateDisplay()
 void DescribeOscROMpler(ModuleDescriptor& desc)
 {
     using enum OscROMpler::Param;
-    desc.ResetDescription();
-    desc.type = 52;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
     desc.audioOutputs = 2;
     std::strcpy(desc.audioLetters, "LR");
     desc.audioOutputNames = {"Left", "Right"};
-    desc.modInputs = 3;
-    desc.gateInputs = 1;
     desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = OscROMpler::kExtraCount;
     desc.SetPortParams(kSignalMod, {kStartMod, kPitchMod1, kPitchMod2});
     desc.SetPortParams(kSignalGate, {OscROMpler::kTriggerPort});
-    desc.BuildNames();
 }
 
 void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
@@ -494,10 +487,7 @@ void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
 
     // Extra parameters 1 and 2; the load trigger (extra 0) is the core's record.
     ParamBlock extras(host, ExtraParamIndex(firstParam / kParamsPerSlot, 0));
-    for (unsigned j : {OscROMpler::kPlayback, OscROMpler::kTrigger}) {
-        extras.Param(static_cast<int>(j))->ClearDisplayTexts();
-        extras.Param(static_cast<int>(j))->SetDisplayCallback(nullptr);
-    }
+    extras.Param(OscROMpler::kPlayback)->SetDisplayCallback(nullptr);
     extras.Enum(OscROMpler::kPlayback, 0, 2, kPlaybackModes);
     extras.Selector(OscROMpler::kTrigger);
 }

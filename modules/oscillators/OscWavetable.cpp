@@ -274,13 +274,6 @@ void OscWavetable::ProcessSample()
 void DescribeOscWavetable(ModuleDescriptor& desc)
 {
     using enum OscWavetable::Param;
-    desc.ResetDescription();
-    desc.type = 26;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 4;
-    desc.gateInputs = 1;
-    desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
     desc.paramsUsed = kParamCount;
@@ -288,7 +281,6 @@ void DescribeOscWavetable(ModuleDescriptor& desc)
     desc.SetPortParams(kSignalMod, {kPositionMod, kPitchMod1, kPitchMod2, kPhaseMod});
     desc.SetPortParams(kSignalGate, {kGate});
     desc.SetPortParams(kSignalSync, {kSyncIn});
-    desc.BuildNames();
 }
 
 void SetUpOscWavetableParams(int firstParam, ModuleHost& host)

@@ -82,13 +82,6 @@ void Oscillator::ProcessSample()
 void DescribeOscillator(ModuleDescriptor& desc)
 {
     using enum Oscillator::Param;
-    desc.ResetDescription();
-    desc.type = 1;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 4;
-    desc.gateInputs = 1;
-    desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
     desc.paramsUsed = kParamCount;
@@ -96,7 +89,6 @@ void DescribeOscillator(ModuleDescriptor& desc)
     desc.SetPortParams(kSignalMod, {kWidthMod, kPitchMod1, kPitchMod2, kPhaseMod});
     desc.SetPortParams(kSignalGate, {kGate});
     desc.SetPortParams(kSignalSync, {kSyncIn});
-    desc.BuildNames();
 }
 
 void SetUpOscillatorParams(int firstParam, ModuleHost& host)

@@ -116,18 +116,12 @@ void Oscillator2::ProcessSample()
 void DescribeOscillator2(ModuleDescriptor& desc)
 {
     using enum Oscillator2::Param;
-    desc.ResetDescription();
-    desc.type = 25;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 2;
     desc.audioOutputs = 2;
     desc.syncOutputs = 2;
     desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = 0;
     std::strcpy(desc.audioLetters, "AB");
     desc.SetPortParams(kSignalMod, {kPitchModA, kPitchModB});
-    desc.BuildNames();
 }
 
 void SetUpOscillator2Params(int firstParam, ModuleHost& host)

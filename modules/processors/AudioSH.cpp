@@ -138,18 +138,11 @@ void AudioSH::ProcessSample()
 void DescribeAudioSH(ModuleDescriptor& d)
 {
     using enum AudioSH::Param;
-    d.ResetDescription();
-    d.type = 8;
-    d.category = kCategoryProcessors;
-    d.audioClass = true;
-    d.audioInputs = 1;
-    d.modInputs = 2;
     d.audioOutputs = 1;
     d.syncOutputs = 1;
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalAudio, {kInput});
     d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2});
-    d.BuildNames();
 }
 
 void SetUpAudioSHParams(int firstParam, ModuleHost& host)

@@ -74,17 +74,11 @@ void BeatSeq::UpdateDisplay()
 void DescribeBeatSeq(ModuleDescriptor& d)
 {
     using enum BeatSeq::Param;
-    d.ResetDescription();
-    d.type = 23;
-    d.category = kCategorySequencers;
-    d.audioClass = false;
-    d.gateInputs = 2;
     d.gateOutputs = BeatSeq::kGateCount;
     d.paramsUsed = kParamCount;
     std::strcpy(d.gateLetters, "CDLRSabcd");
     d.gateOutputNames = {"Clock", "Clock Div", "Clock Link", "Reset", "Stop", "Line A", "Line B", "Line C", "Line D"};
     d.SetPortParams(kSignalGate, {kClock, kReset});
-    d.BuildNames();
 }
 
 void SetUpBeatSeqParams(int firstParam, ModuleHost& host)

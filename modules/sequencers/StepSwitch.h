@@ -45,6 +45,6 @@ private:
 };
 
 // The describe convention for both switches: inputKind control (type 18) or audio (type 20).
-void DescribeStepSwitch(ModuleDescriptor& desc, int type, int inputKind);
+void DescribeStepSwitch(ModuleDescriptor& desc, int inputKind);
 // The identical parameter block of both switches.
 void SetUpStepSwitchParams(int firstParam, ModuleHost& host);

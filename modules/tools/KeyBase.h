@@ -43,5 +43,4 @@ private:
 // The block and extra parameters of the three keyed types.
 void SetUpKeyBaseParams(int firstParam, ModuleHost& host);
 // The describe convention of the three keyed types.
-void DescribeKeyBase(ModuleDescriptor& desc, int type, int kind, const char* letters,
-                     std::initializer_list<const char*> names);
+void DescribeKeyBase(ModuleDescriptor& desc, int kind, const char* letters, std::initializer_list<const char*> names);

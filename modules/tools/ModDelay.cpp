@@ -112,11 +112,6 @@ void ModDelay::UpdateDisplay()
 void DescribeModDelay(ModuleDescriptor& d)
 {
     using enum ModDelay::Param;
-    d.ResetDescription();
-    d.type = 38;
-    d.category = kCategoryTools;
-    d.audioClass = false;
-    d.modInputs = 6;
     d.modOutputs = 2;
     d.gateOutputs = 2;
     d.modOutputNames = {"Delay", "Adder"};
@@ -124,7 +119,6 @@ void DescribeModDelay(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalMod,
                     {kDelayInput1, kDelayInput2, kAdderInput1, kAdderInput2, kCompareInputA, kCompareInputB});
-    d.BuildNames();
 }
 
 void SetUpModDelayParams(int firstParam, ModuleHost& host)

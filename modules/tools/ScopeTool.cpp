@@ -170,14 +170,8 @@ void ScopeTool::ComputeColumns()
 void DescribeScopeTool(ModuleDescriptor& d)
 {
     using enum ScopeTool::Param;
-    d.ResetDescription();
-    d.category = kCategoryTools;
-    d.type = 45;
-    d.audioClass = true;
-    d.audioOrModInputs = 2;
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalAudioOrMod, {kInputA, kInputB});
-    d.BuildNames();
 }
 
 void SetUpScopeToolParams(int firstParam, ModuleHost& host)

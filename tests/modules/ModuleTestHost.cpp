@@ -49,6 +49,7 @@ IParameter* ModuleTestHost::Param(int index)
 
 const double* ModuleTestHost::ResolveSource(PolyVoice*, int position, int kind)
 {
+    resolvedKinds.push_back(kind);
     const int k = kind == kSignalAudioOrMod ? kSignalAudio : kind;
     if (k < kSignalAudio || k > kSignalSync || position < 1 || position > kFeedsPerKind)
         return nullptr;

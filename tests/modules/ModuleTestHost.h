@@ -101,6 +101,10 @@ public:
                             const std::function<void(long)>& beforeSample = nullptr);
     double Output(int kind, int index = 0);
     long SamplesRun() const { return mSamples; }
+    // The kind of every source the module asked to resolve, in order.
+    std::vector<int> resolvedKinds;
+    // The records the parameter set-up made source selectors.
+    std::vector<int> selectorRecords;
 
     // ModuleHost.
     const double* ResolveSource(PolyVoice* voice, int position, int kind) override;
@@ -110,6 +114,7 @@ public:
     const TempoClock& Clock() const override { return mClock; }
     std::string WavFolder() const override { return mWavFolder; }
     SlotDisplay* Display(int slot) override { return slot == kSlot && mDisplayShown ? &mDisplay : nullptr; }
+    void SelectorSetUp(int index) override { selectorRecords.push_back(index); }
 
 private:
     int ParamIndex(int selector) const;
