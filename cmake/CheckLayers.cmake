@@ -32,6 +32,13 @@ set(gui_allowed "framework/graphics|editor")
 set(editor_core_headers
   "core/EngineView.h|core/EditorLink.h|core/SlotDisplay.h|core/Constants.h|core/SignalKind.h|core/GuiRequest.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/SignalSource.h|core/Module.h")
 
+# Modules reach the engine only through what the engine hands them: the
+# ModuleHost interface (and the tempo clock it lends), the module base, the
+# descriptor and catalogue records, the constants, the display callbacks and
+# the display-control interface.
+set(module_core_headers
+  "core/ModuleHost.h|core/TempoClock.h|core/Module.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/Constants.h|core/SignalKind.h|core/DisplayCallbacks.h|core/SlotDisplay.h")
+
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
   ${ROOT}/framework/*.h ${ROOT}/framework/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
@@ -67,6 +74,9 @@ foreach(src IN LISTS sources)
         endif()
       endforeach()
       if(ok AND src MATCHES "^editor/" AND target MATCHES "^core/" AND NOT target MATCHES "^(${editor_core_headers})$")
+        set(ok FALSE)
+      endif()
+      if(ok AND src MATCHES "^modules/" AND target MATCHES "^core/" AND NOT target MATCHES "^(${module_core_headers})$")
         set(ok FALSE)
       endif()
       if(NOT ok)

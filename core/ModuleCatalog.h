@@ -81,8 +81,8 @@ public:
     // unknown ids). Instances may be made ahead, outside
     // the plug-in lock, with a scratch descriptor of the same type, and bound
     // to the slot's own descriptor later (Module::Rebind): a module's
-    // constructor reads only its descriptor's output counts and does not call
-    // its host.
+    // constructor reads only its descriptor's output counts and asks its host
+    // nothing but a voice's place.
     std::unique_ptr<Module> Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
 
 private:

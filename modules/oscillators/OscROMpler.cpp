@@ -8,7 +8,6 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/Settings.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "dsp/SamplePool.h"
@@ -192,10 +191,10 @@ void OscROMpler::LoadSample()
     if ((f.loadPending || !f.loadedSample) && !f.path.empty()) {
         // Kept relative to the WAV folder, by the settings' own rule.
         const std::string folder = mHost ? mHost->WavFolder() : std::string();
-        Settings relative;
-        relative.SetWavFolder(folder);
-        relative.MakeRelativeWavPath(f.path);
-        relative.MakeRelativeWavPath(f.loadedPath);
+        if (mHost) {
+            mHost->MakeRelativeWavPath(f.path);
+            mHost->MakeRelativeWavPath(f.loadedPath);
+        }
         if (!f.path.empty()) {
             std::shared_ptr<const SampleData> s = HasWavExtension(f.path) ? FindSample(f.path, folder) : nullptr;
             if (s) {

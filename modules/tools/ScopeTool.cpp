@@ -5,7 +5,6 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/PolyVoice.h"
 #include "core/SlotDisplay.h"
 #include "framework/IParameter.h"
 #include "framework/Text.h"
@@ -18,7 +17,7 @@ void DisplayScopeTime(double x, char* text)
 }
 
 ScopeTool::ScopeTool(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
-    : Module(desc, voice, host), mVoiceIndex(voice ? voice->index : 0)
+    : Module(desc, voice, host), mVoiceIndex(host ? host->VoiceIndex(voice) : 0)
 {
 }
 
@@ -105,7 +104,7 @@ void ScopeTool::UpdateDisplay()
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
     if (!display || display->Count() != kDisplayCount)
         return;
-    const bool running = (!mVoice || mVoice->inUse) && (mInputA || mInputB);
+    const bool running = (!mVoice || mHost->VoiceInUse(mVoice)) && (mInputA || mInputB);
     mTrace.running = running;
     if (mRedrawPending || running) {
         mRedrawPending = false;

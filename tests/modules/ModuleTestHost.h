@@ -113,6 +113,9 @@ public:
     int ControlBlockLength() const override { return mBlockLength; }
     const TempoClock& Clock() const override { return mClock; }
     std::string WavFolder() const override { return mWavFolder; }
+    void MakeRelativeWavPath(std::string& path) const override;
+    int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
+    bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int slot) override { return slot == kSlot && mDisplayShown ? &mDisplay : nullptr; }
     void SelectorSetUp(int index) override { selectorRecords.push_back(index); }
 

@@ -234,6 +234,9 @@ public:
     int ControlBlockLength() const override { return 44; }
     const TempoClock& Clock() const override { return clock; }
     std::string WavFolder() const override { return {}; }
+    void MakeRelativeWavPath(std::string&) const override {}
+    int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
+    bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int) override { return &display; }
 
     ModuleDescriptor desc;
