@@ -2,7 +2,7 @@
 // the module's questions (sources, parameter records, tuning, block length,
 // tempo clock, display controls) from fields the test sets.
 //
-//   ModuleTestHost m(3, 48000.0);            // a "Filter (Ladder)" at 48 kHz
+//   ModuleTestHost m(kTypeLadder, 48000.0);  // a "Filter (Ladder)" at 48 kHz
 //   m.SetParam(Ladder::kCutoff, 0.5);        // plain value, straight to SetParam
 //   double& in = m.Connect(Ladder::kInput1); // the selector now reads `in`
 //   in = 0.5;
@@ -33,6 +33,7 @@
 #include "core/SlotDisplay.h"
 #include "core/TempoClock.h"
 #include "framework/IParameter.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 class Module;
 
