@@ -151,8 +151,9 @@ double Phaser::Run(double* s, double in)
 
 void Phaser::ProcessSample()
 {
-    mAudioOut[0] = mAudioPending[0];
-    mAudioOut[1] = mStereo ? mAudioPending[1] : mAudioPending[0];
+    // In mono the right output is a copy of the left.
+    PublishAudio(0, mAudioPending[0]);
+    PublishAudio(1, mAudioPending[mStereo ? 1 : 0]);
     PublishMod();
 
     mLfoPhase = LfoPhase();

@@ -82,18 +82,16 @@ void FilterBank::ProcessSample()
 {
     if (!mInputLeft) {
         // Nothing pending either, so a reconnected input starts from silence.
-        mAudioOut[0] = mAudioOut[1] = 0.0;
         mAudioPending[0] = mAudioPending[1] = 0.0;
+        PublishAudio();
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
+    // In mono the right output is a copy of the left.
+    PublishAudio(0, mAudioPending[0]);
+    PublishAudio(1, mAudioPending[mStereo ? 1 : 0]);
     mAudioPending[0] = Run(mLevel * *mInputLeft, mFirstLeft, mSecondLeft);
-    if (mStereo) {
-        mAudioOut[1] = mAudioPending[1];
+    if (mStereo)
         mAudioPending[1] = Run(mLevel * *mInputRight, mFirstRight, mSecondRight);
-    } else {
-        mAudioOut[1] = mAudioOut[0];
-    }
 }
 
 void DescribeFilterBank(ModuleDescriptor& d)

@@ -133,7 +133,7 @@ void OscFormant::ControlTick(bool /*sounding*/)
 
 void OscFormant::ProcessSample()
 {
-    mAudioOut[0] = mAudioPending[0];
+    PublishAudio(0, mAudioPending[0]);
     mAudioPending[0] = 0.0;
 
     mCurrentPitch += mPitchStep;

@@ -8,10 +8,9 @@
 
 #include "dsp/ZdfLowPass4.h"
 #include "modules/faces/OscLinFMFace.h"
-#include "modules/oscillators/OscBase.h"
-#include "modules/oscillators/OscRestart.h"
+#include "modules/oscillators/RestartingOsc.h"
 
-class OscLinFM : public OscBase, public OscLinFMFace {
+class OscLinFM : public RestartingOsc<OscLinFMFace> {
 public:
     enum Wave : std::int32_t { kSine = 0, kSaw = 1, kSquare = 2, kTriangle = 3 };
 
@@ -32,7 +31,6 @@ private:
     const double* mFmDepthMod = nullptr;
     double mFmDepthModDepth = 0.0;
     double mFmAmount = 0.0; // phase offset per unit of filtered input
-    OscRestart mRestart;
 };
 
 void DescribeOscLinFM(ModuleDescriptor& desc);

@@ -296,12 +296,11 @@ void OscROMpler::ProcessSample()
 {
     if (!mSample || mState == kStopped) {
         // Nothing stale waits to be published when the next note starts.
-        mAudioOut[0] = mAudioOut[1] = 0.0;
         mAudioPending[0] = mAudioPending[1] = 0.0;
+        PublishAudio();
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mAudioOut[1] = mAudioPending[1];
+    PublishAudio();
     RenderSample();
     AdvancePosition();
 }

@@ -246,12 +246,13 @@ void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) 
 void OscWavetable::ProcessSample()
 {
     if (mTableCount <= 0) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+        mAudioPending[0] = mSyncPending[0] = 0.0;
+        PublishAudio(0, 0.0);
+        PublishSync(0, 0.0);
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
+    PublishAudio(0, mAudioPending[0]);
+    PublishSync(0, mSyncPending[0]);
 
     if (mSyncIn && *mSyncIn > 0.0) {
         mPhase = 0; // a pending reset stays armed

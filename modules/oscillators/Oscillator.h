@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "modules/faces/OscillatorFace.h"
-#include "modules/oscillators/OscBase.h"
-#include "modules/oscillators/OscRestart.h"
+#include "modules/oscillators/RestartingOsc.h"
 
-class Oscillator : public OscBase, public OscillatorFace {
+class Oscillator : public RestartingOsc<OscillatorFace> {
 public:
     enum Wave : std::int32_t { kSine = 0, kSaw = 1, kPulse = 2, kTriangle = 3, kNoise = 4 };
 
@@ -24,7 +23,6 @@ private:
     const double* mWidthMod = nullptr;
     double mWidthModDepth = 0.0;
     double mEffectiveWidth = 0.0;
-    OscRestart mRestart;
 };
 
 void DescribeOscillator(ModuleDescriptor& desc);

@@ -110,12 +110,13 @@ void AudioSH::ControlTick(bool sounding)
 void AudioSH::ProcessSample()
 {
     if (!mInput || !mWeight) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+        mAudioPending[0] = mSyncPending[0] = 0.0;
+        PublishAudio(0, 0.0);
+        PublishSync(0, 0.0);
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
+    PublishAudio(0, mAudioPending[0]);
+    PublishSync(0, mSyncPending[0]);
 
     const std::uint32_t i1 = mPhase1 >> 16;
     const std::uint32_t i2 = mPhase2 >> 16;

@@ -72,7 +72,7 @@ void StepSwitch::RunMachine()
         mGatePending[static_cast<std::size_t>(kGateStep1 + step)] = 1.0;
         // Published at once, so modules later in this block see it; the next
         // tick's publish clears it.
-        mGateOut[kGateStepActive] = mInputs[step] ? 1.0 : 0.0;
+        PublishGate(kGateStepActive, mInputs[step] ? 1.0 : 0.0);
     }
     mClock.Countdown(); // whether or not the internal clock is in use
 }

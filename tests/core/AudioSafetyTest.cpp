@@ -11,6 +11,7 @@
 #include <xmmintrin.h>
 
 #include "core/EngineFixture.h"
+#include "core/Module.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/LadderK35Face.h"
 #include "modules/faces/MixerFace.h"
@@ -55,6 +56,15 @@ bool RunClean(Engine& e, const std::vector<double>& in, double* lastAbs = nullpt
     if (lastAbs)
         *lastAbs = std::fabs(e.Out(0)[0]);
     return clean;
+}
+
+TEST(AudioSafety, ThePublishRuleKeepsFiniteValuesAndZeroesTheRest)
+{
+    using L = std::numeric_limits<double>;
+    for (double v : {0.0, -0.0, 1.5, -3.0, L::max(), -L::max(), L::min(), L::denorm_min()})
+        EXPECT_EQ(Module::Finite(v), v) << v;
+    for (double v : {L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN()})
+        EXPECT_EQ(Module::Finite(v), 0.0) << v;
 }
 
 TEST(AudioSafety, AModuleFedItsOwnOutputNeverSendsInfOrNaN)
