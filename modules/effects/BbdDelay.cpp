@@ -79,16 +79,10 @@ void BbdDelay::SetParam(unsigned idx, double value)
 {
     switch (idx) {
     case kLevel1:
-        mLevel1 = value;
-        break;
     case kInput1:
-        mInput1 = ResolveInput(value, kSignalAudio);
-        break;
     case kLevel2:
-        mLevel2 = value;
-        break;
     case kInput2:
-        mInput2 = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kTime:
         mTime = value;
@@ -194,7 +188,7 @@ void BbdDelay::ProcessSample()
     PublishAudio();
     if (mLeft.line.Size() <= 0 || !(mClockStep >= kMinClockStep))
         return;
-    const double x = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
+    const double x = mInputs.Sum();
     TakeInput(mLeft, x);
     RunClocks(mLeft, nullptr);
     mAudioPending[0] = Output(mLeft) * mWetGain + x * mDryGain;
@@ -238,8 +232,8 @@ void StereoBbdDelay::ProcessSample()
     PublishAudio();
     if (mLeft.line.Size() <= 0 || mRight.line.Size() <= 0 || !(mClockStep >= kMinClockStep))
         return;
-    const double left = mLevel1 * Read(mInput1);
-    const double right = mLevel2 * Read(mInput2);
+    const double left = mInputs.First();
+    const double right = mInputs.Second();
     TakeInput(mLeft, left);
     TakeInput(mRight, right);
     RunClocks(mLeft, &mRight);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "dsp/ScaledInputPair.h"
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/DelayBuffer.h"
@@ -70,10 +71,7 @@ protected:
     double mTime = 0.0;
     double mFeedback = 0.0;
     double mTone = 0.0;
-    const double* mInput1 = nullptr;
-    double mLevel1 = 0.0;
-    const double* mInput2 = nullptr;
-    double mLevel2 = 0.0;
+    ScaledInputPair mInputs{0.0}; // levels and audio inputs 1 and 2
     const double* mTimeMod = nullptr;
     double mTimeModDepth = 0.0;
     const double* mFreezeGate = nullptr;

@@ -39,16 +39,10 @@ void Phaser::SetParam(unsigned idx, double value)
 {
     switch (idx) {
     case kLevelL:
-        mLevelL = value;
-        break;
     case kInputL:
-        mInputL = ResolveInput(value, kSignalAudio);
-        break;
     case kLevelR:
-        mLevelR = value;
-        break;
     case kInputR:
-        mInputR = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevelL, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kFrequency:
         mBaseIndex = SaturatingInt32(std::floor(value * kPitchMax));
@@ -174,10 +168,10 @@ void Phaser::ProcessSample()
 
     mOffset = -mOffset;
     if (!mStereo) {
-        mAudioPending[0] = Run(mLeft, mLevelL * Read(mInputL) + mLevelR * Read(mInputR));
+        mAudioPending[0] = Run(mLeft, mInputs.Sum());
     } else {
-        mAudioPending[0] = Run(mLeft, mLevelL * Read(mInputL));
-        mAudioPending[1] = Run(mRight, mLevelR * Read(mInputR));
+        mAudioPending[0] = Run(mLeft, mInputs.First());
+        mAudioPending[1] = Run(mRight, mInputs.Second());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/ScaledInputPair.h"
 #include "core/Module.h"
 #include "dsp/PitchAngleTable.h"
 #include "modules/faces/PhaserFace.h"
@@ -36,10 +37,7 @@ private:
     std::int32_t mCachedIndex = -1;
     double mSpread = 1.0;
     double mFeedback = 0.0;
-    const double* mInputL = nullptr;
-    double mLevelL = 0.0;
-    const double* mInputR = nullptr;
-    double mLevelR = 0.0;
+    ScaledInputPair mInputs{0.0}; // levels and audio inputs 1 and 2
     const double* mMod = nullptr;
     double mModDepth = 0.0;
     double mLfoDepth = 0.0;

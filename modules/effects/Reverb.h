@@ -5,6 +5,7 @@
 // and the result is mixed with the dry input.
 #pragma once
 
+#include "dsp/ScaledInputPair.h"
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/DelayBuffer.h"
@@ -38,10 +39,7 @@ private:
     DelayBuffer mDiffusers[2 * kDiffusers];
     DelayBuffer mLines[2 * kLines];
     LowPass mDamping[2 * kLines];
-    const double* mInputL = nullptr;
-    double mLevelL = 0.0;
-    const double* mInputR = nullptr;
-    double mLevelR = 0.0;
+    ScaledInputPair mInputs{0.0}; // levels and audio inputs 1 and 2
     double mDiffusion = 0.0;
     double mLineGains[kLines] = {};
     double mCrossFeed = 0.0;
