@@ -1,6 +1,7 @@
 // The panels built from layout tables against the artwork: every control a
 // panel makes must sit where the background picture's layout (the artwork
-// generator's, tools/bitmapgen) keeps room for a control of its sort.
+// generator's, tools/bitmapgen) keeps room for a control of its sort, and
+// the panel registers the display controls and frames its table lists.
 #include <string>
 #include <vector>
 
@@ -78,9 +79,14 @@ TEST_F(PanelLayoutTest, EveryControlSitsWhereItsArtworkKeepsRoom)
                 first = k;
         ASSERT_GE(first, 0);
         const int x = g.GetControl(first)->GetRECT().L, y = g.GetControl(first)->GetRECT().T;
-        int placed = 0;
-        for (const panels::PanelEntry& e : table->entries)
+        int placed = 0, displays = 0, frames = 0;
+        for (const panels::PanelEntry& e : table->entries) {
             placed += e.widget != panels::Widget::kFrame;
+            frames += e.widget == panels::Widget::kFrame;
+            displays += e.display != panels::PanelEntry::kPlain;
+        }
+        EXPECT_EQ(editor->Panel(0).Count(), displays);
+        EXPECT_EQ(editor->Panel(0).FrameCount(), frames);
         int checked = 0;
         for (int k = first + 1; k < g.NControls() && checked < placed; ++k) {
             IControl* c = g.GetControl(k);

@@ -26,7 +26,7 @@ inline constexpr PanelEntry kOscillatorEntries[] = {
     Frame(kWholePanel, kSignalAudio, 0),
     Frame(kWholePanel, kSignalSync, 0),
 };
-static_assert(FramesInOrder(kOscillatorEntries));
+static_assert(DisplaysInOrder(kOscillatorEntries) && FramesInOrder(kOscillatorEntries));
 
 inline constexpr PanelLayoutTable kOscillatorLayout{resources::bitmaps::kBitmapModuleOsc, kOscillatorEntries};
 
