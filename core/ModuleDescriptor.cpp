@@ -64,49 +64,41 @@ void ModuleDescriptor::BuildNames()
     }
 }
 
-static int* InputCount(ModuleDescriptor& d, int kind)
+namespace {
+
+// The input count and port-parameter list of an input kind; none for others.
+struct InputsOfKind {
+    int* count;
+    std::vector<int>* ports;
+};
+
+InputsOfKind Inputs(ModuleDescriptor& d, int kind)
 {
     switch (kind) {
     case kSignalAudio:
-        return &d.audioInputs;
+        return {&d.audioInputs, &d.audioPortParams};
     case kSignalMod:
-        return &d.modInputs;
+        return {&d.modInputs, &d.modPortParams};
     case kSignalGate:
-        return &d.gateInputs;
+        return {&d.gateInputs, &d.gatePortParams};
     case kSignalAudioOrMod:
-        return &d.audioOrModInputs;
+        return {&d.audioOrModInputs, &d.audioOrModPortParams};
     case kSignalSync:
-        return &d.syncInputs;
+        return {&d.syncInputs, &d.syncPortParams};
     default:
-        return nullptr;
+        return {nullptr, nullptr};
     }
 }
 
-static std::vector<int>* PortList(ModuleDescriptor& d, int kind)
-{
-    switch (kind) {
-    case kSignalAudio:
-        return &d.audioPortParams;
-    case kSignalMod:
-        return &d.modPortParams;
-    case kSignalGate:
-        return &d.gatePortParams;
-    case kSignalAudioOrMod:
-        return &d.audioOrModPortParams;
-    case kSignalSync:
-        return &d.syncPortParams;
-    default:
-        return nullptr;
-    }
-}
+} // namespace
 
 void ModuleDescriptor::SetPortParams(int kind, const std::vector<int>& values)
 {
-    std::vector<int>* list = PortList(*this, kind);
-    if (!list)
+    const InputsOfKind inputs = Inputs(*this, kind);
+    if (!inputs.ports)
         return;
-    *list = values;
-    *InputCount(*this, kind) = static_cast<int>(values.size());
+    *inputs.ports = values;
+    *inputs.count = static_cast<int>(values.size());
     allPortParams.insert(allPortParams.end(), values.begin(), values.end());
 }
 
@@ -117,7 +109,7 @@ void ModuleDescriptor::SetPortParams(int kind, std::initializer_list<int> values
 
 int ModuleDescriptor::GetInputCount(int kind) const
 {
-    const int* count = InputCount(const_cast<ModuleDescriptor&>(*this), kind);
+    const int* count = Inputs(const_cast<ModuleDescriptor&>(*this), kind).count;
     return count ? *count : 0;
 }
 
@@ -140,7 +132,7 @@ int ModuleDescriptor::GetOutputCount(int kind) const
 const std::vector<int>& ModuleDescriptor::GetPortParams(int kind) const
 {
     static const std::vector<int> kNone;
-    const std::vector<int>* list = PortList(const_cast<ModuleDescriptor&>(*this), kind);
+    const std::vector<int>* list = Inputs(const_cast<ModuleDescriptor&>(*this), kind).ports;
     return list ? *list : kNone;
 }
 
