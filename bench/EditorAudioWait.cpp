@@ -26,6 +26,7 @@
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "modules/ModuleRegistry.h"
+#include "modules/faces/ModuleTypeIds.h"
 #include "plugin/EditorFactory.h"
 
 #include <pthread.h>
@@ -280,7 +281,7 @@ int RunEditorAudioWait(int seconds)
     Print("dragging the volume knob", audio.Take(), base);
 
     for (int slot = 0; slot < kNumSlots; ++slot)
-        plug->SetModuleType(slot, 1, false, true);
+        plug->SetModuleType(slot, kTypeOscillator, false, true);
     IdleFor(*editor, 500);
     audio.Begin();
     IdleFor(*editor, caseMs, [&](int i) {

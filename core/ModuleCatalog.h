@@ -35,7 +35,7 @@ struct ModuleTypeInfo {
     const char* shortName;
     int category;
     bool audioClass;
-    DescribeFn describe;   // null: described with no ports
+    DescribeFn describe;   // ports, outputs and names; null: none
     SetUpParamsFn setUp;   // null: the Empty block
     CreateModuleFn create; // null: a plain Module
     int stateExtraParams;  // extra parameters kept in the program state
@@ -87,8 +87,8 @@ public:
     // unknown ids). Instances may be made ahead, outside
     // the plug-in lock, with a scratch descriptor of the same type, and bound
     // to the slot's own descriptor later (Module::Rebind): a module's
-    // constructor reads only its descriptor's output counts and does not call
-    // its host.
+    // constructor reads only its descriptor's output counts and asks its host
+    // nothing but a voice's place.
     std::unique_ptr<Module> Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
     // See ReadSlotFileFn; nothing for a type without file data.
     void ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen) const;

@@ -15,7 +15,7 @@ void Tarnvale::InitProgram()
 {
     IMutexLock lock(mMutex);
     for (int s = 0; s < kNumSlots; ++s)
-        SetModuleType(s, 0, false, false);
+        SetModuleType(s, kTypeEmpty, false, false);
     for (int idx : {static_cast<int>(kParamPortaLegato), static_cast<int>(kParamMasterOutLeft),
                     static_cast<int>(kParamMasterOutRight)}) {
         IParameter* p = GetParamEx(idx);

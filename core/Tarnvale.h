@@ -69,6 +69,9 @@ public:
     int ControlBlockLength() const override { return mBlockLength; }
     const TempoClock& Clock() const override { return *mTempoClock; }
     std::string WavFolder() const override { return mSettings.WavFolder(); }
+    void MakeRelativeWavPath(std::string& path) const override { mSettings.MakeRelativeWavPath(path); }
+    int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
+    bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int slot) override;
 
     // Module instances of one slot made ahead, outside the plug-in lock (and

@@ -8,11 +8,11 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/Settings.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "dsp/SamplePool.h"
 #include "dsp/SaturatingCast.h"
+#include "platform/Folders.h"
 #include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
 
@@ -194,10 +194,8 @@ void OscROMpler::LoadSlotSample(SlotFileData& f, const std::string& wavFolder, b
     if (!(f.loadPending || !f.loadedSample) || f.path.empty())
         return;
     // Kept relative to the WAV folder, by the settings' own rule.
-    Settings relative;
-    relative.SetWavFolder(wavFolder);
-    relative.MakeRelativeWavPath(f.path);
-    relative.MakeRelativeWavPath(f.loadedPath);
+    platform::MakeRelativePath(f.path, wavFolder);
+    platform::MakeRelativePath(f.loadedPath, wavFolder);
     if (f.path.empty())
         return;
     std::shared_ptr<const SampleData> s = HasWavExtension(f.path) ? FindSample(f.path, wavFolder, chosen) : nullptr;
@@ -310,12 +308,11 @@ void OscROMpler::ProcessSample()
 {
     if (!mSample || mState == kStopped) {
         // Nothing stale waits to be published when the next note starts.
-        mAudioOut[0] = mAudioOut[1] = 0.0;
         mAudioPending[0] = mAudioPending[1] = 0.0;
+        PublishAudio();
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mAudioOut[1] = mAudioPending[1];
+    PublishAudio();
     RenderSample();
     AdvancePosition();
 }
@@ -466,20 +463,13 @@ void OscROMpler::UpdateDisplay()
 void DescribeOscROMpler(ModuleDescriptor& desc)
 {
     using enum OscROMpler::Param;
-    desc.ResetDescription();
-    desc.type = 52;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
     desc.audioOutputs = 2;
     std::strcpy(desc.audioLetters, "LR");
     desc.audioOutputNames = {"Left", "Right"};
-    desc.modInputs = 3;
-    desc.gateInputs = 1;
     desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = OscROMpler::kExtraCount;
     desc.SetPortParams(kSignalMod, {kStartMod, kPitchMod1, kPitchMod2});
     desc.SetPortParams(kSignalGate, {OscROMpler::kTriggerPort});
-    desc.BuildNames();
 }
 
 void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
@@ -507,10 +497,7 @@ void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
 
     // Extra parameters 1 and 2; the load trigger (extra 0) is the core's record.
     ParamBlock extras(host, ExtraParamIndex(firstParam / kParamsPerSlot, 0));
-    for (unsigned j : {OscROMpler::kPlayback, OscROMpler::kTrigger}) {
-        extras.Param(static_cast<int>(j))->ClearDisplayTexts();
-        extras.Param(static_cast<int>(j))->SetDisplayCallback(nullptr);
-    }
+    extras.Param(OscROMpler::kPlayback)->SetDisplayCallback(nullptr);
     extras.Enum(OscROMpler::kPlayback, 0, 2, kPlaybackModes);
     extras.Selector(OscROMpler::kTrigger);
 }

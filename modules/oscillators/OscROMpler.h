@@ -20,50 +20,20 @@
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/ZdfLowPass4.h"
+#include "modules/faces/OscROMplerFace.h"
 #include "modules/oscillators/PitchMods.h"
 
 struct SampleData;
 struct SlotFileData;
 
-class OscROMpler : public Module {
+class OscROMpler : public Module, public OscROMplerFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kPitchMode,
-        kTune,
-        kRootKey,
-        kTranspose,
-        kStart,
-        kStartModDepth,
-        kStartMod,
-        kEnd,
-        kLoop,
-        kGateMode,
-        kLoopStart,
-        kLoopEnd,
-        kPitchMod1Depth,
-        kPitchMod1,
-        kPitchMod2Depth,
-        kPitchMod2,
-        kParamCount
-    };
-    // Extra parameter indices.
-    enum Extra : unsigned { kLoadSample, kPlayback, kTrigger, kExtraCount };
     // The trigger selector as a port value (extra parameter v + 16).
     static constexpr int kTriggerPort = static_cast<int>(kTrigger) - 16;
 
     enum LoopMode : int { kLoopOff = 0, kLoopOn = 1, kLoopAlt = 2 };
     enum PlaybackMode : int { kResample = 0, kSampleDrop = 1 };
     enum PlayState : int { kStopped = 0, kFromStart = 1, kLooping = 2, kLoopingBack = 3, kPlayingOut = 4 };
-    // The panel's display controls.
-    enum DisplayControl : int {
-        kStereoLabel,
-        kRootKeySelector,
-        kTransposeKnob,
-        kPlayMeter,
-        kLoopEditor,
-        kDisplayCount
-    };
 
     OscROMpler(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
     ~OscROMpler() override;

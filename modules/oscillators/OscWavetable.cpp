@@ -257,12 +257,13 @@ void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) 
 void OscWavetable::ProcessSample()
 {
     if (mTableCount <= 0) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+        mAudioPending[0] = mSyncPending[0] = 0.0;
+        PublishAudio(0, 0.0);
+        PublishSync(0, 0.0);
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
+    PublishAudio(0, mAudioPending[0]);
+    PublishSync(0, mSyncPending[0]);
 
     if (mSyncIn && *mSyncIn > 0.0) {
         mPhase = 0; // a pending reset stays armed
@@ -285,13 +286,6 @@ void OscWavetable::ProcessSample()
 void DescribeOscWavetable(ModuleDescriptor& desc)
 {
     using enum OscWavetable::Param;
-    desc.ResetDescription();
-    desc.type = 26;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 4;
-    desc.gateInputs = 1;
-    desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
     desc.paramsUsed = kParamCount;
@@ -299,7 +293,6 @@ void DescribeOscWavetable(ModuleDescriptor& desc)
     desc.SetPortParams(kSignalMod, {kPositionMod, kPitchMod1, kPitchMod2, kPhaseMod});
     desc.SetPortParams(kSignalGate, {kGate});
     desc.SetPortParams(kSignalSync, {kSyncIn});
-    desc.BuildNames();
 }
 
 void SetUpOscWavetableParams(int firstParam, ModuleHost& host)

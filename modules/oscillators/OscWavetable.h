@@ -13,32 +13,14 @@
 #include <memory>
 
 #include "core/Module.h"
+#include "modules/faces/OscWavetableFace.h"
 #include "modules/oscillators/OscTuning.h"
 
 struct SlotFileData;
 struct WavetableIncrements;
 
-class OscWavetable : public Module {
+class OscWavetable : public Module, public OscWavetableFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLoad, // a pending wave-table file is imported, the tables recounted
-        kPosition,
-        kPositionModDepth,
-        kPositionMod,
-        kCoarse,
-        kFine,
-        kPitchMod1Depth,
-        kPitchMod1,
-        kPitchMod2Depth,
-        kPitchMod2,
-        kSyncIn,
-        kMode,
-        kStartPhase,
-        kPhaseMod,
-        kGate,
-        kParamCount
-    };
     enum Mode : int { kInterpolate = 0, kRaw = 1 };
 
     static constexpr int kWaveSize = 2048;

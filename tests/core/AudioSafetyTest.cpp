@@ -15,13 +15,15 @@
 #include "core/EngineFixture.h"
 #include "core/StateTestUtil.h"
 #include "host/TestHost.h"
+#include "core/Module.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/LadderK35Face.h"
+#include "modules/faces/MixerFace.h"
 
 namespace {
 
 using tv::test::Engine;
 using tv::test::SetPlain;
-
-constexpr int kMixer = 6, kLadder = 3;
 
 // Points a selector at a source of the master or voice list, by short name.
 void Select(Engine& e, int paramIdx, bool master, const char* name)
@@ -60,6 +62,15 @@ bool RunClean(Engine& e, const std::vector<double>& in, double* lastAbs = nullpt
     return clean;
 }
 
+TEST(AudioSafety, ThePublishRuleKeepsFiniteValuesAndZeroesTheRest)
+{
+    using L = std::numeric_limits<double>;
+    for (double v : {0.0, -0.0, 1.5, -3.0, L::max(), -L::max(), L::min(), L::denorm_min()})
+        EXPECT_EQ(Module::Finite(v), v) << v;
+    for (double v : {L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN()})
+        EXPECT_EQ(Module::Finite(v), 0.0) << v;
+}
+
 TEST(AudioSafety, AModuleFedItsOwnOutputNeverSendsInfOrNaN)
 {
     struct Case {
@@ -71,7 +82,9 @@ TEST(AudioSafety, AModuleFedItsOwnOutputNeverSendsInfOrNaN)
     };
     // Mixer channel 1 at full level into its own left output at gain 2; a
     // ladder at full drive and resonance fed its own output.
-    const Case cases[] = {{"mixer", kMixer, 1, "Mix1L", 4}, {"ladder", kLadder, 6, "Flt-1", 4}};
+    const Case cases[] = {
+        {"mixer", kTypeMixer, MixerFace::kInput, "Mix1L", MixerFace::kInput + MixerFace::kChannelStride},
+        {"ladder", kTypeLadder, LadderK35Face::kInput2, "Flt-1", LadderK35Face::kInput1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Engine e(44100.0, 256);
@@ -79,14 +92,14 @@ TEST(AudioSafety, AModuleFedItsOwnOutputNeverSendsInfOrNaN)
         const int p0 = 0;
         Select(e, p0 + c.ownInput, true, c.self);
         Select(e, p0 + c.otherInput, true, "Ext.L");
-        if (c.type == kMixer) {
-            SetPlain(e, p0 + 0, 1.0);  // level 1
-            SetPlain(e, p0 + 2, 0.0);  // pan fully left
-            SetPlain(e, p0 + 12, 2.0); // output level
+        if (c.type == kTypeMixer) {
+            SetPlain(e, p0 + MixerFace::kLevel, 1.0);
+            SetPlain(e, p0 + MixerFace::kPan, 0.0); // fully left
+            SetPlain(e, p0 + MixerFace::kOutputLevel, 2.0);
         } else {
-            SetPlain(e, p0 + 2, 1.0);   // resonance
-            SetPlain(e, p0 + 5, 1.0);   // level 2
-            SetPlain(e, p0 + 11, 16.0); // drive
+            SetPlain(e, p0 + LadderK35Face::kResonance, 1.0);
+            SetPlain(e, p0 + LadderK35Face::kLevel2, 1.0);
+            SetPlain(e, p0 + LadderK35Face::kDrive, 16.0);
         }
         e->RouteSlotToOutputs(0);
         std::vector<double> in(44100, 0.5);
@@ -101,9 +114,9 @@ TEST(AudioSafety, AModuleFedItsOwnOutputNeverSendsInfOrNaN)
 TEST(AudioSafety, ANaNOnTheTrackInputIsGoneAfterItsSample)
 {
     Engine e(44100.0, 256);
-    e->SetModuleType(0, kLadder, true, true); // a master ladder on the track
-    Select(e, 4, true, "Ext.L");
-    SetPlain(e, 1, 0.6);
+    e->SetModuleType(0, kTypeLadder, true, true); // a master ladder on the track
+    Select(e, LadderK35Face::kInput1, true, "Ext.L");
+    SetPlain(e, LadderK35Face::kCutoff, 0.6);
     e->RouteSlotToOutputs(0);
     std::vector<double> in(8192);
     for (std::size_t i = 0; i < in.size(); ++i)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "modules/ModuleRegistry.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace tv::test {
 
@@ -120,11 +121,11 @@ void SetPlain(Engine& e, int idx, double plain)
 void PrepareVoicePatch(Engine& e, int voicesEntry)
 {
     for (int s = 0; s < kNumSlots; ++s)
-        e->SetModuleType(s, 0, false, false);
+        e->SetModuleType(s, kTypeEmpty, false, false);
     for (int i = kParamVoices; i <= kParamCustomTuning; ++i)
         e->SetParamFromEditor(i, e->GetParam(i)->GetDefaultNormalized());
     SetPlain(e, kParamPortaLegato, 0);
-    e->SetModuleType(0, 1, false, true);
+    e->SetModuleType(0, kTypeOscillator, false, true);
     SetPlain(e, kParamVoices, voicesEntry);
 }
 

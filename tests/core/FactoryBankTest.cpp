@@ -19,6 +19,9 @@
 #include "platform/Resources.h"
 #include "tools/bankbuild/BankBuilder.h"
 #include "tools/bankbuild/PatchFile.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/LadderK35Face.h"
+#include "modules/faces/OscillatorFace.h"
 
 namespace {
 
@@ -153,15 +156,18 @@ Master Out Left = VoiceR
     ASSERT_TRUE(bankbuild::ApplyPatch(plug, patch, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
     EXPECT_TRUE(diag.warnings.empty());
     EXPECT_EQ(plug.PanelOrder(0), 1);
-    EXPECT_EQ(plug.Descriptor(0).type, 1);
-    EXPECT_EQ(plug.Descriptor(1).type, 3);
+    EXPECT_EQ(plug.Descriptor(0).type, kTypeOscillator);
+    EXPECT_EQ(plug.Descriptor(1).type, kTypeLadder);
     EXPECT_EQ(plug.Descriptor(2).master, 1);
-    EXPECT_EQ(plug.GetParam(0)->Value(), 2.0);
-    EXPECT_EQ(plug.GetParam(4)->Value(), -12.0);
+    EXPECT_EQ(plug.GetParam(OscillatorFace::kWave)->Value(), 2.0);
+    EXPECT_EQ(plug.GetParam(OscillatorFace::kCoarse)->Value(), -12.0);
     char shown[IParameter::kDisplayBufferLength];
-    plug.GetParam(16 + 4)->ParamDisplayText(plug.GetParam(16 + 4)->Value(), false, shown, true);
+    // Slot 1's records.
+    constexpr int kInput1 = kParamsPerSlot + LadderK35Face::kInput1;
+    constexpr int kCutoffMod1 = kParamsPerSlot + LadderK35Face::kCutoffMod1;
+    plug.GetParam(kInput1)->ParamDisplayText(plug.GetParam(kInput1)->Value(), false, shown, true);
     EXPECT_STREQ(shown, "Osc-1");
-    plug.GetParam(16 + 8)->ParamDisplayText(plug.GetParam(16 + 8)->Value(), false, shown, true);
+    plug.GetParam(kCutoffMod1)->ParamDisplayText(plug.GetParam(kCutoffMod1)->Value(), false, shown, true);
     EXPECT_STREQ(shown, "Env1");
     EXPECT_EQ(plug.GetParam(kParamVoices)->Value(), 3.0);
     EXPECT_EQ(plug.ActiveVoiceCount(), 8);
@@ -177,7 +183,7 @@ Master Out Left = VoiceR
     ASSERT_TRUE(bankbuild::ApplyPatch(other.Plug(), empty, diag));
     EXPECT_EQ(Bytes(tv::test::StateOf(plug)), Bytes(tv::test::StateOf(other.Plug())));
     EXPECT_EQ(plug.PanelOrder(0), 0);
-    EXPECT_EQ(plug.Descriptor(2).type, 0);
+    EXPECT_EQ(plug.Descriptor(2).type, kTypeEmpty);
 }
 
 // Source names as the lists give them: the LFO's bipolar output has no letter,
@@ -192,7 +198,8 @@ TEST(BankBuilder, SourceNamesWithoutALetterOrEndingInAHash)
     Engine e;
     ASSERT_TRUE(bankbuild::ApplyPatch(e.Plug(), patch, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
     char shown[IParameter::kDisplayBufferLength];
-    for (const auto& [index, name] : {std::pair{3, "LFO1#"}, std::pair{7, "LFO2"}}) {
+    for (const auto& [index, name] : {std::pair{static_cast<int>(OscillatorFace::kWidthMod), "LFO1#"},
+                                      std::pair{static_cast<int>(OscillatorFace::kPitchMod1), "LFO2"}}) {
         IParameter* p = e->GetParam(index);
         p->ParamDisplayText(p->Value(), false, shown, true);
         EXPECT_STREQ(shown, name);

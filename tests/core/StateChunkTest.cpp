@@ -13,6 +13,8 @@
 #include "dsp/StoredSpectrum.h"
 #include "host/Analysis.h"
 #include "tests/host/TestHost.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/LadderK35Face.h"
 
 namespace {
 
@@ -22,11 +24,6 @@ using tv::test::HostValues;
 using tv::test::StateFields;
 using tv::test::StateOf;
 using tv::test::WriteState;
-
-constexpr int kOscillator = 1;
-constexpr int kLadder = 3;
-constexpr int kEnvelope = 37;
-constexpr int kSamplePlayer = 52;
 
 std::vector<std::uint8_t> GetChunk(Engine& e, bool program)
 {
@@ -52,15 +49,15 @@ void SetOwn(Tarnvale& plug, int idx, double plain)
 void MakeRichPatch(Tarnvale& plug)
 {
     plug.InitProgram();
-    plug.SetModuleType(0, kOscillator, false, false);
-    plug.SetModuleType(1, kLadder, false, false);
-    plug.SetModuleType(2, kEnvelope, true, false);
-    plug.SetModuleType(5, kSamplePlayer, false, false);
+    plug.SetModuleType(0, kTypeOscillator, false, false);
+    plug.SetModuleType(1, kTypeLadder, false, false);
+    plug.SetModuleType(2, kTypeEnvelope, true, false);
+    plug.SetModuleType(5, kTypeOscROMpler, false, false);
     plug.Descriptor(5).fileData.path = "samples/piano.wav";
     plug.MoveSlot(0, 4);
     SetOwn(plug, kParamVolume, 0.75);
     SetOwn(plug, kParamVoices, 3);
-    SetOwn(plug, 1 * 16 + 1, 0.3); // ladder cutoff
+    SetOwn(plug, kParamsPerSlot + LadderK35Face::kCutoff, 0.3); // slot 1
     SetOwn(plug, kParamPortaLegato, 1);
     SetOwn(plug, kParamMasterOutLeft, 3);
     std::strcpy(plug.GetTuning().name, "Test Scale");
@@ -69,7 +66,7 @@ void MakeRichPatch(Tarnvale& plug)
     plug.SetMidiSourceController(0, 2);
     plug.SetMidiSourceController(15, 119);
     plug.SetMidiLearnEntry(7, kParamVolume);
-    plug.SetMidiLearnEntry(74, 17);
+    plug.SetMidiLearnEntry(74, kParamsPerSlot + LadderK35Face::kCutoff);
 }
 
 bool PanelOrderIsAPermutation(Tarnvale& plug)
@@ -120,10 +117,10 @@ TEST(StateChunk, OlderLayoutsReadWithDefaultsAndWriteBackInTheirOwnLayout)
         Engine e;
         Tarnvale& plug = e.Plug();
         plug.InitProgram();
-        plug.SetModuleType(0, kOscillator, hasMaster, false);
+        plug.SetModuleType(0, kTypeOscillator, hasMaster, false);
         StateFields f;
         f.version = version;
-        f.types[0] = kOscillator;
+        f.types[0] = kTypeOscillator;
         f.masters[0] = hasMaster ? 1 : 0;
         f.host = HostValues(plug);
         f.host[kParamVolume] = 0.25;
@@ -136,7 +133,7 @@ TEST(StateChunk, OlderLayoutsReadWithDefaultsAndWriteBackInTheirOwnLayout)
         Tarnvale& q = fresh.Plug();
         ASSERT_EQ(q.UnserializeState(fixture, 0), fixture.Size());
         EXPECT_EQ(q.StateVersion(), version);
-        EXPECT_EQ(q.Descriptor(0).type, kOscillator);
+        EXPECT_EQ(q.Descriptor(0).type, kTypeOscillator);
         EXPECT_EQ(q.Descriptor(0).master, hasMaster ? 1 : 0);
         EXPECT_EQ(q.GetParam(kParamVolume)->Value(), 0.25);
         EXPECT_EQ(q.GetParamEx(kParamPortaLegato)->Value(), version >= 901 ? 1.0 : 0.0);
@@ -167,10 +164,10 @@ TEST(StateChunk, EditsThatOnlyTheNewLayoutHoldsAreNotLost)
 {
     Engine source;
     source->InitProgram();
-    source->SetModuleType(0, kOscillator, false, false);
+    source->SetModuleType(0, kTypeOscillator, false, false);
     StateFields f;
     f.version = 600;
-    f.types[0] = kOscillator;
+    f.types[0] = kTypeOscillator;
     f.host = HostValues(source.Plug());
     const StateChunk old = WriteState(f);
 
@@ -181,7 +178,7 @@ TEST(StateChunk, EditsThatOnlyTheNewLayoutHoldsAreNotLost)
         bool lifts;
     };
     const Edit edits[] = {
-        {"master flag", [](Tarnvale& p) { p.SetModuleType(0, kOscillator, true, true); },
+        {"master flag", [](Tarnvale& p) { p.SetModuleType(0, kTypeOscillator, true, true); },
          [](Tarnvale& p) { return p.Descriptor(0).master == 1; }, true},
         {"master output", [](Tarnvale& p) { SetOwn(p, kParamMasterOutRight, 4); },
          [](Tarnvale& p) { return p.GetParamEx(kParamMasterOutRight)->Value() == 4.0; }, true},
@@ -264,9 +261,9 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
     Engine e;
     Tarnvale& plug = e.Plug();
     plug.InitProgram();
-    plug.SetModuleType(5, kSamplePlayer, false, false);
+    plug.SetModuleType(5, kTypeOscROMpler, false, false);
     StateFields base;
-    base.types[5] = kSamplePlayer;
+    base.types[5] = kTypeOscROMpler;
     base.filePath = "a.wav";
     base.host = HostValues(plug);
     constexpr int kThrough = 1;
@@ -527,7 +524,7 @@ TEST_F(HostChunks, ProgramChunksThatCannotBeRightChangeNothing)
     // A sound state followed by bytes that are not a name.
     Engine e;
     e->InitProgram();
-    e->SetModuleType(0, kLadder, false, true);
+    e->SetModuleType(0, kTypeLadder, false, true);
     const StateChunk state = StateOf(e.Plug());
     std::vector<std::uint8_t> nameAndMore = NameBytes("Named");
     nameAndMore.push_back(0);

@@ -12,6 +12,7 @@
 #include "core/GuiRequest.h"
 #include "editor/controls/IWMDroneControl.h"
 #include "editor/controls/IWMSwitchMidiLearn.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using tv::test::PluginEditorTest;
 
 TEST_F(PluginEditorTest, AudioThreadAndEditorThreadTogether)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     std::atomic<bool> stop{false};
     vst::Effect* effect = engine->GetEffect();
     std::thread audio([&] {
@@ -37,7 +38,7 @@ TEST_F(PluginEditorTest, AudioThreadAndEditorThreadTogether)
     });
     for (int i = 0; i < 300; ++i) {
         if (i % 20 == 0)
-            editor->Engine().PostRequest(kRequestChangeType, 0, (i / 20) % 2 ? 3 : 1);
+            editor->Engine().PostRequest(kRequestChangeType, 0, (i / 20) % 2 ? kTypeLadder : kTypeOscillator);
         if (i % 45 == 0)
             engine->Reset(); // the drone back to no key, from another thread than the editor's
         Step();

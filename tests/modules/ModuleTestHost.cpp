@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Module.h"
+#include "core/Settings.h"
 #include "modules/ModuleRegistry.h"
 
 namespace tv::test {
@@ -50,10 +51,18 @@ IParameter* ModuleTestHost::Param(int index)
 
 const double* ModuleTestHost::ResolveSource(PolyVoice*, int position, int kind)
 {
+    resolvedKinds.push_back(kind);
     const int k = kind == kSignalAudioOrMod ? kSignalAudio : kind;
     if (k < kSignalAudio || k > kSignalSync || position < 1 || position > kFeedsPerKind)
         return nullptr;
     return &mFeeds[k][position - 1];
+}
+
+void ModuleTestHost::MakeRelativeWavPath(std::string& path) const
+{
+    Settings settings;
+    settings.SetWavFolder(mWavFolder);
+    settings.MakeRelativeWavPath(path);
 }
 
 int ModuleTestHost::ParamIndex(int selector) const

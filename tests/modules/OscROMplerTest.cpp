@@ -30,6 +30,7 @@
 #include "platform/OpenWatch.h"
 #include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ namespace fs = std::filesystem;
 using tv::test::ModuleTestHost;
 using R = OscROMpler;
 
-constexpr int kType = 52;
 constexpr double kRate = 48000.0;
 constexpr int kFrames = 1000; // positions 0..999 (n = 999)
 
@@ -77,7 +77,7 @@ void Choose(ModuleTestHost& m, const std::string& path)
 // A player of the ramp by "Sample Drop", its trigger connected.
 struct RampPlayer {
     tv::test::TempFolder dir;
-    ModuleTestHost m{kType, kRate};
+    ModuleTestHost m{kTypeOscROMpler, kRate};
     double* trigger = nullptr;
 
     RampPlayer()
@@ -128,7 +128,7 @@ std::vector<long> Repeat(const std::vector<long>& part, std::size_t length)
 
 TEST(OscROMpler, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -329,7 +329,7 @@ TEST(OscROMpler, ResampleFiltersWhatWouldFoldOver)
     WriteFile(dir.Path() / "tone.wav", wavtest::SimpleWav(3, 1, 48000, 64, wavtest::DoubleSamples(v)));
     double rms[2] = {};
     for (int playback : {R::kResample, R::kSampleDrop}) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscROMpler, kRate);
         Choose(m, (dir.Path() / "tone.wav").string());
         m.SetExtraParam(R::kPlayback, playback);
         m.SetPitch(72 * 128);
@@ -353,7 +353,7 @@ protected:
 TEST_F(OscROMplerFiles, AFailedLoadKeepsTheOldSample)
 {
     WriteRamp(dir.Path() / "a.wav");
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     Choose(m, (dir.Path() / "a.wav").string());
     const SampleData* a = Player(m).Sample();
     ASSERT_NE(a, nullptr);
@@ -391,7 +391,7 @@ TEST_F(OscROMplerFiles, PathsRelativeToTheWavFolderInEitherSeparator)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscROMpler, kRate);
         m.SetWavFolder(folder);
         m.Descriptor().fileData.path = c.stored;
         m.SetExtraParam(R::kLoadSample, 0.0);
@@ -410,7 +410,7 @@ TEST_F(OscROMplerFiles, PathsRelativeToTheWavFolderInEitherSeparator)
     WriteRamp(deep / "long.wav", 200);
     const std::string relative = fs::relative(deep / "long.wav", dir.Path()).string();
     ASSERT_GT(relative.size(), 1400u);
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     m.SetWavFolder(folder);
     m.Descriptor().fileData.path = relative;
     m.SetExtraParam(R::kLoadSample, 0.0);
@@ -424,7 +424,7 @@ TEST_F(OscROMplerFiles, TheSlotHoldsOnePoolReference)
     const std::string key = (dir.Path() / "shared.wav").string();
     SamplePool& pool = SamplePool::Shared();
     {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscROMpler, kRate);
         Choose(m, key);
         EXPECT_EQ(pool.ReferenceCount(key), 1);
         // More instances of the slot (other voices) share the slot's reference.
@@ -453,7 +453,7 @@ TEST_F(OscROMplerFiles, TheSlotHoldsOnePoolReference)
 TEST_F(OscROMplerFiles, DisplayFollowsModeStateAndChannels)
 {
     WriteRamp(dir.Path() / "st.wav", kFrames, kRate, 2);
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     tv::test::RecordingDisplay& d = m.ShowPanel(R::kDisplayCount);
     Choose(m, (dir.Path() / "st.wav").string());
     EXPECT_GE(d.dirty[R::kLoopEditor], 1); // the loop editor redraws for new points
@@ -498,7 +498,7 @@ TEST_F(OscROMplerFiles, HostileInputsWhilePlaying)
                              1.0};
     for (double rate : {32000.0, 192000.0}) {
         for (int playback : {R::kResample, R::kSampleDrop}) {
-            ModuleTestHost m(kType, rate);
+            ModuleTestHost m(kTypeOscROMpler, rate);
             Choose(m, (dir.Path() / "h.wav").string());
             m.SetExtraParam(R::kPlayback, playback);
             m.SetParam(R::kLoop, R::kLoopAlt);
@@ -531,7 +531,7 @@ TEST_F(OscROMplerFiles, TheAudioThreadOpensNoFile)
 {
     const fs::path ramp = dir.Path() / "ramp.wav";
     WriteRamp(ramp);
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     testutil::OpenWatch watch(ramp.string());
     {
         const platform::RealTimeScope audio;
@@ -557,7 +557,7 @@ TEST_F(OscROMplerFiles, AFileChosenInTheEditorIsReadOnceAndRetriedWhenChosenAgai
 
     tv::test::Engine e(kRate);
     tv::test::PrepareVoicePatch(e, 3); // 8 voices
-    e->SetModuleType(1, kType, false, true);
+    e->SetModuleType(1, kTypeOscROMpler, false, true);
     EngineView view(e.Plug());
     const int load = ExtraParamIndex(1, R::kLoadSample);
     testutil::OpenWatch watch(bad.string());
@@ -586,7 +586,7 @@ TEST_F(OscROMplerFiles, AStateFindsItsSampleUnderTheWavFolder)
 
     tv::test::Engine a;
     a->GetSettings().SetWavFolder(first.string());
-    a->SetModuleType(0, kType, false, true);
+    a->SetModuleType(0, kTypeOscROMpler, false, true);
     SlotFileData& f = a->Descriptor(0).fileData;
     f.path = (first / "Loops" / "ramp.wav").string();
     f.loadPending = true;
@@ -609,7 +609,7 @@ TEST_F(OscROMplerFiles, AStateFindsItsSampleUnderTheWavFolder)
 
     // A state made on a system that separates folders with "\".
     tv::test::StateFields fields;
-    fields.types[0] = kType;
+    fields.types[0] = kTypeOscROMpler;
     fields.filePath = "Loops\\ramp.wav";
     tv::test::Engine c;
     c->GetSettings().SetWavFolder(second.string());

@@ -23,13 +23,13 @@
 #include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
 using tv::test::ModuleTestHost;
 using W = OscWavetable;
 
-constexpr int kType = 26;
 constexpr int kN = 2048;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
@@ -126,7 +126,7 @@ void Tick(ModuleTestHost& m)
 
 TEST(OscWavetable, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -165,7 +165,7 @@ TEST(OscWavetable, DescriptionAndParameterBlock)
 
 TEST(OscWavetable, SilentWithoutTablesAndZeroedAtConstruction)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     for (int i = 0; i < kN; ++i)
         ASSERT_EQ(Osc(m).Waveform()[i], 0.0) << i;
     const std::vector<double> audio = m.Run(500);
@@ -193,7 +193,7 @@ TEST(OscWavetable, MixWeightsOfNeighbouringTables)
         {1.6 / 3.0, W::kRaw, {0, 0, 1, 0}},   {0.9, W::kInterpolate, {0, 0, 0.3, 0.7}},
         {1.0, W::kInterpolate, {0, 0, 0, 1}}, {1.0, W::kRaw, {0, 0, 0, 1}},
     };
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 1.0}, {2, 1.0}, {3, 1.0}, {4, 1.0}}));
     ASSERT_EQ(Osc(m).TableCount(), 4);
     m.SetPitch(0); // 8.2 Hz: every harmonic allowed
@@ -215,7 +215,7 @@ TEST(OscWavetable, MixWeightsOfNeighbouringTables)
 
 TEST(OscWavetable, PositionModulationClampsAndNaNCountsAsZero)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 1.0}, {2, 1.0}, {3, 1.0}}));
     m.SetPitch(0);
     double& mod = m.Connect(W::kPositionMod);
@@ -259,7 +259,7 @@ TEST(OscWavetable, AMovingPositionPlaysWhatAFreshRebuildWould)
                           {0.32, 4000}, {0.32, 9000}, {0.33, 9000}, {0.34, 9000}, {0.90, 9000}, {1.00, 9000},
                           {1.00, 9000}, {0.95, 9000}, {0.96, 9000}, {0.97, 2000}, {0.05, 2000}, {0.06, 2000}};
     for (W::Mode mode : {W::kInterpolate, W::kRaw}) {
-        ModuleTestHost moving(kType, 48000.0);
+        ModuleTestHost moving(kTypeOscWavetable, 48000.0);
         SetTables(moving, words);
         moving.SetParam(W::kMode, mode);
         moving.SetParam(W::kPositionModDepth, 1.0);
@@ -269,7 +269,7 @@ TEST(OscWavetable, AMovingPositionPlaysWhatAFreshRebuildWould)
             mod = s.position;
             moving.SetPitch(s.pitch);
             Tick(moving);
-            ModuleTestHost fresh(kType, 48000.0);
+            ModuleTestHost fresh(kTypeOscWavetable, 48000.0);
             SetTables(fresh, words);
             fresh.SetParam(W::kMode, mode);
             fresh.SetParam(W::kPosition, s.position);
@@ -284,7 +284,7 @@ TEST(OscWavetable, AMovingPositionPlaysWhatAFreshRebuildWould)
         std::vector<double> other(words.rbegin(), words.rend());
         SetTables(moving, other);
         Tick(moving);
-        ModuleTestHost fresh(kType, 48000.0);
+        ModuleTestHost fresh(kTypeOscWavetable, 48000.0);
         SetTables(fresh, other);
         fresh.SetParam(W::kMode, mode);
         fresh.SetParam(W::kPosition, steps[std::size(steps) - 1].position);
@@ -310,7 +310,7 @@ TEST(OscWavetable, HarmonicLimitsAt20And50And1000Hz)
     std::vector<double> words(kN);
     for (int i = 0; i < kN; ++i)
         words[i] = 0.01 * (1 + i % 5);
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, words);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hz);
@@ -338,7 +338,7 @@ TEST(OscWavetable, NoHarmonicAboveNyquistAtAnyPitch)
     for (int i = 0; i < kN; ++i)
         words[i] = 0.05 * std::cos(0.7 * i) / (1.0 + i / 64.0);
     for (double rate : {44100.0, 48000.0, 96000.0}) {
-        ModuleTestHost m(kType, rate);
+        ModuleTestHost m(kTypeOscWavetable, rate);
         SetTables(m, words);
         std::vector<int> pitches;
         for (int p = 0; p <= kPitchMax; p += 577)
@@ -374,7 +374,7 @@ TEST(OscWavetable, NoHarmonicAboveNyquistAtAnyPitch)
 
 TEST(OscWavetable, ReadsTheWaveformAtTheTwentySevenBitPhase)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 0.8}}));
     const int pitch = 69 * 128;
     m.SetPitch(pitch);
@@ -408,7 +408,7 @@ TEST(OscWavetable, SyncHoldsThePhaseAndAGateRiseResetsIt)
         {0.25, false, 0.0, 1u << 25}, {1.0, false, 0.0, 0u}, {0.75, true, -1.0, 3u << 25}, {0.5, true, 0.75, 1u << 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phase);
-        ModuleTestHost m(kType, 48000.0);
+        ModuleTestHost m(kTypeOscWavetable, 48000.0);
         SetTables(m, OneHarmonicTables({{1, 1.0}}));
         double& gate = m.Connect(W::kGate);
         if (c.modulated)
@@ -428,7 +428,7 @@ TEST(OscWavetable, SyncHoldsThePhaseAndAGateRiseResetsIt)
         EXPECT_NE(Osc(m).PhaseCounter(), (c.counter + static_cast<std::uint32_t>(increment)) & 0x7FFFFFFu);
     }
 
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 1.0}}));
     double& sync = m.Connect(W::kSyncIn);
     m.Run(300);
@@ -469,7 +469,7 @@ protected:
 
 TEST_F(OscWavetableFiles, ImportThroughTheLoadParameter)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SlotFileData& f = m.Descriptor().fileData;
     const std::string two = WriteTables("Two.wav", 2);
     Choose(m, two);
@@ -511,7 +511,7 @@ TEST_F(OscWavetableFiles, ImportThroughTheLoadParameter)
     EXPECT_GT(Harmonic(Osc(m).Waveform(), 1), 0.5);
 
     // Other instances of the slot only recount the shared words.
-    ModuleTestHost other(kType, 48000.0);
+    ModuleTestHost other(kTypeOscWavetable, 48000.0);
     other.Descriptor().fileData = f;
     other.SetParam(W::kLoad, 0.0);
     EXPECT_EQ(static_cast<OscWavetable&>(other.Get()).TableCount(), 2);
@@ -526,7 +526,7 @@ TEST_F(OscWavetableFiles, HostileInputsWithTablesLoaded)
                              -1e6,
                              0.3};
     for (double rate : {32000.0, 192000.0}) {
-        ModuleTestHost m(kType, rate);
+        ModuleTestHost m(kTypeOscWavetable, rate);
         Choose(m, WriteTables("t.wav", 5));
         m.SetParam(W::kPositionModDepth, 1.0);
         m.SetParam(W::kPitchMod1Depth, 6145.0);
@@ -558,7 +558,7 @@ TEST_F(OscWavetableFiles, TablesChosenInTheEditorReachEveryVoice)
 {
     tv::test::Engine e;
     tv::test::PrepareVoicePatch(e, 2); // 4 voices
-    e->SetModuleType(1, kType, false, true);
+    e->SetModuleType(1, kTypeOscWavetable, false, true);
     EngineView view(e.Plug());
     const SlotFileData& f = e->Descriptor(1).fileData;
     const auto tablesOfVoices = [&e] {
@@ -595,7 +595,7 @@ TEST_F(OscWavetableFiles, TablesTravelInTheProgramState)
 
     tv::test::Engine a;
     tv::test::PrepareVoicePatch(a);
-    a->SetModuleType(0, kType, false, true);
+    a->SetModuleType(0, kTypeOscWavetable, false, true);
     a->RouteSlotToOutputs(0);
     a->Descriptor(0).fileData.path = file;
     a->Descriptor(0).fileData.loadPending = true;
