@@ -16,6 +16,18 @@ build() {  # build <dir> <cmake args...>
   configure "$@"
   cmake --build "build/$1" -j "$JOBS"
 }
+first_two_cpus() {  # the first two CPUs this process may run on, as "a,b"
+  local list part c cpus=()
+  list="$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+  IFS=, read -ra parts <<<"$list"
+  for part in "${parts[@]}"; do
+    for c in $(seq "${part%-*}" "${part#*-}"); do
+      cpus+=("$c")
+      [ "${#cpus[@]}" = 2 ] && break 2
+    done
+  done
+  (IFS=,; echo "${cpus[*]}")
+}
 with_display() {  # runs a command under a private Xvfb server (tests labelled x11)
   if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
@@ -54,7 +66,9 @@ echo "== TSan (concurrency tests)"
 configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread
 TSAN_TARGETS=$(ctest --test-dir build/tsan -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build/tsan -j "$JOBS" --target tarnvale_plugin $TSAN_TARGETS
-ctest --test-dir build/tsan -j "$JOBS" --output-on-failure -L concurrency
+# On two cores, as on the smallest CI machine: races between threads starting
+# at once (a library still loading on one) show there.
+taskset -c "$(first_two_cpus)" ctest --test-dir build/tsan -j 2 --output-on-failure -L concurrency
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
