@@ -41,7 +41,8 @@ echo "== format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== x86-64"
-build x64
+# Release (-O3): the optimiser's warnings are errors too.
+build x64 -DCMAKE_BUILD_TYPE=Release
 with_display ctest --test-dir build/x64 -j "$JOBS" --output-on-failure
 
 echo "== x86 (32-bit)"
