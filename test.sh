@@ -38,6 +38,13 @@ with_display() {  # runs a command under a private Xvfb server (tests labelled x
 }
 
 echo "== format"
+# The style file is written for Debian 12's clang-format; other versions
+# format some constructs differently.
+format_major="$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\).*/\1/p')"
+if [ "$format_major" != 14 ]; then
+  echo "clang-format 14 is needed (found: $(clang-format --version))" >&2
+  exit 1
+fi
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== x86-64"
