@@ -11,8 +11,8 @@
 set(rules
   "framework|framework platform"
   "framework/graphics|framework platform resources"
-  "platform|platform framework"
-  "tuning|tuning framework platform"
+  "platform|platform"
+  "tuning|tuning platform"
   "core|core framework platform tuning dsp"
   "modules|modules core dsp framework platform tuning"
   "dsp|dsp tuning platform"

@@ -5,7 +5,7 @@
 #include "core/EditorLink.h"
 #include "core/Module.h"
 #include "dsp/SharedRateTables.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile,
                    const EditorFactory& makeEditor)

@@ -6,7 +6,7 @@
 
 #include <xmmintrin.h>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 namespace {
 
