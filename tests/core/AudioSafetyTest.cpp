@@ -10,7 +10,7 @@
 
 #include <xmmintrin.h>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/ProgramFiles.h"
-#include "core/StateTestUtil.h"
+#include "tests/core/StateTestUtil.h"
 #include "platform/Resources.h"
 #include "tools/bankbuild/BankBuilder.h"
 #include "tools/bankbuild/PatchFile.h"

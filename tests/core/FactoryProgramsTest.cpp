@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/EngineFixture.h"
-#include "host/Analysis.h"
-#include "host/TestHost.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/host/Analysis.h"
+#include "tests/host/TestHost.h"
 #include "tools/bankbuild/PatchFile.h"
 
 namespace bankbuild {

@@ -12,8 +12,8 @@
 #include <future>
 #include <string>
 
-#include "core/EngineFixture.h"
-#include "host/TestHost.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/host/TestHost.h"
 
 namespace {
 

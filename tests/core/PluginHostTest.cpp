@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/Resources.h"
-#include "host/Analysis.h"
+#include "tests/host/Analysis.h"
 #include "tests/host/TestHost.h"
 
 namespace {

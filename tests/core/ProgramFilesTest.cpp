@@ -14,10 +14,10 @@
 #include <limits>
 #include <memory>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/ProgramFiles.h"
 #include "core/Settings.h"
-#include "core/StateTestUtil.h"
+#include "tests/core/StateTestUtil.h"
 #include "tests/host/TestHost.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 
-#include "core/EngineFixture.h"
-#include "core/StateTestUtil.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/core/StateTestUtil.h"
 #include "tests/host/TestHost.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dsp/SamplePool.h"
-#include "dsp/WavBuilder.h"
-#include "platform/TestUtil.h"
+#include "tests/dsp/WavBuilder.h"
+#include "tests/platform/TestUtil.h"
 
 using namespace wavtest;
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dsp/RealFft.h"
-#include "dsp/WavBuilder.h"
+#include "tests/dsp/WavBuilder.h"
 #include "dsp/WavetableImport.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 using namespace wavtest;
 using wavetable::FileKind;

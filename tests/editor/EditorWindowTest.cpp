@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/EditorFactory.h"
@@ -23,7 +23,7 @@
 #include "tests/host/TestHost.h"
 
 // Xlib after the editor's headers (its macros clash with them).
-#include "framework/graphics/XTestHost.h"
+#include "tests/framework/graphics/XTestHost.h"
 #include "framework/graphics/x11/X11PopupMenu.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // modes and channel separation.
 #include <gtest/gtest.h>
 
-#include "modules/ModuleRig.h"
+#include "tests/modules/ModuleRig.h"
 
 using tv::test::ModuleRig;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tuning/Pitch.h"
-#include "modules/FilterTestTools.h"
-#include "modules/ModuleRig.h"
+#include "tests/modules/FilterTestTools.h"
+#include "tests/modules/ModuleRig.h"
 
 using tv::test::ModuleRig;
 

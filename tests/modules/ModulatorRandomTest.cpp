@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "modules/ModuleTestHost.h"
-#include "modules/ModulatorTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/ModulatorTestTools.h"
 #include "dsp/RandomSequence.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"

@@ -50,7 +50,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 
 class Module;
 class PolyVoice;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/ModuleDescriptor.h"
-#include "core/StateTestUtil.h"
-#include "host/AllocationCounter.h"
-#include "modules/ModuleTestHost.h"
-#include "dsp/WavBuilder.h"
+#include "tests/core/StateTestUtil.h"
+#include "tests/host/AllocationCounter.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/dsp/WavBuilder.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "tuning/Pitch.h"
 

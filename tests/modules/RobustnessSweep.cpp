@@ -1,4 +1,4 @@
-#include "modules/RobustnessSweep.h"
+#include "tests/modules/RobustnessSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/Module.h"
-#include "host/AllocationCounter.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/host/AllocationCounter.h"
+#include "tests/modules/ModuleTestHost.h"
 
 namespace tv::test {
 

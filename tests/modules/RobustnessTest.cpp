@@ -5,7 +5,7 @@
 #include <string>
 
 #include "modules/ModuleRegistry.h"
-#include "modules/RobustnessSweep.h"
+#include "tests/modules/RobustnessSweep.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "editor/menus/IWMCustomTuningControl.h"
 #include "editor/menus/IWMOptionMenu.h"
 #include "editor/menus/MenuControls.h"
-#include "editor/menus/MenuFixture.h"
+#include "tests/editor/menus/MenuFixture.h"
 
 namespace {
 

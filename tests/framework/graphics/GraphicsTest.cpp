@@ -4,7 +4,7 @@
 
 #include "framework/graphics/BlockingMessageUi.h"
 #include "framework/graphics/Fonts.h"
-#include "framework/graphics/GraphicsTestPlug.h"
+#include "tests/framework/graphics/GraphicsTestPlug.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ScriptedUserDialogs.h"
