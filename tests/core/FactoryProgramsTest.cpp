@@ -14,7 +14,7 @@
 
 #include "tests/core/EngineFixture.h"
 #include "tests/host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 #include "tools/bankbuild/PatchFile.h"
 
 namespace bankbuild {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "tests/core/EngineFixture.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

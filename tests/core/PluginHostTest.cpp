@@ -14,7 +14,7 @@
 
 #include "platform/Resources.h"
 #include "tests/host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

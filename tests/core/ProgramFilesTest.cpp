@@ -18,7 +18,7 @@
 #include "core/ProgramFiles.h"
 #include "core/Settings.h"
 #include "tests/core/StateTestUtil.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "tests/core/EngineFixture.h"
 #include "tests/core/StateTestUtil.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "plugin/EditorFactory.h"
 #include "tests/host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 // Xlib after the editor's headers (its macros clash with them).
 #include "tests/framework/graphics/XTestHost.h"

@@ -2,7 +2,7 @@
 // (amsynth's VST build, from its Debian package), driven through the test host.
 #include "framework/vst/VstAbi.h"
 #include "tests/host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

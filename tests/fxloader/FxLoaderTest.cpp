@@ -18,7 +18,7 @@
 #include "core/Constants.h"
 #include "core/Tarnvale.h"
 #include "tests/core/EngineFixture.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 #include "modules/ModuleRegistry.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/ModuleDescriptor.h"
 #include "core/Tarnvale.h"
 #include "tests/host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 #include "tests/modules/ModuleRig.h"
 #include "tests/modules/OscTestTools.h"
 #include "modules/oscillators/OscBase.h"

@@ -15,7 +15,7 @@
 
 #include "tests/core/EngineFixture.h"
 #include "tests/host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 // Xlib last (its macros clash with the other headers).
 #include "tests/framework/graphics/XTestHost.h"
