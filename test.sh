@@ -72,8 +72,7 @@ ASAN_OPTIONS=detect_leaks=1 with_display ctest --test-dir build/asan -j "$JOBS" 
 
 echo "== TSan (concurrency tests)"
 configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread
-TSAN_TARGETS=$(ctest --test-dir build/tsan -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
-cmake --build build/tsan -j "$JOBS" --target tarnvale_plugin $TSAN_TARGETS
+cmake --build build/tsan -j "$JOBS" --target tests_concurrency
 # On two cores, as on the smallest CI machine: races between threads starting
 # at once (a library still loading on one) show there.
 taskset -c "$(first_two_cpus)" ctest --test-dir build/tsan -j 2 --output-on-failure -L concurrency

@@ -32,6 +32,7 @@ set(TV_LAYER_RULES
   "bench|bench plugin editor modules core dsp tuning framework platform"
   # Tests include what they test (and what that may include), the test
   # helpers under tests/ and the host. Nothing but a test includes tests/.
+  "tests|tests"
   "tests/host|tests/host framework/vst"
   "tests/platform|tests platform"
   "tests/framework|tests framework platform tools/host"
