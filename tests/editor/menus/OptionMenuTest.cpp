@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <thread>
 
 #include "editor/menus/FileNames.h"
@@ -480,10 +481,14 @@ TEST_F(OptionMenuTest, ClosingWhileTheCheckRunsWaitsForIt)
     IWMOptionMenu* menu = Options(slow.Check("current"));
     Option({17, 0});
     ASSERT_TRUE(WaitFor([&] { return slow.started.load(); }));
+    // The check is let go only once the menu is closing: closing returns
+    // after the check has ended.
+    std::latch closing(1);
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        closing.wait();
         slow.Release();
     });
+    closing.count_down();
     delete gui.ReleaseControl(gui.IndexOf(menu));
     EXPECT_TRUE(slow.finished);
     releaser.join();
