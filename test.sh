@@ -1,20 +1,54 @@
 #!/bin/bash
-# Builds every configuration and runs the tests:
-#   x64 and x86 (32-bit) builds, an ASan+UBSan build, a TSan run of the
-#   concurrency tests and the fuzz targets (clang, libFuzzer). Any compiler
-#   warning or clang-format difference fails the run.
+# Builds the configurations and runs the tests.
+#   ./test.sh                  every configuration: x86-64 (Release, with the
+#                              benchmarks), x86 (32-bit), ASan+UBSan, TSan (the
+#                              concurrency tests, on two cores) and the fuzz
+#                              targets (clang, libFuzzer)
+#   ./test.sh quick [FILTER]   the format check and x86-64 only, without the
+#                              package step; FILTER is a ctest label (x11,
+#                              tools, golden, ...) or a test-name regex
+# Any compiler warning or clang-format difference fails the run. ccache is
+# used where it is installed.
 set -euo pipefail
 cd "$(dirname "$0")"
-if [ "${SKIP_DEPS:-0}" != "1" ]; then ./scripts/install-deps.sh; fi
+mode=full
+filter=""
+if [ "${1:-}" = quick ]; then
+  mode=quick
+  filter="${2:-}"
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [quick [FILTER]]" >&2
+  exit 2
+fi
+if [ "$mode" = full ] && [ "${SKIP_DEPS:-0}" != "1" ]; then ./scripts/install-deps.sh; fi
 JOBS="$(nproc)"
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
+stage() {  # a heading with the time since the start
+  printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+}
 configure() {  # configure <dir> <cmake args...>
   local dir="$1"; shift
-  cmake -S . -B "build/$dir" -G Ninja -DTARNVALE_BENCH=OFF -DTARNVALE_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "build/$dir" -G Ninja -DTARNVALE_WERROR=ON "${LAUNCHER[@]}" "$@" >/dev/null
 }
 build() {  # build <dir> <cmake args...>
   configure "$@"
   cmake --build "build/$1" -j "$JOBS"
+}
+first_two_cpus() {  # the first two CPUs this process may run on, as "a,b"
+  local list part c cpus=()
+  list="$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)"
+  IFS=, read -ra parts <<<"$list"
+  for part in "${parts[@]}"; do
+    for c in $(seq "${part%-*}" "${part#*-}"); do
+      cpus+=("$c")
+      [ "${#cpus[@]}" = 2 ] && break 2
+    done
+  done
+  (IFS=,; echo "${cpus[*]}")
 }
 with_display() {  # runs a command under a private Xvfb server (tests labelled x11)
   if command -v xvfb-run >/dev/null; then
@@ -25,40 +59,63 @@ with_display() {  # runs a command under a private Xvfb server (tests labelled x
   fi
 }
 
-echo "== format"
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+stage "format"
+# The style file is written for Debian 12's clang-format; other versions
+# format some constructs differently.
+format_major="$(clang-format --version | sed -n 's/.*clang-format version \([0-9]*\).*/\1/p')"
+if [ "$format_major" != 14 ]; then
+  echo "clang-format 14 is needed (found: $(clang-format --version))" >&2
+  exit 1
+fi
+git ls-files -z '*.cpp' '*.h' | xargs -0 -n 50 -P "$JOBS" clang-format --dry-run --Werror
 
-echo "== x86-64"
-build x64
-with_display ctest --test-dir build/x64 -j "$JOBS" --output-on-failure
+stage "x86-64"
+# Release (-O3): the optimiser's warnings are errors too.
+build x64 -DCMAKE_BUILD_TYPE=Release
+selection=()
+if [ -n "$filter" ]; then
+  if ctest --test-dir build/x64 --print-labels | sed 's/^ *//' | grep -qx -- "$filter"; then
+    selection=(-L "^$filter\$")
+  else
+    selection=(-R "$filter")
+  fi
+fi
+with_display ctest --test-dir build/x64 -j "$JOBS" --output-on-failure "${selection[@]}"
+if [ "$mode" = quick ]; then
+  stage "quick run passed"
+  exit 0
+fi
 
-echo "== x86 (32-bit)"
+stage "x86 (32-bit)"
 # The factory bank is made by the native builder: the 32-bit libraries build
-# on machines that cannot run 32-bit programs.
-build x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake" \
-  -DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
+# on machines that cannot run 32-bit programs. The tests are built only where
+# they can run.
 probe="$(mktemp -d)"
 printf 'int main(void){return 0;}' | gcc -m32 -x c -o "$probe/t" - && runs32=1 && "$probe/t" 2>/dev/null || runs32=0
 rm -rf "$probe"
+build x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake" -DTARNVALE_BENCH=OFF \
+  -DTARNVALE_TESTS=$([ "$runs32" = 1 ] && echo ON || echo OFF) \
+  -DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
 if [ "$runs32" = 1 ]; then
   ctest --test-dir build/x86 -j "$JOBS" --output-on-failure
 else
-  echo "32-bit tests SKIPPED: this machine cannot run 32-bit programs (the 32-bit libraries were built)"
+  echo "32-bit tests SKIPPED: this machine cannot run 32-bit programs (the 32-bit libraries and tools were built, the tests were not)"
 fi
 
-echo "== ASan + UBSan"
-build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined
+stage "ASan + UBSan"
+build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined -DTARNVALE_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 with_display ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
 
-echo "== TSan (concurrency tests)"
-configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread
-TSAN_TARGETS=$(ctest --test-dir build/tsan -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
-cmake --build build/tsan -j "$JOBS" --target tarnvale_plugin $TSAN_TARGETS
-ctest --test-dir build/tsan -j "$JOBS" --output-on-failure -L concurrency
+stage "TSan (concurrency tests)"
+configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread -DTARNVALE_BENCH=OFF
+cmake --build build/tsan -j "$JOBS" --target tests_concurrency
+# On two cores, as on the smallest CI machine: races between threads starting
+# at once (a library still loading on one) show there.
+taskset -c "$(first_two_cpus)" ctest --test-dir build/tsan -j 2 --output-on-failure -L concurrency
 
-echo "== fuzz targets"
-CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+stage "fuzz targets"
+CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_BENCH=OFF
 FUZZ_TARGETS=$(ctest --test-dir build/fuzz -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build/fuzz -j "$JOBS" --target $FUZZ_TARGETS
 ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure -L fuzz
-echo "all tests passed"
+stage "all tests passed"

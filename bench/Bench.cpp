@@ -18,7 +18,7 @@
 #include "core/Module.h"
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/faces/AmplifierFace.h"
 #include "modules/faces/EnvelopeFace.h"

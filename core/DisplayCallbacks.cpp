@@ -5,7 +5,7 @@
 
 #include "tuning/Pitch.h"
 #include "framework/IParameter.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/DisplayCallbacks.h"
 #include "core/Module.h"
 #include "core/Tarnvale.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/EditorLink.h"
 #include "core/Module.h"
 #include "core/Tarnvale.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/Module.h"
 #include "core/ProgramState.h"
 #include "core/Tarnvale.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 void Tarnvale::CaptureState(ProgramState& s)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/EditorLink.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 namespace {
 

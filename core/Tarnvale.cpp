@@ -6,7 +6,7 @@
 #include "core/SlotDisplay.h"
 #include "core/Module.h"
 #include "dsp/SharedRateTables.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const std::string& settingsFile,
                    const EditorFactory& makeEditor)

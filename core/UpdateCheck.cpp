@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "platform/HttpGet.h"
 
 namespace {

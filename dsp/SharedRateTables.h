@@ -6,14 +6,15 @@
 // running at different rates on different threads never see a table being
 // rewritten: a table for a new rate is built aside and added to the cache.
 //
-// Each table type registers itself (TV_RATE_TABLE); the engine builds every
-// registered table for its rate when it is reset, so a module made later on
-// the audio thread (a slot change) finds its table built.
+// Each table type is listed where it is defined (TV_RATE_TABLE); the engine
+// builds every listed table for its rate when it is reset, so a module made
+// later on the audio thread (a slot change) finds its table built.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // Table must have a constructor taking the sample rate and a public member
@@ -50,16 +51,19 @@ std::shared_ptr<const Table> SharedTableForRate(double sampleRate)
 
 using BuildRateTableFn = void (*)(double sampleRate);
 
-// Adds a table type to those PrepareRateTables builds; returns true.
-bool RegisterRateTable(BuildRateTableFn build);
+// Every table type's builder (TV_RATE_TABLE). The list is fixed when the
+// library is linked: nothing is added at run time, so a plug-in object reset
+// while another thread is still loading the library reads a complete list.
+std::span<const BuildRateTableFn> RateTableBuilders();
 
-// Builds every registered table for the rate (those already built are found
-// in the cache). Not for the audio thread.
+// Builds every table type for the rate (those already built are found in the
+// cache). Not for the audio thread.
 void PrepareRateTables(double sampleRate);
 
 #define TV_RATE_TABLE_CONCAT2(a, b) a##b
 #define TV_RATE_TABLE_CONCAT(a, b) TV_RATE_TABLE_CONCAT2(a, b)
-// Registers Table with PrepareRateTables; use once per table type, in its .cpp.
+// Adds Table to those PrepareRateTables builds; use once per table type, in
+// its .cpp. The entry is a constant placed in the section the linker gathers.
 #define TV_RATE_TABLE(Table)                                                                                           \
-    [[maybe_unused]] static const bool TV_RATE_TABLE_CONCAT(tvRateTable, __LINE__) =                                   \
-        RegisterRateTable([](double rate) { SharedTableForRate<Table>(rate); })
+    [[gnu::used, gnu::section("tv_rate_tables")]] static constexpr BuildRateTableFn TV_RATE_TABLE_CONCAT(              \
+        tvRateTable, __LINE__) = [](double rate) { SharedTableForRate<Table>(rate); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 IParameter::IParameter()
 {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 void PresetSlot::SetName(const char* n)
 {

@@ -6,8 +6,8 @@
 
 #include <xmmintrin.h>
 
-#include "framework/Text.h"
 #include "platform/RealTimeThread.h"
+#include "platform/Text.h"
 
 namespace {
 

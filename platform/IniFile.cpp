@@ -3,7 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 #include <cerrno>
 #include <fcntl.h>

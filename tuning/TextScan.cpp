@@ -1,6 +1,6 @@
 #include "tuning/TextScan.h"
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "platform/RegularFile.h"
 
 #include <charconv>

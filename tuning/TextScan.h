@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 namespace TUN::text {
 

@@ -1,6 +1,6 @@
 #include "editor/controls/IWMKnobMultiControlText.h"
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "framework/graphics/IBitmapControl.h"
 
 IWMKnobMultiControlText::IWMKnobMultiControlText(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap& bitmap,

@@ -1,7 +1,7 @@
 #include "editor/menus/IWMCustomTuningControl.h"
 
 #include "core/EngineView.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "framework/graphics/IDrawContext.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/EngineView.h"
 #include "editor/menus/FileNames.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "framework/graphics/PngDecoder.h"
 #include "platform/Resources.h"
 

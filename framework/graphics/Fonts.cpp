@@ -11,7 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "framework/graphics/DrawingLock.h"
 #include "platform/Resources.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "framework/graphics/IGraphics.h"
 
 IControl::IControl(IPlugBase* plug, const IRECT& rect, int paramIdx)

@@ -8,7 +8,7 @@
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "framework/IParameter.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "modules/ParamBlock.h"
 #include "dsp/FilterControl.h"
 #include "dsp/GateRise.h"

@@ -8,7 +8,7 @@
 #include "core/ModuleHost.h"
 #include "core/SlotDisplay.h"
 #include "framework/IParameter.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "modules/ParamBlock.h"
 #include "dsp/SaturatingCast.h"
 #include "dsp/SineTable.h"

@@ -6,7 +6,7 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "framework/IParameter.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "modules/ParamBlock.h"
 
 void DisplayBits(double x, char* text)

@@ -5,7 +5,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "framework/IParameter.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "modules/ParamBlock.h"
 #include "dsp/SaturatingCast.h"
 #include "dsp/SineTable.h"

@@ -12,9 +12,9 @@
 
 #include <xmmintrin.h>
 
-#include "core/EngineFixture.h"
-#include "core/StateTestUtil.h"
-#include "host/TestHost.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/core/StateTestUtil.h"
+#include "tools/host/TestHost.h"
 #include "core/Module.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/LadderK35Face.h"

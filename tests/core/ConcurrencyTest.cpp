@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 
 #include <unistd.h>
 

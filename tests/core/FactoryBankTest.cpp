@@ -12,9 +12,9 @@
 #include <string>
 #include <sstream>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/ProgramFiles.h"
-#include "core/StateTestUtil.h"
+#include "tests/core/StateTestUtil.h"
 #include "modules/ModuleRegistry.h"
 #include "platform/Resources.h"
 #include "tools/bankbuild/BankBuilder.h"

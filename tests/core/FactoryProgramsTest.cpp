@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/EngineFixture.h"
-#include "host/Analysis.h"
-#include "host/TestHost.h"
-#include "host/TestTrack.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/host/Analysis.h"
+#include "tools/host/TestHost.h"
+#include "tools/host/TestTrack.h"
 #include "tools/bankbuild/PatchFile.h"
 
 namespace bankbuild {

@@ -13,11 +13,11 @@
 #include <iterator>
 #include <string>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/Settings.h"
-#include "dsp/WavBuilder.h"
-#include "platform/OpenWatch.h"
-#include "host/TestHost.h"
+#include "tests/dsp/WavBuilder.h"
+#include "tests/platform/OpenWatch.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

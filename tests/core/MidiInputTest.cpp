@@ -15,7 +15,7 @@
 #include "core/EditorLink.h"
 #include "tests/core/EngineFixture.h"
 #include "tests/host/AllocationCounter.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 #include "modules/ModuleRegistry.h"
 
 namespace {

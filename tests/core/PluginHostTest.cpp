@@ -12,10 +12,10 @@
 #include <span>
 #include <string>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "platform/Resources.h"
-#include "host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tests/host/Analysis.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 

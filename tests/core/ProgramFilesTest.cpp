@@ -14,11 +14,11 @@
 #include <limits>
 #include <memory>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/ProgramFiles.h"
 #include "core/Settings.h"
-#include "core/StateTestUtil.h"
-#include "tests/host/TestHost.h"
+#include "tests/core/StateTestUtil.h"
+#include "tools/host/TestHost.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {

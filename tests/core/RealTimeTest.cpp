@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/Module.h"
-#include "host/AllocationCounter.h"
+#include "tests/host/AllocationCounter.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/ParamBlock.h"
 #include "platform/Resources.h"

@@ -4,7 +4,7 @@
 #include "core/Settings.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <limits>
 #include <span>
 
-#include "core/EngineFixture.h"
-#include "core/StateTestUtil.h"
-#include "dsp/StoredSpectrum.h"
-#include "host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/core/StateTestUtil.h"
+#include "tests/dsp/StoredSpectrum.h"
+#include "tests/host/Analysis.h"
+#include "tools/host/TestHost.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/LadderK35Face.h"
 

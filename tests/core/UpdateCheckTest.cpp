@@ -12,7 +12,7 @@
 
 #include "core/UpdateCheck.h"
 #include "platform/HttpGet.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 namespace {
 

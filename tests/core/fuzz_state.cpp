@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/ProgramFiles.h"
-#include "core/StateTestUtil.h"
+#include "tests/core/StateTestUtil.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRegistry.h"
 #include "platform/Resources.h"

@@ -9,9 +9,9 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/NonFiniteRecovery.h"
+#include "tests/dsp/NonFiniteRecovery.h"
 #include "dsp/PeakingBand.h"
-#include "dsp/SignalTools.h"
+#include "tests/dsp/SignalTools.h"
 
 namespace {
 

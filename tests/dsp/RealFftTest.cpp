@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dsp/RealFft.h"
-#include "dsp/SignalTools.h"
+#include "tests/dsp/SignalTools.h"
 
 namespace {
 

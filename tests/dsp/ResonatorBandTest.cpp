@@ -9,9 +9,9 @@
 #include <numbers>
 #include <utility>
 
-#include "dsp/NonFiniteRecovery.h"
+#include "tests/dsp/NonFiniteRecovery.h"
 #include "dsp/ResonatorBand.h"
-#include "dsp/SignalTools.h"
+#include "tests/dsp/SignalTools.h"
 #include "tuning/Pitch.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "dsp/SamplePool.h"
-#include "dsp/WavBuilder.h"
-#include "platform/OpenWatch.h"
+#include "tests/dsp/WavBuilder.h"
+#include "tests/platform/OpenWatch.h"
 #include "platform/RealTimeThread.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 using namespace wavtest;
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "dsp/WavBuilder.h"
+#include "tests/dsp/WavBuilder.h"
 #include "dsp/WavReader.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 using namespace wavtest;
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "dsp/StoredSpectrum.h"
-#include "dsp/WavBuilder.h"
+#include "tests/dsp/StoredSpectrum.h"
+#include "tests/dsp/WavBuilder.h"
+#include "dsp/RealFft.h"
 #include "dsp/WavetableImport.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 using namespace wavtest;
 using wavetable::FileKind;

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/StoredSpectrum.h"
+#include "tests/dsp/StoredSpectrum.h"
 #include "dsp/WavetableImport.h"
 #include "dsp/WavetableLayout.h"
 

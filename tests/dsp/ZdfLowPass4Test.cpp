@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "dsp/ZdfLowPass4.h"
-#include "dsp/SignalTools.h"
+#include "tests/dsp/SignalTools.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/graphics/GraphicsTestPlug.h"
+#include "tests/framework/graphics/GraphicsTestPlug.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ScriptedUserDialogs.h"
 

@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/EditorFactory.h"
 #include "tests/host/Analysis.h"
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 // Xlib after the editor's headers (its macros clash with them).
-#include "framework/graphics/XTestHost.h"
+#include "tests/framework/graphics/XTestHost.h"
 #include "framework/graphics/x11/X11PopupMenu.h"
 
 namespace {

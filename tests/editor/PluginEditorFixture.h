@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ScriptedUserDialogs.h"

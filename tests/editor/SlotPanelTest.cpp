@@ -9,7 +9,7 @@
 #include "editor/controls/IWMKnobMultiControlText.h"
 #include "editor/controls/IWMSwitchControl.h"
 #include "editor/panels/SlotPanel.h"
-#include "framework/graphics/GraphicsTestPlug.h"
+#include "tests/framework/graphics/GraphicsTestPlug.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The VST 2.4 binary interface checked against a plug-in built elsewhere
 // (amsynth's VST build, from its Debian package), driven through the test host.
 #include "framework/vst/VstAbi.h"
-#include "host/Analysis.h"
-#include "host/TestHost.h"
+#include "tests/host/Analysis.h"
+#include "tools/host/TestHost.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

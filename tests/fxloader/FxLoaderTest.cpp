@@ -17,8 +17,8 @@
 
 #include "core/Constants.h"
 #include "core/Tarnvale.h"
-#include "core/EngineFixture.h"
-#include "host/TestHost.h"
+#include "tests/core/EngineFixture.h"
+#include "tools/host/TestHost.h"
 #include "modules/ModuleRegistry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/AllocationCounter.h"
+#include "tests/host/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>

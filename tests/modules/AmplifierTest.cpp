@@ -2,7 +2,7 @@
 // modes and channel separation.
 #include <gtest/gtest.h>
 
-#include "modules/ModuleRig.h"
+#include "tests/modules/ModuleRig.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/AmplifierFace.h"
 #include "modules/faces/MixerFace.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "modules/FilterTestTools.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/FilterTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/filters/FilterBank.h"
 #include "modules/processors/Analyzer.h"
 #include "tuning/Pitch.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/Module.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "dsp/AudioSHTables.h"
 #include "modules/processors/AudioSH.h"
 #include "tuning/Pitch.h"

@@ -14,7 +14,7 @@
 
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/effects/BbdDelay.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -8,8 +8,8 @@
 
 #include "core/Module.h"
 #include "framework/IParameter.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/TickScript.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/TickScript.h"
 #include "modules/sequencers/BeatSeq.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/Module.h"
 #include "framework/IParameter.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/processors/BitReducer.h"
 #include "modules/faces/ModuleTypeIds.h"
 

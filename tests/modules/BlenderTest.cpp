@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/amplifiers/Blender.h"
 
 using tv::test::ModuleTestHost;

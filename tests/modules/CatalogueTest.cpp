@@ -10,7 +10,7 @@
 
 #include "core/Module.h"
 #include "modules/ModuleRegistry.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Module.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/effects/DelayLine.h"
 #include "modules/faces/ModuleTypeIds.h"
 

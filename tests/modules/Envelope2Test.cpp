@@ -8,8 +8,8 @@
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
 #include "core/Tarnvale.h"
-#include "modules/ModuleRig.h"
-#include "modules/ModulatorTestTools.h"
+#include "tests/modules/ModuleRig.h"
+#include "tests/modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope2.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
-#include "modules/ModuleRig.h"
-#include "modules/ModulatorTestTools.h"
+#include "tests/modules/ModuleRig.h"
+#include "tests/modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/EnvelopeFace.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "modules/FilterTestTools.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/FilterTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/filters/EQ10.h"
 #include "modules/filters/ParaEQ5.h"
 #include "modules/faces/ModuleTypeIds.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "modules/FilterTestTools.h"
-#include "modules/ModuleRig.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/FilterTestTools.h"
+#include "tests/modules/ModuleRig.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/filters/FilterBank.h"
 #include "tuning/Pitch.h"
 #include "modules/faces/ModuleTypeIds.h"

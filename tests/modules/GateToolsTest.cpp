@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/Module.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/TickScript.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/TickScript.h"
 #include "modules/tools/GateTools.h"
 #include "modules/faces/ModuleTypeIds.h"
 

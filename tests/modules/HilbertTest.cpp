@@ -14,9 +14,9 @@
 
 #include "core/Module.h"
 #include "framework/IParameter.h"
-#include "host/Analysis.h"
-#include "modules/ModuleRig.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/host/Analysis.h"
+#include "tests/modules/ModuleRig.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/processors/Hilbert.h"
 #include "modules/faces/ModuleTypeIds.h"
 

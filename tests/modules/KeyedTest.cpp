@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/Module.h"
 #include "core/Tarnvale.h"
 #include "framework/IParameter.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/TickScript.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/TickScript.h"
 #include "modules/tools/KeyBase.h"
 #include "modules/faces/ModuleTypeIds.h"
 

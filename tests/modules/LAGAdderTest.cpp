@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/tools/LAGAdder.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -11,8 +11,8 @@
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
 #include "core/TempoClock.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/ModulatorTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/ModulatorTestTools.h"
 #include "modules/modulators/LFO2.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "core/DisplayCallbacks.h"
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
 #include "core/TempoClock.h"
 #include "modules/ModuleRegistry.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/ModulatorTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/ModulatorTestTools.h"
 #include "modules/modulators/LFO.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tuning/Pitch.h"
-#include "modules/FilterTestTools.h"
-#include "modules/ModuleRig.h"
+#include "tests/modules/FilterTestTools.h"
+#include "tests/modules/ModuleRig.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/LadderK35Face.h"
 

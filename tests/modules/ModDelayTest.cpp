@@ -9,7 +9,7 @@
 
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/tools/ModDelay.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -1,15 +1,17 @@
 // The random sequences of the LFO, the Dual LFO and the Sample + Hold: one
-// per family, each starting at 1 in a fresh process, stepped atomically. The
-// first test must draw before anything else in this program does.
+// per family, each starting at 1 in a fresh process, stepped atomically.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
-#include "modules/ModuleTestHost.h"
-#include "modules/ModulatorTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/ModulatorTestTools.h"
 #include "dsp/RandomSequence.h"
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
@@ -19,23 +21,31 @@
 using tv::test::kRandomScale;
 using tv::test::ModuleTestHost;
 
-TEST(ModulatorRandom, FirstValuesOfAFreshProcess)
+// The first values of each family's sequence, checked in a process where
+// nothing has drawn yet; a wrong value is named on stderr.
+static bool FirstValuesOfAFreshProcess()
 {
+    bool ok = true;
+    const auto check = [&](bool holds, const char* what) {
+        if (!holds)
+            std::fprintf(stderr, "wrong: %s\n", what);
+        ok = ok && holds;
+    };
     // The sequence from 1: 16807, 282475249, 1622647863, -1199696159, ...
     // A fresh LFO starts at the end of its cycle, so its second sample wraps
     // and draws.
     ModuleTestHost lfo(kTypeLFO, 48000.0);
     lfo.SetParam(LFO::kWaveform, LFO::kRandom);
     lfo.Run(3, kSignalMod, 0);
-    EXPECT_EQ(lfo.Output(kSignalMod, 0), 16807 * kRandomScale);
+    check(lfo.Output(kSignalMod, 0) == 16807 * kRandomScale, "LFO first");
 
     // The Dual LFO has a sequence of its own: A takes the first value, B the next.
     ModuleTestHost dual(kTypeLFO2, 48000.0);
     dual.SetParam(LFO2::kWaveformA, LFO2::kRandom);
     dual.SetParam(LFO2::kWaveformB, LFO2::kRandom);
     dual.Run(3, kSignalMod, 0);
-    EXPECT_EQ(dual.Output(kSignalMod, 0), 16807 * kRandomScale);
-    EXPECT_EQ(dual.Output(kSignalMod, 2), 282475249 * kRandomScale);
+    check(dual.Output(kSignalMod, 0) == 16807 * kRandomScale, "Dual LFO A");
+    check(dual.Output(kSignalMod, 2) == 282475249 * kRandomScale, "Dual LFO B");
 
     // So has the Sample + Hold: white takes the first draw, the pink filter
     // (from rest) the second.
@@ -43,15 +53,24 @@ TEST(ModulatorRandom, FirstValuesOfAFreshProcess)
     sh.SetParam(SHNoise::kWhiteLevel, 1.0);
     sh.SetParam(SHNoise::kPinkLevel, 1.0);
     sh.Run(2, kSignalAudio, 0);
-    EXPECT_EQ(sh.Output(kSignalAudio, 0), 16807 * kRandomScale);
-    EXPECT_NEAR(sh.Output(kSignalAudio, 1),
-                282475249 * kRandomScale * (0.099046 + 0.2965164 + 1.0526913 + 0.1848) * 0.25, 1e-16);
+    check(sh.Output(kSignalAudio, 0) == 16807 * kRandomScale, "S+H white");
+    const double pink = 282475249 * kRandomScale * (0.099046 + 0.2965164 + 1.0526913 + 0.1848) * 0.25;
+    check(std::abs(sh.Output(kSignalAudio, 1) - pink) <= 1e-16, "S+H pink");
     sh.Run(1, kSignalAudio, 0);
-    EXPECT_EQ(sh.Output(kSignalAudio, 0), 1622647863 * kRandomScale);
+    check(sh.Output(kSignalAudio, 0) == 1622647863 * kRandomScale, "S+H third draw");
 
     // The LFO's own sequence went on untouched: its next wrap draws the second value.
     lfo.Run(8727, kSignalMod, 0); // one cycle at 5.5 Hz
-    EXPECT_EQ(lfo.Output(kSignalMod, 0), 282475249 * kRandomScale);
+    check(lfo.Output(kSignalMod, 0) == 282475249 * kRandomScale, "LFO second");
+    return ok;
+}
+
+// Other tests of this program may have drawn already, in any order: the
+// first values are taken in a process of their own.
+TEST(ModulatorRandomDeathTest, FirstValuesOfAFreshProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child runs the binary anew
+    EXPECT_EXIT(std::exit(FirstValuesOfAFreshProcess() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ModulatorRandom, ConcurrentStepsAreNeitherLostNorTorn)

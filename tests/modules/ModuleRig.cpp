@@ -1,4 +1,4 @@
-#include "modules/ModuleRig.h"
+#include "tests/modules/ModuleRig.h"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 class Module;

@@ -1,4 +1,4 @@
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 
 #include <gtest/gtest.h>
 

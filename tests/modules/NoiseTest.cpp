@@ -13,7 +13,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "framework/IParameter.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/oscillators/Noise.h"
 #include "modules/faces/ModuleTypeIds.h"
 

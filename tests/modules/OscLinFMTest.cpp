@@ -12,9 +12,9 @@
 
 #include "core/ModuleDescriptor.h"
 #include "framework/IParameter.h"
-#include "host/Analysis.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/OscTestTools.h"
+#include "tests/host/Analysis.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/OscTestTools.h"
 #include "modules/oscillators/OscLinFM.h"
 #include "tuning/Pitch.h"
 #include "modules/faces/ModuleTypeIds.h"

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
-#include "core/StateTestUtil.h"
-#include "host/AllocationCounter.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/core/StateTestUtil.h"
+#include "tests/host/AllocationCounter.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "dsp/SamplePool.h"
-#include "dsp/WavBuilder.h"
+#include "tests/dsp/WavBuilder.h"
 #include "modules/oscillators/OscROMpler.h"
-#include "platform/OpenWatch.h"
+#include "tests/platform/OpenWatch.h"
 #include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
 #include "modules/faces/ModuleTypeIds.h"

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
-#include "core/StateTestUtil.h"
-#include "host/AllocationCounter.h"
-#include "modules/ModuleTestHost.h"
-#include "dsp/StoredSpectrum.h"
-#include "dsp/WavBuilder.h"
+#include "tests/core/StateTestUtil.h"
+#include "tests/host/AllocationCounter.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/dsp/StoredSpectrum.h"
+#include "tests/dsp/WavBuilder.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "tuning/Pitch.h"
 #include "modules/faces/ModuleTypeIds.h"

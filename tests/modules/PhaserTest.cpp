@@ -15,8 +15,8 @@
 
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
-#include "modules/FilterTestTools.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/FilterTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/effects/Phaser.h"
 #include "tuning/Pitch.h"
 #include "modules/faces/ModuleTypeIds.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "modules/FilterTestTools.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/FilterTestTools.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/filters/Resonators.h"
 #include "tuning/Pitch.h"
 #include "modules/faces/ModuleTypeIds.h"

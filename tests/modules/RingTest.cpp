@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Module.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/processors/Ring.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -1,17 +1,19 @@
-#include "modules/RobustnessSweep.h"
+#include "tests/modules/RobustnessSweep.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "core/Module.h"
-#include "host/AllocationCounter.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/host/AllocationCounter.h"
+#include "tests/modules/ModuleTestHost.h"
 
 namespace tv::test {
 
@@ -107,7 +109,84 @@ void RunOne(int type, double rate, bool master, const SweepOptions& o, std::mt19
     }
 }
 
+// Every published output of the given kinds, in order.
+std::vector<double> Outputs(ModuleTestHost& m, std::initializer_list<int> kinds)
+{
+    std::vector<double> out;
+    for (int kind : kinds)
+        for (int i = 0; i < m.Descriptor().GetOutputCount(kind); ++i)
+            out.push_back(m.Output(kind, i));
+    return out;
+}
+
+// Bit-for-bit equal (a NaN equals a NaN).
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
 } // namespace
+
+void CheckSilenceGivesSilence(int type, bool checkControl)
+{
+    constexpr double kRate = 48000.0;
+    constexpr double kSilent = 1e-9;
+    for (bool master : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "type " << type << (master ? " master" : " voice"));
+        ModuleTestHost m(type, kRate, master);
+        for (double* feed : m.ConnectAll())
+            *feed = 0.0;
+        const long settle = static_cast<long>(kRate / 4);
+        for (long n = 0; n < settle; ++n)
+            m.Step();
+        double loudest = 0.0;
+        long at = -1;
+        for (long n = 0; n < settle; ++n) {
+            m.Step();
+            const std::vector<double> out =
+                checkControl ? Outputs(m, {kSignalAudio, kSignalMod}) : Outputs(m, {kSignalAudio});
+            for (double v : out)
+                if (!(std::fabs(v) <= loudest)) {
+                    loudest = std::fabs(v);
+                    at = n;
+                }
+        }
+        EXPECT_LE(loudest, kSilent) << "from silence, " << at << " samples after the settling time";
+    }
+}
+
+void CheckFreshInstancesRenderAlike(int type, bool randomSettings, unsigned seed)
+{
+    constexpr double kRate = 48000.0;
+    constexpr long kSamples = 4000;
+    std::mt19937 rng(seed + static_cast<unsigned>(type) * 7919u);
+    for (bool master : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "type " << type << (master ? " master" : " voice"));
+        ModuleTestHost a(type, kRate, master);
+        ModuleTestHost b(type, kRate, master);
+        std::vector<double*> feedsA = a.ConnectAll();
+        std::vector<double*> feedsB = b.ConnectAll();
+        const std::vector<int>& selectors = a.Descriptor().allPortParams;
+        for (int i = 0; randomSettings && i < a.Descriptor().paramsUsed && i < kParamsPerSlot; ++i)
+            if (std::find(selectors.begin(), selectors.end(), i) == selectors.end()) {
+                const double v = RandomValue(a.Record(i), rng);
+                a.SetParam(i, v);
+                b.SetParam(i, v);
+            }
+        long firstDifference = -1;
+        for (long n = 0; n < kSamples && firstDifference < 0; ++n) {
+            if (n % 37 == 0)
+                for (std::size_t f = 0; f < feedsA.size(); ++f)
+                    *feedsA[f] = *feedsB[f] = RandomFeed(rng);
+            a.Step();
+            b.Step();
+            const std::initializer_list<int> kinds = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
+            if (!SameBits(Outputs(a, kinds), Outputs(b, kinds)))
+                firstDifference = n;
+        }
+        EXPECT_EQ(firstDifference, -1) << "the second fresh instance renders differently from this sample on";
+    }
+}
 
 void RunRobustnessSweep(int type, const SweepOptions& options)
 {

@@ -21,4 +21,17 @@ struct SweepOptions {
 // Runs the sweep for one type and reports failures through GoogleTest.
 void RunRobustnessSweep(int type, const SweepOptions& options = {});
 
+// Silence in, silence out: with every input at 0 and the default settings, in
+// a voice and a master slot at 48 kHz, the audio outputs (and the control
+// outputs when checkControl) stay within 1e-9 of 0 once a start transient
+// has had a quarter second to die away (the filters' denormal guard leaves
+// traces near 1e-13). Gate and sync outputs are not checked: a comparator
+// at its threshold gives a gate without input.
+void CheckSilenceGivesSilence(int type, bool checkControl);
+
+// Reset is deterministic: two fresh instances with the same settings (random
+// ones, or the defaults) and the same random inputs, run side by side,
+// publish the same outputs sample for sample.
+void CheckFreshInstancesRenderAlike(int type, bool randomSettings, unsigned seed = 1);
+
 } // namespace tv::test

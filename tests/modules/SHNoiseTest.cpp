@@ -12,9 +12,9 @@
 #include "core/DisplayCallbacks.h"
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
-#include "host/Analysis.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/ModulatorTestTools.h"
+#include "tests/host/Analysis.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/ModulatorTestTools.h"
 #include "modules/modulators/SHNoise.h"
 #include "modules/faces/ModuleTypeIds.h"
 

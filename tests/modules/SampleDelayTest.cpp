@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/tools/SampleDelay.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Module.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/processors/Saturator.h"
 #include "modules/faces/ModuleTypeIds.h"
 

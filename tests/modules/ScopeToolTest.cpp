@@ -16,7 +16,7 @@
 #include "core/PolyVoice.h"
 #include "core/TempoClock.h"
 #include "framework/IParameter.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/tools/ScopeTool.h"
 #include "modules/faces/ModuleTypeIds.h"
 

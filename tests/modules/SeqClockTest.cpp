@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/Module.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/TickScript.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/TickScript.h"
 #include "modules/sequencers/SeqClock.h"
 #include "modules/faces/ModuleTypeIds.h"
 

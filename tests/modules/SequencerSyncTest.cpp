@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/EngineFixture.h"
+#include "tests/core/EngineFixture.h"
 #include "core/Module.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRegistry.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/amplifiers/SignalProc.h"
 #include "modules/faces/ModuleTypeIds.h"
 

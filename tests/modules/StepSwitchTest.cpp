@@ -11,8 +11,8 @@
 
 #include "core/Module.h"
 #include "framework/IParameter.h"
-#include "modules/ModuleTestHost.h"
-#include "modules/TickScript.h"
+#include "tests/modules/ModuleTestHost.h"
+#include "tests/modules/TickScript.h"
 #include "modules/sequencers/AudioSwitch.h"
 #include "modules/sequencers/SeqSwitch.h"
 #include "modules/faces/ModuleTypeIds.h"

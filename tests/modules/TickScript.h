@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/ModuleDescriptor.h"
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 
 namespace tv::test {
 

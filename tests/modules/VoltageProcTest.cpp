@@ -2,7 +2,7 @@
 // publishing only while sounding.
 #include <gtest/gtest.h>
 
-#include "modules/ModuleTestHost.h"
+#include "tests/modules/ModuleTestHost.h"
 #include "modules/tools/VoltageProc.h"
 #include "modules/faces/ModuleTypeIds.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Folders.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/IniFile.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 using platform::IniClearSection;
 using platform::IniReadString;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/RegularFile.h"
-#include "platform/TestUtil.h"
+#include "tests/platform/TestUtil.h"
 
 using platform::ReadRegularFile;
 using platform::RegularFileData;

@@ -1,6 +1,6 @@
 // Runs tarnvale-bitmapgen into a scratch folder: it draws exactly the table's
 // 71 pictures at their sizes, and its panel print keeps clear of the controls.
-#include "resources/PngHeader.h"
+#include "tests/resources/PngHeader.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 // The editor's 71 bitmaps are embedded in a linked program as the PNG
 // resources "1".."71", each the committed picture at its table size.
-#include "resources/PngHeader.h"
+#include "tests/resources/PngHeader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Builders for small Standard MIDI File images used as test fixtures.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -20,10 +21,14 @@ inline Bytes Cat(std::initializer_list<Bytes> parts)
 inline Bytes Chunk(const char* id, const Bytes& body)
 {
     const auto n = static_cast<std::uint32_t>(body.size());
-    Bytes out{static_cast<std::uint8_t>(id[0]),  static_cast<std::uint8_t>(id[1]),   static_cast<std::uint8_t>(id[2]),
-              static_cast<std::uint8_t>(id[3]),  static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-              static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized first: GCC 12 at -O3 warns falsely (-Warray-bounds) when a
+    // braced 8-byte vector is grown by insert.
+    Bytes out(8 + body.size());
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<std::uint8_t>(id[i]);
+        out[4 + i] = static_cast<std::uint8_t>(n >> (24 - 8 * i));
+    }
+    std::copy(body.begin(), body.end(), out.begin() + 8);
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Runs tarnvale-render as a program: renders through a third-party instrument
 // (amsynth's VST build, when installed) and refuses bad input.
-#include "host/Analysis.h"
-#include "tools/SmfBytes.h"
+#include "tests/host/Analysis.h"
+#include "tests/tools/SmfBytes.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

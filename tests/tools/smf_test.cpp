@@ -1,4 +1,4 @@
-#include "tools/SmfBytes.h"
+#include "tests/tools/SmfBytes.h"
 #include "tools/smf/MidiFile.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/Tarnvale.h"
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/oscillators/OscWavetable.h"
 

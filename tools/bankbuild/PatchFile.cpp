@@ -1,6 +1,6 @@
 #include "tools/bankbuild/PatchFile.h"
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 #include <charconv>
 #include <utility>

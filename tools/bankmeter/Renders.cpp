@@ -1,7 +1,7 @@
 #include "tools/bankmeter/Renders.h"
 
-#include "tests/host/TestHost.h"
-#include "tests/host/TestTrack.h"
+#include "tools/host/TestHost.h"
+#include "tools/host/TestTrack.h"
 #include "tools/render/ScorePlayer.h"
 
 #include <algorithm>

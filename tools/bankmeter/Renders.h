@@ -1,5 +1,5 @@
 // Renders of a factory program through the built library, each from a fresh
-// instance playing a score with the test track (tests/host/TestTrack.h) on its
+// instance playing a score with the test track (tools/host/TestTrack.h) on its
 // input.
 #pragma once
 

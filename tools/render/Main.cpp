@@ -1,6 +1,6 @@
 // tarnvale-render: plays a phrase or a MIDI file through a VST 2.4 instrument
 // and writes the result to a WAV file.
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 #include "tools/render/Phrase.h"
 #include "tools/render/ScorePlayer.h"
 #include "tools/smf/MidiFile.h"

@@ -2,7 +2,7 @@
 // the host's transport running at the score's tempo from the first block on.
 #pragma once
 
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 #include "tools/smf/MidiFile.h"
 
 #include <cstddef>

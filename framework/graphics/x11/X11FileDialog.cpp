@@ -10,7 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 #include "framework/graphics/DesktopFileDialog.h"
 #include "framework/graphics/Fonts.h"
 #include "framework/graphics/x11/XErrorTrap.h"

@@ -1,4 +1,4 @@
-#include "editor/menus/MenuFixture.h"
+#include "tests/editor/menus/MenuFixture.h"
 
 #include <fstream>
 

@@ -13,12 +13,12 @@
 #include <span>
 #include <thread>
 
-#include "core/EngineFixture.h"
-#include "host/Analysis.h"
-#include "host/TestHost.h"
+#include "tests/core/EngineFixture.h"
+#include "tests/host/Analysis.h"
+#include "tools/host/TestHost.h"
 
 // Xlib last (its macros clash with the other headers).
-#include "framework/graphics/XTestHost.h"
+#include "tests/framework/graphics/XTestHost.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "editor/menus/IWMCustomTuningControl.h"
 #include "editor/menus/IWMMidiSourcesControl.h"
 #include "editor/menus/MenuControls.h"
-#include "editor/menus/MenuFixture.h"
+#include "tests/editor/menus/MenuFixture.h"
 #include "framework/StateChunk.h"
 
 namespace {

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <thread>
 
 #include "editor/menus/FileNames.h"
 #include "editor/menus/IWMCustomTuningControl.h"
 #include "editor/menus/IWMOptionMenu.h"
 #include "editor/menus/MenuControls.h"
-#include "editor/menus/MenuFixture.h"
+#include "tests/editor/menus/MenuFixture.h"
 
 namespace {
 
@@ -510,10 +511,14 @@ TEST_F(OptionMenuTest, ClosingWhileTheCheckRunsWaitsForIt)
     IWMOptionMenu* menu = Options(slow.Check("current"));
     Option({17, 0});
     ASSERT_TRUE(WaitFor([&] { return slow.started.load(); }));
+    // The check is let go only once the menu is closing: closing returns
+    // after the check has ended.
+    std::latch closing(1);
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        closing.wait();
         slow.Release();
     });
+    closing.count_down();
     delete gui.ReleaseControl(gui.IndexOf(menu));
     EXPECT_TRUE(slow.finished);
     releaser.join();

@@ -4,7 +4,7 @@
 
 #include "editor/menus/IWMPresetMenu.h"
 #include "editor/menus/MenuControls.h"
-#include "editor/menus/MenuFixture.h"
+#include "tests/editor/menus/MenuFixture.h"
 
 namespace {
 

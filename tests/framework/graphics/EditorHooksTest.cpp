@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "framework/IPlugVST.h"
-#include "framework/graphics/GraphicsTestPlug.h"
+#include "tests/framework/graphics/GraphicsTestPlug.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "framework/graphics/BlockingMessageUi.h"
 #include "framework/graphics/Fonts.h"
-#include "framework/graphics/GraphicsTestPlug.h"
+#include "tests/framework/graphics/GraphicsTestPlug.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ScriptedUserDialogs.h"
@@ -513,8 +513,13 @@ TEST_F(GraphicsTest, ReleasedControlOutlivesItsEditor)
         IGraphics g(&p, 10, 10);
         g.AttachControl(new Probe(&p, IRECT(0, 0, 5, 5)));
         kept.reset(g.ReleaseControl(0));
+        EXPECT_EQ(g.NControls(), 0);
+        EXPECT_EQ(kept->GetGUI(), &g); // its destruction would still tell the editor
     }
-    kept.reset(); // no call into the gone editor
+    // The closing editor let go of it, so its destruction calls nothing in the
+    // gone editor.
+    EXPECT_EQ(kept->GetGUI(), nullptr);
+    kept.reset();
 }
 
 TEST(Fonts, ArialComesFromAMetricCompatibleFaceAndTextsAreUtf8)

@@ -5,7 +5,7 @@
 
 #include "framework/graphics/BitmapCache.h"
 #include "framework/graphics/PngDecoder.h"
-#include "framework/graphics/PngWriter.h"
+#include "tests/framework/graphics/PngWriter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sys/socket.h>
 
-#include "framework/graphics/GraphicsTestPlug.h"
+#include "tests/framework/graphics/GraphicsTestPlug.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IKnobControl.h"
@@ -13,7 +13,7 @@
 #include "framework/graphics/ITextControl.h"
 
 // Xlib after the editor's headers (its macros clash with them).
-#include "framework/graphics/XTestHost.h"
+#include "tests/framework/graphics/XTestHost.h"
 #include "framework/graphics/x11/X11EditorWindow.h"
 #include "framework/graphics/x11/XErrorTrap.h"
 

@@ -1,4 +1,4 @@
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 #include <charconv>
 #include <cmath>

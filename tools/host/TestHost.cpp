@@ -1,4 +1,4 @@
-#include "tests/host/TestHost.h"
+#include "tools/host/TestHost.h"
 
 #include <dlfcn.h>
 

@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "framework/Text.h"
+#include "platform/Text.h"
 
 TEST(Text, NumbersUseADotInEveryLocale)
 {

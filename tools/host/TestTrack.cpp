@@ -1,4 +1,4 @@
-#include "tests/host/TestTrack.h"
+#include "tools/host/TestTrack.h"
 
 #include <cmath>
 #include <cstdint>
