@@ -7,6 +7,10 @@
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
+#include "editor/panels/layouts/LFOLayout.h"
+#include "editor/panels/layouts/LFO2Layout.h"
+#include "editor/panels/layouts/SHNoiseLayout.h"
+#include "editor/panels/layouts/ModDelayLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -36,8 +40,8 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeHilbert, kBitmapModuleHilbert, nullptr},
     {kTypeBlender, kBitmapModuleBlend, nullptr},
     {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
-    {kTypeLFO, kBitmapModuleLfo, nullptr},
-    {kTypeSHNoise, kBitmapModuleSHNoise, nullptr},
+    {kTypeLFO, panels::kLFOLayout.background, BuildLFOPanel, &panels::kLFOLayout},
+    {kTypeSHNoise, panels::kSHNoiseLayout.background, BuildSHNoisePanel, &panels::kSHNoiseLayout},
     {kTypeVoltageProc, kBitmapModuleVp, nullptr},
     {kTypeSampleDelay, kBitmapModuleSmplDly, nullptr},
     {kTypeSequencer, kBitmapModuleSeq, nullptr},
@@ -54,14 +58,14 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeLinEnvelope, kBitmapModuleEnv2, nullptr},
     {kTypeNoise, kBitmapModuleNoise, nullptr},
     {kTypeResonators, kBitmapModuleReso, nullptr},
-    {kTypeLFO2, kBitmapModuleLfo2, nullptr},
+    {kTypeLFO2, panels::kLFO2Layout.background, BuildLFO2Panel, &panels::kLFO2Layout},
     {kTypeBbdDelay, kBitmapModuleDelay, nullptr},
     {kTypeBitReducer, kBitmapModuleBitReducer, nullptr},
     {kTypeDelayLine, kBitmapModuleDelayLine, nullptr},
     {kTypeReverb, kBitmapModuleReverb, nullptr},
     {kTypeSaturator, kBitmapModuleSaturate, nullptr},
     {kTypeEnvelope, kBitmapModuleEnv, nullptr},
-    {kTypeModDelay, kBitmapModuleModDly, nullptr},
+    {kTypeModDelay, panels::kModDelayLayout.background, BuildModDelayPanel, &panels::kModDelayLayout},
     {kTypeEQ10, kBitmapModuleEq10, nullptr},
     {kTypeStereoLadder, kBitmapModuleStFilter, nullptr},
     {kTypeStereoK35, kBitmapModuleStFilter, nullptr},

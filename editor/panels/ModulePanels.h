@@ -24,3 +24,7 @@ void BuildModulePanel(PanelBuilder& builder, int type);
 
 // Builders.
 void BuildOscillatorPanel(PanelBuilder& b);
+void BuildLFOPanel(PanelBuilder& b);
+void BuildLFO2Panel(PanelBuilder& b);
+void BuildSHNoisePanel(PanelBuilder& b);
+void BuildModDelayPanel(PanelBuilder& b);
