@@ -11,6 +11,10 @@
 #include "editor/panels/layouts/LFO2Layout.h"
 #include "editor/panels/layouts/SHNoiseLayout.h"
 #include "editor/panels/layouts/ModDelayLayout.h"
+#include "editor/panels/layouts/SequencerLayout.h"
+#include "editor/panels/layouts/StepSwitchLayout.h"
+#include "editor/panels/layouts/BeatSeqLayout.h"
+#include "editor/panels/layouts/SeqClockLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -44,13 +48,13 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeSHNoise, panels::kSHNoiseLayout.background, BuildSHNoisePanel, &panels::kSHNoiseLayout},
     {kTypeVoltageProc, kBitmapModuleVp, nullptr},
     {kTypeSampleDelay, kBitmapModuleSmplDly, nullptr},
-    {kTypeSequencer, kBitmapModuleSeq, nullptr},
-    {kTypeSeqSwitch, kBitmapModuleSeqSw, nullptr},
+    {kTypeSequencer, panels::kSequencerLayout.background, BuildSequencerPanel, &panels::kSequencerLayout},
+    {kTypeSeqSwitch, panels::kSeqSwitchLayout.background, BuildSeqSwitchPanel, &panels::kSeqSwitchLayout},
     {kTypeOscFormant, kBitmapModuleOscFormant, nullptr},
-    {kTypeAudioSwitch, kBitmapModuleSeqSw, nullptr},
+    {kTypeAudioSwitch, panels::kAudioSwitchLayout.background, BuildAudioSwitchPanel, &panels::kAudioSwitchLayout},
     {kTypeLAGAdder, kBitmapModuleLag, nullptr},
     {kTypeGateTools, kBitmapModuleGate, nullptr},
-    {kTypeBeatSeq, kBitmapModuleBeat, nullptr},
+    {kTypeBeatSeq, panels::kBeatSeqLayout.background, BuildBeatSeqPanel, &panels::kBeatSeqLayout},
     {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
     {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
     {kTypeOscWavetable, kBitmapModuleOsc, nullptr},
@@ -75,7 +79,7 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeScopeTool, kBitmapModuleScope, nullptr},
     {kTypeStereoMixer, kBitmapModuleStMix, nullptr},
     {kTypePhaser, kBitmapModulePhaser, nullptr},
-    {kTypeSeqClock, kBitmapModuleSeqClk, nullptr},
+    {kTypeSeqClock, panels::kSeqClockLayout.background, BuildSeqClockPanel, &panels::kSeqClockLayout},
     {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
     {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
     {kTypeStereoBbdDelay, kBitmapModuleStDelay, nullptr},

@@ -28,3 +28,8 @@ void BuildLFOPanel(PanelBuilder& b);
 void BuildLFO2Panel(PanelBuilder& b);
 void BuildSHNoisePanel(PanelBuilder& b);
 void BuildModDelayPanel(PanelBuilder& b);
+void BuildSequencerPanel(PanelBuilder& b);
+void BuildSeqSwitchPanel(PanelBuilder& b);
+void BuildAudioSwitchPanel(PanelBuilder& b);
+void BuildBeatSeqPanel(PanelBuilder& b);
+void BuildSeqClockPanel(PanelBuilder& b);

@@ -57,6 +57,9 @@ public:
 
     // The background picture alone (a type whose panel is not built yet).
     IControl* Background(int bitmap);
+    // Attaches a control plainly, now (a type-specific control's parts that
+    // must lie below it).
+    void AddPlain(IControl* control);
     // An entry's parameter index and its rectangle in the editor.
     int Param(const panels::PanelEntry& entry) const;
     IRECT Rect(const panels::PanelEntry& entry) const;
