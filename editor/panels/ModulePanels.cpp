@@ -15,6 +15,10 @@
 #include "editor/panels/layouts/StepSwitchLayout.h"
 #include "editor/panels/layouts/BeatSeqLayout.h"
 #include "editor/panels/layouts/SeqClockLayout.h"
+#include "editor/panels/layouts/DelayLineLayout.h"
+#include "editor/panels/layouts/BbdDelayLayout.h"
+#include "editor/panels/layouts/ReverbLayout.h"
+#include "editor/panels/layouts/PhaserLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -63,10 +67,10 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeNoise, kBitmapModuleNoise, nullptr},
     {kTypeResonators, kBitmapModuleReso, nullptr},
     {kTypeLFO2, panels::kLFO2Layout.background, BuildLFO2Panel, &panels::kLFO2Layout},
-    {kTypeBbdDelay, kBitmapModuleDelay, nullptr},
+    {kTypeBbdDelay, panels::kBbdDelayLayout.background, BuildBbdDelayPanel, &panels::kBbdDelayLayout},
     {kTypeBitReducer, kBitmapModuleBitReducer, nullptr},
-    {kTypeDelayLine, kBitmapModuleDelayLine, nullptr},
-    {kTypeReverb, kBitmapModuleReverb, nullptr},
+    {kTypeDelayLine, panels::kDelayLineLayout.background, BuildDelayLinePanel, &panels::kDelayLineLayout},
+    {kTypeReverb, panels::kReverbLayout.background, BuildReverbPanel, &panels::kReverbLayout},
     {kTypeSaturator, kBitmapModuleSaturate, nullptr},
     {kTypeEnvelope, kBitmapModuleEnv, nullptr},
     {kTypeModDelay, panels::kModDelayLayout.background, BuildModDelayPanel, &panels::kModDelayLayout},
@@ -78,11 +82,11 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeParaEQ5, kBitmapModulePara5, nullptr},
     {kTypeScopeTool, kBitmapModuleScope, nullptr},
     {kTypeStereoMixer, kBitmapModuleStMix, nullptr},
-    {kTypePhaser, kBitmapModulePhaser, nullptr},
+    {kTypePhaser, panels::kPhaserLayout.background, BuildPhaserPanel, &panels::kPhaserLayout},
     {kTypeSeqClock, panels::kSeqClockLayout.background, BuildSeqClockPanel, &panels::kSeqClockLayout},
     {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
     {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
-    {kTypeStereoBbdDelay, kBitmapModuleStDelay, nullptr},
+    {kTypeStereoBbdDelay, panels::kStereoBbdDelayLayout.background, BuildStereoBbdDelayPanel, &panels::kStereoBbdDelayLayout},
     {kTypeOscROMpler, kBitmapModuleRompler, nullptr},
     {kTypeKeyGate, kBitmapModuleKeyGate, nullptr},
     {kTypeKeyMod, kBitmapModuleKeyGate, nullptr},

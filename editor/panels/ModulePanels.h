@@ -33,3 +33,8 @@ void BuildSeqSwitchPanel(PanelBuilder& b);
 void BuildAudioSwitchPanel(PanelBuilder& b);
 void BuildBeatSeqPanel(PanelBuilder& b);
 void BuildSeqClockPanel(PanelBuilder& b);
+void BuildDelayLinePanel(PanelBuilder& b);
+void BuildBbdDelayPanel(PanelBuilder& b);
+void BuildStereoBbdDelayPanel(PanelBuilder& b);
+void BuildReverbPanel(PanelBuilder& b);
+void BuildPhaserPanel(PanelBuilder& b);

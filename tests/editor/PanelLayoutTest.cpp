@@ -41,7 +41,7 @@ bool SameSort(IControl* c, ControlType art)
     if (dynamic_cast<IWMKnobMultiControlText*>(c))
         return knob;
     if (dynamic_cast<IWMSwitchControl*>(c))
-        return art == ControlType::Switch || art == ControlType::HSwitch;
+        return art == ControlType::Switch || art == ControlType::HSwitch || art == ControlType::Freeze;
     if (auto* b = dynamic_cast<IBitmapControl*>(c); b && b->GetBitmap().id == resources::bitmaps::kBitmapLed)
         return art == ControlType::Led;
     return !knob;
