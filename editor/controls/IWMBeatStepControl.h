@@ -1,7 +1,8 @@
 // A column of sixteen step buttons editing one Beat Seq. line's 16-bit step
 // pattern, held in one integer parameter (bit i = step i + 1). The buttons
 // only draw: the column lies above them in the control list and takes the
-// clicks; before each paint it sets their values from the parameter.
+// clicks, and whenever it is redrawn (after every change of the pattern) it
+// sets their values from the parameter first.
 #pragma once
 
 #include <array>
