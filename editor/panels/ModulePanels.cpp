@@ -7,6 +7,18 @@
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
+#include "editor/panels/layouts/LFOLayout.h"
+#include "editor/panels/layouts/LFO2Layout.h"
+#include "editor/panels/layouts/SHNoiseLayout.h"
+#include "editor/panels/layouts/ModDelayLayout.h"
+#include "editor/panels/layouts/SequencerLayout.h"
+#include "editor/panels/layouts/StepSwitchLayout.h"
+#include "editor/panels/layouts/BeatSeqLayout.h"
+#include "editor/panels/layouts/SeqClockLayout.h"
+#include "editor/panels/layouts/DelayLineLayout.h"
+#include "editor/panels/layouts/BbdDelayLayout.h"
+#include "editor/panels/layouts/ReverbLayout.h"
+#include "editor/panels/layouts/PhaserLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -36,17 +48,17 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeHilbert, kBitmapModuleHilbert, nullptr},
     {kTypeBlender, kBitmapModuleBlend, nullptr},
     {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
-    {kTypeLFO, kBitmapModuleLfo, nullptr},
-    {kTypeSHNoise, kBitmapModuleSHNoise, nullptr},
+    {kTypeLFO, panels::kLFOLayout.background, BuildLFOPanel, &panels::kLFOLayout},
+    {kTypeSHNoise, panels::kSHNoiseLayout.background, BuildSHNoisePanel, &panels::kSHNoiseLayout},
     {kTypeVoltageProc, kBitmapModuleVp, nullptr},
     {kTypeSampleDelay, kBitmapModuleSmplDly, nullptr},
-    {kTypeSequencer, kBitmapModuleSeq, nullptr},
-    {kTypeSeqSwitch, kBitmapModuleSeqSw, nullptr},
+    {kTypeSequencer, panels::kSequencerLayout.background, BuildSequencerPanel, &panels::kSequencerLayout},
+    {kTypeSeqSwitch, panels::kSeqSwitchLayout.background, BuildSeqSwitchPanel, &panels::kSeqSwitchLayout},
     {kTypeOscFormant, kBitmapModuleOscFormant, nullptr},
-    {kTypeAudioSwitch, kBitmapModuleSeqSw, nullptr},
+    {kTypeAudioSwitch, panels::kAudioSwitchLayout.background, BuildAudioSwitchPanel, &panels::kAudioSwitchLayout},
     {kTypeLAGAdder, kBitmapModuleLag, nullptr},
     {kTypeGateTools, kBitmapModuleGate, nullptr},
-    {kTypeBeatSeq, kBitmapModuleBeat, nullptr},
+    {kTypeBeatSeq, panels::kBeatSeqLayout.background, BuildBeatSeqPanel, &panels::kBeatSeqLayout},
     {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
     {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
     {kTypeOscWavetable, kBitmapModuleOsc, nullptr},
@@ -54,14 +66,14 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeLinEnvelope, kBitmapModuleEnv2, nullptr},
     {kTypeNoise, kBitmapModuleNoise, nullptr},
     {kTypeResonators, kBitmapModuleReso, nullptr},
-    {kTypeLFO2, kBitmapModuleLfo2, nullptr},
-    {kTypeBbdDelay, kBitmapModuleDelay, nullptr},
+    {kTypeLFO2, panels::kLFO2Layout.background, BuildLFO2Panel, &panels::kLFO2Layout},
+    {kTypeBbdDelay, panels::kBbdDelayLayout.background, BuildBbdDelayPanel, &panels::kBbdDelayLayout},
     {kTypeBitReducer, kBitmapModuleBitReducer, nullptr},
-    {kTypeDelayLine, kBitmapModuleDelayLine, nullptr},
-    {kTypeReverb, kBitmapModuleReverb, nullptr},
+    {kTypeDelayLine, panels::kDelayLineLayout.background, BuildDelayLinePanel, &panels::kDelayLineLayout},
+    {kTypeReverb, panels::kReverbLayout.background, BuildReverbPanel, &panels::kReverbLayout},
     {kTypeSaturator, kBitmapModuleSaturate, nullptr},
     {kTypeEnvelope, kBitmapModuleEnv, nullptr},
-    {kTypeModDelay, kBitmapModuleModDly, nullptr},
+    {kTypeModDelay, panels::kModDelayLayout.background, BuildModDelayPanel, &panels::kModDelayLayout},
     {kTypeEQ10, kBitmapModuleEq10, nullptr},
     {kTypeStereoLadder, kBitmapModuleStFilter, nullptr},
     {kTypeStereoK35, kBitmapModuleStFilter, nullptr},
@@ -70,11 +82,11 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeParaEQ5, kBitmapModulePara5, nullptr},
     {kTypeScopeTool, kBitmapModuleScope, nullptr},
     {kTypeStereoMixer, kBitmapModuleStMix, nullptr},
-    {kTypePhaser, kBitmapModulePhaser, nullptr},
-    {kTypeSeqClock, kBitmapModuleSeqClk, nullptr},
+    {kTypePhaser, panels::kPhaserLayout.background, BuildPhaserPanel, &panels::kPhaserLayout},
+    {kTypeSeqClock, panels::kSeqClockLayout.background, BuildSeqClockPanel, &panels::kSeqClockLayout},
     {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
     {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
-    {kTypeStereoBbdDelay, kBitmapModuleStDelay, nullptr},
+    {kTypeStereoBbdDelay, panels::kStereoBbdDelayLayout.background, BuildStereoBbdDelayPanel, &panels::kStereoBbdDelayLayout},
     {kTypeOscROMpler, kBitmapModuleRompler, nullptr},
     {kTypeKeyGate, kBitmapModuleKeyGate, nullptr},
     {kTypeKeyMod, kBitmapModuleKeyGate, nullptr},

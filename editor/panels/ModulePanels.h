@@ -24,3 +24,17 @@ void BuildModulePanel(PanelBuilder& builder, int type);
 
 // Builders.
 void BuildOscillatorPanel(PanelBuilder& b);
+void BuildLFOPanel(PanelBuilder& b);
+void BuildLFO2Panel(PanelBuilder& b);
+void BuildSHNoisePanel(PanelBuilder& b);
+void BuildModDelayPanel(PanelBuilder& b);
+void BuildSequencerPanel(PanelBuilder& b);
+void BuildSeqSwitchPanel(PanelBuilder& b);
+void BuildAudioSwitchPanel(PanelBuilder& b);
+void BuildBeatSeqPanel(PanelBuilder& b);
+void BuildSeqClockPanel(PanelBuilder& b);
+void BuildDelayLinePanel(PanelBuilder& b);
+void BuildBbdDelayPanel(PanelBuilder& b);
+void BuildStereoBbdDelayPanel(PanelBuilder& b);
+void BuildReverbPanel(PanelBuilder& b);
+void BuildPhaserPanel(PanelBuilder& b);

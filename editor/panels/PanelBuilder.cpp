@@ -74,6 +74,11 @@ IControl* PanelBuilder::Background(int bitmap)
     return c;
 }
 
+void PanelBuilder::AddPlain(IControl* control)
+{
+    mStage.Add(control);
+}
+
 void PanelBuilder::Build(const panels::PanelLayoutTable& layout, CustomControlFn custom)
 {
     Background(layout.background);

@@ -57,6 +57,9 @@ public:
 
     // The background picture alone (a type whose panel is not built yet).
     IControl* Background(int bitmap);
+    // Adds a plain control to the panel at once, ahead of the entry being
+    // made: the drawn parts a type-specific control keeps below itself.
+    void AddPlain(IControl* control);
     // An entry's parameter index and its rectangle in the editor.
     int Param(const panels::PanelEntry& entry) const;
     IRECT Rect(const panels::PanelEntry& entry) const;

@@ -18,6 +18,7 @@
 #include "tests/core/EngineFixture.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
+#include "modules/faces/ModuleTypeIds.h"
 #include "plugin/EditorFactory.h"
 #include "tests/host/Analysis.h"
 #include "tools/host/TestHost.h"
@@ -360,6 +361,135 @@ TEST_F(EditorWindowTest, ASlotTypeAndAnInputSourceChosenWithClicksChangeTheSound
     const double f = tv::test::EstimateFundamental(std::span<const float>(out[0]).subspan(2048, 4096), 44100.0);
     EXPECT_NEAR(tv::test::Cents(f, tv::test::NoteFrequency(57)), 0.0, 10.0) << f;
     EXPECT_LT(tv::test::Peak(out[1]), 1e-6); // only the left sum was chosen
+}
+
+// The modulator, sequencer and effect panels through the built library.
+
+// The top-left corner of panel position p: eight in the upper row, ten below.
+std::pair<int, int> PanelCorner(int position)
+{
+    return position < 8 ? std::pair{256 + 128 * position, 24} : std::pair{128 * (position - 8), 350};
+}
+
+TEST_F(EditorWindowTest, AKnobDragOnEachModulatorSequencerAndEffectPanelChangesTheParameterTheHostReads)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    // One slot per type, slot i at position i, and the block parameter (at
+    // its knob) that a drag moves; the Beat Seq. has no knob: a click on its
+    // line A's first step.
+    struct Drag {
+        int type, block, x, y;
+    };
+    const Drag drags[] = {
+        {kTypeLFO, 3, 16, 136},
+        {kTypeLFO2, 3, 80, 64},
+        {kTypeSHNoise, 2, 16, 168},
+        {kTypeModDelay, 5, 80, 96},
+        {kTypeSequencer, 5, 16, 80},
+        {kTypeSeqSwitch, 0, 16, 26},
+        {kTypeAudioSwitch, 0, 16, 26},
+        {kTypeSeqClock, 0, 16, 26},
+        {kTypeDelayLine, 2, 80, 24},
+        {kTypeBbdDelay, 6, 80, 168},
+        {kTypeStereoBbdDelay, 10, 16, 248},
+        {kTypeReverb, 5, 80, 104},
+        {kTypePhaser, 4, 16, 104},
+        {kTypeBeatSeq, 5, 19, 83},
+    };
+    std::vector<std::uint8_t> chunk;
+    {
+        tv::test::Engine e;
+        e->InitProgram();
+        for (int i = 0; i < static_cast<int>(std::size(drags)); ++i) {
+            e->SetModuleType(i, drags[i].type, false, true);
+            ASSERT_EQ(e->PanelOrder(i), i);
+        }
+        void* data = nullptr;
+        const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
+        ASSERT_GT(size, 0);
+        chunk.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+    }
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_GT(plug.host.SetChunk(chunk, true), 0);
+    ASSERT_TRUE(Open(plug, xhost));
+    for (int i = 0; i < static_cast<int>(std::size(drags)); ++i) {
+        const Drag& d = drags[i];
+        SCOPED_TRACE("type " + std::to_string(d.type));
+        const int param = i * kParamsPerSlot + d.block;
+        const float before = plug.host.GetParameter(param);
+        const auto [px, py] = PanelCorner(i);
+        const int x = px + d.x + 8, y = py + d.y + 8;
+        plug.host.ClearRecords();
+        xhost.Move(x, y);
+        xhost.Button(1, true);
+        if (d.type != kTypeBeatSeq)
+            for (int dy = 4; dy <= 48; dy += 4) {
+                xhost.Move(x, y - dy);
+                plug.host.EditorIdle();
+            }
+        xhost.Button(1, false);
+        ASSERT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(param) > before; }))
+            << plug.host.GetParameter(param);
+        EXPECT_EQ(Edits(plug.host),
+                  "B" + std::to_string(param) + " A" + std::to_string(param) + " E" + std::to_string(param));
+    }
+    EXPECT_FLOAT_EQ(plug.host.GetParameter(13 * kParamsPerSlot + 5), 1.0f / 65536.0f); // step 1 of line A
+}
+
+TEST_F(EditorWindowTest, ASequencerPlayingOnTheHostsTempoMovesItsStepLed)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(15); // "Seq Bass 1/16": a Sequencer in slot 0 on the 1/16 tempo gate
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_TRUE(Open(plug, xhost));
+    const Window w = EditorWindow(xhost);
+    ASSERT_NE(w, 0u);
+    if (xhost.Depth() < 24)
+        GTEST_SKIP() << "screen depth below 24 bits";
+
+    // 120 BPM, playing from the start; a key held.
+    constexpr double kRate = 44100.0, kSamplesPerBeat = kRate / 2.0;
+    double position = 0.0;
+    auto play = [&](int frames) {
+        for (int done = 0; done < frames; done += 441) {
+            vst::TimeInfo& t = plug.host.TimeInfo();
+            t.sampleRate = kRate;
+            t.samplePos = position;
+            t.ppqPos = position / kSamplesPerBeat;
+            t.tempo = 120.0;
+            t.flags = vst::kTempoValid | vst::kPpqPosValid | vst::kTransportPlaying;
+            plug.host.Process(441);
+            position += 441.0;
+        }
+    };
+    plug.host.SendMidi({{0, {0x90, 45, 100}}});
+    // The lit step LED in a screenshot: the one of the eight whose centre
+    // differs from the other seven (which show the panel's printed sockets).
+    auto litStep = [&] {
+        plug.IdleFor(150); // display refresh and paint
+        const std::vector<std::uint32_t> shot = xhost.Screenshot(w, kW, kH);
+        std::uint32_t px[8];
+        for (int i = 0; i < 8; ++i) {
+            const int x = 256 + (i < 4 ? 48 : 112) + 4, y = 24 + 75 + 56 * (i % 4) + 4;
+            px[i] = shot[static_cast<std::size_t>(y) * kW + x];
+        }
+        int lit = -1;
+        for (int i = 0; i < 8; ++i) {
+            int same = 0;
+            for (int k = 0; k < 8; ++k)
+                same += px[k] == px[i];
+            if (same == 1)
+                lit = lit < 0 ? i : -2;
+        }
+        return lit;
+    };
+    play(13230); // 0.3 s: beat 0.6, the third sixteenth
+    const int first = litStep();
+    play(11025); // 250 ms later: two sixteenths on
+    const int second = litStep();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(second, (first + 2) % 8);
 }
 
 } // namespace

@@ -41,7 +41,7 @@ bool SameSort(IControl* c, ControlType art)
     if (dynamic_cast<IWMKnobMultiControlText*>(c))
         return knob;
     if (dynamic_cast<IWMSwitchControl*>(c))
-        return art == ControlType::Switch || art == ControlType::HSwitch;
+        return art == ControlType::Switch || art == ControlType::HSwitch || art == ControlType::Freeze;
     if (auto* b = dynamic_cast<IBitmapControl*>(c); b && b->GetBitmap().id == resources::bitmaps::kBitmapLed)
         return art == ControlType::Led;
     return !knob;
@@ -90,7 +90,9 @@ TEST_F(PanelLayoutTest, EveryControlSitsWhereItsArtworkKeepsRoom)
         int checked = 0;
         for (int k = first + 1; k < g.NControls() && checked < placed; ++k) {
             IControl* c = g.GetControl(k);
-            if (dynamic_cast<IWMHilitControl*>(c))
+            // Frames, and the drawn parts of a type-specific control (they
+            // take no pointer: the control above them does).
+            if (dynamic_cast<IWMHilitControl*>(c) || c->GetTargetRECT().Empty())
                 continue;
             ++checked;
             const IRECT r = Footprint(c, x, y);

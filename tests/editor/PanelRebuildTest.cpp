@@ -22,6 +22,8 @@ using tv::test::PluginEditorTest;
 constexpr int kFixed = 45;
 // Controls of the Oscillator panel: background, 14 controls, 2 frames.
 constexpr int kOscillatorControls = 17;
+// Controls of the LFO panel: background, 11 controls, its LED, 3 frames.
+constexpr int kLfoControls = 16;
 
 int BitmapOf(IControl* c)
 {
@@ -60,7 +62,7 @@ TEST_F(PanelRebuildTest, ListHoldsFixedControlsThenPanelsInPositionOrderThenTheI
 {
     engine->SetModuleType(0, kTypeOscillator, false, true); // Oscillator, voice: position 0
     engine->SetModuleType(1, kTypeEmpty, true, true);       // Empty master: backdrop only
-    engine->SetModuleType(2, kTypeLFO, false, true);        // LFO, no panel of its own yet
+    engine->SetModuleType(2, kTypeLFO, false, true);        // LFO, voice
     engine->SetModuleType(3, kTypeLFO, true, true);         // LFO, master
     Step();
     IGraphics& g = Gui();
@@ -71,21 +73,25 @@ TEST_F(PanelRebuildTest, ListHoldsFixedControlsThenPanelsInPositionOrderThenTheI
     i += kOscillatorControls;
     EXPECT_EQ(BitmapOf(g.GetControl(i)), editor::kBitmapMasterBack); // the Empty master slot
     EXPECT_EQ(g.GetControl(i)->GetRECT(), IRECT(384, 24, 512, 324));
-    EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapModuleLfo); // the voice LFO's background alone
+    EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapModuleLfo); // the voice LFO's panel
     EXPECT_EQ(g.GetControl(i)->GetRECT(), IRECT(512, 24, 640, 324));
-    EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapMasterBack); // the master LFO: backdrop, then background
+    i += kLfoControls - 1;
+    EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapMasterBack); // the master LFO: backdrop, then its panel
     EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapModuleLfo);
     EXPECT_EQ(g.GetControl(i)->GetRECT(), IRECT(640, 24, 768, 324));
+    i += kLfoControls - 1;
     auto* info = dynamic_cast<IWMInfoArea*>(g.GetControl(++i));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(editor->InfoArea(), info);
     EXPECT_TRUE(info->IsHidden());
     EXPECT_EQ(info->GetRECT(), IRECT(128, 128, 128, 128));
     EXPECT_EQ(g.NControls(), i + 1); // Empty voice slots show nothing
-    for (int slot : {1, 2, 3}) {
-        EXPECT_EQ(editor->Panel(slot).Count(), 0);
-        EXPECT_EQ(editor->Panel(slot).FrameCount(), 0);
-        EXPECT_EQ(editor->Display(slot), nullptr);
+    EXPECT_EQ(editor->Panel(1).Count(), 0);
+    EXPECT_EQ(editor->Panel(1).FrameCount(), 0);
+    EXPECT_EQ(editor->Display(1), nullptr);
+    for (int slot : {2, 3}) {
+        EXPECT_EQ(editor->Panel(slot).Count(), 1); // the LFO's LED
+        EXPECT_EQ(editor->Panel(slot).FrameCount(), 3);
     }
     // The Oscillator's frames: audio, then sync, each over the whole panel.
     ASSERT_EQ(editor->Panel(0).FrameCount(), 2);

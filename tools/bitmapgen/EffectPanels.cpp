@@ -1,8 +1,13 @@
 // Effects: Dual Delay Line, BBD Delay and St.BBD Delay, Reverb and Phaser.
-// The control coordinates below move into each panel's layout table
-// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
-// its editor panel is built; labels and decor stay here.
+// Each panel places its controls from its layout table
+// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place); the
+// labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
+
+#include "editor/panels/layouts/BbdDelayLayout.h"
+#include "editor/panels/layouts/DelayLineLayout.h"
+#include "editor/panels/layouts/PhaserLayout.h"
+#include "editor/panels/layouts/ReverbLayout.h"
 
 namespace bitmapgen {
 
@@ -13,15 +18,18 @@ constexpr int kGutter = 64;
 // Line A in the upper half, B in the lower.
 PanelLayout DualDelayLine()
 {
+    using F = DelayLineFace;
     PanelLayout p("module_delayline.png");
+    p.Place(panels::kDelayLineLayout);
     for (int half = 0; half < 2; ++half) {
         const int d = 148 * half;
-        p.Above(p.Selector(16, 24 + d, Kind::Audio), "Input", Tone::Label, half == 0 ? 2 : 3);
-        p.Above(p.Knob(80, 24 + d), "Time");
+        const int line = half * F::kLineStride;
+        p.Above(p.Of(F::kInputA + line), "Input", Tone::Label, half == 0 ? 2 : 3);
+        p.Above(p.Of(F::kTimeA + line), "Time");
         p.Text(kGutter, 36 + d, half == 0 ? "A" : "B", Align::Centre, Tone::Big);
-        p.Above(p.Selector(16, 64 + d, Kind::Gate), "Clear");
-        p.Above(p.Knob(16, 100 + d), "Feed-forward");
-        p.Above(p.Knob(80, 100 + d), "Feedback");
+        p.Above(p.Of(F::kClearA + line), "Clear");
+        p.Above(p.Of(F::kFeedForwardA + line), "Feed-forward");
+        p.Above(p.Of(F::kFeedbackA + line), "Feedback");
     }
     p.HLine(151);
     return p;
@@ -29,63 +37,59 @@ PanelLayout DualDelayLine()
 
 // The BBD panels; the stereo type runs input 1 as the left channel and input
 // 2 as the right. The time knob's range menu sits beside it.
-PanelLayout BbdDelay(const char* file, bool stereo)
+PanelLayout BbdDelay(const char* file, const panels::PanelLayoutTable& table, bool stereo)
 {
+    using F = BbdDelayFace;
     PanelLayout p(file);
-    p.Above(p.Knob(16, 24), stereo ? "Left" : "Input 1");
-    p.Above(p.Knob(80, 24), stereo ? "Right" : "Input 2");
-    p.Selector(16, 72, Kind::Audio);
-    p.Selector(80, 72, Kind::Audio);
-    p.TextMenu(68, 94);
-    p.Selector(80, 133, Kind::Gate);
-    p.Above(p.Knob(16, 168), "Mod");
-    p.Selector(16, 216, Kind::Control);
-    p.Above(p.Knob(80, 168), "Feedback");
-    p.Above(p.Knob(16, 248), "Mix");
-    p.Above(p.Knob(80, 248), "Tone");
-    p.Above(p.Knob(16, 104), "Time");
-    p.Freeze(73, 115);
+    p.Place(table);
+    p.Above(p.Of(F::kLevel1), stereo ? "Left" : "Input 1");
+    p.Above(p.Of(F::kLevel2), stereo ? "Right" : "Input 2");
+    p.Above(p.Of(F::kTimeModDepth), "Mod");
+    p.Above(p.Of(F::kFeedback), "Feedback");
+    p.Above(p.Of(F::kMix), "Mix");
+    p.Above(p.Of(F::kTone), "Tone");
+    p.Above(p.Of(F::kTime), "Time");
     return p;
 }
 
-// The mode switch between the two input levels: "Stereo" up, "Mono" down.
-void StereoInputs(PanelLayout& p)
+// The input levels with the mode switch between them: "Stereo" up, "Mono"
+// down.
+void StereoInputs(PanelLayout& p, int levelL, int levelR, int mode)
 {
-    p.Above(p.Knob(16, 24), "Left");
-    const int mode = p.Switch(60, 32);
-    p.Above(p.Knob(80, 24), "Right");
+    p.Above(p.Of(levelL), "Left");
+    p.Above(p.Of(levelR), "Right");
     p.Text(65, 22, "Stereo", Align::Centre, Tone::Small);
-    p.Below(mode, "Mono", Tone::Small, 1);
-    p.Selector(16, 72, Kind::Audio);
-    p.Selector(80, 72, Kind::Audio);
+    p.Below(p.Of(mode), "Mono", Tone::Small, 1);
 }
 
 PanelLayout Reverb()
 {
+    using F = ReverbFace;
     PanelLayout p("module_reverb.png");
-    StereoInputs(p);
-    p.Above(p.Knob(16, 104), "Pre-delay");
-    p.Above(p.Knob(80, 104), "Size");
-    p.Above(p.Knob(16, 176), "Damping");
-    p.Above(p.Knob(80, 176), "Decay");
-    p.Above(p.Knob(16, 248), "Width");
-    p.Above(p.Knob(80, 248), "Mix");
+    p.Place(panels::kReverbLayout);
+    StereoInputs(p, F::kLevelL, F::kLevelR, F::kMode);
+    p.Above(p.Of(F::kPreDelay), "Pre-delay");
+    p.Above(p.Of(F::kSize), "Size");
+    p.Above(p.Of(F::kDamping), "Damping");
+    p.Above(p.Of(F::kDecay), "Decay");
+    p.Above(p.Of(F::kWidth), "Width");
+    p.Above(p.Of(F::kMix), "Mix");
     return p;
 }
 
 PanelLayout Phaser()
 {
+    using F = PhaserFace;
     PanelLayout p("module_phaser.png");
-    StereoInputs(p);
-    p.Above(p.Knob(16, 104), "Frequency");
-    p.Above(p.SmallKnob(52, 126), "Spread");
-    p.Above(p.Knob(80, 104), "Feedback");
-    p.Above(p.Knob(16, 168), "Mod");
-    p.Selector(16, 216, Kind::Control);
-    p.Knob(80, 168);
+    p.Place(panels::kPhaserLayout);
+    StereoInputs(p, F::kLevelL, F::kLevelR, F::kMode);
+    p.Above(p.Of(F::kFrequency), "Frequency");
+    p.Above(p.Of(F::kSpread), "Spread");
+    p.Above(p.Of(F::kFeedback), "Feedback");
+    p.Above(p.Of(F::kModDepth), "Mod");
     p.Text(100, 157, "LFO Rate");
-    p.Above(p.Knob(16, 248), "Mix");
-    p.Above(p.Knob(80, 248), "LFO Depth");
+    p.Above(p.Of(F::kMix), "Mix");
+    p.Above(p.Of(F::kLfoDepth), "LFO Depth");
     return p;
 }
 
@@ -94,8 +98,8 @@ PanelLayout Phaser()
 void AddEffectPanels(std::vector<PanelLayout>& out)
 {
     out.push_back(DualDelayLine());
-    out.push_back(BbdDelay("module_delay.png", false));
-    out.push_back(BbdDelay("module_stdelay.png", true));
+    out.push_back(BbdDelay("module_delay.png", panels::kBbdDelayLayout, false));
+    out.push_back(BbdDelay("module_stdelay.png", panels::kStereoBbdDelayLayout, true));
     out.push_back(Reverb());
     out.push_back(Phaser());
 }

@@ -4,6 +4,11 @@
 // its editor panel is built; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
 
+#include "editor/panels/layouts/LFO2Layout.h"
+#include "editor/panels/layouts/LFOLayout.h"
+#include "editor/panels/layouts/ModDelayLayout.h"
+#include "editor/panels/layouts/SHNoiseLayout.h"
+
 namespace bitmapgen {
 
 namespace {
@@ -71,46 +76,34 @@ PanelLayout QuadEnvelope()
 
 PanelLayout LFO()
 {
+    using F = LFOFace;
     PanelLayout p("module_lfo.png");
-    p.Above(p.TextMenu(35, 24), "Waveform");
-    p.Above(p.Knob(16, 72), "Shape");
-    p.Above(p.Knob(80, 72), "Phase");
-    p.Above(p.Knob(16, 136), "Rate");
-    p.Above(p.Knob(80, 136), "Level");
-    p.Led(60, 148);
-    p.Above(p.Knob(16, 198), "Mod");
-    p.Above(p.Knob(80, 198), "Mod");
-    p.Selector(16, 246, Kind::Control);
-    p.Selector(80, 246, Kind::Control);
-    p.Above(p.Selector(16, 280, Kind::Control), "Tempo Sync", Tone::Label, 3);
-    p.Above(p.Selector(80, 280, Kind::Gate), "Restart", Tone::Label, 3);
+    p.Place(panels::kLFOLayout);
+    p.Above(p.Of(F::kWaveform), "Waveform");
+    p.Above(p.Of(F::kShape), "Shape");
+    p.Above(p.Of(F::kPhaseOffset), "Phase");
+    p.Above(p.Of(F::kRate), "Rate");
+    p.Above(p.Of(F::kLevel), "Level");
+    p.Above(p.Of(F::kRateModDepth), "Mod");
+    p.Above(p.Of(F::kLevelModDepth), "Mod");
+    p.Above(p.Of(F::kTempoSync), "Tempo Sync", Tone::Label, 3);
+    p.Above(p.Of(F::kRestart), "Restart", Tone::Label, 3);
     return p;
 }
 
 // LFO A on the left, B on the right; the row names between them.
 PanelLayout DualLFO()
 {
+    using F = LFO2Face;
     PanelLayout p("module_lfo2.png");
-    p.Above(p.TextMenu(4, 24), "Wave A", Tone::Title);
-    p.Above(p.TextMenu(68, 24), "Wave B", Tone::Title);
-    p.Led(12, 60);
-    p.Led(108, 60);
+    p.Place(panels::kLFO2Layout);
+    p.Above(p.Of(F::kWaveformA), "Wave A", Tone::Title);
+    p.Above(p.Of(F::kWaveformB), "Wave B", Tone::Title);
     const char* rows[2] = {"Rate", "Level"};
-    for (int i = 0; i < 2; ++i) {
-        p.Knob(16, 64 + 56 * i);
-        p.Knob(80, 64 + 56 * i);
+    for (int i = 0; i < 2; ++i)
         p.Text(kGutter, 75 + 56 * i, rows[i]);
-    }
-    p.Knob(16, 176);
-    p.Knob(80, 176);
     p.Stack(kGutter, 182, "Level", "Mod");
-    p.Selector(16, 222, Kind::Control);
-    p.Selector(80, 222, Kind::Control);
-    p.Selector(16, 251, Kind::Control);
-    p.Selector(80, 251, Kind::Control);
     p.Text(kGutter, 254, "Sync", Align::Centre, Tone::Small);
-    p.Selector(16, 280, Kind::Gate);
-    p.Selector(80, 280, Kind::Gate);
     p.Text(kGutter, 283, "Restart", Align::Centre, Tone::Small);
     return p;
 }
@@ -119,21 +112,19 @@ PanelLayout DualLFO()
 // trigger and the input it samples.
 PanelLayout SampleHold()
 {
+    using F = SHNoiseFace;
     PanelLayout p("module_shnoise.png");
-    p.Above(p.Knob(16, 40), "White Noise");
-    p.Above(p.Knob(80, 40), "Pink Noise");
+    p.Place(panels::kSHNoiseLayout);
+    p.Above(p.Of(F::kWhiteLevel), "White Noise");
+    p.Above(p.Of(F::kPinkLevel), "Pink Noise");
     p.HLine(91);
     p.Text(32, 100, "A", Align::Centre, Tone::Title);
     p.Text(96, 100, "B", Align::Centre, Tone::Title);
     p.Text(kGutter, 121, "Clock Rate");
-    p.Led(28, 142);
-    p.Led(92, 142);
-    p.Knob(16, 168);
-    p.Knob(80, 168);
-    p.Above(p.Selector(16, 238, Kind::Gate), "Trigger", Tone::Label, 3);
-    p.Above(p.Selector(80, 238, Kind::Gate), "Trigger", Tone::Label, 3);
-    p.Above(p.Selector(16, 280, Kind::Audio), "Input", Tone::Label, 3);
-    p.Above(p.Selector(80, 280, Kind::Audio), "Input", Tone::Label, 3);
+    p.Above(p.Of(F::kTriggerA), "Trigger", Tone::Label, 3);
+    p.Above(p.Of(F::kTriggerB), "Trigger", Tone::Label, 3);
+    p.Above(p.Of(F::kInputA), "Input", Tone::Label, 3);
+    p.Above(p.Of(F::kInputB), "Input", Tone::Label, 3);
     p.VLine(63, 134, 294);
     return p;
 }
@@ -141,28 +132,20 @@ PanelLayout SampleHold()
 // The delay on top, the adder in the middle, the comparators at the bottom.
 PanelLayout ModDelay()
 {
+    using F = ModDelayFace;
     PanelLayout p("module_moddly.png");
-    p.Above(p.SmallKnob(20, 22), "Input 1");
-    p.Above(p.SmallKnob(84, 22), "Input 2");
+    p.Place(panels::kModDelayLayout);
+    p.Above(p.Of(F::kDelayGain1), "Input 1");
+    p.Above(p.Of(F::kDelayGain2), "Input 2");
     p.Text(kGutter, 30, "Delay", Align::Centre, Tone::Title);
-    p.Selector(16, 64, Kind::Control);
-    p.Selector(80, 64, Kind::Control);
-    p.Above(p.Knob(16, 96), "Time");
-    p.Above(p.Knob(80, 96), "Feedback");
+    p.Above(p.Of(F::kDelayTime), "Time");
+    p.Above(p.Of(F::kFeedback), "Feedback");
     p.HLine(146);
-    p.Knob(16, 152);
-    p.Knob(80, 152);
     p.Text(kGutter, 163, "Adder", Align::Centre, Tone::Title);
-    p.Selector(16, 200, Kind::Control);
-    p.Selector(80, 200, Kind::Control);
     p.HLine(217);
-    p.Above(p.Knob(16, 232), "M2G A", Tone::Title);
-    p.Above(p.Knob(80, 232), "M2G B", Tone::Title);
-    p.Led(8, 225);
-    p.Led(112, 225);
+    p.Above(p.Of(F::kThresholdA), "M2G A", Tone::Title);
+    p.Above(p.Of(F::kThresholdB), "M2G B", Tone::Title);
     p.Text(kGutter, 243, "\u2265", Align::Centre, Tone::Title); // each comparator: input at or above its threshold
-    p.Selector(16, 280, Kind::Control);
-    p.Selector(80, 280, Kind::Control);
     return p;
 }
 

@@ -152,7 +152,9 @@ int PanelLayout::Place(const panels::PanelEntry& e)
         c.kind = KindOfButton(e.bitmap);
         break;
     case Widget::kSwitch:
-        c.type = e.bitmap == kBitmapSwitchHoriz ? ControlType::HSwitch : ControlType::Switch;
+        c.type = e.bitmap == kBitmapSwitchHoriz    ? ControlType::HSwitch
+                 : e.bitmap == kBitmapButtonFreeze ? ControlType::Freeze
+                                                   : ControlType::Switch;
         break;
     case Widget::kLed:
         c.type = ControlType::Led;

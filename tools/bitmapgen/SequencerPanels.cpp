@@ -1,9 +1,14 @@
 // Sequencers: Sequencer, Seq. Switch and Audio Switch (one picture), Beat Seq.
 // and Seq. Clock.
-// The control coordinates below move into each panel's layout table
-// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
-// its editor panel is built; labels and decor stay here.
+// Each panel places its controls from its layout table
+// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place); the
+// labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
+
+#include "editor/panels/layouts/BeatSeqLayout.h"
+#include "editor/panels/layouts/SeqClockLayout.h"
+#include "editor/panels/layouts/SequencerLayout.h"
+#include "editor/panels/layouts/StepSwitchLayout.h"
 
 namespace bitmapgen {
 
@@ -15,18 +20,17 @@ constexpr int kGutter = 64;
 // with its LED beside it and its number on its left.
 PanelLayout Sequencer()
 {
+    using F = SequencerFace;
     PanelLayout p("module_seq.png");
-    p.Above(p.Selector(16, 24, Kind::Gate), "Clock");
-    p.Above(p.Selector(16, 54, Kind::Gate), "Reset", Tone::Label, 1);
-    p.Above(p.Switch(60, 34), "Loop");
-    p.Above(p.Selector(80, 24, Kind::Control), "Stop");
-    p.Above(p.TextMenu(67, 54), "Steps", Tone::Label, 1);
+    p.Place(panels::kSequencerLayout);
+    p.Above(p.Of(F::kClock), "Clock");
+    p.Above(p.Of(F::kReset), "Reset", Tone::Label, 1);
+    p.Above(p.Of(F::kLoop), "Loop");
+    p.Above(p.Of(F::kStopInput), "Stop");
+    p.Above(p.Of(F::kSteps), "Steps", Tone::Label, 1);
     p.HLine(71, 4, 124);
-    for (int i = 0; i < 8; ++i) {
-        const int x = i < 4 ? 16 : 80, y = 80 + 56 * (i % 4);
-        p.LeftOf(p.Knob(x, y), std::to_string(i + 1), Tone::Title, 3);
-        p.Led(i < 4 ? 48 : 112, 75 + 56 * (i % 4));
-    }
+    for (int i = 0; i < F::kMaxSteps; ++i)
+        p.LeftOf(p.Of(F::kValue1 + i), std::to_string(i + 1), Tone::Title, 3);
     return p;
 }
 
@@ -35,21 +39,19 @@ PanelLayout Sequencer()
 // signals, the Audio Switch audio: the pictures are the same.
 PanelLayout SeqSwitch()
 {
+    using F = StepSwitchFace;
     PanelLayout p("module_seqsw.png");
-    p.Above(p.Knob(16, 26), "Rate");
-    p.Led(50, 16);
-    p.Above(p.Selector(80, 34, Kind::Gate), "Reset");
-    p.Above(p.Selector(16, 88, Kind::Gate), "Clock");
-    p.Above(p.Switch(60, 98), "Loop");
-    p.Above(p.Selector(80, 88, Kind::Control), "Stop");
-    p.Above(p.TextMenu(3, 118), "Divider", Tone::Label, 2);
-    p.Above(p.TextMenu(67, 118), "Steps", Tone::Label, 2);
+    p.Place(panels::kSeqSwitchLayout);
+    p.Above(p.Of(F::kRate), "Rate");
+    p.Above(p.Of(F::kReset), "Reset");
+    p.Above(p.Of(F::kClock), "Clock");
+    p.Above(p.Of(F::kLoop), "Loop");
+    p.Above(p.Of(F::kStopInput), "Stop");
+    p.Above(p.Of(F::kDivider), "Divider", Tone::Label, 2);
+    p.Above(p.Of(F::kSteps), "Steps", Tone::Label, 2);
     p.HLine(143, 4, 124);
-    for (int i = 0; i < 8; ++i) {
-        const int x = i < 4 ? 16 : 80, y = 164 + 38 * (i % 4);
-        p.LeftOf(p.Selector(x, y, Kind::Control), std::to_string(i + 1), Tone::Title, 3);
-        p.Led(x, 154 + 38 * (i % 4));
-    }
+    for (int i = 0; i < F::kMaxSteps; ++i)
+        p.LeftOf(p.Of(F::kInput1 + i), std::to_string(i + 1), Tone::Title, 3);
     return p;
 }
 
@@ -57,51 +59,39 @@ PanelLayout SeqSwitch()
 // D, with the step LEDs on their left.
 PanelLayout BeatSeq()
 {
+    using F = BeatSeqFace;
     PanelLayout p("module_beat.png");
-    p.Above(p.Selector(16, 24, Kind::Gate), "Clock");
-    p.Above(p.Selector(16, 54, Kind::Gate), "Reset", Tone::Label, 1);
-    p.Switch(60, 34);
+    p.Place(panels::kBeatSeqLayout);
+    p.Above(p.Of(F::kClock), "Clock");
+    p.Above(p.Of(F::kReset), "Reset", Tone::Label, 1);
     p.Text(65, 13, "Loop");
-    p.Above(p.TextMenu(67, 24), "Divider");
-    p.Above(p.TextMenu(67, 54), "Steps", Tone::Label, 2);
+    p.Above(p.Of(F::kDivider), "Divider");
+    p.Above(p.Of(F::kSteps), "Steps", Tone::Label, 2);
     const char* lines = "ABCD";
-    for (int i = 0; i < 4; ++i)
-        p.Above(p.StepColumn(19 + 25 * i, 83), std::string(1, lines[i]), Tone::Title, 2);
-    for (int i = 0; i < 16; ++i)
-        p.Led(8, 87 + 13 * i);
+    for (const panels::PanelEntry& e : panels::kBeatSeqEntries)
+        if (e.widget == panels::Widget::kCustom && e.custom == panels::kBeatStepColumn)
+            p.Above(p.StepColumn(e.x, e.y), std::string(1, lines[e.param - F::kPatternA]), Tone::Title, 2);
     return p;
 }
 
 // The run clock on top; two gate switches; the join; two comparators.
 PanelLayout SeqClock()
 {
+    using F = SeqClockFace;
     PanelLayout p("module_seqclk.png");
-    p.Above(p.Knob(16, 26), "Rate");
-    p.Led(50, 16);
-    p.RightOf(p.Switch(92, 32), "Run");
-    p.Led(102, 16);
-    p.LeftOf(p.Selector(80, 58, Kind::Gate), "Gate");
+    p.Place(panels::kSeqClockLayout);
+    p.Above(p.Of(F::kRate), "Rate");
+    p.RightOf(p.Of(F::kRun), "Run");
+    p.LeftOf(p.Of(F::kRunGate), "Gate");
     p.HLine(80);
-    for (int side = 0; side < 2; ++side) {
-        const int x = 16 + 64 * side;
-        p.Above(p.Selector(x, 98, Kind::Gate), side == 0 ? "Switch 1" : "Switch 2", Tone::Title, 1);
-        p.Switch(x + 2, 124);
-        p.Led(x + 20, 124);
-        p.Selector(x, 150, Kind::Gate);
-    }
+    p.Above(p.Of(F::kGateInput1), "Switch 1", Tone::Title, 1);
+    p.Above(p.Of(F::kGateInput2), "Switch 2", Tone::Title, 1);
     p.HLine(168);
     p.Text(32, 179, "Join", Align::Centre, Tone::Title);
-    p.Selector(16, 196, Kind::Gate);
-    p.Selector(80, 176, Kind::Gate);
-    p.Selector(80, 196, Kind::Gate);
     p.HLine(216);
-    p.Above(p.Knob(16, 232), "M2G A", Tone::Title);
-    p.Above(p.Knob(80, 232), "M2G B", Tone::Title);
-    p.Led(8, 225);
-    p.Led(112, 225);
+    p.Above(p.Of(F::kThresholdA), "M2G A", Tone::Title);
+    p.Above(p.Of(F::kThresholdB), "M2G B", Tone::Title);
     p.Text(kGutter, 243, "\u2265", Align::Centre, Tone::Title);
-    p.Selector(16, 280, Kind::Control);
-    p.Selector(80, 280, Kind::Control);
     return p;
 }
 

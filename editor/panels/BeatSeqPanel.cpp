@@ -1,0 +1,28 @@
+// The Beat Seq. panel (type 23): its layout table and its step columns.
+#include "editor/BitmapTable.h"
+#include "editor/controls/IWMBeatStepControl.h"
+#include "editor/panels/ModulePanels.h"
+#include "editor/panels/PanelBuilder.h"
+#include "editor/panels/layouts/BeatSeqLayout.h"
+
+namespace {
+
+// A step column: its sixteen buttons join the panel first, so the column
+// lies above them and takes their clicks.
+IControl* MakeStepColumn(PanelBuilder& b, const panels::PanelEntry& e)
+{
+    using namespace resources::bitmaps;
+    auto* column =
+        new IWMBeatStepControl(b.Plug(), b.X() + e.x, b.Y() + e.y, b.Param(e), editor::TableBitmap(kBitmapButtonLight),
+                               editor::TableBitmap(kBitmapButtonLight2));
+    for (int i = 0; i < IWMBeatStepControl::kSteps; ++i)
+        b.AddPlain(column->ReleaseButton(i));
+    return column;
+}
+
+} // namespace
+
+void BuildBeatSeqPanel(PanelBuilder& b)
+{
+    b.Build(panels::kBeatSeqLayout, MakeStepColumn);
+}
