@@ -6,6 +6,8 @@
 #include "core/ModuleCatalog.h"
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
+#include "editor/panels/layouts/OscROMplerLayout.h"
+#include "editor/panels/layouts/OscWavetableLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
@@ -49,7 +51,7 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeBeatSeq, kBitmapModuleBeat, nullptr},
     {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
     {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
-    {kTypeOscWavetable, kBitmapModuleOsc, nullptr},
+    {kTypeOscWavetable, panels::kOscWavetableLayout.background, BuildOscWavetablePanel, &panels::kOscWavetableLayout},
     {kTypeComb, kBitmapModuleComb, nullptr},
     {kTypeLinEnvelope, kBitmapModuleEnv2, nullptr},
     {kTypeNoise, kBitmapModuleNoise, nullptr},
@@ -75,7 +77,7 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
     {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
     {kTypeStereoBbdDelay, kBitmapModuleStDelay, nullptr},
-    {kTypeOscROMpler, kBitmapModuleRompler, nullptr},
+    {kTypeOscROMpler, panels::kOscROMplerLayout.background, BuildOscROMplerPanel, &panels::kOscROMplerLayout},
     {kTypeKeyGate, kBitmapModuleKeyGate, nullptr},
     {kTypeKeyMod, kBitmapModuleKeyGate, nullptr},
     {kTypeKeySignal, kBitmapModuleKeyGate, nullptr},

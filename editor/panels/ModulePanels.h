@@ -24,3 +24,5 @@ void BuildModulePanel(PanelBuilder& builder, int type);
 
 // Builders.
 void BuildOscillatorPanel(PanelBuilder& b);
+void BuildOscWavetablePanel(PanelBuilder& b);
+void BuildOscROMplerPanel(PanelBuilder& b);
