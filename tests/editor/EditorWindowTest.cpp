@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "core/EngineFixture.h"
+#include "dsp/WavBuilder.h"
+#include "modules/faces/OscROMplerFace.h"
+#include "modules/faces/OscWavetableFace.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "plugin/EditorFactory.h"
@@ -360,6 +365,101 @@ TEST_F(EditorWindowTest, ASlotTypeAndAnInputSourceChosenWithClicksChangeTheSound
     const double f = tv::test::EstimateFundamental(std::span<const float>(out[0]).subspan(2048, 4096), 44100.0);
     EXPECT_NEAR(tv::test::Cents(f, tv::test::NoteFrequency(57)), 0.0, 10.0) << f;
     EXPECT_LT(tv::test::Peak(out[1]), 1e-6); // only the left sum was chosen
+}
+
+// The file panels: a type chosen from a header's Oscillators submenu.
+void ChooseOscillatorType(LoadedPlugin& p, XTestHost& x, int headerX, int row,
+                          const std::function<void(int, int)>& clickRoot)
+{
+    x.Click(headerX, 12);
+    std::vector<IRECT> levels;
+    ASSERT_TRUE(p.IdleUntil([&] { return (levels = MenuLevels(x)).size() == 1; }));
+    p.IdleFor(350);
+    const auto [ox, oy] = MenuRow(levels[0], 1);
+    XTestFakeMotionEvent(x.display, -1, ox, oy, 0);
+    XSync(x.display, False);
+    ASSERT_TRUE(p.IdleUntil([&] { return (levels = MenuLevels(x)).size() == 2; }));
+    const IRECT sub = levels[0].L > levels[1].L ? levels[0] : levels[1];
+    const auto [sx, sy] = MenuRow(sub, row);
+    clickRoot(sx, sy);
+    ASSERT_TRUE(p.IdleUntil([&] { return MenuLevels(x).empty(); }));
+    p.host.Render(512); // the request runs, the panels follow
+    p.IdleFor(300);
+}
+
+TEST_F(EditorWindowTest, FilePanelsLoadAChosenSampleAndTheirControlsReachTheHost)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    // The desktop's chooser answers with a one-second sample.
+    tv::test::TempFolder files;
+    const std::string sample = (files.Path() / "Loop.wav").string();
+    {
+        std::vector<std::int32_t> v(44100);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<std::int32_t>(12000 * std::sin(2 * M_PI * 441.0 * i / 44100.0));
+        const auto bytes = wavtest::SimpleWav(1, 1, 44100, 16, wavtest::IntegerSamples(v, 16));
+        std::ofstream(sample, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const std::string chooser = (files.Path() / "zenity").string();
+        std::ofstream(chooser) << "#!/bin/sh\necho '" << sample << "'\n";
+        chmod(chooser.c_str(), 0755);
+    }
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (files.Path().string() + ":" + savedPath).c_str(), 1);
+    struct RestorePath {
+        std::string path;
+        ~RestorePath() { setenv("PATH", path.c_str(), 1); }
+    } restore{savedPath};
+
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_TRUE(Open(plug, xhost));
+    const auto clickRoot = [&](int x, int y) { ClickRoot(plug, x, y); };
+    // Sample Player at position 0 (slot 0), Wavetable Osc. at position 1 (slot 1).
+    ChooseOscillatorType(plug, xhost, 330, 5, clickRoot);
+    ChooseOscillatorType(plug, xhost, 458, 4, clickRoot);
+
+    // The file field (270, 48, 370, 64): the chosen file reaches the slot,
+    // whose state the host saves.
+    xhost.Click(300, 55);
+    auto holdsSample = [&] {
+        const std::vector<std::uint8_t> chunk = plug.host.GetChunk(true);
+        const std::string name = "Loop.wav";
+        return std::search(chunk.begin(), chunk.end(), name.begin(), name.end()) != chunk.end();
+    };
+    ASSERT_TRUE(plug.IdleUntil(holdsSample, 5000));
+
+    // A right click on the start knob opens the loop editor; its right
+    // window's +10 button moves the start by 10 samples: one edit of index 4.
+    plug.host.ClearRecords();
+    xhost.Click(315, 110, 3);
+    plug.IdleFor(100);
+    xhost.Click(370, 248);
+    ASSERT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(OscROMplerFace::kStart) > 0.0f; }));
+    EXPECT_NEAR(plug.host.GetParameter(OscROMplerFace::kStart), 10.0 / 44099.0, 1e-6);
+    EXPECT_EQ(Edits(plug.host), "B4 A4 E4");
+
+    // A knob drag on each new panel changes the parameter the host reads.
+    struct Drag {
+        int x, y; // on the knob's picture
+        int param;
+    };
+    const Drag drags[] = {
+        {256 + 14 + 12, 24 + 80 + 12, OscROMplerFace::kTune},
+        {384 + 80 + 16, 24 + 164 + 16, 16 + OscWavetableFace::kPositionModDepth},
+    };
+    for (const Drag& d : drags) {
+        const float before = plug.host.GetParameter(d.param);
+        xhost.Move(d.x, d.y);
+        xhost.Button(1, true);
+        for (int y = d.y - 4; y >= d.y - 40; y -= 4) {
+            xhost.Move(d.x, y);
+            plug.host.EditorIdle();
+        }
+        xhost.Button(1, false);
+        EXPECT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(d.param) > before; })) << d.param;
+    }
 }
 
 } // namespace
