@@ -27,6 +27,7 @@ IControl* MakeSamplePlayerControl(PanelBuilder& b, const panels::PanelEntry& e)
         return new IWMKnobLoopControl(b.Plug(), x, y, b.Param(e), TableBitmap(e.bitmap), b.Services(), b.Slot());
     case panels::kStereoLabel: {
         IText style(12, IColor(192, 255, 224, 0));
+        style.fit = true;
         return new ITextControl(b.Plug(), b.Rect(e), style, "STEREO");
     }
     case panels::kRootKeyButton:
