@@ -45,16 +45,11 @@ void IWMLoadWAVControl::Draw(IDrawContext& g)
 
 void IWMLoadWAVControl::OnMouseDown(int, int, const IMouseMod&)
 {
-    // Input runs under the plug-in lock.
+    // Input runs under the plug-in lock: copy what the dialog needs.
     const std::string wavFolder = mEngine.WavFolder();
     const std::string& path = mEngine.Descriptor(mStamp.slot).fileData.path;
     if (!path.empty())
         mFile = path;
-    mFolder.clear();
-    if (!mFile.empty())
-        mFolder = editor::FolderOf(editor::ResolveSlotPath(mFile, wavFolder));
-    if (mFolder.empty())
-        mFolder = wavFolder;
     SlotPanel& panel = mServices.PanelOf(mStamp.slot);
     if (panel.Count() == OscROMplerFace::kDisplayCount)
         if (IControl* loopEditor = panel.DisplayControl(OscROMplerFace::kLoopEditor))
@@ -63,12 +58,18 @@ void IWMLoadWAVControl::OnMouseDown(int, int, const IMouseMod&)
         return;
     mState = kWaiting;
     Redraw();
-    FileDialogRequest req;
-    req.action = mAction;
-    req.folder = mFolder;
-    req.extensions = mExtensions;
     const int generation = mServices.PanelGeneration();
-    GetGUI()->FileDialog(this, req, [this, generation](const std::string& chosen) { Chosen(chosen, generation); });
+    // The folder is looked up on disk once the lock is let go.
+    GetGUI()->AfterInput([this, wavFolder, generation] {
+        std::string folder =
+            mFile.empty() ? std::string() : editor::FolderOf(editor::ResolveSlotPath(mFile, wavFolder));
+        mFolder = folder.empty() ? wavFolder : folder;
+        FileDialogRequest req;
+        req.action = mAction;
+        req.folder = mFolder;
+        req.extensions = mExtensions;
+        GetGUI()->FileDialog(this, req, [this, generation](const std::string& chosen) { Chosen(chosen, generation); });
+    });
 }
 
 void IWMLoadWAVControl::Chosen(const std::string& path, int generation)

@@ -321,8 +321,15 @@ TEST_F(FilePanelsTest, ChosenSampleLoadsAndTheFieldHidesTheLoopEditor)
     Answer();
     ASSERT_NE(File().loadedSample, nullptr);
     EXPECT_FALSE(File().loadPending);
-    Step(); // the display refresh shows "STEREO"
-    EXPECT_FALSE(editor->Panel(0).DisplayControl(R::kStereoLabel)->IsHidden());
+    Step(); // the display refresh shows "STEREO" and, keyed, the root key
+    const SlotPanel& p = editor->Panel(0);
+    EXPECT_FALSE(p.DisplayControl(R::kStereoLabel)->IsHidden());
+    EXPECT_FALSE(p.DisplayControl(R::kRootKeySelector)->IsHidden());
+    EXPECT_TRUE(p.DisplayControl(R::kTransposeKnob)->IsHidden());
+    tv::test::SetPlain(engine, R::kPitchMode, 1); // fixed: the transpose knob instead
+    Step();
+    EXPECT_TRUE(p.DisplayControl(R::kRootKeySelector)->IsHidden());
+    EXPECT_FALSE(p.DisplayControl(R::kTransposeKnob)->IsHidden());
 
     // The loop editor open, then the field clicked and the dialog cancelled.
     auto* loop = dynamic_cast<IWMLoopEditControl*>(editor->Panel(0).DisplayControl(R::kLoopEditor));
@@ -330,6 +337,7 @@ TEST_F(FilePanelsTest, ChosenSampleLoadsAndTheFieldHidesTheLoopEditor)
     ASSERT_FALSE(loop->IsHidden());
     Click(300, 55);
     EXPECT_TRUE(loop->IsHidden());
+    EXPECT_EQ(script->files.back().folder, files.Path().string()); // the dialog opens at the sample
     Answer();
     EXPECT_NE(File().loadedSample, nullptr);
 }
