@@ -2,6 +2,8 @@
 
 #include "core/Tarnvale.h"
 #include "core/UpdateCheck.h"
+#include "dsp/SamplePool.h"
+#include "dsp/WavReader.h"
 
 PluginMutex& EngineView::Lock()
 {
@@ -291,4 +293,27 @@ void EngineView::SetSlotFile(int slot, const std::string& path, int paramIndex, 
     IMutexLock lock(mPlug.Mutex());
     IParameter* p = mPlug.GetParamEx(paramIndex);
     mPlug.SetParamFromEditor(paramIndex, p->ParamNormalized(plainValue));
+}
+
+SlotSampleView EngineView::SlotSample(int slot) const
+{
+    SlotSampleView v;
+    if (slot < 0 || slot >= kNumSlots)
+        return v;
+    const std::shared_ptr<const SampleData>& s = mPlug.Descriptor(slot).fileData.loadedSample;
+    if (!s || s->length == 0 || s->left.size() < s->length)
+        return v;
+    v.hold = s;
+    v.left = s->left.data();
+    v.length = s->length;
+    v.fileLength = s->fileLength;
+    v.stereo = s->stereo;
+    v.path = s->path;
+    return v;
+}
+
+std::uint32_t EngineView::WavFileFrames(const std::string& path)
+{
+    WavReader reader;
+    return reader.Open(path) ? reader.Frames() : 0;
 }

@@ -10,6 +10,8 @@
 // prepare module instances first), except where noted.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/Constants.h"
@@ -24,6 +26,18 @@ class Tarnvale;
 namespace platform {
 class MessageUi;
 }
+
+// What the editor draws of a slot's loaded sample: its left channel at the
+// host rate and its lengths. `hold` keeps the buffers alive after the lock
+// is let go; an empty view has no buffer.
+struct SlotSampleView {
+    std::shared_ptr<const void> hold;
+    const float* left = nullptr;
+    std::uint32_t length = 0;     // frames at the host rate
+    std::uint32_t fileLength = 0; // frames in the file
+    bool stereo = false;
+    std::string path; // the full path the sample was loaded from
+};
 
 class EngineView {
 public:
@@ -55,6 +69,8 @@ public:
     // The instance whose display controls a slot's panel shows: the master
     // instance, else voice 0's.
     Module* DisplayModule(int slot) const;
+    // The sample the slot holds now; an empty view when none.
+    SlotSampleView SlotSample(int slot) const;
 
     // Commands.
     // A parameter of the signed index space from a normalised value: the
@@ -106,6 +122,9 @@ public:
     // lock (a failed sample is tried again), gives it to the slot and hands
     // the slot's parameter the value that makes the modules take it.
     void SetSlotFile(int slot, const std::string& path, int paramIndex, double plainValue);
+    // Frames of a WAV file as the WAV reader parses it; 0 when it cannot be
+    // read (a file that is not regular included). Reads the file: no lock.
+    static std::uint32_t WavFileFrames(const std::string& path);
 
 private:
     Tarnvale& mPlug;

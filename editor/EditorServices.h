@@ -5,6 +5,7 @@
 
 struct SignalSource;
 class IWMInfoArea;
+class SlotPanel;
 
 class EditorServices {
 public:
@@ -18,6 +19,9 @@ public:
     // Counts panel rebuilds: an answer to a menu opened before a rebuild is
     // dropped.
     virtual int PanelGeneration() const = 0;
+    // What the slot's shown panel registered (its display controls, for a
+    // control that works with another of its panel).
+    virtual SlotPanel& PanelOf(int slot) = 0;
 
 protected:
     ~EditorServices() = default;

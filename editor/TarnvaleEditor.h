@@ -71,6 +71,7 @@ public:
     void HiliteSource(const SignalSource& source) override;
     void HideHiliteFrames() override;
     int PanelGeneration() const override { return mGeneration; }
+    SlotPanel& PanelOf(int slot) override { return Panel(slot); }
 
     // The idle step: rebuilds the panels when they are out of date, else
     // lets each slot's module refresh its panel's display controls and then

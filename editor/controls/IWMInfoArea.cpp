@@ -1,8 +1,6 @@
 #include "editor/controls/IWMInfoArea.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "framework/graphics/IGraphics.h"
 
@@ -21,25 +19,37 @@ void IWMInfoArea::Place(const IRECT& rect, const IRECT& target)
     mTargetRECT = target;
 }
 
-void IWMInfoArea::ShowInfo(int x, int y, const char* text)
+namespace {
+
+// Characters of a UTF-8 text: every byte but the continuation bytes.
+int CodePoints(const std::string& s, std::size_t from, std::size_t to)
 {
-    std::snprintf(mText, sizeof(mText), "%s", text ? text : "");
+    int n = 0;
+    for (std::size_t i = from; i < to; ++i)
+        n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+void IWMInfoArea::ShowInfo(int x, int y, const std::string& text)
+{
+    mText = text;
     mLabelMode = false;
     mStyle.color = IColor(255, 0, 0, 0);
 
     int lines = 0;
     int longest = 0;
-    for (const char* p = mText;;) {
-        const char* end = std::strchr(p, '\n');
-        const int len = static_cast<int>(end ? end - p : static_cast<long>(std::strlen(p)));
-        longest = std::max(longest, len);
+    for (std::size_t p = 0;;) {
+        const std::size_t end = mText.find('\n', p);
+        longest = std::max(longest, CodePoints(mText, p, end == std::string::npos ? mText.size() : end));
         ++lines;
-        if (!end)
+        if (end == std::string::npos)
             break;
         p = end + 1;
     }
     const int w = 5 * longest + 16;
-    const int l = x + std::min(0, kEditorWidth - (x + w));
+    const int l = std::max(0, x + std::min(0, kEditorWidth - (x + w)));
     mTextRECT = IRECT(l + 8, y + 8, l + 5 * longest + 8, y + 10 * lines + (lines == 1 ? 14 : 16));
     mBoxRECT = IRECT(l + 2, y + 2, mTextRECT.R + 6, mTextRECT.B + 6);
     const IRECT r(l, y, mTextRECT.R + 8, mTextRECT.B + 8);
@@ -48,9 +58,9 @@ void IWMInfoArea::ShowInfo(int x, int y, const char* text)
     MarkDirty();
 }
 
-void IWMInfoArea::ShowLabel(int x, int y, const char* name)
+void IWMInfoArea::ShowLabel(int x, int y, const std::string& name)
 {
-    std::snprintf(mText, sizeof(mText), "%s", name ? name : "");
+    mText = name;
     mLabelMode = true;
     mStyle.color = IColor(255, 255, 255, 255);
     mTextRECT = IRECT(x - 60, y - 6, x + 60, y + 10);
@@ -73,7 +83,7 @@ void IWMInfoArea::Draw(IDrawContext& g)
         g.FillRoundRect(IColor(255, 0, 0, 0), mRECT, 8.0);
         g.FillRoundRect(IColor(255, 255, 255, 255), mBoxRECT, 8.0);
     }
-    if (mText[0])
+    if (!mText.empty())
         g.DrawText(mStyle, mText, mTextRECT);
 }
 

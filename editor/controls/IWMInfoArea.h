@@ -12,7 +12,6 @@
 
 class IWMInfoArea : public IControl {
 public:
-    static constexpr int kTextSize = 1024;
     static constexpr IColor kLabelColor{96, 255, 255, 255};
     static constexpr int kEditorWidth = 1280;
     static constexpr int kEditorHeight = 650;
@@ -23,16 +22,17 @@ public:
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 
-    // Info mode with its top-left corner at (x, y), x of 0 or more; shifted
-    // left when it would pass the editor's right edge.
-    void ShowInfo(int x, int y, const char* text);
+    // Info mode with its top-left corner at (x, y); shifted left when it
+    // would pass the editor's right edge, but never past its left edge. Text
+    // of any length; widths count UTF-8 code points.
+    void ShowInfo(int x, int y, const std::string& text);
     // Label mode centred on (x, y).
-    void ShowLabel(int x, int y, const char* name);
+    void ShowLabel(int x, int y, const std::string& name);
     // Hides the control (its area is painted again).
     void HideArea();
 
     bool LabelMode() const { return mLabelMode; }
-    const char* Text() const { return mText; }
+    const std::string& Text() const { return mText; }
     const IRECT& TextRECT() const { return mTextRECT; }
     const IRECT& BoxRECT() const { return mBoxRECT; }
     const IText& TextStyle() const { return mStyle; }
@@ -43,7 +43,7 @@ private:
 
     IRECT mTextRECT;
     IRECT mBoxRECT;
-    char mText[kTextSize] = {};
+    std::string mText;
     bool mLabelMode = false;
     IText mStyle;
 };

@@ -6,6 +6,8 @@
 #include "core/ModuleCatalog.h"
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
+#include "editor/panels/layouts/OscROMplerLayout.h"
+#include "editor/panels/layouts/OscWavetableLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
 #include "editor/panels/layouts/LFOLayout.h"
 #include "editor/panels/layouts/LFO2Layout.h"
@@ -61,7 +63,7 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeBeatSeq, panels::kBeatSeqLayout.background, BuildBeatSeqPanel, &panels::kBeatSeqLayout},
     {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
     {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
-    {kTypeOscWavetable, kBitmapModuleOsc, nullptr},
+    {kTypeOscWavetable, panels::kOscWavetableLayout.background, BuildOscWavetablePanel, &panels::kOscWavetableLayout},
     {kTypeComb, kBitmapModuleComb, nullptr},
     {kTypeLinEnvelope, kBitmapModuleEnv2, nullptr},
     {kTypeNoise, kBitmapModuleNoise, nullptr},
@@ -87,7 +89,7 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
     {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
     {kTypeStereoBbdDelay, panels::kStereoBbdDelayLayout.background, BuildStereoBbdDelayPanel, &panels::kStereoBbdDelayLayout},
-    {kTypeOscROMpler, kBitmapModuleRompler, nullptr},
+    {kTypeOscROMpler, panels::kOscROMplerLayout.background, BuildOscROMplerPanel, &panels::kOscROMplerLayout},
     {kTypeKeyGate, kBitmapModuleKeyGate, nullptr},
     {kTypeKeyMod, kBitmapModuleKeyGate, nullptr},
     {kTypeKeySignal, kBitmapModuleKeyGate, nullptr},

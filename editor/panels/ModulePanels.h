@@ -38,3 +38,5 @@ void BuildBbdDelayPanel(PanelBuilder& b);
 void BuildStereoBbdDelayPanel(PanelBuilder& b);
 void BuildReverbPanel(PanelBuilder& b);
 void BuildPhaserPanel(PanelBuilder& b);
+void BuildOscWavetablePanel(PanelBuilder& b);
+void BuildOscROMplerPanel(PanelBuilder& b);

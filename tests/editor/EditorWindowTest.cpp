@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <span>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
+#include "tests/dsp/WavBuilder.h"
+#include "modules/faces/OscROMplerFace.h"
+#include "modules/faces/OscWavetableFace.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "modules/faces/ModuleTypeIds.h"
@@ -490,6 +496,181 @@ TEST_F(EditorWindowTest, ASequencerPlayingOnTheHostsTempoMovesItsStepLed)
     const int second = litStep();
     ASSERT_GE(first, 0);
     EXPECT_EQ(second, (first + 2) % 8);
+}
+
+// An item of a two-level menu opened by a click at (x, y): the first
+// level's row `row` opens a submenu, whose row `subRow` is clicked.
+void ChooseFromSubmenu(LoadedPlugin& p, XTestHost& x, int clickX, int clickY, int row, int subRow,
+                       const std::function<void(int, int)>& clickRoot)
+{
+    x.Click(clickX, clickY);
+    std::vector<IRECT> levels;
+    ASSERT_TRUE(p.IdleUntil([&] { return (levels = MenuLevels(x)).size() == 1; }));
+    p.IdleFor(350);
+    const auto [ox, oy] = MenuRow(levels[0], row);
+    XTestFakeMotionEvent(x.display, -1, ox, oy, 0);
+    XSync(x.display, False);
+    ASSERT_TRUE(p.IdleUntil([&] { return (levels = MenuLevels(x)).size() == 2; }));
+    const IRECT sub = levels[0].L > levels[1].L ? levels[0] : levels[1];
+    const auto [sx, sy] = MenuRow(sub, subRow);
+    clickRoot(sx, sy);
+    ASSERT_TRUE(p.IdleUntil([&] { return MenuLevels(x).empty(); }));
+    p.host.Render(512); // a slot request runs, the panels follow
+    p.IdleFor(300);
+}
+
+// The lag (within lo..hi) at which a signal best repeats itself.
+int RepeatLag(std::span<const float> x, int lo, int hi)
+{
+    int best = lo;
+    double bestScore = -1e300;
+    for (int lag = lo; lag <= hi; ++lag) {
+        double score = 0.0;
+        for (std::size_t i = 0; i + static_cast<std::size_t>(lag) < x.size(); ++i)
+            score -= std::abs(x[i] - x[i + static_cast<std::size_t>(lag)]);
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+TEST_F(EditorWindowTest, FilePanelsLoadAChosenSampleThatPlaysAndWhoseLoopANudgeChanges)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    // The desktop's chooser answers with a one-second sample: a 441 Hz tone,
+    // then noise, whose loop repeats with the loop's length.
+    constexpr int kFrames = 44100;
+    constexpr double kLast = kFrames - 1; // n at the host rate
+    tv::test::TempFolder files;
+    const std::string sample = (files.Path() / "Loop.wav").string();
+    {
+        std::vector<std::int32_t> v(kFrames);
+        std::uint32_t noise = 1;
+        for (int i = 0; i < kFrames; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            v[static_cast<std::size_t>(i)] =
+                i < kFrames / 2 ? static_cast<std::int32_t>(12000 * std::sin(2 * M_PI * 441.0 * i / 44100.0))
+                                : static_cast<std::int32_t>(noise >> 20) - 2048;
+        }
+        const auto bytes = wavtest::SimpleWav(1, 1, 44100, 16, wavtest::IntegerSamples(v, 16));
+        std::ofstream(sample, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const std::string chooser = (files.Path() / "zenity").string();
+        std::ofstream(chooser) << "#!/bin/sh\necho '" << sample << "'\n";
+        chmod(chooser.c_str(), 0755);
+    }
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (files.Path().string() + ":" + savedPath).c_str(), 1);
+    struct RestorePath {
+        std::string path;
+        ~RestorePath() { setenv("PATH", path.c_str(), 1); }
+    } restore{savedPath};
+
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_TRUE(Open(plug, xhost));
+    const auto clickRoot = [&](int x, int y) { ClickRoot(plug, x, y); };
+    // Sample Player at position 0 (slot 0): Oscillators > its sixth item;
+    // its trigger the voice trigger; the voices' left sum its left output.
+    ChooseFromSubmenu(plug, xhost, 330, 12, 1, 5, clickRoot);
+    ChooseFromSubmenu(plug, xhost, 310, 180, 1, 2, clickRoot);
+    ChooseFromSubmenu(plug, xhost, 90, 212, 1, 0, clickRoot);
+
+    // The file field (270, 48, 370, 64): the chosen file reaches the slot,
+    // whose state the host saves.
+    xhost.Click(300, 55);
+    auto holdsSample = [&] {
+        const std::vector<std::uint8_t> chunk = plug.host.GetChunk(true);
+        const std::string name = "Loop.wav";
+        return std::search(chunk.begin(), chunk.end(), name.begin(), name.end()) != chunk.end();
+    };
+    ASSERT_TRUE(plug.IdleUntil(holdsSample, 5000));
+
+    // The root key (60) plays the sample at its own pitch.
+    auto play = [&](int frames) {
+        plug.host.SendMidi({{0, {0x90, 60, 100}}});
+        auto out = plug.host.Render(frames);
+        plug.host.SendMidi({{0, {0x80, 60, 0}}});
+        plug.host.Render(4096);
+        return out[0];
+    };
+    {
+        const std::vector<float> out = play(16384);
+        ASSERT_GT(tv::test::Rms(out), 0.01);
+        const double f = tv::test::EstimateFundamental(std::span<const float>(out).subspan(4096, 8192), 44100.0);
+        EXPECT_NEAR(tv::test::Cents(f, 441.0), 0.0, 5.0) << f;
+    }
+
+    // A right click on the start knob opens the loop editor; its right
+    // window's +10 button moves the start by 10 samples: one edit of index 4.
+    plug.host.ClearRecords();
+    xhost.Click(315, 110, 3);
+    plug.IdleFor(100);
+    xhost.Click(370, 248);
+    ASSERT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(OscROMplerFace::kStart) > 0.0f; }));
+    EXPECT_NEAR(plug.host.GetParameter(OscROMplerFace::kStart), 10.0 / kLast, 1e-6);
+    EXPECT_EQ(Edits(plug.host), "B4 A4 E4");
+    xhost.Click(370, 146); // its close box
+    plug.IdleFor(100);
+
+    // Loop "On" over 2000 samples of the noise: the output repeats every
+    // 2000 samples; the loop view's left +10 button (the loop end) makes it 2010.
+    plug.host.SetParameter(OscROMplerFace::kLoop, 0.5f);
+    plug.host.SetParameter(OscROMplerFace::kLoopStart, 0.6f);
+    const double loopStart = std::floor(kLast * static_cast<double>(0.6f));
+    plug.host.SetParameter(OscROMplerFace::kLoopEnd, static_cast<float>((loopStart + 2000.5) / kLast));
+    const double loopEnd = std::floor(kLast * static_cast<double>(plug.host.GetParameter(OscROMplerFace::kLoopEnd)));
+    auto loopLength = [&] {
+        const std::vector<float> out = play(3 * kFrames / 2);
+        return RepeatLag(std::span<const float>(out).last(12000), 1900, 2100);
+    };
+    EXPECT_NEAR(loopLength(), loopEnd - loopStart, 1.0);
+    xhost.Click(353, 218, 3); // the loop end knob: the loop view at (263, 77)
+    plug.IdleFor(100);
+    const float before = plug.host.GetParameter(OscROMplerFace::kLoopEnd);
+    xhost.Click(302, 184); // its left window's +10
+    ASSERT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(OscROMplerFace::kLoopEnd) > before; }));
+    EXPECT_NEAR(loopLength(), loopEnd + 10 - loopStart, 1.0);
+}
+
+TEST_F(EditorWindowTest, AKnobDragOnEachFilePanelChangesTheParameterTheHostReads)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_TRUE(Open(plug, xhost));
+    const auto clickRoot = [&](int x, int y) { ClickRoot(plug, x, y); };
+    // Sample Player at position 0 (slot 0), Wavetable Osc. at position 1 (slot 1).
+    ChooseFromSubmenu(plug, xhost, 330, 12, 1, 5, clickRoot);
+    ChooseFromSubmenu(plug, xhost, 458, 12, 1, 4, clickRoot);
+    struct Drag {
+        int x, y; // on the knob's picture
+        int param;
+    };
+    const Drag drags[] = {
+        {256 + 14 + 12, 24 + 80 + 12, OscROMplerFace::kTune},
+        {256 + 52 + 12, 24 + 80 + 12, OscROMplerFace::kStart},
+        {384 + 80 + 16, 24 + 164 + 16, kParamsPerSlot + OscWavetableFace::kPositionModDepth},
+        {384 + 16 + 16, 24 + 64 + 16, kParamsPerSlot + OscWavetableFace::kCoarse},
+    };
+    for (const Drag& d : drags) {
+        plug.host.ClearRecords();
+        const float before = plug.host.GetParameter(d.param);
+        xhost.Move(d.x, d.y);
+        xhost.Button(1, true);
+        for (int y = d.y - 4; y >= d.y - 40; y -= 4) {
+            xhost.Move(d.x, y);
+            plug.host.EditorIdle();
+        }
+        xhost.Button(1, false);
+        EXPECT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(d.param) > before; })) << d.param;
+        plug.IdleFor(50);
+        EXPECT_EQ(Edits(plug.host),
+                  "B" + std::to_string(d.param) + " A" + std::to_string(d.param) + " E" + std::to_string(d.param));
+    }
 }
 
 } // namespace

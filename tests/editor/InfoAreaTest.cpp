@@ -48,6 +48,29 @@ TEST_F(InfoAreaTest, InfoBoxGeometry)
     EXPECT_TRUE(info->IsHidden());
 }
 
+TEST_F(InfoAreaTest, InfoBoxTakesAnyLengthCountsCodePointsAndStaysInsideTheLeftEdge)
+{
+    IWMInfoArea* info = Info();
+    struct Case {
+        std::string text;
+        int x;
+        IRECT rect;
+    };
+    const std::string longLine(300, 'x'); // 5 x 300 + 16 = 1516 is wider than the editor
+    const std::string umlauts = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6"; // five two-byte characters
+    const Case cases[] = {
+        {longLine, 100, IRECT(0, 300, 1516, 332)},
+        {umlauts, 100, IRECT(100, 300, 141, 332)}, // w = 5 x 5 + 16
+        {std::string(2000, 'y') + "\nend", 0, IRECT(0, 300, 10016, 344)},
+    };
+    for (const Case& c : cases) {
+        info->ShowInfo(c.x, 300, c.text);
+        EXPECT_EQ(info->Text(), c.text);
+        EXPECT_EQ(info->GetRECT(), c.rect) << c.text.size();
+        EXPECT_GE(info->BoxRECT().L, 0);
+    }
+}
+
 TEST_F(InfoAreaTest, DragLabelCoversTheEditorButIsHitOnlyInItsText)
 {
     IWMInfoArea* info = Info();

@@ -238,7 +238,7 @@ TEST_F(ModuleSelectorTest, DraggingMovesTheSlotOrRoutesItsOutputs)
     ASSERT_NE(info, nullptr);
     EXPECT_FALSE(info->IsHidden());
     EXPECT_TRUE(info->LabelMode());
-    EXPECT_STREQ(info->Text(), engine->Descriptor(2).longName);
+    EXPECT_EQ(info->Text(), engine->Descriptor(2).longName);
     EXPECT_EQ(info->BoxRECT(), IRECT(586, 80, 714, 102));
     Gui().OnMouseDrag(700, 100, Left());
     Gui().OnMouseUp(700, 100, Left());

@@ -5,6 +5,8 @@
 // others keep their coordinates here until their panels are built that way.
 #include "tools/bitmapgen/PanelLayout.h"
 
+#include "editor/panels/layouts/OscROMplerLayout.h"
+#include "editor/panels/layouts/OscWavetableLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
 
 namespace bitmapgen {
@@ -48,18 +50,16 @@ void PhaseRow(PanelLayout& p)
     PhaseLabels(p);
 }
 
-// Oscillator (its controls from its layout table) and Wavetable Osc. (file
-// field at (14, 24, 78, 40) over the Oscillator's wave menu, mode menu at
-// (3, 212)) share this picture, so the row of width or position knobs
-// carries only what both mean. The Wavetable Osc.'s controls move into a
-// table of its own when its panel is built.
+// Oscillator and Wavetable Osc. (its file field over the Oscillator's wave
+// menu, its mode menu left of the position modulation) share this picture,
+// so the row of width or position knobs carries only what both mean.
 PanelLayout Oscillator()
 {
     using F = OscillatorFace;
     PanelLayout p("module_osc.png");
     p.Field({14, 22, 78, 41});
     p.Place(panels::kOscillatorLayout);
-    p.Reserve({3, 212, 61, 224});
+    p.Share(panels::kOscWavetableLayout);
     p.Text(46, 11, "Wave");
     p.Text(100, 11, "Sync");
     p.HLine(46);
@@ -160,27 +160,22 @@ PanelLayout DualNoise()
 // start/end and loop rows. The loop editor opens over the lower part.
 PanelLayout SamplePlayer()
 {
+    using F = OscROMplerFace;
     PanelLayout p("module_rompler.png");
     p.Field({13, 22, 115, 41});
+    p.Place(panels::kOscROMplerLayout);
+    const panels::PanelEntry& meter = panels::kSamplePlayMeter;
+    p.Strip({meter.x, meter.y, meter.right, meter.bottom});
     p.Text(14, 11, "Sample", Align::Left);
-    p.Reserve({76, 9, 116, 19}); // "STEREO", shown for stereo samples
-    p.LeftOf(p.TextMenu(54, 47), "Playback");
+    p.LeftOf(p.OfExtra(F::kPlayback), "Playback");
     p.HLine(64);
-    p.Above(p.SmallKnob(14, 80), "Tune");
-    p.Above(p.SmallKnob(52, 80), "START");
-    p.Above(p.SmallKnob(90, 80), "END");
-    p.Selector(10, 117, Kind::Control); // pitch mode
-    p.Reserve({9, 139, 43, 167});       // root key or transpose
-    p.Above(p.SmallKnob(90, 132), "Start Mod");
-    p.Selector(48, 130, Kind::Control);
-    p.Selector(48, 153, Kind::Gate);
-    p.Strip({8, 172, 120, 173});
-    p.Selector(10, 185, Kind::Control); // loop
-    p.Selector(10, 209, Kind::Control); // gate mode
-    p.Above(p.SmallKnob(52, 188), "L.START");
-    p.Above(p.SmallKnob(90, 188), "L.END");
-    PitchModRow(p, 232, 280, "Pitch");
-    p.Floating({7, 53, 123, 233}); // the loop editor in either of its places
+    p.Above(p.Of(F::kTune), "Tune");
+    p.Above(p.Of(F::kStart), "START");
+    p.Above(p.Of(F::kEnd), "END");
+    p.Above(p.Of(F::kStartModDepth), "Start Mod");
+    p.Above(p.Of(F::kLoopStart), "L.START");
+    p.Above(p.Of(F::kLoopEnd), "L.END");
+    PitchModTitle(p, 232, "Pitch");
     return p;
 }
 

@@ -71,6 +71,8 @@ void PaintScreen(cairo_t* cr, const Rect& r)
 
 void PaintUnderControl(cairo_t* cr, const PanelControl& c)
 {
+    if (!c.printed)
+        return;
     const Rect r = ControlRect(c);
     switch (c.type) {
     case ControlType::TextMenu:

@@ -129,12 +129,34 @@ void PanelLayout::Place(const panels::PanelLayoutTable& table)
 {
     for (const panels::PanelEntry& e : table.entries) {
         const int index = Place(e);
-        if (index >= 0 && e.param != panels::PanelEntry::kNoParam && !e.extra)
-            mPlaced[e.param] = index;
+        if (index < 0 || e.param == panels::PanelEntry::kNoParam)
+            continue;
+        (e.extra ? mPlacedExtra : mPlaced)[e.param] = index;
     }
 }
 
-int PanelLayout::Place(const panels::PanelEntry& e)
+void PanelLayout::Share(const panels::PanelLayoutTable& table)
+{
+    for (const panels::PanelEntry& e : table.entries) {
+        PanelControl c = ControlOf(e);
+        const Rect r = ControlRect(c);
+        if (r.Width() <= 0)
+            continue;
+        bool placed = false;
+        for (const PanelControl& o : mControls) {
+            const Rect q = ControlRect(o);
+            placed = placed || (o.type == c.type && q.l == r.l && q.t == r.t && q.r == r.r && q.b == r.b);
+        }
+        if (placed)
+            continue;
+        if (c.type != ControlType::Knob && c.type != ControlType::SmallKnob)
+            c = {ControlType::Reserved, r.l, r.t, Kind::Control, r};
+        c.printed = false;
+        Add(c);
+    }
+}
+
+PanelControl PanelLayout::ControlOf(const panels::PanelEntry& e)
 {
     using panels::Widget;
     using namespace resources::bitmaps;
@@ -159,11 +181,31 @@ int PanelLayout::Place(const panels::PanelEntry& e)
     case Widget::kLed:
         c.type = ControlType::Led;
         break;
-    case Widget::kFrame:
     case Widget::kCustom:
-        return -1;
+        if (e.right > e.x) {
+            c.area = {e.x, e.y, e.right, e.bottom};
+            c.type = e.hidden ? ControlType::Floating : ControlType::Reserved;
+        } else if (e.bitmap == kBitmapKnob || e.bitmap == kBitmapKnobSmall) {
+            c.type = e.bitmap == kBitmapKnobSmall ? ControlType::SmallKnob : ControlType::Knob;
+        } else if (e.bitmap) {
+            c.type = ControlType::KeyButton;
+        }
+        break;
+    case Widget::kFrame:
+        break;
     }
+    c.printed = !e.hidden;
+    return c;
+}
+
+int PanelLayout::Place(const panels::PanelEntry& e)
+{
+    if (e.widget == panels::Widget::kFrame)
+        return -1;
+    const PanelControl c = ControlOf(e);
     const Rect r = ControlRect(c);
+    if (r.Width() <= 0)
+        return -1;
     for (const PanelControl& field : mControls)
         if (field.type == ControlType::Field && field.area.Contains(r))
             return Reserve(r);

@@ -42,7 +42,8 @@ struct PanelControl {
     ControlType type;
     int x, y;
     Kind kind = Kind::Control;
-    Rect area{}; // Field, Strip, Spot, Floating
+    Rect area{};         // Field, Strip, Spot, Floating
+    bool printed = true; // false: kept clear, nothing printed under it
 };
 
 enum class Tone { Label, Title, Small, Big };
@@ -84,10 +85,19 @@ public:
     // from), each as the control it draws. A control inside a field printed
     // before it (a control of another type sharing the picture) is kept
     // clear but not printed. Frames and type-specific controls print nothing.
+    // A type-specific control is placed by its bitmap (a knob as a knob, a
+    // button as a key button) or, with a rectangle, kept clear; a control
+    // created hidden is kept clear without a print under it (it shows on
+    // demand over what the panel prints).
     void Place(const panels::PanelLayoutTable& table);
+    // The controls of another type's table sharing this picture, kept clear
+    // without a print: those not placed at the same spot already.
+    void Share(const panels::PanelLayoutTable& table);
     // The index of the placed control of block parameter `param`, for the
     // label helpers.
     int Of(int param) const { return mPlaced.at(param); }
+    // The same for extra parameter k.
+    int OfExtra(int k) const { return mPlacedExtra.at(k); }
 
     // Controls; each returns its index for the label helpers.
     int Knob(int x, int y);
@@ -135,9 +145,12 @@ private:
     int Add(const PanelControl& c);
 
     int Place(const panels::PanelEntry& entry);
+    // The control an entry draws as; Reserved with an empty area for none.
+    static PanelControl ControlOf(const panels::PanelEntry& entry);
 
     std::string mFile;
-    std::map<int, int> mPlaced; // block parameter -> control index
+    std::map<int, int> mPlaced;      // block parameter -> control index
+    std::map<int, int> mPlacedExtra; // extra parameter -> control index
     std::vector<PanelControl> mControls;
     std::vector<PanelLabel> mLabels;
     std::vector<PanelDecor> mDecor;

@@ -1,7 +1,9 @@
 // tarnvale-editorshot: draws the editor with a program loaded, off screen,
 // into a PNG file (the screenshot in docs/).
 //
-// Usage: tarnvale-editorshot [--program N] -o editor.png
+// Usage: tarnvale-editorshot [--program N] [--state FILE] -o editor.png
+// --state loads a program file (.fxp) into the program after selecting it;
+// the sample paths it names are read relative to the current folder.
 #include <cairo.h>
 
 #include <charconv>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/EngineView.h"
 #include "core/Tarnvale.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
@@ -20,7 +23,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tarnvale-editorshot [--program N] -o file.png\n");
+    std::fprintf(stderr, "usage: tarnvale-editorshot [--program N] [--state FILE.fxp] -o file.png\n");
     return 2;
 }
 
@@ -38,6 +41,7 @@ int main(int argc, char** argv)
 {
     int program = 0;
     std::string out;
+    std::string state;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--program") && i + 1 < argc) {
             if (!ParseProgram(argv[++i], &program)) {
@@ -45,6 +49,8 @@ int main(int argc, char** argv)
                              kNumPrograms - 1);
                 return 2;
             }
+        } else if (!std::strcmp(argv[i], "--state") && i + 1 < argc) {
+            state = argv[++i];
         } else if (!std::strcmp(argv[i], "-o") && i + 1 < argc) {
             out = argv[++i];
         } else {
@@ -59,6 +65,10 @@ int main(int argc, char** argv)
     plug->FillEmptyPresets(kNumPrograms);
     plug->HostHasEffect();
     plug->SelectProgram(program);
+    if (!state.empty() && !EngineView(*plug).LoadProgramFile(state)) {
+        std::fprintf(stderr, "tarnvale-editorshot: cannot load the program file %s\n", state.c_str());
+        return 1;
+    }
     auto* editor = dynamic_cast<TarnvaleEditor*>(plug->GetEditorLink());
     if (!editor) {
         std::fprintf(stderr, "tarnvale-editorshot: the plug-in made no editor\n");

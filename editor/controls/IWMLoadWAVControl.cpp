@@ -1,0 +1,95 @@
+#include "editor/controls/IWMLoadWAVControl.h"
+
+#include "core/EngineView.h"
+#include "core/ModuleDescriptor.h"
+#include "editor/EditorServices.h"
+#include "editor/controls/SlotFilePath.h"
+#include "editor/menus/FileNames.h"
+#include "editor/panels/SlotPanel.h"
+#include "framework/graphics/IGraphics.h"
+#include "modules/faces/OscROMplerFace.h"
+
+IWMLoadWAVControl::IWMLoadWAVControl(IPlugBase* plug, EngineView& engine, EditorServices& services, const IRECT& rect,
+                                     int paramIdx, const PanelAnswerStamp& stamp)
+    : IFileSelectorControl(plug, rect, paramIdx, FileDialogRequest::kOpen, "wav"), mEngine(engine), mServices(services),
+      mStamp(stamp), mTextRECT(rect.L, rect.T + 2, rect.R, rect.B), mText(12, IColor(192, 255, 255, 255)),
+      mMissingText(12, kMissingColor)
+{
+    mText.fit = true;
+    mMissingText.fit = true;
+}
+
+void IWMLoadWAVControl::TakeDrawState()
+{
+    // What the slot holds, copied: no file is looked at here.
+    const SlotFileData& f = mEngine.Descriptor(mStamp.slot).fileData;
+    mShownName = editor::ShownFileName(f.path);
+    if (f.path.empty()) {
+        mMissing = false;
+        SetTooltip("");
+        return;
+    }
+    const bool loaded = f.loadedSample && !f.loadPending && f.loadedPath == f.path;
+    mMissing = !loaded;
+    if (mMissing)
+        SetTooltip("Could not load \"" + f.path + "\"!");
+    else
+        SetTooltip(mEngine.SlotSample(mStamp.slot).path);
+}
+
+void IWMLoadWAVControl::Draw(IDrawContext& g)
+{
+    if (!mShownName.empty())
+        g.DrawText(ShownStyle(), mShownName, mTextRECT);
+}
+
+void IWMLoadWAVControl::OnMouseDown(int, int, const IMouseMod&)
+{
+    // Input runs under the plug-in lock: copy what the dialog needs.
+    const std::string wavFolder = mEngine.WavFolder();
+    const std::string& path = mEngine.Descriptor(mStamp.slot).fileData.path;
+    if (!path.empty())
+        mFile = path;
+    SlotPanel& panel = mServices.PanelOf(mStamp.slot);
+    if (panel.Count() == OscROMplerFace::kDisplayCount)
+        if (IControl* loopEditor = panel.DisplayControl(OscROMplerFace::kLoopEditor))
+            loopEditor->Hide(true);
+    if (!GetGUI())
+        return;
+    mState = kWaiting;
+    Redraw();
+    const int generation = mServices.PanelGeneration();
+    // The folder is looked up on disk once the lock is let go.
+    GetGUI()->AfterInput([this, wavFolder, generation] {
+        std::string folder =
+            mFile.empty() ? std::string() : editor::FolderOf(editor::ResolveSlotPath(mFile, wavFolder));
+        mFolder = folder.empty() ? wavFolder : folder;
+        FileDialogRequest req;
+        req.action = mAction;
+        req.folder = mFolder;
+        req.extensions = mExtensions;
+        GetGUI()->FileDialog(this, req, [this, generation](const std::string& chosen) { Chosen(chosen, generation); });
+    });
+}
+
+void IWMLoadWAVControl::Chosen(const std::string& path, int generation)
+{
+    {
+        IMutexLock lock(mEngine.Lock());
+        PanelAnswerStamp stamp = mStamp;
+        stamp.generation = generation;
+        if (!AcceptsInput() || !stamp.StillShown(mEngine, mServices))
+            return;
+        Redraw();
+        if (path.empty()) {
+            mState = kIdle;
+            return;
+        }
+        mState = kFileSelected;
+        mFile = path;
+    }
+    // Loaded outside the lock, then handed to the slot's players.
+    mEngine.SetSlotFile(mStamp.slot, path, mParamIdx, 0.0);
+    IMutexLock lock(mEngine.Lock());
+    Redraw();
+}
