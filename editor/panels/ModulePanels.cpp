@@ -6,7 +6,12 @@
 #include "core/ModuleCatalog.h"
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
+#include "editor/panels/layouts/AmplifierLayout.h"
+#include "editor/panels/layouts/BlenderLayout.h"
+#include "editor/panels/layouts/MixerLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
+#include "editor/panels/layouts/SignalProcLayout.h"
+#include "editor/panels/layouts/StereoMixerLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -28,13 +33,13 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeOscLinFM, kBitmapModuleOscLinFM, nullptr},
     {kTypeLadder, kBitmapModuleFilter, nullptr},
     {kTypeK35, kBitmapModuleFilter, nullptr},
-    {kTypeAmplifier, kBitmapModuleAmp, nullptr},
-    {kTypeMixer, kBitmapModuleMix, nullptr},
+    {kTypeAmplifier, panels::kAmplifierLayout.background, BuildAmplifierPanel, &panels::kAmplifierLayout},
+    {kTypeMixer, panels::kMixerLayout.background, BuildMixerPanel, &panels::kMixerLayout},
     {kTypeRing, kBitmapModuleRing, nullptr},
     {kTypeAudioSH, kBitmapModuleAudioSH, nullptr},
-    {kTypeSignalProc, kBitmapModuleSp, nullptr},
+    {kTypeSignalProc, panels::kSignalProcLayout.background, BuildSignalProcPanel, &panels::kSignalProcLayout},
     {kTypeHilbert, kBitmapModuleHilbert, nullptr},
-    {kTypeBlender, kBitmapModuleBlend, nullptr},
+    {kTypeBlender, panels::kBlenderLayout.background, BuildBlenderPanel, &panels::kBlenderLayout},
     {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
     {kTypeLFO, kBitmapModuleLfo, nullptr},
     {kTypeSHNoise, kBitmapModuleSHNoise, nullptr},
@@ -69,7 +74,7 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeStereoResonators, kBitmapModuleStReso, nullptr},
     {kTypeParaEQ5, kBitmapModulePara5, nullptr},
     {kTypeScopeTool, kBitmapModuleScope, nullptr},
-    {kTypeStereoMixer, kBitmapModuleStMix, nullptr},
+    {kTypeStereoMixer, panels::kStereoMixerLayout.background, BuildStereoMixerPanel, &panels::kStereoMixerLayout},
     {kTypePhaser, kBitmapModulePhaser, nullptr},
     {kTypeSeqClock, kBitmapModuleSeqClk, nullptr},
     {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},

@@ -24,3 +24,10 @@ void BuildModulePanel(PanelBuilder& builder, int type);
 
 // Builders.
 void BuildOscillatorPanel(PanelBuilder& b);
+
+// Amplifiers.
+void BuildAmplifierPanel(PanelBuilder& b);
+void BuildMixerPanel(PanelBuilder& b);
+void BuildStereoMixerPanel(PanelBuilder& b);
+void BuildBlenderPanel(PanelBuilder& b);
+void BuildSignalProcPanel(PanelBuilder& b);
