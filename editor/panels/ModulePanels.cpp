@@ -7,9 +7,14 @@
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
 #include "editor/panels/layouts/AmplifierLayout.h"
+#include "editor/panels/layouts/AudioSHLayout.h"
+#include "editor/panels/layouts/BitReducerLayout.h"
 #include "editor/panels/layouts/BlenderLayout.h"
+#include "editor/panels/layouts/HilbertLayout.h"
 #include "editor/panels/layouts/MixerLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
+#include "editor/panels/layouts/RingLayout.h"
+#include "editor/panels/layouts/SaturatorLayout.h"
 #include "editor/panels/layouts/SignalProcLayout.h"
 #include "editor/panels/layouts/StereoMixerLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
@@ -35,10 +40,10 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeK35, kBitmapModuleFilter, nullptr},
     {kTypeAmplifier, panels::kAmplifierLayout.background, BuildAmplifierPanel, &panels::kAmplifierLayout},
     {kTypeMixer, panels::kMixerLayout.background, BuildMixerPanel, &panels::kMixerLayout},
-    {kTypeRing, kBitmapModuleRing, nullptr},
-    {kTypeAudioSH, kBitmapModuleAudioSH, nullptr},
+    {kTypeRing, panels::kRingLayout.background, BuildRingPanel, &panels::kRingLayout},
+    {kTypeAudioSH, panels::kAudioSHLayout.background, BuildAudioSHPanel, &panels::kAudioSHLayout},
     {kTypeSignalProc, panels::kSignalProcLayout.background, BuildSignalProcPanel, &panels::kSignalProcLayout},
-    {kTypeHilbert, kBitmapModuleHilbert, nullptr},
+    {kTypeHilbert, panels::kHilbertLayout.background, BuildHilbertPanel, &panels::kHilbertLayout},
     {kTypeBlender, panels::kBlenderLayout.background, BuildBlenderPanel, &panels::kBlenderLayout},
     {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
     {kTypeLFO, kBitmapModuleLfo, nullptr},
@@ -61,10 +66,10 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeResonators, kBitmapModuleReso, nullptr},
     {kTypeLFO2, kBitmapModuleLfo2, nullptr},
     {kTypeBbdDelay, kBitmapModuleDelay, nullptr},
-    {kTypeBitReducer, kBitmapModuleBitReducer, nullptr},
+    {kTypeBitReducer, panels::kBitReducerLayout.background, BuildBitReducerPanel, &panels::kBitReducerLayout},
     {kTypeDelayLine, kBitmapModuleDelayLine, nullptr},
     {kTypeReverb, kBitmapModuleReverb, nullptr},
-    {kTypeSaturator, kBitmapModuleSaturate, nullptr},
+    {kTypeSaturator, panels::kSaturatorLayout.background, BuildSaturatorPanel, &panels::kSaturatorLayout},
     {kTypeEnvelope, kBitmapModuleEnv, nullptr},
     {kTypeModDelay, kBitmapModuleModDly, nullptr},
     {kTypeEQ10, kBitmapModuleEq10, nullptr},

@@ -31,3 +31,10 @@ void BuildMixerPanel(PanelBuilder& b);
 void BuildStereoMixerPanel(PanelBuilder& b);
 void BuildBlenderPanel(PanelBuilder& b);
 void BuildSignalProcPanel(PanelBuilder& b);
+
+// Processors.
+void BuildRingPanel(PanelBuilder& b);
+void BuildAudioSHPanel(PanelBuilder& b);
+void BuildHilbertPanel(PanelBuilder& b);
+void BuildBitReducerPanel(PanelBuilder& b);
+void BuildSaturatorPanel(PanelBuilder& b);
