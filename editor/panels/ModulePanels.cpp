@@ -10,13 +10,19 @@
 #include "editor/panels/layouts/AudioSHLayout.h"
 #include "editor/panels/layouts/BitReducerLayout.h"
 #include "editor/panels/layouts/BlenderLayout.h"
+#include "editor/panels/layouts/GateToolsLayout.h"
 #include "editor/panels/layouts/HilbertLayout.h"
+#include "editor/panels/layouts/KeyedLayout.h"
+#include "editor/panels/layouts/LAGAdderLayout.h"
 #include "editor/panels/layouts/MixerLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
 #include "editor/panels/layouts/RingLayout.h"
+#include "editor/panels/layouts/SampleDelayLayout.h"
 #include "editor/panels/layouts/SaturatorLayout.h"
+#include "editor/panels/layouts/ScopeToolLayout.h"
 #include "editor/panels/layouts/SignalProcLayout.h"
 #include "editor/panels/layouts/StereoMixerLayout.h"
+#include "editor/panels/layouts/VoltageProcLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -48,14 +54,14 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
     {kTypeLFO, kBitmapModuleLfo, nullptr},
     {kTypeSHNoise, kBitmapModuleSHNoise, nullptr},
-    {kTypeVoltageProc, kBitmapModuleVp, nullptr},
-    {kTypeSampleDelay, kBitmapModuleSmplDly, nullptr},
+    {kTypeVoltageProc, panels::kVoltageProcLayout.background, BuildVoltageProcPanel, &panels::kVoltageProcLayout},
+    {kTypeSampleDelay, panels::kSampleDelayLayout.background, BuildSampleDelayPanel, &panels::kSampleDelayLayout},
     {kTypeSequencer, kBitmapModuleSeq, nullptr},
     {kTypeSeqSwitch, kBitmapModuleSeqSw, nullptr},
     {kTypeOscFormant, kBitmapModuleOscFormant, nullptr},
     {kTypeAudioSwitch, kBitmapModuleSeqSw, nullptr},
-    {kTypeLAGAdder, kBitmapModuleLag, nullptr},
-    {kTypeGateTools, kBitmapModuleGate, nullptr},
+    {kTypeLAGAdder, panels::kLAGAdderLayout.background, BuildLAGAdderPanel, &panels::kLAGAdderLayout},
+    {kTypeGateTools, panels::kGateToolsLayout.background, BuildGateToolsPanel, &panels::kGateToolsLayout},
     {kTypeBeatSeq, kBitmapModuleBeat, nullptr},
     {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
     {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
@@ -78,7 +84,7 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeStereoComb, kBitmapModuleStComb, nullptr},
     {kTypeStereoResonators, kBitmapModuleStReso, nullptr},
     {kTypeParaEQ5, kBitmapModulePara5, nullptr},
-    {kTypeScopeTool, kBitmapModuleScope, nullptr},
+    {kTypeScopeTool, panels::kScopeToolLayout.background, BuildScopeToolPanel, &panels::kScopeToolLayout},
     {kTypeStereoMixer, panels::kStereoMixerLayout.background, BuildStereoMixerPanel, &panels::kStereoMixerLayout},
     {kTypePhaser, kBitmapModulePhaser, nullptr},
     {kTypeSeqClock, kBitmapModuleSeqClk, nullptr},
@@ -86,9 +92,9 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
     {kTypeStereoBbdDelay, kBitmapModuleStDelay, nullptr},
     {kTypeOscROMpler, kBitmapModuleRompler, nullptr},
-    {kTypeKeyGate, kBitmapModuleKeyGate, nullptr},
-    {kTypeKeyMod, kBitmapModuleKeyGate, nullptr},
-    {kTypeKeySignal, kBitmapModuleKeyGate, nullptr},
+    {kTypeKeyGate, panels::kKeyGateLayout.background, BuildKeyGatePanel, &panels::kKeyGateLayout},
+    {kTypeKeyMod, panels::kKeyModLayout.background, BuildKeyModPanel, &panels::kKeyModLayout},
+    {kTypeKeySignal, panels::kKeySignalLayout.background, BuildKeySignalPanel, &panels::kKeySignalLayout},
 }};
 // clang-format on
 

@@ -38,3 +38,13 @@ void BuildAudioSHPanel(PanelBuilder& b);
 void BuildHilbertPanel(PanelBuilder& b);
 void BuildBitReducerPanel(PanelBuilder& b);
 void BuildSaturatorPanel(PanelBuilder& b);
+
+// Tools, gate tools and keyed modules.
+void BuildVoltageProcPanel(PanelBuilder& b);
+void BuildSampleDelayPanel(PanelBuilder& b);
+void BuildLAGAdderPanel(PanelBuilder& b);
+void BuildScopeToolPanel(PanelBuilder& b);
+void BuildGateToolsPanel(PanelBuilder& b);
+void BuildKeyGatePanel(PanelBuilder& b);
+void BuildKeyModPanel(PanelBuilder& b);
+void BuildKeySignalPanel(PanelBuilder& b);
