@@ -1,7 +1,7 @@
 #include "editor/controls/IWMScopeControl.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -36,19 +36,31 @@ void IWMScopeControl::SetTrace(const ScopeTrace& trace)
 void IWMScopeControl::Draw(IDrawContext& g)
 {
     const IColor color = mRunning ? mRunningColor : mPausedColor;
+    // A point of the trace in whole pixels. The centre lies half a pixel off
+    // the grid, so a full-scale value (+-55) would land one pixel outside the
+    // 110 x 109 rectangle and be clipped away: it is kept on the edge row or
+    // column instead.
+    auto point = [this](float x, float y) {
+        return std::pair{std::clamp(Pixel(x), mRECT.L, mRECT.R - 1), std::clamp(Pixel(y), mRECT.T, mRECT.B - 1)};
+    };
+    auto line = [&](std::pair<int, int> a, std::pair<int, int> b) {
+        g.DrawLine(color, a.first, a.second, b.first, b.second);
+    };
     if (mMode == 1) {
+        auto xy = [&](int i) {
+            return point(mCentreX - static_cast<float>(Limit(mColumnsB[i])),
+                         mCentreY - static_cast<float>(Limit(mColumnsA[i])));
+        };
         for (int i = 0; i + 1 < kColumns; ++i)
-            g.DrawLine(color, Pixel(mCentreX - static_cast<float>(Limit(mColumnsB[i]))),
-                       Pixel(mCentreY - static_cast<float>(Limit(mColumnsA[i]))),
-                       Pixel(mCentreX - static_cast<float>(Limit(mColumnsB[i + 1]))),
-                       Pixel(mCentreY - static_cast<float>(Limit(mColumnsA[i + 1]))));
+            line(xy(i), xy(i + 1));
     } else {
         // The sum of both inputs, limited after adding.
-        auto sum = [this](int i) { return static_cast<float>(Limit(mColumnsA[i] + mColumnsB[i])); };
-        const float left = static_cast<float>(mRECT.L);
+        auto time = [&](int i) {
+            return point(static_cast<float>(mRECT.L + i),
+                         mCentreY - static_cast<float>(Limit(mColumnsA[i] + mColumnsB[i])));
+        };
         for (int i = 1; i < kColumns; ++i)
-            g.DrawLine(color, Pixel(left + static_cast<float>(i - 1)), Pixel(mCentreY - sum(i - 1)),
-                       Pixel(left + static_cast<float>(i)), Pixel(mCentreY - sum(i)));
+            line(time(i - 1), time(i));
     }
     if (!mRunning) {
         const int top = Pixel(mCentreY) - mText.size / 2;
