@@ -1,12 +1,14 @@
 // tarnvale-editor-bench: the editor's costs. The plug-in's own editor with a
 // factory program: building it, the first idle step (the panel rebuild), one
 // idle step with nothing changed, and with an X display opening and closing
-// its window. Then a synthetic full editor's worth of controls: building,
+// its window; the idle step while an Oscilloscope traces a playing note.
+// Then a synthetic full editor's worth of controls: building,
 // drawing all of it, and the same window figures.
 //
 // Usage: tarnvale-editor-bench   (uses $DISPLAY when set, e.g. under xvfb-run)
 //        tarnvale-editor-bench --audio [seconds]   (the audio thread's process
 //        times while the editor opens, steps programs and turns a knob)
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +28,8 @@
 #include "framework/graphics/BitmapCache.h"
 #include "framework/graphics/IGraphics.h"
 #include "modules/ModuleRegistry.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/ScopeToolFace.h"
 #include "plugin/EditorFactory.h"
 
 #include <X11/Xlib.h>
@@ -180,6 +184,68 @@ void PluginEditorFigures()
     XCloseDisplay(host);
 }
 
+// An Oscillator playing A3 into an Oscilloscope (10 ms window): the idle step
+// that refreshes the scope's trace and repaints it, between the host's
+// process calls of one idle period (about 30 Hz).
+void RunningScopeFigures()
+{
+    constexpr double kRate = 44100.0;
+    constexpr int kFrames = 490; // three calls per idle period
+    Tarnvale plug(nullptr, ModuleRegistry(), std::string(), TarnvaleEditorFactory());
+    plug.FillEmptyPresets(kNumPrograms);
+    plug.HostHasEffect();
+    vst::Effect* e = plug.GetEffect();
+    e->dispatcher(e, vst::kOpen, 0, 0, nullptr, 0.0f);
+    e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    e->dispatcher(e, vst::kSetBlockSize, 0, kFrames, nullptr, 0.0f);
+    e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
+    plug.InitProgram();
+    plug.SetModuleType(0, kTypeOscillator, false, true);
+    plug.SetModuleType(1, kTypeScopeTool, false, true);
+    const auto setPlain = [&plug](int idx, double plain) {
+        plug.SetParamFromEditor(idx, plug.GetParamEx(idx)->ParamNormalized(plain));
+    };
+    setPlain(kParamsPerSlot + ScopeToolFace::kInputA,
+             plug.VoiceSources().PositionOfId(SignalSource::ModuleOutputId(0, kSignalAudio, 0), kSignalAudioOrMod));
+    setPlain(kParamsPerSlot + ScopeToolFace::kTime, 10.0);
+    auto* editor = dynamic_cast<TarnvaleEditor*>(plug.GetEditorLink());
+    IGraphics& g = editor->Graphics();
+    editor->ShowOffscreen(true);
+    editor->OnIdle();
+    g.DrawAll();
+
+    vst::MidiEvent ev{};
+    ev.type = vst::kEventMidi;
+    ev.byteSize = sizeof(vst::MidiEvent);
+    ev.midiData[0] = static_cast<char>(0x90);
+    ev.midiData[1] = 57;
+    ev.midiData[2] = 100;
+    vst::Events events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<vst::Event*>(&ev);
+    e->dispatcher(e, vst::kProcessEvents, 0, 0, &events, 0.0f);
+    std::vector<double> in(kFrames), outL(kFrames), outR(kFrames);
+    double* ins[2] = {in.data(), in.data()};
+    double* outs[2] = {outL.data(), outR.data()};
+
+    std::vector<double> times;
+    double first = 0;
+    for (int i = 0; i < 300; ++i) {
+        for (int k = 0; k < 3; ++k)
+            e->processDoubleReplacing(e, ins, outs, kFrames);
+        const auto t0 = Clock::now();
+        editor->OnIdle();
+        g.Draw();
+        times.push_back(Micros(Clock::now() - t0));
+        if (i == 0)
+            first = times.back();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("running scope (Oscillator into an Oscilloscope, a note held):\n");
+    std::printf("  idle step with its repaint off screen: first %.1f us, median %.1f us, 99%% %.1f us, worst %.1f us\n",
+                first, times[times.size() / 2], times[times.size() * 99 / 100], times.back());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -187,6 +253,7 @@ int main(int argc, char** argv)
     if (argc > 1 && !std::strcmp(argv[1], "--audio"))
         return RunEditorAudioWait(argc > 2 ? std::atoi(argv[2]) : 5);
     PluginEditorFigures();
+    RunningScopeFigures();
     std::printf("synthetic editor:\n");
 
     auto& cache = BitmapCache::Instance();

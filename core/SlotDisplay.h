@@ -8,6 +8,19 @@
 // it only when it has the length the module expects.
 #pragma once
 
+#include <cstdint>
+
+// What a scope display draws: two traces of column values in pixels (a
+// full-scale average at gain 1 is 55), written by the module's display
+// refresh.
+struct ScopeTrace {
+    static constexpr int kColumns = 110;
+    bool running = false; // false: the display shows its paused state
+    bool xy = false;      // "XY": A against B; else the sum of both over time
+    std::int32_t columnsB[kColumns] = {};
+    std::int32_t columnsA[kColumns] = {};
+};
+
 class SlotDisplay {
 public:
     // The module type whose panel builder registered the controls.
@@ -18,8 +31,10 @@ public:
     virtual void SetValue(int index, double normalized) = 0;
     virtual void SetText(int index, const char* text) = 0;
     virtual void SetHidden(int index, bool hidden) = 0;
-    // Marks a control for redraw (scopes and loop editors read the module).
+    // Marks a control for redraw (loop editors read the module when drawn).
     virtual void SetDirty(int index) = 0;
+    // Hands a scope display a trace; the display keeps a copy to draw from.
+    virtual void SetTrace(int /*index*/, const ScopeTrace& /*trace*/) {}
     // True once for each click on a button control since the last call (the
     // control's clicked flag, cleared here); panels without buttons keep the
     // default.

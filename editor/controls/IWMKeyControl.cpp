@@ -44,10 +44,14 @@ void IWMKeyControl::SetTextStyle()
 
 void IWMKeyControl::SetKey(int key)
 {
+    const bool changed = key != mKey;
     mKey = key;
     FormatNoteName(mNoteName, sizeof(mNoteName), key);
     UpdateLabel();
-    Redraw();
+    // Only a change asks for a paint: a window whose paints set the key again
+    // would never become clean.
+    if (changed)
+        Redraw();
 }
 
 void IWMKeyControl::UpdateLabel()

@@ -6,21 +6,37 @@
 #include "core/ModuleCatalog.h"
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
+#include "editor/panels/layouts/AmplifierLayout.h"
+#include "editor/panels/layouts/AudioSHLayout.h"
+#include "editor/panels/layouts/BbdDelayLayout.h"
+#include "editor/panels/layouts/BeatSeqLayout.h"
+#include "editor/panels/layouts/BitReducerLayout.h"
+#include "editor/panels/layouts/BlenderLayout.h"
+#include "editor/panels/layouts/DelayLineLayout.h"
+#include "editor/panels/layouts/GateToolsLayout.h"
+#include "editor/panels/layouts/HilbertLayout.h"
+#include "editor/panels/layouts/KeyedLayout.h"
+#include "editor/panels/layouts/LAGAdderLayout.h"
+#include "editor/panels/layouts/LFO2Layout.h"
+#include "editor/panels/layouts/LFOLayout.h"
+#include "editor/panels/layouts/MixerLayout.h"
+#include "editor/panels/layouts/ModDelayLayout.h"
 #include "editor/panels/layouts/OscROMplerLayout.h"
 #include "editor/panels/layouts/OscWavetableLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
-#include "editor/panels/layouts/LFOLayout.h"
-#include "editor/panels/layouts/LFO2Layout.h"
-#include "editor/panels/layouts/SHNoiseLayout.h"
-#include "editor/panels/layouts/ModDelayLayout.h"
-#include "editor/panels/layouts/SequencerLayout.h"
-#include "editor/panels/layouts/StepSwitchLayout.h"
-#include "editor/panels/layouts/BeatSeqLayout.h"
-#include "editor/panels/layouts/SeqClockLayout.h"
-#include "editor/panels/layouts/DelayLineLayout.h"
-#include "editor/panels/layouts/BbdDelayLayout.h"
-#include "editor/panels/layouts/ReverbLayout.h"
 #include "editor/panels/layouts/PhaserLayout.h"
+#include "editor/panels/layouts/ReverbLayout.h"
+#include "editor/panels/layouts/RingLayout.h"
+#include "editor/panels/layouts/SHNoiseLayout.h"
+#include "editor/panels/layouts/SampleDelayLayout.h"
+#include "editor/panels/layouts/SaturatorLayout.h"
+#include "editor/panels/layouts/ScopeToolLayout.h"
+#include "editor/panels/layouts/SeqClockLayout.h"
+#include "editor/panels/layouts/SequencerLayout.h"
+#include "editor/panels/layouts/SignalProcLayout.h"
+#include "editor/panels/layouts/StepSwitchLayout.h"
+#include "editor/panels/layouts/StereoMixerLayout.h"
+#include "editor/panels/layouts/VoltageProcLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -42,24 +58,24 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeOscLinFM, kBitmapModuleOscLinFM, nullptr},
     {kTypeLadder, kBitmapModuleFilter, nullptr},
     {kTypeK35, kBitmapModuleFilter, nullptr},
-    {kTypeAmplifier, kBitmapModuleAmp, nullptr},
-    {kTypeMixer, kBitmapModuleMix, nullptr},
-    {kTypeRing, kBitmapModuleRing, nullptr},
-    {kTypeAudioSH, kBitmapModuleAudioSH, nullptr},
-    {kTypeSignalProc, kBitmapModuleSp, nullptr},
-    {kTypeHilbert, kBitmapModuleHilbert, nullptr},
-    {kTypeBlender, kBitmapModuleBlend, nullptr},
+    {kTypeAmplifier, panels::kAmplifierLayout.background, BuildAmplifierPanel, &panels::kAmplifierLayout},
+    {kTypeMixer, panels::kMixerLayout.background, BuildMixerPanel, &panels::kMixerLayout},
+    {kTypeRing, panels::kRingLayout.background, BuildRingPanel, &panels::kRingLayout},
+    {kTypeAudioSH, panels::kAudioSHLayout.background, BuildAudioSHPanel, &panels::kAudioSHLayout},
+    {kTypeSignalProc, panels::kSignalProcLayout.background, BuildSignalProcPanel, &panels::kSignalProcLayout},
+    {kTypeHilbert, panels::kHilbertLayout.background, BuildHilbertPanel, &panels::kHilbertLayout},
+    {kTypeBlender, panels::kBlenderLayout.background, BuildBlenderPanel, &panels::kBlenderLayout},
     {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
     {kTypeLFO, panels::kLFOLayout.background, BuildLFOPanel, &panels::kLFOLayout},
     {kTypeSHNoise, panels::kSHNoiseLayout.background, BuildSHNoisePanel, &panels::kSHNoiseLayout},
-    {kTypeVoltageProc, kBitmapModuleVp, nullptr},
-    {kTypeSampleDelay, kBitmapModuleSmplDly, nullptr},
+    {kTypeVoltageProc, panels::kVoltageProcLayout.background, BuildVoltageProcPanel, &panels::kVoltageProcLayout},
+    {kTypeSampleDelay, panels::kSampleDelayLayout.background, BuildSampleDelayPanel, &panels::kSampleDelayLayout},
     {kTypeSequencer, panels::kSequencerLayout.background, BuildSequencerPanel, &panels::kSequencerLayout},
     {kTypeSeqSwitch, panels::kSeqSwitchLayout.background, BuildSeqSwitchPanel, &panels::kSeqSwitchLayout},
     {kTypeOscFormant, kBitmapModuleOscFormant, nullptr},
     {kTypeAudioSwitch, panels::kAudioSwitchLayout.background, BuildAudioSwitchPanel, &panels::kAudioSwitchLayout},
-    {kTypeLAGAdder, kBitmapModuleLag, nullptr},
-    {kTypeGateTools, kBitmapModuleGate, nullptr},
+    {kTypeLAGAdder, panels::kLAGAdderLayout.background, BuildLAGAdderPanel, &panels::kLAGAdderLayout},
+    {kTypeGateTools, panels::kGateToolsLayout.background, BuildGateToolsPanel, &panels::kGateToolsLayout},
     {kTypeBeatSeq, panels::kBeatSeqLayout.background, BuildBeatSeqPanel, &panels::kBeatSeqLayout},
     {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
     {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
@@ -70,10 +86,10 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeResonators, kBitmapModuleReso, nullptr},
     {kTypeLFO2, panels::kLFO2Layout.background, BuildLFO2Panel, &panels::kLFO2Layout},
     {kTypeBbdDelay, panels::kBbdDelayLayout.background, BuildBbdDelayPanel, &panels::kBbdDelayLayout},
-    {kTypeBitReducer, kBitmapModuleBitReducer, nullptr},
+    {kTypeBitReducer, panels::kBitReducerLayout.background, BuildBitReducerPanel, &panels::kBitReducerLayout},
     {kTypeDelayLine, panels::kDelayLineLayout.background, BuildDelayLinePanel, &panels::kDelayLineLayout},
     {kTypeReverb, panels::kReverbLayout.background, BuildReverbPanel, &panels::kReverbLayout},
-    {kTypeSaturator, kBitmapModuleSaturate, nullptr},
+    {kTypeSaturator, panels::kSaturatorLayout.background, BuildSaturatorPanel, &panels::kSaturatorLayout},
     {kTypeEnvelope, kBitmapModuleEnv, nullptr},
     {kTypeModDelay, panels::kModDelayLayout.background, BuildModDelayPanel, &panels::kModDelayLayout},
     {kTypeEQ10, kBitmapModuleEq10, nullptr},
@@ -82,17 +98,17 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeStereoComb, kBitmapModuleStComb, nullptr},
     {kTypeStereoResonators, kBitmapModuleStReso, nullptr},
     {kTypeParaEQ5, kBitmapModulePara5, nullptr},
-    {kTypeScopeTool, kBitmapModuleScope, nullptr},
-    {kTypeStereoMixer, kBitmapModuleStMix, nullptr},
+    {kTypeScopeTool, panels::kScopeToolLayout.background, BuildScopeToolPanel, &panels::kScopeToolLayout},
+    {kTypeStereoMixer, panels::kStereoMixerLayout.background, BuildStereoMixerPanel, &panels::kStereoMixerLayout},
     {kTypePhaser, panels::kPhaserLayout.background, BuildPhaserPanel, &panels::kPhaserLayout},
     {kTypeSeqClock, panels::kSeqClockLayout.background, BuildSeqClockPanel, &panels::kSeqClockLayout},
     {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
     {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
     {kTypeStereoBbdDelay, panels::kStereoBbdDelayLayout.background, BuildStereoBbdDelayPanel, &panels::kStereoBbdDelayLayout},
     {kTypeOscROMpler, panels::kOscROMplerLayout.background, BuildOscROMplerPanel, &panels::kOscROMplerLayout},
-    {kTypeKeyGate, kBitmapModuleKeyGate, nullptr},
-    {kTypeKeyMod, kBitmapModuleKeyGate, nullptr},
-    {kTypeKeySignal, kBitmapModuleKeyGate, nullptr},
+    {kTypeKeyGate, panels::kKeyGateLayout.background, BuildKeyGatePanel, &panels::kKeyGateLayout},
+    {kTypeKeyMod, panels::kKeyModLayout.background, BuildKeyModPanel, &panels::kKeyModLayout},
+    {kTypeKeySignal, panels::kKeySignalLayout.background, BuildKeySignalPanel, &panels::kKeySignalLayout},
 }};
 // clang-format on
 

@@ -40,3 +40,27 @@ void BuildReverbPanel(PanelBuilder& b);
 void BuildPhaserPanel(PanelBuilder& b);
 void BuildOscWavetablePanel(PanelBuilder& b);
 void BuildOscROMplerPanel(PanelBuilder& b);
+
+// Amplifiers.
+void BuildAmplifierPanel(PanelBuilder& b);
+void BuildMixerPanel(PanelBuilder& b);
+void BuildStereoMixerPanel(PanelBuilder& b);
+void BuildBlenderPanel(PanelBuilder& b);
+void BuildSignalProcPanel(PanelBuilder& b);
+
+// Processors.
+void BuildRingPanel(PanelBuilder& b);
+void BuildAudioSHPanel(PanelBuilder& b);
+void BuildHilbertPanel(PanelBuilder& b);
+void BuildBitReducerPanel(PanelBuilder& b);
+void BuildSaturatorPanel(PanelBuilder& b);
+
+// Tools, gate tools and keyed modules.
+void BuildVoltageProcPanel(PanelBuilder& b);
+void BuildSampleDelayPanel(PanelBuilder& b);
+void BuildLAGAdderPanel(PanelBuilder& b);
+void BuildScopeToolPanel(PanelBuilder& b);
+void BuildGateToolsPanel(PanelBuilder& b);
+void BuildKeyGatePanel(PanelBuilder& b);
+void BuildKeyModPanel(PanelBuilder& b);
+void BuildKeySignalPanel(PanelBuilder& b);

@@ -2,6 +2,7 @@
 
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMKnobMultiControlText.h"
+#include "editor/controls/IWMScopeControl.h"
 #include "editor/controls/IWMSwitchControl.h"
 #include "framework/graphics/ITextControl.h"
 
@@ -35,6 +36,12 @@ void SlotPanel::SetDirty(int index)
 {
     if (IControl* c = DisplayControl(index))
         c->MarkDirty();
+}
+
+void SlotPanel::SetTrace(int index, const ScopeTrace& trace)
+{
+    if (auto* scope = dynamic_cast<IWMScopeControl*>(DisplayControl(index)))
+        scope->SetTrace(trace);
 }
 
 bool SlotPanel::TakeClick(int index)

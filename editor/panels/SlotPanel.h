@@ -25,6 +25,8 @@ public:
     void SetText(int index, const char* text) override;
     void SetHidden(int index, bool hidden) override;
     void SetDirty(int index) override;
+    // A scope display's copy of the trace.
+    void SetTrace(int index, const ScopeTrace& trace) override;
     // A switch's clicked flag, cleared as it is read.
     bool TakeClick(int index) override;
 

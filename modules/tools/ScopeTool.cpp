@@ -114,6 +114,7 @@ void ScopeTool::UpdateDisplay()
         if (mCapacity > 0)
             ComputeColumns();
     }
+    display->SetTrace(kScopeDisplay, mTrace);
     display->SetDirty(kScopeDisplay);
 }
 

@@ -8,17 +8,8 @@
 #include <vector>
 
 #include "core/Module.h"
+#include "core/SlotDisplay.h"
 #include "modules/faces/ScopeToolFace.h"
-
-// What the scope display draws, filled by UpdateDisplay: column values in
-// pixels (a full-scale average at gain 1 is 55).
-struct ScopeTrace {
-    static constexpr int kColumns = 110;
-    bool running = false; // false: the display shows its paused state
-    bool xy = false;      // "XY": A against B; else the sum of both over time
-    std::int32_t columnsB[kColumns] = {};
-    std::int32_t columnsA[kColumns] = {};
-};
 
 class ScopeTool : public Module, public ScopeToolFace {
 public:

@@ -23,6 +23,10 @@
 #include "modules/faces/OscROMplerFace.h"
 #include "modules/faces/OscWavetableFace.h"
 #include "editor/TarnvaleEditor.h"
+#include "editor/controls/IWMScopeControl.h"
+#include "editor/panels/ModulePanels.h"
+#include "editor/panels/layouts/PanelLayoutTable.h"
+#include "modules/faces/ScopeToolFace.h"
 #include "framework/graphics/IGraphics.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "plugin/EditorFactory.h"
@@ -671,6 +675,131 @@ TEST_F(EditorWindowTest, AKnobDragOnEachFilePanelChangesTheParameterTheHostReads
         EXPECT_EQ(Edits(plug.host),
                   "B" + std::to_string(d.param) + " A" + std::to_string(d.param) + " E" + std::to_string(d.param));
     }
+}
+
+// A program chunk of the slots given, in voice mode, each at its own position.
+std::vector<std::uint8_t> SlotsChunk(const std::vector<int>& types,
+                                     const std::function<void(tv::test::Engine&)>& more = nullptr)
+{
+    tv::test::Engine e;
+    e->InitProgram();
+    for (std::size_t s = 0; s < types.size(); ++s)
+        e->SetModuleType(static_cast<int>(s), types[s], false, true);
+    if (more)
+        more(e);
+    void* data = nullptr;
+    const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return size > 0 && bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
+}
+
+TEST_F(EditorWindowTest, AKnobDragOnEachToolAndProcessorPanelChangesTheParameterTheHostReads)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    // The 18 types of these panels fill the 18 positions.
+    const std::vector<int> types = {
+        kTypeAmplifier, kTypeMixer,     kTypeStereoMixer, kTypeBlender,   kTypeSignalProc,  kTypeRing,
+        kTypeAudioSH,   kTypeHilbert,   kTypeBitReducer,  kTypeSaturator, kTypeVoltageProc, kTypeSampleDelay,
+        kTypeLAGAdder,  kTypeScopeTool, kTypeGateTools,   kTypeKeyGate,   kTypeKeyMod,      kTypeKeySignal};
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_GT(plug.host.SetChunk(SlotsChunk(types), true), 0);
+    ASSERT_TRUE(Open(plug, xhost));
+
+    int dragged = 0;
+    for (std::size_t slot = 0; slot < types.size(); ++slot) {
+        // The panel's first knob (the Sample Delay and the keyed panels have none).
+        const panels::PanelLayoutTable* table = PanelLayoutFor(types[slot]);
+        ASSERT_NE(table, nullptr);
+        const panels::PanelEntry* knob = nullptr;
+        for (const panels::PanelEntry& e : table->entries)
+            if (!knob && e.widget == panels::Widget::kKnob)
+                knob = &e;
+        if (!knob)
+            continue;
+        SCOPED_TRACE("type " + std::to_string(types[slot]));
+        const int param = static_cast<int>(slot) * kParamsPerSlot + knob->param;
+        const float before = plug.host.GetParameter(param);
+        const auto [px, py] = PanelCorner(static_cast<int>(slot));
+        const int x = px + knob->x + 16, y = py + knob->y + 16;
+        const int step = before > 0.5f ? 4 : -4; // towards the far end
+        xhost.Move(x, y);
+        plug.IdleFor(30);
+        xhost.Button(1, true);
+        for (int i = 1; i <= 6; ++i) {
+            xhost.Move(x, y + i * step);
+            plug.host.EditorIdle();
+        }
+        xhost.Button(1, false);
+        EXPECT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(param) != before; }, 2000))
+            << "parameter " << param << " stays at " << before;
+        ++dragged;
+    }
+    EXPECT_EQ(dragged, 14);
+}
+
+TEST_F(EditorWindowTest, ALiveScopeDrawsTheWaveWhileANotePlays)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    // An Oscillator at position 0 into the scope's input A at position 1.
+    const auto chunk = SlotsChunk({kTypeOscillator, kTypeScopeTool}, [](tv::test::Engine& e) {
+        const int position =
+            e->VoiceSources().PositionOfId(SignalSource::ModuleOutputId(0, kSignalAudio, 0), kSignalAudioOrMod);
+        tv::test::SetPlain(e, kParamsPerSlot + ScopeToolFace::kInputA, position);
+        tv::test::SetPlain(e, kParamsPerSlot + ScopeToolFace::kTime, 10.0); // two periods of A3
+    });
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_GT(plug.host.SetChunk(chunk, true), 0);
+    xhost.Move(600, 1000);
+    ASSERT_TRUE(Open(plug, xhost));
+    const Window w = EditorWindow(xhost);
+    ASSERT_NE(w, 0u);
+    if (xhost.Depth() < 24)
+        GTEST_SKIP() << "screen depth below 24 bits";
+
+    // The display at (9, 106, 119, 215) of position 1 (a printed screen of a
+    // greenish tint). Lines are drawn anti-aliased: a pixel of a trace is one
+    // tinted towards its colour.
+    const auto [px, py] = PanelCorner(1);
+    const IRECT screen(px + 9, py + 106, px + 119, py + 215);
+    auto orange = [](std::uint32_t p) {
+        const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        return r > g + 30 && g > b + 30;
+    };
+    auto greenness = [](std::uint32_t p) {
+        return static_cast<int>((p >> 8) & 255) - static_cast<int>((p >> 16) & 255);
+    };
+    auto at = [&](const std::vector<std::uint32_t>& shot, int x, int y) {
+        return shot[static_cast<std::size_t>(y) * kW + x];
+    };
+    const std::vector<std::uint32_t> paused = xhost.Screenshot(w, kW, kH);
+    int pausedPixels = 0;
+    for (int y = screen.T; y < screen.B; ++y)
+        for (int x = screen.L; x < screen.R; ++x)
+            pausedPixels += orange(at(paused, x, y));
+    EXPECT_GT(pausedPixels, 60); // the flat line and "PAUSED"
+
+    plug.host.SendMidi({{0, {0x90, 57, 100}}});
+    for (int i = 0; i < 40; ++i) {
+        plug.host.Render(512);
+        plug.IdleFor(10);
+    }
+    // A wave, not a flat line: pixels turned green on most rows; no "PAUSED".
+    const std::vector<std::uint32_t> live = xhost.Screenshot(w, kW, kH);
+    int rows = 0, livePaused = 0;
+    for (int y = screen.T; y < screen.B; ++y) {
+        bool traced = false;
+        for (int x = screen.L; x < screen.R; ++x) {
+            traced = traced || greenness(at(live, x, y)) > greenness(at(paused, x, y)) + 30;
+            livePaused += orange(at(live, x, y));
+        }
+        rows += traced;
+    }
+    EXPECT_GT(rows, 60);
+    EXPECT_EQ(livePaused, 0);
+    plug.host.SendMidi({{0, {0x80, 57, 0}}});
+    plug.host.Render(512);
 }
 
 } // namespace

@@ -143,3 +143,28 @@ TEST_F(KeyDroneTest, DronePlaysTheChosenNoteAndOffStopsAllNotes)
 }
 
 } // namespace
+
+namespace {
+
+// A key control asks for a paint only when its key changes: a keyed panel
+// whose keys are drawn once leaves nothing dirty, so the window becomes clean.
+TEST_F(KeyDroneTest, AKeyControlIsDirtyOnlyWhenItsKeyChanges)
+{
+    SetSlot(0, kTypeKeyGate);
+    SetPlain(engine, KeyBaseFace::kLowKey1, 60);
+    Gui().Draw();
+    EXPECT_TRUE(Gui().Draw().empty());
+    IWMKeyControl* key = nullptr;
+    for (int k = 0; k < Gui().NControls() && !key; ++k)
+        if (auto* c = dynamic_cast<IWMKeyControl*>(Gui().GetControl(k)); c && c->ParamIdx() == KeyBaseFace::kLowKey1)
+            key = c;
+    ASSERT_NE(key, nullptr);
+    EXPECT_STREQ(key->NoteName(), "C3");
+    key->SetKey(60);
+    EXPECT_FALSE(key->IsDirty());
+    key->SetKey(61);
+    EXPECT_TRUE(key->IsDirty());
+    EXPECT_EQ(key->GetTooltip(), "Key C#3");
+}
+
+} // namespace

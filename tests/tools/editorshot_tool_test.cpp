@@ -52,6 +52,8 @@ TEST(EditorShotTool, RefusesBadArguments)
         {"--program 3x -o " + out, "bad program number '3x'"},
         {"--program 3", "usage:"},
         {"--scale 2 -o " + out, "usage:"},
+        {"--note 128 -o " + out, "bad key '128' (0 to 127)"},
+        {"--note C3 -o " + out, "bad key 'C3'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -59,6 +61,11 @@ TEST(EditorShotTool, RefusesBadArguments)
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+    EXPECT_FALSE(std::filesystem::exists(out));
+    // A state file that cannot be read.
+    const Result missing = RunTool("--state /nonexistent/bank.fxb -o " + out);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("cannot load /nonexistent/bank.fxb"), std::string::npos) << missing.output;
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -1,8 +1,13 @@
-// Amplifiers: Amplifier, Mixer, St.Mixer, Blender and Signal Proc.
-// The control coordinates below move into each panel's layout table
-// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
-// its editor panel is built; labels and decor stay here.
+// Amplifiers: Amplifier, Mixer, St.Mixer, Blender and Signal Proc. Each
+// panel's controls come from its layout table (editor/panels/layouts/), read
+// with PanelLayout::Place; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
+
+#include "editor/panels/layouts/AmplifierLayout.h"
+#include "editor/panels/layouts/BlenderLayout.h"
+#include "editor/panels/layouts/MixerLayout.h"
+#include "editor/panels/layouts/SignalProcLayout.h"
+#include "editor/panels/layouts/StereoMixerLayout.h"
 
 namespace bitmapgen {
 
@@ -15,26 +20,17 @@ constexpr int kGutter = 64;
 // up).
 PanelLayout Amplifier()
 {
+    using F = AmplifierFace;
     PanelLayout p("module_amp.png");
-    p.Above(p.Knob(16, 24), "Input A");
-    p.Above(p.Knob(80, 24), "Input B");
-    p.Selector(16, 72, Kind::Audio);
-    p.Selector(80, 72, Kind::Audio);
-    p.Knob(16, 92);
-    p.Knob(80, 92);
+    p.Place(panels::kAmplifierLayout);
+    p.Above(p.Of(F::kLevelA), "Input A");
+    p.Above(p.Of(F::kLevelB), "Input B");
     p.Text(kGutter, 103, "Pan");
-    p.Knob(16, 148);
-    p.Knob(80, 148);
     p.Stack(kGutter, 154, "Pan", "Mod");
-    p.Selector(16, 196, Kind::Control);
-    p.Selector(80, 196, Kind::Control);
-    p.Above(p.Knob(16, 232), "Level Mod");
-    const int mode = p.Switch(60, 238);
-    p.Above(p.Knob(80, 232), "Level Mod");
+    p.Above(p.Of(F::kLevelDepthA), "Level Mod");
+    p.Above(p.Of(F::kLevelDepthB), "Level Mod");
     p.Text(65, 228, "A|B", Align::Centre, Tone::Small);
-    p.Below(mode, "A+B", Tone::Small, 1);
-    p.Selector(16, 280, Kind::Control);
-    p.Selector(80, 280, Kind::Control);
+    p.Below(p.Of(F::kMode), "A+B", Tone::Small, 1);
     return p;
 }
 
@@ -42,16 +38,15 @@ PanelLayout Amplifier()
 // output level below.
 PanelLayout Mixer()
 {
+    using F = MixerFace;
     PanelLayout p("module_mix.png");
+    p.Place(panels::kMixerLayout);
     p.Text(24, 13, "Level");
     p.Text(kGutter, 13, "Input");
     p.Text(104, 13, "Pan");
-    for (int n = 0; n < 4; ++n) {
-        p.Knob(8, 24 + 56 * n);
-        p.Knob(88, 24 + 56 * n);
-        p.Below(p.Selector(48, 34 + 56 * n, Kind::Audio), std::to_string(n + 1), Tone::Title, 3);
-    }
-    p.Above(p.Knob(48, 248), "Output");
+    for (int n = 0; n < panels::kMixerChannels; ++n)
+        p.Below(p.Of(F::kInput + F::kChannelStride * n), std::to_string(n + 1), Tone::Title, 3);
+    p.Above(p.Of(F::kOutputLevel), "Output");
     return p;
 }
 
@@ -59,16 +54,10 @@ PanelLayout Mixer()
 PanelLayout StereoMixer()
 {
     PanelLayout p("module_stmix.png");
+    p.Place(panels::kStereoMixerLayout);
     p.Text(24, 13, "Left");
     p.Text(kGutter, 13, "Level");
     p.Text(104, 13, "Right");
-    for (int n = 0; n < 4; ++n) {
-        p.Selector(8, 34 + 56 * n, Kind::Audio);
-        p.Knob(48, 24 + 56 * n);
-        p.Selector(88, 34 + 56 * n, Kind::Audio);
-    }
-    p.Knob(16, 248);
-    p.Knob(80, 248);
     p.Text(kGutter, 259, "Output");
     return p;
 }
@@ -77,13 +66,19 @@ PanelLayout StereoMixer()
 // its modulation.
 PanelLayout Blender()
 {
+    using F = BlenderFace;
     PanelLayout p("module_blend.png");
+    p.Place(panels::kBlenderLayout);
+    const unsigned inputs1[2] = {F::kInputA1, F::kInputB1};
+    const unsigned inputs2[2] = {F::kInputA2, F::kInputB2};
+    const unsigned blends[2] = {F::kBlendA, F::kBlendB};
+    const unsigned mods[2] = {F::kBlendModA, F::kBlendModB};
     for (int half = 0; half < 2; ++half) {
         const int d = 152 * half;
-        p.Above(p.Selector(16, 30 + d, Kind::Audio), "Input 1");
-        p.Above(p.Selector(80, 30 + d, Kind::Audio), "Input 2");
-        p.Above(p.Knob(80, 72 + d), "Blend");
-        p.LeftOf(p.Selector(80, 118 + d, Kind::Control), "Mod");
+        p.Above(p.Of(inputs1[half]), "Input 1");
+        p.Above(p.Of(inputs2[half]), "Input 2");
+        p.Above(p.Of(blends[half]), "Blend");
+        p.LeftOf(p.Of(mods[half]), "Mod");
         p.Text(32, 78 + d, half == 0 ? "A" : "B", Align::Centre, Tone::Big);
     }
     p.HLine(150);
@@ -94,18 +89,15 @@ PanelLayout Blender()
 // a level and the level's modulation.
 PanelLayout SignalProc()
 {
+    using F = SignalProcFace;
     PanelLayout p("module_sp.png");
+    p.Place(panels::kSignalProcLayout);
     for (int half = 0; half < 2; ++half) {
-        const int inputY = half == 0 ? 42 : 194;
         const int knobY = half == 0 ? 80 : 232;
         const int modY = half == 0 ? 128 : 280;
-        p.Above(p.Selector(16, inputY, Kind::Audio), half == 0 ? "A" : "C", Tone::Title);
-        p.Above(p.Selector(80, inputY, Kind::Audio), half == 0 ? "B" : "D", Tone::Title);
-        p.Knob(16, knobY);
-        p.Knob(80, knobY);
+        p.Above(p.Of(panels::SignalProcParam(2 * half, F::kInput)), half == 0 ? "A" : "C", Tone::Title);
+        p.Above(p.Of(panels::SignalProcParam(2 * half + 1, F::kInput)), half == 0 ? "B" : "D", Tone::Title);
         p.Text(kGutter, knobY + 11, "Level");
-        p.Selector(16, modY, Kind::Control);
-        p.Selector(80, modY, Kind::Control);
         p.Text(kGutter, modY + 2, "Mod");
     }
     p.HLine(150);
