@@ -49,7 +49,7 @@ set(TV_LAYER_RULES
   "tests/editor|tests editor plugin modules core framework platform resources tools/host tools/bitmapgen"
   "tests/fxloader|tests fxloader modules core framework platform tools/host"
   "tests/tools|tests tools/smf tools/host tools/bankmeter framework/graphics"
-  "tests/resources|tests resources platform tools/bitmapgen")
+  "tests/resources|tests resources platform framework/graphics tools/bitmapgen")
 
 # Window-system and drawing headers (angle includes): only the graphics
 # layer, the editor and what draws or tests them.

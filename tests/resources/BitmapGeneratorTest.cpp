@@ -1,5 +1,7 @@
 // Runs tarnvale-bitmapgen into a scratch folder: it draws exactly the table's
-// 71 pictures at their sizes, and its panel print keeps clear of the controls.
+// 71 pictures at their sizes, its panel print keeps clear of the controls,
+// and what it draws is what resources/img holds (a panel's layout table moved
+// without its pictures redrawn fails here).
 #include "tests/resources/PngHeader.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/PngDecoder.h"
 #include "resources/img/BitmapList.h"
 
 namespace {
@@ -59,6 +62,30 @@ TEST_F(BitmapGenerator, DrawsEveryTablePictureAtItsSize)
         EXPECT_EQ(png.width, static_cast<std::uint32_t>(b.width));
         EXPECT_EQ(png.height, static_cast<std::uint32_t>(b.height));
         EXPECT_EQ(png.colourType, 6);
+    }
+}
+
+std::shared_ptr<const BitmapPixels> ReadPng(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return gfx::DecodePng(bytes.data(), bytes.size());
+}
+
+TEST_F(BitmapGenerator, DrawsThePicturesTheEditorEmbeds)
+{
+    ASSERT_EQ(Run("'" + mFolder.string() + "'"), 0);
+    for (const resources::BitmapInfo& b : resources::kBitmaps) {
+        SCOPED_TRACE(b.file);
+        const auto drawn = ReadPng(mFolder / b.file);
+        const auto committed = ReadPng(fs::path(TV_BITMAP_DIR) / b.file);
+        ASSERT_TRUE(drawn && committed);
+        ASSERT_EQ(drawn->width, committed->width);
+        ASSERT_EQ(drawn->height, committed->height);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < drawn->argb.size(); ++i)
+            differ += drawn->argb[i] != committed->argb[i];
+        EXPECT_EQ(differ, 0u) << "pixels differ: run tarnvale-bitmapgen resources/img";
     }
 }
 
