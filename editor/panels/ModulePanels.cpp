@@ -6,7 +6,20 @@
 #include "core/ModuleCatalog.h"
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
+#include "editor/panels/layouts/AnalyzerLayout.h"
+#include "editor/panels/layouts/CombLayout.h"
+#include "editor/panels/layouts/Envelope2Layout.h"
+#include "editor/panels/layouts/Envelope4Layout.h"
+#include "editor/panels/layouts/EnvelopeLayout.h"
+#include "editor/panels/layouts/EqualizerLayout.h"
+#include "editor/panels/layouts/FilterBankLayout.h"
+#include "editor/panels/layouts/LadderK35Layout.h"
+#include "editor/panels/layouts/NoiseLayout.h"
+#include "editor/panels/layouts/OscFormantLayout.h"
+#include "editor/panels/layouts/OscLinFMLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
+#include "editor/panels/layouts/Oscillator2Layout.h"
+#include "editor/panels/layouts/ResonatorsLayout.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -25,9 +38,9 @@ struct PanelRow {
 constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeEmpty, 0, nullptr},
     {kTypeOscillator, panels::kOscillatorLayout.background, BuildOscillatorPanel, &panels::kOscillatorLayout},
-    {kTypeOscLinFM, kBitmapModuleOscLinFM, nullptr},
-    {kTypeLadder, kBitmapModuleFilter, nullptr},
-    {kTypeK35, kBitmapModuleFilter, nullptr},
+    {kTypeOscLinFM, panels::kOscLinFMLayout.background, BuildOscLinFMPanel, &panels::kOscLinFMLayout},
+    {kTypeLadder, panels::kLadderK35Layout.background, BuildLadderK35Panel, &panels::kLadderK35Layout},
+    {kTypeK35, panels::kLadderK35Layout.background, BuildLadderK35Panel, &panels::kLadderK35Layout},
     {kTypeAmplifier, kBitmapModuleAmp, nullptr},
     {kTypeMixer, kBitmapModuleMix, nullptr},
     {kTypeRing, kBitmapModuleRing, nullptr},
@@ -35,45 +48,45 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeSignalProc, kBitmapModuleSp, nullptr},
     {kTypeHilbert, kBitmapModuleHilbert, nullptr},
     {kTypeBlender, kBitmapModuleBlend, nullptr},
-    {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
+    {kTypeEnvelope2, panels::kEnvelope2Layout.background, BuildEnvelope2Panel, &panels::kEnvelope2Layout},
     {kTypeLFO, kBitmapModuleLfo, nullptr},
     {kTypeSHNoise, kBitmapModuleSHNoise, nullptr},
     {kTypeVoltageProc, kBitmapModuleVp, nullptr},
     {kTypeSampleDelay, kBitmapModuleSmplDly, nullptr},
     {kTypeSequencer, kBitmapModuleSeq, nullptr},
     {kTypeSeqSwitch, kBitmapModuleSeqSw, nullptr},
-    {kTypeOscFormant, kBitmapModuleOscFormant, nullptr},
+    {kTypeOscFormant, panels::kOscFormantLayout.background, BuildOscFormantPanel, &panels::kOscFormantLayout},
     {kTypeAudioSwitch, kBitmapModuleSeqSw, nullptr},
     {kTypeLAGAdder, kBitmapModuleLag, nullptr},
     {kTypeGateTools, kBitmapModuleGate, nullptr},
     {kTypeBeatSeq, kBitmapModuleBeat, nullptr},
-    {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
-    {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
+    {kTypeEnvelope4, panels::kEnvelope4Layout.background, BuildEnvelope4Panel, &panels::kEnvelope4Layout},
+    {kTypeOscillator2, panels::kOscillator2Layout.background, BuildOscillator2Panel, &panels::kOscillator2Layout},
     {kTypeOscWavetable, kBitmapModuleOsc, nullptr},
-    {kTypeComb, kBitmapModuleComb, nullptr},
-    {kTypeLinEnvelope, kBitmapModuleEnv2, nullptr},
-    {kTypeNoise, kBitmapModuleNoise, nullptr},
-    {kTypeResonators, kBitmapModuleReso, nullptr},
+    {kTypeComb, panels::kCombLayout.background, BuildCombPanel, &panels::kCombLayout},
+    {kTypeLinEnvelope, panels::kLinEnvelopeLayout.background, BuildLinEnvelopePanel, &panels::kLinEnvelopeLayout},
+    {kTypeNoise, panels::kNoiseLayout.background, BuildNoisePanel, &panels::kNoiseLayout},
+    {kTypeResonators, panels::kResonatorsLayout.background, BuildResonatorsPanel, &panels::kResonatorsLayout},
     {kTypeLFO2, kBitmapModuleLfo2, nullptr},
     {kTypeBbdDelay, kBitmapModuleDelay, nullptr},
     {kTypeBitReducer, kBitmapModuleBitReducer, nullptr},
     {kTypeDelayLine, kBitmapModuleDelayLine, nullptr},
     {kTypeReverb, kBitmapModuleReverb, nullptr},
     {kTypeSaturator, kBitmapModuleSaturate, nullptr},
-    {kTypeEnvelope, kBitmapModuleEnv, nullptr},
+    {kTypeEnvelope, panels::kEnvelopeLayout.background, BuildEnvelopePanel, &panels::kEnvelopeLayout},
     {kTypeModDelay, kBitmapModuleModDly, nullptr},
-    {kTypeEQ10, kBitmapModuleEq10, nullptr},
-    {kTypeStereoLadder, kBitmapModuleStFilter, nullptr},
-    {kTypeStereoK35, kBitmapModuleStFilter, nullptr},
-    {kTypeStereoComb, kBitmapModuleStComb, nullptr},
-    {kTypeStereoResonators, kBitmapModuleStReso, nullptr},
-    {kTypeParaEQ5, kBitmapModulePara5, nullptr},
+    {kTypeEQ10, panels::kEQ10Layout.background, BuildEQ10Panel, &panels::kEQ10Layout},
+    {kTypeStereoLadder, panels::kStereoLadderK35Layout.background, BuildStereoLadderK35Panel, &panels::kStereoLadderK35Layout},
+    {kTypeStereoK35, panels::kStereoLadderK35Layout.background, BuildStereoLadderK35Panel, &panels::kStereoLadderK35Layout},
+    {kTypeStereoComb, panels::kStereoCombLayout.background, BuildStereoCombPanel, &panels::kStereoCombLayout},
+    {kTypeStereoResonators, panels::kStereoResonatorsLayout.background, BuildStereoResonatorsPanel, &panels::kStereoResonatorsLayout},
+    {kTypeParaEQ5, panels::kParaEQ5Layout.background, BuildParaEQ5Panel, &panels::kParaEQ5Layout},
     {kTypeScopeTool, kBitmapModuleScope, nullptr},
     {kTypeStereoMixer, kBitmapModuleStMix, nullptr},
     {kTypePhaser, kBitmapModulePhaser, nullptr},
     {kTypeSeqClock, kBitmapModuleSeqClk, nullptr},
-    {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
-    {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
+    {kTypeAnalyzer, panels::kAnalyzerLayout.background, BuildAnalyzerPanel, &panels::kAnalyzerLayout},
+    {kTypeFilterBank, panels::kFilterBankLayout.background, BuildFilterBankPanel, &panels::kFilterBankLayout},
     {kTypeStereoBbdDelay, kBitmapModuleStDelay, nullptr},
     {kTypeOscROMpler, kBitmapModuleRompler, nullptr},
     {kTypeKeyGate, kBitmapModuleKeyGate, nullptr},

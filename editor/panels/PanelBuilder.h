@@ -45,6 +45,7 @@ public:
     IPlugBase* Plug() const;
     // For controls to keep; nothing is read through it while building.
     EngineView& Engine() const { return mEngine; }
+    EditorServices& Services() const { return mServices; }
     IGraphics& Graphics() const { return mGraphics; }
 
     // Builds the panel from its layout table: the background, then each

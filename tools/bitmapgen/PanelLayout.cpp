@@ -161,7 +161,18 @@ int PanelLayout::Place(const panels::PanelEntry& e)
     case Widget::kCustom:
         return -1;
     }
+    // Controls of one place (knobs a module shows one at a time, or types
+    // sharing the picture) print once; an LED over another's socket is kept
+    // clear.
     const Rect r = ControlRect(c);
+    for (std::size_t i = 0; i < mControls.size(); ++i) {
+        if (mControls[i].type != c.type)
+            continue;
+        if (mControls[i].x == c.x && mControls[i].y == c.y)
+            return static_cast<int>(i);
+        if (c.type == ControlType::Led && ControlRect(mControls[i]).Intersects(r))
+            return Reserve(r);
+    }
     for (const PanelControl& field : mControls)
         if (field.type == ControlType::Field && field.area.Contains(r))
             return Reserve(r);

@@ -83,7 +83,9 @@ public:
     // The controls of a panel's layout table (the one the editor builds
     // from), each as the control it draws. A control inside a field printed
     // before it (a control of another type sharing the picture) is kept
-    // clear but not printed. Frames and type-specific controls print nothing.
+    // clear but not printed; a control at the place of one of its sort placed
+    // before is printed once, an LED over another's socket is kept clear.
+    // Frames and type-specific controls print nothing.
     void Place(const panels::PanelLayoutTable& table);
     // The index of the placed control of block parameter `param`, for the
     // label helpers.
