@@ -37,7 +37,7 @@ void IWMFilterBankSetControl::BuildMenu(IPopupMenu& menu, std::vector<Choice>& c
         choices.push_back({Choice::kAnalyzer, slot});
     }
     menu.AddSeparator();
-    choices.push_back({Choice::kAllOff, -1}); // never chosen: a separator
+    choices.push_back({Choice::kNone, -1});
     menu.AddItem("All On");
     choices.push_back({Choice::kAllOn, -1});
     menu.AddItem("All Off");
@@ -59,11 +59,8 @@ void IWMFilterBankSetControl::OnMouseDown(int, int, const IMouseMod&)
     }
     if (menu.NItems() == 0)
         return;
-    GetGUI()->PopupMenu(this, menu, mRECT, [this, choices, menu, generation](const IPopupMenuResult& r) {
-        if (!r.chosen || r.path.size() != 1 || r.path.front() >= static_cast<int>(choices.size()))
-            return;
-        const IPopupMenu::Item* item = menu.GetItem(r.path.front());
-        if (item && item->Enabled())
+    GetGUI()->PopupMenu(this, menu, mRECT, [this, choices, generation](const IPopupMenuResult& r) {
+        if (r.chosen && r.path.size() == 1 && r.path.front() >= 0 && r.path.front() < static_cast<int>(choices.size()))
             Apply(choices[static_cast<std::size_t>(r.path.front())], generation);
     });
 }
@@ -84,8 +81,8 @@ bool IWMFilterBankSetControl::Apply(const Choice& choice, int generation)
     // One hold for all twenty changes: the audio thread never renders a bank
     // half copied.
     IMutexLock lock(mEngine.Lock());
-    if (!AcceptsInput() || generation != mServices.PanelGeneration() || mEngine.PanelRebuildPending() ||
-        !IsFilterBank())
+    if (choice.kind == Choice::kNone || !AcceptsInput() || generation != mServices.PanelGeneration() ||
+        mEngine.PanelRebuildPending() || !IsFilterBank())
         return false;
     const int master = mEngine.Descriptor(mSlot).master;
     const int bank = mSlot * kParamsPerSlot;

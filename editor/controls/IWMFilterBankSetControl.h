@@ -12,6 +12,7 @@
 
 class EditorServices;
 class EngineView;
+class IPopupMenu;
 
 class IWMFilterBankSetControl : public IControl {
 public:
@@ -24,13 +25,13 @@ public:
 
     // What a menu item does: copy analyzer `slot`'s bands, or set all levels.
     struct Choice {
-        enum Kind { kAnalyzer, kAllOn, kAllOff } kind;
+        enum Kind { kNone, kAnalyzer, kAllOn, kAllOff } kind; // kNone: the separator
         int analyzer = -1;
     };
     // The menu's items, read under the plug-in lock: the analyzers (slots)
     // in panel order, then a separator, "All On" and "All Off"; choices[i]
-    // belongs to item i (a separator gets none).
-    void BuildMenu(class IPopupMenu& menu, std::vector<Choice>& choices) const;
+    // belongs to item i.
+    void BuildMenu(IPopupMenu& menu, std::vector<Choice>& choices) const;
     // Applies a choice made in the menu of panel generation `generation`:
     // everything is checked again and all changes are made under one hold
     // of the plug-in lock. False when nothing was changed.
