@@ -5,6 +5,23 @@
 
 #include "platform/Text.h"
 
+namespace {
+
+// The shape's curve and its inverse. Shape 0.5 (pitch knobs) is a square
+// root and a square, exact inverses of each other, so a plain value copied
+// through its normalised value arrives unchanged.
+double Shape(double normalized, double shape)
+{
+    return shape == 0.5 ? std::sqrt(normalized) : std::pow(normalized, shape);
+}
+
+double Unshape(double fraction, double shape)
+{
+    return shape == 0.5 ? fraction * fraction : std::pow(fraction, 1.0 / shape);
+}
+
+} // namespace
+
 IParameter::IParameter()
 {
     mDisplayTexts.reserve(8);
@@ -75,7 +92,7 @@ double IParameter::SetParamNormalized(double normalized)
         normalized = 0.0;
     if (normalized > 1.0)
         normalized = 1.0;
-    double v = mMin + (mMax - mMin) * std::pow(normalized, mShape);
+    double v = mMin + (mMax - mMin) * Shape(normalized, mShape);
     if (mType != kTypeDouble)
         v = std::floor(v / mStep + 0.5) * mStep;
     mValue = std::min(v, mMax);
@@ -89,7 +106,7 @@ double IParameter::ParamNormalized(double plain) const
         c = mMin;
     if (mMax == mMin)
         return 0.0;
-    return std::pow((c - mMin) / (mMax - mMin), 1.0 / mShape);
+    return Unshape((c - mMin) / (mMax - mMin), mShape);
 }
 
 void IParameter::SetClamped(double value)
@@ -137,7 +154,7 @@ static int TruncToInt(double v)
 void IParameter::ParamDisplayText(double value, bool normalized, char* txt, bool useDisplayTexts) const
 {
     if (normalized)
-        value = mMin + std::pow(value, mShape) * (mMax - mMin);
+        value = mMin + Shape(value, mShape) * (mMax - mMin);
     if (mDisplayCallback) {
         mDisplayCallback(value, txt);
         return;

@@ -7,24 +7,37 @@
 #include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
 #include "editor/panels/layouts/AmplifierLayout.h"
+#include "editor/panels/layouts/AnalyzerLayout.h"
 #include "editor/panels/layouts/AudioSHLayout.h"
 #include "editor/panels/layouts/BbdDelayLayout.h"
 #include "editor/panels/layouts/BeatSeqLayout.h"
 #include "editor/panels/layouts/BitReducerLayout.h"
 #include "editor/panels/layouts/BlenderLayout.h"
+#include "editor/panels/layouts/CombLayout.h"
 #include "editor/panels/layouts/DelayLineLayout.h"
+#include "editor/panels/layouts/Envelope2Layout.h"
+#include "editor/panels/layouts/Envelope4Layout.h"
+#include "editor/panels/layouts/EnvelopeLayout.h"
+#include "editor/panels/layouts/EqualizerLayout.h"
+#include "editor/panels/layouts/FilterBankLayout.h"
 #include "editor/panels/layouts/GateToolsLayout.h"
 #include "editor/panels/layouts/HilbertLayout.h"
 #include "editor/panels/layouts/KeyedLayout.h"
 #include "editor/panels/layouts/LAGAdderLayout.h"
 #include "editor/panels/layouts/LFO2Layout.h"
 #include "editor/panels/layouts/LFOLayout.h"
+#include "editor/panels/layouts/LadderK35Layout.h"
 #include "editor/panels/layouts/MixerLayout.h"
 #include "editor/panels/layouts/ModDelayLayout.h"
+#include "editor/panels/layouts/NoiseLayout.h"
+#include "editor/panels/layouts/OscFormantLayout.h"
+#include "editor/panels/layouts/OscLinFMLayout.h"
 #include "editor/panels/layouts/OscROMplerLayout.h"
 #include "editor/panels/layouts/OscWavetableLayout.h"
+#include "editor/panels/layouts/Oscillator2Layout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
 #include "editor/panels/layouts/PhaserLayout.h"
+#include "editor/panels/layouts/ResonatorsLayout.h"
 #include "editor/panels/layouts/ReverbLayout.h"
 #include "editor/panels/layouts/RingLayout.h"
 #include "editor/panels/layouts/SHNoiseLayout.h"
@@ -55,9 +68,9 @@ struct PanelRow {
 constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeEmpty, 0, nullptr},
     {kTypeOscillator, panels::kOscillatorLayout.background, BuildOscillatorPanel, &panels::kOscillatorLayout},
-    {kTypeOscLinFM, kBitmapModuleOscLinFM, nullptr},
-    {kTypeLadder, kBitmapModuleFilter, nullptr},
-    {kTypeK35, kBitmapModuleFilter, nullptr},
+    {kTypeOscLinFM, panels::kOscLinFMLayout.background, BuildOscLinFMPanel, &panels::kOscLinFMLayout},
+    {kTypeLadder, panels::kLadderK35Layout.background, BuildLadderK35Panel, &panels::kLadderK35Layout},
+    {kTypeK35, panels::kLadderK35Layout.background, BuildLadderK35Panel, &panels::kLadderK35Layout},
     {kTypeAmplifier, panels::kAmplifierLayout.background, BuildAmplifierPanel, &panels::kAmplifierLayout},
     {kTypeMixer, panels::kMixerLayout.background, BuildMixerPanel, &panels::kMixerLayout},
     {kTypeRing, panels::kRingLayout.background, BuildRingPanel, &panels::kRingLayout},
@@ -65,45 +78,45 @@ constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
     {kTypeSignalProc, panels::kSignalProcLayout.background, BuildSignalProcPanel, &panels::kSignalProcLayout},
     {kTypeHilbert, panels::kHilbertLayout.background, BuildHilbertPanel, &panels::kHilbertLayout},
     {kTypeBlender, panels::kBlenderLayout.background, BuildBlenderPanel, &panels::kBlenderLayout},
-    {kTypeEnvelope2, kBitmapModuleEnv2, nullptr},
+    {kTypeEnvelope2, panels::kEnvelope2Layout.background, BuildEnvelope2Panel, &panels::kEnvelope2Layout},
     {kTypeLFO, panels::kLFOLayout.background, BuildLFOPanel, &panels::kLFOLayout},
     {kTypeSHNoise, panels::kSHNoiseLayout.background, BuildSHNoisePanel, &panels::kSHNoiseLayout},
     {kTypeVoltageProc, panels::kVoltageProcLayout.background, BuildVoltageProcPanel, &panels::kVoltageProcLayout},
     {kTypeSampleDelay, panels::kSampleDelayLayout.background, BuildSampleDelayPanel, &panels::kSampleDelayLayout},
     {kTypeSequencer, panels::kSequencerLayout.background, BuildSequencerPanel, &panels::kSequencerLayout},
     {kTypeSeqSwitch, panels::kSeqSwitchLayout.background, BuildSeqSwitchPanel, &panels::kSeqSwitchLayout},
-    {kTypeOscFormant, kBitmapModuleOscFormant, nullptr},
+    {kTypeOscFormant, panels::kOscFormantLayout.background, BuildOscFormantPanel, &panels::kOscFormantLayout},
     {kTypeAudioSwitch, panels::kAudioSwitchLayout.background, BuildAudioSwitchPanel, &panels::kAudioSwitchLayout},
     {kTypeLAGAdder, panels::kLAGAdderLayout.background, BuildLAGAdderPanel, &panels::kLAGAdderLayout},
     {kTypeGateTools, panels::kGateToolsLayout.background, BuildGateToolsPanel, &panels::kGateToolsLayout},
     {kTypeBeatSeq, panels::kBeatSeqLayout.background, BuildBeatSeqPanel, &panels::kBeatSeqLayout},
-    {kTypeEnvelope4, kBitmapModuleEnv4, nullptr},
-    {kTypeOscillator2, kBitmapModuleOsc2, nullptr},
+    {kTypeEnvelope4, panels::kEnvelope4Layout.background, BuildEnvelope4Panel, &panels::kEnvelope4Layout},
+    {kTypeOscillator2, panels::kOscillator2Layout.background, BuildOscillator2Panel, &panels::kOscillator2Layout},
     {kTypeOscWavetable, panels::kOscWavetableLayout.background, BuildOscWavetablePanel, &panels::kOscWavetableLayout},
-    {kTypeComb, kBitmapModuleComb, nullptr},
-    {kTypeLinEnvelope, kBitmapModuleEnv2, nullptr},
-    {kTypeNoise, kBitmapModuleNoise, nullptr},
-    {kTypeResonators, kBitmapModuleReso, nullptr},
+    {kTypeComb, panels::kCombLayout.background, BuildCombPanel, &panels::kCombLayout},
+    {kTypeLinEnvelope, panels::kLinEnvelopeLayout.background, BuildLinEnvelopePanel, &panels::kLinEnvelopeLayout},
+    {kTypeNoise, panels::kNoiseLayout.background, BuildNoisePanel, &panels::kNoiseLayout},
+    {kTypeResonators, panels::kResonatorsLayout.background, BuildResonatorsPanel, &panels::kResonatorsLayout},
     {kTypeLFO2, panels::kLFO2Layout.background, BuildLFO2Panel, &panels::kLFO2Layout},
     {kTypeBbdDelay, panels::kBbdDelayLayout.background, BuildBbdDelayPanel, &panels::kBbdDelayLayout},
     {kTypeBitReducer, panels::kBitReducerLayout.background, BuildBitReducerPanel, &panels::kBitReducerLayout},
     {kTypeDelayLine, panels::kDelayLineLayout.background, BuildDelayLinePanel, &panels::kDelayLineLayout},
     {kTypeReverb, panels::kReverbLayout.background, BuildReverbPanel, &panels::kReverbLayout},
     {kTypeSaturator, panels::kSaturatorLayout.background, BuildSaturatorPanel, &panels::kSaturatorLayout},
-    {kTypeEnvelope, kBitmapModuleEnv, nullptr},
+    {kTypeEnvelope, panels::kEnvelopeLayout.background, BuildEnvelopePanel, &panels::kEnvelopeLayout},
     {kTypeModDelay, panels::kModDelayLayout.background, BuildModDelayPanel, &panels::kModDelayLayout},
-    {kTypeEQ10, kBitmapModuleEq10, nullptr},
-    {kTypeStereoLadder, kBitmapModuleStFilter, nullptr},
-    {kTypeStereoK35, kBitmapModuleStFilter, nullptr},
-    {kTypeStereoComb, kBitmapModuleStComb, nullptr},
-    {kTypeStereoResonators, kBitmapModuleStReso, nullptr},
-    {kTypeParaEQ5, kBitmapModulePara5, nullptr},
+    {kTypeEQ10, panels::kEQ10Layout.background, BuildEQ10Panel, &panels::kEQ10Layout},
+    {kTypeStereoLadder, panels::kStereoLadderK35Layout.background, BuildStereoLadderK35Panel, &panels::kStereoLadderK35Layout},
+    {kTypeStereoK35, panels::kStereoLadderK35Layout.background, BuildStereoLadderK35Panel, &panels::kStereoLadderK35Layout},
+    {kTypeStereoComb, panels::kStereoCombLayout.background, BuildStereoCombPanel, &panels::kStereoCombLayout},
+    {kTypeStereoResonators, panels::kStereoResonatorsLayout.background, BuildStereoResonatorsPanel, &panels::kStereoResonatorsLayout},
+    {kTypeParaEQ5, panels::kParaEQ5Layout.background, BuildParaEQ5Panel, &panels::kParaEQ5Layout},
     {kTypeScopeTool, panels::kScopeToolLayout.background, BuildScopeToolPanel, &panels::kScopeToolLayout},
     {kTypeStereoMixer, panels::kStereoMixerLayout.background, BuildStereoMixerPanel, &panels::kStereoMixerLayout},
     {kTypePhaser, panels::kPhaserLayout.background, BuildPhaserPanel, &panels::kPhaserLayout},
     {kTypeSeqClock, panels::kSeqClockLayout.background, BuildSeqClockPanel, &panels::kSeqClockLayout},
-    {kTypeAnalyzer, kBitmapModuleAnalyze, nullptr},
-    {kTypeFilterBank, kBitmapModuleFilterBank, nullptr},
+    {kTypeAnalyzer, panels::kAnalyzerLayout.background, BuildAnalyzerPanel, &panels::kAnalyzerLayout},
+    {kTypeFilterBank, panels::kFilterBankLayout.background, BuildFilterBankPanel, &panels::kFilterBankLayout},
     {kTypeStereoBbdDelay, panels::kStereoBbdDelayLayout.background, BuildStereoBbdDelayPanel, &panels::kStereoBbdDelayLayout},
     {kTypeOscROMpler, panels::kOscROMplerLayout.background, BuildOscROMplerPanel, &panels::kOscROMplerLayout},
     {kTypeKeyGate, panels::kKeyGateLayout.background, BuildKeyGatePanel, &panels::kKeyGateLayout},

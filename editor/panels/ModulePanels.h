@@ -64,3 +64,25 @@ void BuildGateToolsPanel(PanelBuilder& b);
 void BuildKeyGatePanel(PanelBuilder& b);
 void BuildKeyModPanel(PanelBuilder& b);
 void BuildKeySignalPanel(PanelBuilder& b);
+// Envelopes.
+void BuildEnvelopePanel(PanelBuilder& b);
+void BuildEnvelope2Panel(PanelBuilder& b);
+void BuildEnvelope4Panel(PanelBuilder& b);
+void BuildLinEnvelopePanel(PanelBuilder& b);
+// Oscillator family.
+void BuildOscLinFMPanel(PanelBuilder& b);
+void BuildOscFormantPanel(PanelBuilder& b);
+void BuildOscillator2Panel(PanelBuilder& b);
+void BuildNoisePanel(PanelBuilder& b);
+// Filters, resonators and equalizers.
+void BuildLadderK35Panel(PanelBuilder& b);
+void BuildStereoLadderK35Panel(PanelBuilder& b);
+void BuildCombPanel(PanelBuilder& b);
+void BuildStereoCombPanel(PanelBuilder& b);
+void BuildResonatorsPanel(PanelBuilder& b);
+void BuildStereoResonatorsPanel(PanelBuilder& b);
+void BuildEQ10Panel(PanelBuilder& b);
+void BuildParaEQ5Panel(PanelBuilder& b);
+// Analyzer and filter bank.
+void BuildAnalyzerPanel(PanelBuilder& b);
+void BuildFilterBankPanel(PanelBuilder& b);

@@ -45,7 +45,6 @@ public:
     IPlugBase* Plug() const;
     // For controls to keep; nothing is read through it while building.
     EngineView& Engine() const { return mEngine; }
-    IGraphics& Graphics() const { return mGraphics; }
     EditorServices& Services() const { return mServices; }
 
     // Builds the panel from its layout table: the background, then each

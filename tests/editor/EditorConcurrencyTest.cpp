@@ -53,7 +53,9 @@ TEST_F(PluginEditorTest, AudioThreadAndEditorThreadTogether)
     stop = true;
     audio.join();
 
-    // Settled: the panel follows the last request.
+    // Settled: the panel follows the last request. A click that met the
+    // filter panel's input selector opened its menu: closed without a choice.
+    Answer();
     Process();
     Step();
     Step();

@@ -43,7 +43,7 @@ bool SameSort(IControl* c, ControlType art)
     if (dynamic_cast<IWMSwitchControl*>(c))
         return art == ControlType::Switch || art == ControlType::HSwitch || art == ControlType::Freeze;
     if (auto* b = dynamic_cast<IBitmapControl*>(c); b && b->GetBitmap().id == resources::bitmaps::kBitmapLed)
-        return art == ControlType::Led;
+        return art == ControlType::Led || art == ControlType::Reserved; // kept clear over a socket
     return !knob;
 }
 

@@ -265,13 +265,12 @@ TEST_F(PanelRebuildTest, EveryTypeShowsItsPanelOrItsBackgroundWithoutStaleContro
 TEST_F(PanelRebuildTest, DisplayRefreshReachesVoiceZerosModuleWithoutANote)
 {
     // An Envelope refreshes one display control (its LED), shown only while
-    // a gate is on; its panel's LED stands in here.
+    // a gate is on; the LED is shown here to see the refresh hide it.
     SetSlot(0, kTypeEnvelope);
-    auto* led = new IBitmapControl(engine.operator->(), 300, 40, -1, IBitmap());
-    Gui().AttachControl(led);
-    editor->Panel(0).AddDisplayControl(led);
     ASSERT_EQ(editor->Display(0), &editor->Panel(0));
-    EXPECT_FALSE(led->IsHidden());
+    ASSERT_EQ(editor->Panel(0).Count(), 1);
+    IControl* led = editor->Panel(0).DisplayControl(0);
+    led->Hide(false);
     Step();
     EXPECT_TRUE(led->IsHidden());
 }

@@ -53,6 +53,24 @@ TEST(IParameter, ShapeFourRoundTrips)
     EXPECT_NEAR(p.ParamNormalized(p.Value()), 0.5, 1e-12);
 }
 
+TEST(IParameter, ShapeOneHalfRoundTripsExactly)
+{
+    // A plain value copied from one such parameter to another through its
+    // normalised value arrives unchanged (the filter bank copies an
+    // analyzer's band pitches this way).
+    IParameter p;
+    p.InitDoubleParam("Pitch", 0.5, 0.0, 1.0, 0.001, "", "", 0.5);
+    int inexact = 0;
+    for (int i = 0; i <= 100000; ++i) {
+        const double v = i / 100000.0;
+        inexact += p.SetParamNormalized(p.ParamNormalized(v)) != v;
+    }
+    EXPECT_EQ(inexact, 0);
+    EXPECT_EQ(p.ParamNormalized(0.5), 0.25);
+    EXPECT_EQ(p.SetParamNormalized(0.25), 0.5);
+    EXPECT_EQ(Display(p, 0.25, true), "0.500");
+}
+
 TEST(IParameter, IntegerSnapsToStepButDoubleDoesNot)
 {
     IParameter i;

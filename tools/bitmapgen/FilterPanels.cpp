@@ -1,9 +1,15 @@
 // Filters: ladder and K35 (mono and stereo), comb, resonators, the two
-// equalizers, the analyzer (printed here with the filter bank it feeds).
-// The control coordinates below move into each panel's layout table
-// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
-// its editor panel is built; labels and decor stay here.
+// equalizers, the analyzer (printed here with the filter bank it feeds). The
+// controls come from each panel's layout table (editor/panels/layouts/);
+// labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
+
+#include "editor/panels/layouts/AnalyzerLayout.h"
+#include "editor/panels/layouts/CombLayout.h"
+#include "editor/panels/layouts/EqualizerLayout.h"
+#include "editor/panels/layouts/FilterBankLayout.h"
+#include "editor/panels/layouts/LadderK35Layout.h"
+#include "editor/panels/layouts/ResonatorsLayout.h"
 
 namespace bitmapgen {
 
@@ -11,93 +17,99 @@ namespace {
 
 constexpr int kGutter = 64;
 
-// The two inputs with their levels and the drive between them; the stereo
-// types run input 1 as the left channel and input 2 as the right.
-void InputPair(PanelLayout& p, bool stereo, bool drive)
+const char* const kBandNames[panels::kAnalyzerBands] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+
+// The top of the placed control of a block parameter.
+int TopOf(const PanelLayout& p, int param)
 {
-    p.Above(p.Knob(16, 24), stereo ? "Left" : "Input 1");
-    if (drive)
-        p.Above(p.SmallKnob(52, 46), "Drive");
-    p.Above(p.Knob(80, 24), stereo ? "Right" : "Input 2");
-    p.Selector(16, 72, Kind::Audio);
-    p.Selector(80, 72, Kind::Audio);
+    return p.controls().at(static_cast<std::size_t>(p.Of(param))).y;
 }
 
-void ModRow(PanelLayout& p, const std::string& title)
+// The two inputs' level titles (the stereo types run input 1 as the left
+// channel and input 2 as the right) and the drive between them.
+template <typename Face>
+void InputTitles(PanelLayout& p, bool stereo)
 {
-    p.Knob(16, 232);
-    p.Knob(80, 232);
-    p.Selector(16, 280, Kind::Control);
-    p.Selector(80, 280, Kind::Control);
-    p.Stack(kGutter, 238, title, "Mod");
+    p.Above(p.Of(Face::kLevel1), stereo ? "Left" : "Input 1");
+    p.Above(p.Of(Face::kLevel2), stereo ? "Right" : "Input 2");
 }
 
-PanelLayout LadderK35(const char* file, bool stereo)
+// The title of the two modulation-depth knobs of the bottom row.
+void ModTitle(PanelLayout& p, int depthParam, const std::string& title)
 {
+    p.Stack(kGutter, TopOf(p, depthParam) + 6, title, "Mod");
+}
+
+PanelLayout LadderK35(const char* file, const panels::PanelLayoutTable& table, bool stereo)
+{
+    using F = LadderK35Face;
     PanelLayout p(file);
-    InputPair(p, stereo, true);
-    p.TextMenu(3, 90);
-    p.Above(p.Knob(80, 104), "Resonance");
-    p.Above(p.Knob(16, 124), "Cutoff");
-    p.Above(p.Knob(80, 160), "Mod");
-    p.Above(p.SmallKnob(20, 188), "Key Tracking");
-    p.Selector(80, 208, Kind::Control);
-    ModRow(p, "Cutoff");
+    p.Place(table);
+    InputTitles<F>(p, stereo);
+    p.Above(p.Of(F::kDrive), "Drive");
+    p.Above(p.Of(F::kResonance), "Resonance");
+    p.Above(p.Of(F::kCutoff), "Cutoff");
+    p.Above(p.Of(F::kResonanceDepth), "Mod");
+    p.Above(p.Of(F::kKeyTracking), "Key Tracking");
+    ModTitle(p, F::kCutoffDepth1, "Cutoff");
     return p;
 }
 
-PanelLayout Comb(const char* file, bool stereo)
+PanelLayout Comb(const char* file, const panels::PanelLayoutTable& table, bool stereo)
 {
+    using F = CombFace;
     PanelLayout p(file);
-    InputPair(p, stereo, true);
-    p.TextMenu(3, 90);
-    p.Above(p.Knob(80, 104), "Feedback");
-    p.Above(p.Knob(16, 124), "Pitch");
-    p.LeftOf(p.SmallKnob(84, 156), "Mod");
-    p.Selector(80, 194, Kind::Control);
-    p.LeftOf(p.Selector(80, 208, Kind::Gate), "Clear");
-    p.Above(p.SmallKnob(20, 188), "Key Tracking");
-    ModRow(p, "Pitch");
+    p.Place(table);
+    InputTitles<F>(p, stereo);
+    p.Above(p.Of(F::kDrive), "Drive");
+    p.Above(p.Of(F::kFeedback), "Feedback");
+    p.Above(p.Of(F::kPitch), "Pitch");
+    p.LeftOf(p.Of(F::kFeedbackDepth), "Mod");
+    p.LeftOf(p.Of(F::kClear), "Clear");
+    p.Above(p.Of(F::kKeyTracking), "Key Tracking");
+    ModTitle(p, F::kPitchDepth1, "Pitch");
     return p;
 }
 
 // Three resonators around the mix knob: A left, B below, C right.
-PanelLayout Resonators(const char* file, bool stereo)
+PanelLayout Resonators(const char* file, const panels::PanelLayoutTable& table, bool stereo)
 {
+    using F = ResonatorsFace;
     PanelLayout p(file);
-    InputPair(p, stereo, false);
-    p.Above(p.Knob(48, 88), "Mix");
-    p.LeftOf(p.Knob(16, 128), "A", Tone::Title);
-    p.LeftOf(p.Knob(48, 168), "B", Tone::Title);
-    p.RightOf(p.Knob(80, 128), "C", Tone::Title);
-    p.Text(kGutter, 136, "Pitch", Align::Centre, Tone::Title);
-    ModRow(p, "Pitch");
+    p.Place(table);
+    InputTitles<F>(p, stereo);
+    p.Above(p.Of(F::kMix), "Mix");
+    p.LeftOf(p.Of(F::kPitchA), "A", Tone::Title);
+    p.LeftOf(p.Of(F::kPitchB), "B", Tone::Title);
+    p.RightOf(p.Of(F::kPitchC), "C", Tone::Title);
+    p.Text(kGutter, TopOf(p, F::kPitchA) + 8, "Pitch", Align::Centre, Tone::Title);
+    ModTitle(p, F::kPitchDepth1, "Pitch");
     return p;
 }
 
 // The equalizers' top row: two inputs with the mono/stereo switch between.
-void EqualizerTop(PanelLayout& p)
+template <typename Face>
+void EqualizerTop(PanelLayout& p, const panels::PanelLayoutTable& table)
 {
-    p.Above(p.Knob(16, 24), "Input 1");
-    const int mode = p.Switch(60, 32);
-    p.Above(p.Knob(80, 24), "Input 2");
+    p.Place(table);
+    p.Above(p.Of(Face::kLevel1), "Input 1");
+    p.Above(p.Of(Face::kLevel2), "Input 2");
     p.Text(65, 22, "Stereo", Align::Centre, Tone::Small);
-    p.Below(mode, "Mono", Tone::Small, 1);
-    p.Selector(16, 72, Kind::Audio);
-    p.Selector(80, 72, Kind::Audio);
+    p.Below(p.Of(Face::kChannelMode), "Mono", Tone::Small, 1);
 }
 
 // Ten gains: 16000 down to 1000 Hz on the left, 500 down to 30 Hz on the right.
 PanelLayout EQ10()
 {
+    using F = EQ10Face;
     PanelLayout p("module_eq10.png");
-    EqualizerTop(p);
+    EqualizerTop<F>(p, panels::kEQ10Layout);
     p.Text(kGutter, 77, "Hz", Align::Centre, Tone::Title);
-    const char* left[5] = {"16000", "8000", "4000", "2000", "1000"};
-    const char* right[5] = {"500", "250", "125", "60", "30"};
-    for (int i = 0; i < 5; ++i) {
-        p.RightOf(p.SmallKnob(12, 92 + 42 * i), left[i], Tone::Small, 3);
-        p.LeftOf(p.SmallKnob(92, 92 + 42 * i), right[i], Tone::Small, 3);
+    const char* left[panels::kEqualizerRows] = {"16000", "8000", "4000", "2000", "1000"};
+    const char* right[panels::kEqualizerRows] = {"500", "250", "125", "60", "30"};
+    for (int i = 0; i < panels::kEqualizerRows; ++i) {
+        p.RightOf(p.Of(F::kGain16000 + i), left[i], Tone::Small, 3);
+        p.LeftOf(p.Of(F::kGain500 + i), right[i], Tone::Small, 3);
     }
     return p;
 }
@@ -105,35 +117,36 @@ PanelLayout EQ10()
 // Five bands, one per row: frequency on the left, gain on the right.
 PanelLayout ParaEQ5()
 {
+    using F = ParaEQ5Face;
     PanelLayout p("module_para5.png");
-    EqualizerTop(p);
-    for (int i = 0; i < 5; ++i) {
-        p.SmallKnob(20, 92 + 42 * i);
-        p.SmallKnob(84, 92 + 42 * i);
-        p.Text(kGutter, 100 + 42 * i, std::to_string(i + 1), Align::Centre, Tone::Title);
-    }
+    EqualizerTop<F>(p, panels::kParaEQ5Layout);
+    for (int i = 0; i < panels::kEqualizerRows; ++i)
+        p.Text(kGutter, TopOf(p, F::kFrequency1 + 2 * i) + 8, std::to_string(i + 1), Align::Centre, Tone::Title);
     p.TextUpwards(10, 190, "Frequency");
     p.TextUpwards(118, 190, "Gain");
     return p;
+}
+
+// The double switch's title and its two positions.
+void DoubleTitles(PanelLayout& p, int twice)
+{
+    p.Text(24, 211, "Double");
+    p.Text(24, 224, "on", Align::Centre, Tone::Small);
+    p.Below(twice, "off", Tone::Small, 1);
 }
 
 // Input and response on the left; the ten band pitches, outputs "A" to "J",
 // in two columns.
 PanelLayout Analyzer()
 {
+    using F = AnalyzerFace;
     PanelLayout p("module_analyze.png");
-    p.Above(p.Knob(8, 24), "Input");
-    p.Selector(8, 72, Kind::Audio);
-    p.Above(p.Knob(8, 160), "Response");
-    const int twice = p.Switch(19, 234);
-    p.Text(24, 211, "Double");
-    p.Text(24, 224, "on", Align::Centre, Tone::Small);
-    p.Below(twice, "off", Tone::Small, 1);
-    const char* names = "ABCDEFGHIJ";
-    for (int k = 0; k < 10; ++k) {
-        const int x = k < 5 ? 52 : 92, y = 22 + 58 * (k % 5);
-        p.RightOf(p.SmallKnob(x, y), std::string(1, names[k]), Tone::Title, 2);
-    }
+    p.Place(panels::kAnalyzerLayout);
+    p.Above(p.Of(F::kLevel), "Input");
+    p.Above(p.Of(F::kResponse), "Response");
+    DoubleTitles(p, p.Of(F::kDouble));
+    for (int k = 0; k < panels::kAnalyzerBands; ++k)
+        p.RightOf(p.Of(F::kPitchA + k), kBandNames[k], Tone::Title, 2);
     p.VLine(45, 8, 292);
     return p;
 }
@@ -143,23 +156,18 @@ PanelLayout Analyzer()
 // connects to them.
 PanelLayout FilterBank()
 {
+    using F = FilterBankFace;
     PanelLayout p("module_filterbank.png");
-    p.Above(p.Knob(8, 24), "Input");
-    p.Above(p.Selector(8, 88, Kind::Audio), "Left");
-    p.Above(p.Selector(8, 120, Kind::Audio), "Right");
-    p.Knob(8, 160);
+    p.Place(panels::kFilterBankLayout);
+    p.Above(p.Of(F::kLevel), "Input");
+    p.Above(p.Of(F::kInputLeft), "Left");
+    p.Above(p.Of(F::kInputRight), "Right");
     p.Stack(24, 138, "Pitch", "Shift");
-    const int twice = p.Switch(19, 234);
-    p.Text(24, 211, "Double");
-    p.Text(24, 224, "on", Align::Centre, Tone::Small);
-    p.Below(twice, "off", Tone::Small, 1);
-    const char* names = "ABCDEFGHIJ";
-    for (int k = 0; k < 10; ++k) {
-        const int x = k < 5 ? 52 : 92, y = 10 + 58 * (k % 5);
-        p.RightOf(p.SmallKnob(x, y), std::string(1, names[k]), Tone::Title, 2);
-        p.Selector(x - 4, y + 38, Kind::Control);
-    }
-    p.Spot({8, 280, 40, 292}, "Set");
+    DoubleTitles(p, p.Of(F::kDouble));
+    for (int k = 0; k < panels::kAnalyzerBands; ++k)
+        p.RightOf(p.Of(F::kPitchA + k), kBandNames[k], Tone::Title, 2);
+    const panels::PanelEntry& set = panels::kFilterBankSetEntry;
+    p.Spot({set.x, set.y, set.right, set.bottom}, "Set");
     p.VLine(45, 8, 274);
     return p;
 }
@@ -168,12 +176,12 @@ PanelLayout FilterBank()
 
 void AddFilterPanels(std::vector<PanelLayout>& out)
 {
-    out.push_back(LadderK35("module_filter.png", false));
-    out.push_back(LadderK35("module_stfilter.png", true));
-    out.push_back(Comb("module_comb.png", false));
-    out.push_back(Comb("module_stcomb.png", true));
-    out.push_back(Resonators("module_reso.png", false));
-    out.push_back(Resonators("module_streso.png", true));
+    out.push_back(LadderK35("module_filter.png", panels::kLadderK35Layout, false));
+    out.push_back(LadderK35("module_stfilter.png", panels::kStereoLadderK35Layout, true));
+    out.push_back(Comb("module_comb.png", panels::kCombLayout, false));
+    out.push_back(Comb("module_stcomb.png", panels::kStereoCombLayout, true));
+    out.push_back(Resonators("module_reso.png", panels::kResonatorsLayout, false));
+    out.push_back(Resonators("module_streso.png", panels::kStereoResonatorsLayout, true));
     out.push_back(EQ10());
     out.push_back(ParaEQ5());
     out.push_back(Analyzer());

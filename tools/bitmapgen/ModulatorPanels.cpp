@@ -4,6 +4,9 @@
 // its editor panel is built; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
 
+#include "editor/panels/layouts/Envelope2Layout.h"
+#include "editor/panels/layouts/Envelope4Layout.h"
+#include "editor/panels/layouts/EnvelopeLayout.h"
 #include "editor/panels/layouts/LFO2Layout.h"
 #include "editor/panels/layouts/LFOLayout.h"
 #include "editor/panels/layouts/ModDelayLayout.h"
@@ -15,61 +18,60 @@ namespace {
 
 constexpr int kGutter = 64;
 
+// The top of the placed control of a block parameter.
+int TopOf(const PanelLayout& p, int param)
+{
+    return p.controls().at(static_cast<std::size_t>(p.Of(param))).y;
+}
+
 // Each stage's time or level on the left, its modulation depth on the right,
 // the modulation input between them below.
 PanelLayout Envelope()
 {
+    using F = EnvelopeFace;
     PanelLayout p("module_env.png");
-    p.Above(p.Selector(16, 22, Kind::Gate), "Gate A");
-    p.Above(p.Selector(80, 22, Kind::Gate), "Gate B");
-    p.Led(60, 25);
+    p.Place(panels::kEnvelopeLayout);
+    p.Above(p.Of(F::kGateA), "Gate A");
+    p.Above(p.Of(F::kGateB), "Gate B");
     const char* stages[4] = {"Attack", "Decay", "Sustain", "Release"};
+    const int knobs[4] = {F::kAttack, F::kDecay, F::kSustain, F::kRelease};
     for (int i = 0; i < 4; ++i) {
-        const int y = 56 + 64 * i;
-        p.Above(p.Knob(16, y), stages[i]);
-        p.Above(p.Knob(80, y), "Mod");
-        p.Selector(48, y + 32, Kind::Control);
+        p.Above(p.Of(knobs[i]), stages[i]);
+        p.Above(p.Of(knobs[i] + 1), "Mod");
     }
     return p;
 }
 
-// Envelope A on the left, B on the right; the stage names between them.
+// Envelope A on the left, B on the right; the stage names between them. The
+// Dual Linear Env. shares the picture; its LED B sits a pixel higher, over
+// the same socket.
 PanelLayout DualEnvelope()
 {
+    using F = DualEnvelopeFace;
     PanelLayout p("module_env2.png");
-    p.Above(p.Selector(16, 24, Kind::Gate), "Gate A");
-    p.Above(p.Selector(80, 24, Kind::Gate), "Gate B");
-    p.Led(8, 11);
-    p.Led(112, 11);
+    p.Place(panels::kEnvelope2Layout);
+    p.Place(panels::kLinEnvelopeLayout);
+    p.Above(p.Of(F::kGateA), "Gate A");
+    p.Above(p.Of(F::kGateB), "Gate B");
     const char* stages[4] = {"Attack", "Decay", "Sustain", "Release"};
-    for (int i = 0; i < 4; ++i) {
-        const int y = 56 + 64 * i;
-        p.Knob(16, y);
-        p.Knob(80, y);
-        p.Text(kGutter, y + 11, stages[i]);
-    }
+    for (int i = 0; i < 4; ++i)
+        p.Text(kGutter, TopOf(p, F::kAttackA + 2 * i) + 11, stages[i]);
     return p;
 }
 
 // A and B above, C and D below, each a gate with attack and decay.
 PanelLayout QuadEnvelope()
 {
+    using F = Envelope4Face;
     PanelLayout p("module_env4.png");
-    for (int half = 0; half < 2; ++half) {
-        const int d = 152 * half;
-        p.Above(p.Selector(16, 24 + d, Kind::Gate), half == 0 ? "Gate A" : "Gate C");
-        p.Above(p.Selector(80, 24 + d, Kind::Gate), half == 0 ? "Gate B" : "Gate D");
-        p.Led(8, 11 + d);
-        p.Led(112, 11 + d);
-        const int attackY = half == 0 ? 44 : 196;
-        const int decayY = half == 0 ? 96 : 248;
-        p.Knob(16, attackY);
-        p.Knob(80, attackY);
-        p.Text(kGutter, attackY + 11, "Attack");
-        p.Knob(16, decayY);
-        p.Knob(80, decayY);
-        p.Text(kGutter, decayY + 11, "Decay");
-    }
+    p.Place(panels::kEnvelope4Layout);
+    const char* gates[4] = {"Gate A", "Gate B", "Gate C", "Gate D"};
+    for (int i = 0; i < 4; ++i)
+        p.Above(p.Of(F::kGateA + i), gates[i]);
+    for (int attack : {F::kAttackA, F::kAttackC})
+        p.Text(kGutter, TopOf(p, attack) + 11, "Attack");
+    for (int decay : {F::kDecayA, F::kDecayC})
+        p.Text(kGutter, TopOf(p, decay) + 11, "Decay");
     p.HLine(150);
     return p;
 }

@@ -5,9 +5,13 @@
 // others keep their coordinates here until their panels are built that way.
 #include "tools/bitmapgen/PanelLayout.h"
 
+#include "editor/panels/layouts/NoiseLayout.h"
+#include "editor/panels/layouts/OscFormantLayout.h"
+#include "editor/panels/layouts/OscLinFMLayout.h"
 #include "editor/panels/layouts/OscROMplerLayout.h"
 #include "editor/panels/layouts/OscWavetableLayout.h"
 #include "editor/panels/layouts/OscillatorLayout.h"
+#include "editor/panels/layouts/Oscillator2Layout.h"
 
 namespace bitmapgen {
 
@@ -16,21 +20,17 @@ namespace {
 // The gutter between the two knob columns, centred on x 64.
 constexpr int kGutter = 64;
 
+// The top of the placed control of a block parameter.
+int TopOf(const PanelLayout& p, int param)
+{
+    return p.controls().at(static_cast<std::size_t>(p.Of(param))).y;
+}
+
 // The shared title of two modulation-depth knobs in a row at knobY, in the
 // gutter (the row above leaves no room for labels over the knobs).
 void PitchModTitle(PanelLayout& p, int knobY, const std::string& title)
 {
     p.Stack(kGutter, knobY + 6, title, "Mod");
-}
-
-// Two modulation-depth knobs over their selectors, with their title.
-void PitchModRow(PanelLayout& p, int knobY, int selectorY, const std::string& title)
-{
-    p.Knob(16, knobY);
-    p.Knob(80, knobY);
-    p.Selector(16, selectorY, Kind::Control);
-    p.Selector(80, selectorY, Kind::Control);
-    PitchModTitle(p, knobY, title);
 }
 
 // One row of labels over the gate restart: gate, phase, phase modulation.
@@ -39,15 +39,6 @@ void PhaseLabels(PanelLayout& p)
     p.Text(28, 110, "Gate");
     p.Text(kGutter, 110, "Phase");
     p.Text(100, 110, "Mod");
-}
-
-// The gate restart with its phase and phase modulation.
-void PhaseRow(PanelLayout& p)
-{
-    p.SmallKnob(52, 120);
-    p.Selector(12, 129, Kind::Gate);
-    p.Selector(84, 129, Kind::Control);
-    PhaseLabels(p);
 }
 
 // Oscillator and Wavetable Osc. (its file field over the Oscillator's wave
@@ -74,80 +65,71 @@ PanelLayout Oscillator()
 // Oscillator A on the left, B on the right; each row's title sits between them.
 PanelLayout DualOscillator()
 {
+    using F = Oscillator2Face;
     PanelLayout p("module_osc2.png");
-    p.Above(p.TextMenu(4, 24), "Wave A", Tone::Title);
-    p.Above(p.TextMenu(68, 24), "Wave B", Tone::Title);
+    p.Place(panels::kOscillator2Layout);
+    p.Above(p.Of(F::kWaveA), "Wave A", Tone::Title);
+    p.Above(p.Of(F::kWaveB), "Wave B", Tone::Title);
     const char* rows[3] = {"Coarse", "Fine", "Width"};
-    for (int i = 0; i < 3; ++i) {
-        p.Knob(16, 64 + 56 * i);
-        p.Knob(80, 64 + 56 * i);
-        p.Text(kGutter, 75 + 56 * i, rows[i]);
-    }
-    PitchModRow(p, 232, 280, "Pitch");
+    const int knobs[3] = {F::kCoarseA, F::kFineA, F::kWidthA};
+    for (int i = 0; i < 3; ++i)
+        p.Text(kGutter, TopOf(p, knobs[i]) + 11, rows[i]);
+    PitchModTitle(p, TopOf(p, F::kPitchModADepth), "Pitch");
     return p;
 }
 
 PanelLayout OscLinFM()
 {
+    using F = OscLinFMFace;
     PanelLayout p("module_osclinfm.png");
-    p.TextMenu(18, 24);
+    p.Place(panels::kOscLinFMLayout);
     p.Text(47, 11, "Wave");
-    p.Selector(84, 25, Kind::Audio);
     p.Text(100, 11, "Sync");
     p.HLine(46);
-    p.Above(p.Knob(16, 64), "Coarse");
-    p.Above(p.Knob(80, 64), "Fine");
-    PhaseRow(p);
-    p.Knob(16, 164);
+    p.Above(p.Of(F::kCoarse), "Coarse");
+    p.Above(p.Of(F::kFine), "Fine");
+    PhaseLabels(p);
     p.Text(30, 154, "FM Depth", Align::Centre, Tone::Small);
-    p.Selector(16, 212, Kind::Audio);
-    p.Above(p.Knob(80, 164), "Mod");
-    p.Selector(80, 212, Kind::Control);
-    PitchModRow(p, 232, 280, "Pitch");
+    p.Above(p.Of(F::kFmDepthModDepth), "Mod");
+    PitchModTitle(p, TopOf(p, F::kPitchMod1Depth), "Pitch");
     return p;
 }
 
-// The formant and ratio knobs share (16, 28); the mode menu sits above it, so
-// its title reads upwards along the edge.
+// The formant and ratio knobs share one place; the mode menu sits above it,
+// so its title reads upwards along the edge.
 PanelLayout OscFormant()
 {
+    using F = OscFormantFace;
     PanelLayout p("module_oscformant.png");
-    p.TextMenu(3, 11);
-    p.Knob(16, 28); // the formant, or in the other modes the ratio
+    p.Place(panels::kOscFormantLayout);
     p.TextUpwards(8, 44, "Formant");
-    p.Above(p.Knob(80, 28), "Damping");
+    p.Above(p.Of(F::kDamping), "Damping");
     p.HLine(72);
     p.Text(kGutter, 76, "Formant Mod", Align::Centre, Tone::Title);
-    p.LeftOf(p.Knob(16, 86), "A", Tone::Title);
-    p.RightOf(p.Knob(80, 86), "B", Tone::Title);
-    p.Selector(16, 132, Kind::Control);
-    p.Selector(80, 132, Kind::Control);
+    p.LeftOf(p.Of(F::kFormantModADepth), "A", Tone::Title);
+    p.RightOf(p.Of(F::kFormantModBDepth), "B", Tone::Title);
     p.HLine(152);
-    p.Above(p.Knob(16, 168), "Coarse");
-    p.Above(p.Knob(80, 168), "Fine");
+    p.Above(p.Of(F::kCoarse), "Coarse");
+    p.Above(p.Of(F::kFine), "Fine");
     p.HLine(216);
-    p.Above(p.Knob(16, 232), "Pitch Mod 1");
-    p.Above(p.Knob(80, 232), "Pitch Mod 2");
-    p.Selector(16, 280, Kind::Control);
-    p.Selector(80, 280, Kind::Control);
+    p.Above(p.Of(F::kPitchMod1Depth), "Pitch Mod 1");
+    p.Above(p.Of(F::kPitchMod2Depth), "Pitch Mod 2");
     return p;
 }
 
 // Pair A above pair B, white noise on the left, pink on the right.
 PanelLayout DualNoise()
 {
+    using F = NoiseFace;
     PanelLayout p("module_noise.png");
+    p.Place(panels::kNoiseLayout);
     for (int pair = 0; pair < 2; ++pair) {
-        const int y = pair == 0 ? 24 : 172;
-        const int modY = pair == 0 ? 84 : 232;
-        const int selectorY = pair == 0 ? 130 : 280;
-        p.Above(p.Knob(16, y), "White");
-        p.Above(p.Knob(80, y), "Pink");
-        p.Text(kGutter, y - 11, pair == 0 ? "A" : "B", Align::Centre, Tone::Title);
-        p.Above(p.Knob(16, modY), "Mod");
-        p.Above(p.Knob(80, modY), "Mod");
-        p.Selector(16, selectorY, Kind::Control);
-        p.Selector(80, selectorY, Kind::Control);
+        const int white = pair == 0 ? F::kWhiteALevel : F::kWhiteBLevel;
+        p.Above(p.Of(white), "White");
+        p.Above(p.Of(white + 1), "Pink");
+        p.Text(kGutter, TopOf(p, white) - 11, pair == 0 ? "A" : "B", Align::Centre, Tone::Title);
+        p.Above(p.Of(white + 2), "Mod");
+        p.Above(p.Of(white + 3), "Mod");
     }
     p.HLine(152);
     p.VLine(63, 26, 148);

@@ -206,6 +206,17 @@ int PanelLayout::Place(const panels::PanelEntry& e)
     const Rect r = ControlRect(c);
     if (r.Width() <= 0)
         return -1;
+    // Controls of one place (knobs a module shows one at a time, or types
+    // sharing the picture) print once; an LED over another's socket is kept
+    // clear.
+    for (std::size_t i = 0; i < mControls.size(); ++i) {
+        if (mControls[i].type != c.type)
+            continue;
+        if (mControls[i].x == c.x && mControls[i].y == c.y)
+            return static_cast<int>(i);
+        if (c.type == ControlType::Led && ControlRect(mControls[i]).Intersects(r))
+            return Reserve(r);
+    }
     for (const PanelControl& field : mControls)
         if (field.type == ControlType::Field && field.area.Contains(r))
             return Reserve(r);
@@ -284,7 +295,19 @@ int PanelLayout::Strip(const Rect& r)
 
 int PanelLayout::Spot(const Rect& r, const std::string& caption)
 {
-    const int index = Add({ControlType::Spot, r.l, r.t, Kind::Control, r});
+    // A table's type-specific control at this place was kept clear as a
+    // plain area; it becomes the captioned spot.
+    int index = -1;
+    for (std::size_t i = 0; i < mControls.size(); ++i) {
+        PanelControl& c = mControls[i];
+        if (c.type == ControlType::Reserved && c.area.l == r.l && c.area.t == r.t && c.area.r == r.r &&
+            c.area.b == r.b) {
+            c.type = ControlType::Spot;
+            index = static_cast<int>(i);
+        }
+    }
+    if (index < 0)
+        index = Add({ControlType::Spot, r.l, r.t, Kind::Control, r});
     Text(r.CentreX(), r.t + (r.Height() - CapOf(Tone::Small) + 1) / 2, caption, Align::Centre, Tone::Small);
     return index;
 }

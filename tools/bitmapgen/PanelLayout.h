@@ -84,11 +84,13 @@ public:
     // The controls of a panel's layout table (the one the editor builds
     // from), each as the control it draws. A control inside a field printed
     // before it (a control of another type sharing the picture) is kept
-    // clear but not printed. Frames and type-specific controls print nothing.
-    // A type-specific control is placed by its bitmap (a knob as a knob, a
-    // button as a key button) or, with a rectangle, kept clear; a control
-    // created hidden is kept clear without a print under it (it shows on
-    // demand over what the panel prints).
+    // clear but not printed; a control at the place of one of its sort placed
+    // before is printed once, an LED over another's socket is kept clear.
+    // Frames and type-specific controls print nothing. A type-specific
+    // control is placed by its bitmap (a knob as a knob, a button as a key
+    // button) or, with a rectangle, kept clear; a control created hidden is
+    // kept clear without a print under it (it shows on demand over what the
+    // panel prints).
     void Place(const panels::PanelLayoutTable& table);
     // The controls of another type's table sharing this picture, kept clear
     // without a print: those not placed at the same spot already.
