@@ -122,7 +122,7 @@ std::vector<double> Outputs(ModuleTestHost& m, std::initializer_list<int> kinds)
 // Bit-for-bit equal (a NaN equals a NaN).
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 } // namespace
