@@ -53,7 +53,7 @@ TEST(FactoryBank, ImageReadsToItsEndAsSixtyFourPrograms)
         const PresetSlot* p = plug.GetPreset(i);
         EXPECT_TRUE(p->initialized) << i;
         std::int32_t version = 0;
-        p->chunk.GetInt32(&version, 0);
+        p->State().GetInt32(&version, 0);
         EXPECT_EQ(version, 1204) << i;
     }
     for (int i = 55; i < kNumPrograms; ++i)
