@@ -64,7 +64,7 @@ void Settings::Init(const std::string& path)
     mSettingsFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     if (!mSettingsFolder.empty() && !platform::FolderExists(mSettingsFolder))
         platform::CreateFolder(mSettingsFolder);
-    mWavFolder = platform::DocumentsFolder();
+    SetWavFolder(platform::DocumentsFolder());
     if (mSettingsFile.empty())
         return;
     if (!platform::FileExists(mSettingsFile))
@@ -85,7 +85,7 @@ void Settings::ReadSettings()
 
     value = ini.Get(kGlobalSection, kWavKey, "", kPathBuffer);
     if (!value.empty())
-        mWavFolder = value;
+        SetWavFolder(value);
 
     value = ini.Get(kGlobalSection, kUpdateServerKey, "", kPathBuffer);
     if (!value.empty())
@@ -104,7 +104,7 @@ bool Settings::WriteSettings()
 {
     if (mSettingsFile.empty())
         return false;
-    bool ok = platform::IniWriteString(kGlobalSection, kWavKey, mWavFolder, mSettingsFile);
+    bool ok = platform::IniWriteString(kGlobalSection, kWavKey, *mWavFolder, mSettingsFile);
     ok = platform::IniWriteString(kMidiSection, kMidiThruKey, BoolText(mMidiThru), mSettingsFile) && ok;
     ok = platform::IniWriteString(kMidiSection, kIgnorePcKey, BoolText(mIgnoreProgramChange), mSettingsFile) && ok;
     return ok;
@@ -137,7 +137,7 @@ bool Settings::ClearStartupBank()
 // folder must match up to a separator, letter case included.
 void Settings::MakeRelativeWavPath(std::string& path) const
 {
-    const std::string& folder = mWavFolder;
+    const std::string& folder = *mWavFolder;
     if (folder.empty() || path.size() < folder.size())
         return;
     for (std::size_t i = 0; i < folder.size(); ++i) {
