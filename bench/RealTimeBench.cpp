@@ -56,6 +56,10 @@ struct Instance {
     // Program change wanted by the case, sent by the audio thread with the
     // next period's events (-1: none).
     std::atomic<int> programChange{-1};
+    // The audio thread's: when the last program change was sent.
+    Clock::time_point changeSent;
+    long changesDone = 0;
+    bool changePending = false;
 
     vst::intptr Dispatch(vst::int32 op, vst::int32 idx = 0, vst::intptr value = 0, void* ptr = nullptr,
                          float opt = 0.0f)
@@ -120,7 +124,8 @@ private:
 struct Figures {
     double worst = 0.0, p999 = 0.0; // ms
     long calls = 0;
-    long late = 0; // calls over the period's budget
+    long late = 0;   // calls over the period's budget
+    long silent = 0; // calls that could not have the plug-in lock within its bound
 };
 
 // The audio thread: every period, for each instance, its events and its
@@ -136,6 +141,8 @@ public:
     {
         mStop = false;
         mTimes.clear();
+        mChangeDelays.clear();
+        mMissesBefore = Misses();
         mThread = std::thread([this] { Run(); });
     }
     Figures Stop()
@@ -150,11 +157,29 @@ public:
         f.worst = mTimes.back() * 1e3;
         f.p999 = mTimes[static_cast<std::size_t>(0.999 * static_cast<double>(mTimes.size() - 1))] * 1e3;
         f.late = std::count_if(mTimes.begin(), mTimes.end(), [](double t) { return t > kFrames / kRate; });
+        f.silent = Misses() - mMissesBefore;
         return f;
     }
     static bool RealTimePriorityGranted() { return sRealTime; }
+    // From a MIDI program change sent to the end of the process call that
+    // installed it, in ms: median and worst, and how many.
+    void ChangeDelays(double* median, double* worst, std::size_t* count)
+    {
+        std::sort(mChangeDelays.begin(), mChangeDelays.end());
+        *count = mChangeDelays.size();
+        *median = mChangeDelays.empty() ? 0.0 : mChangeDelays[mChangeDelays.size() / 2] * 1e3;
+        *worst = mChangeDelays.empty() ? 0.0 : mChangeDelays.back() * 1e3;
+    }
 
 private:
+    long Misses() const
+    {
+        long n = 0;
+        for (const Instance* in : mInstances)
+            n += in->plug->Mutex().AudioMisses();
+        return n;
+    }
+
     void Run()
     {
         sched_param param{};
@@ -174,6 +199,9 @@ private:
                 if (program >= 0) {
                     events.Add(0xC0, static_cast<std::uint8_t>(program), 0);
                     events.Add(0x90, kNote, 100); // the note goes on in the new program
+                    in->changeSent = Clock::now();
+                    in->changesDone = in->plug->ProgramChangesDone();
+                    in->changePending = true;
                 } else if (periods % restrike == restrike - 1) {
                     events.Add(0x80, kNote, 0); // the held note is struck again
                     events.Add(0x90, kNote, 100);
@@ -184,7 +212,12 @@ private:
                 if (events.Count() > 0)
                     in->Dispatch(vst::kProcessEvents, 0, 0, events.Get());
                 in->effect->processReplacing(in->effect, ins, outs, kFrames);
-                mTimes.push_back(Seconds(Clock::now() - t0).count());
+                const auto t1 = Clock::now();
+                mTimes.push_back(Seconds(t1 - t0).count());
+                if (in->changePending && in->plug->ProgramChangesDone() != in->changesDone) {
+                    in->changePending = false;
+                    mChangeDelays.push_back(Seconds(t1 - in->changeSent).count());
+                }
             }
             ++periods;
             next += period;
@@ -203,6 +236,8 @@ private:
 
     std::vector<Instance*> mInstances;
     std::vector<double> mTimes;
+    std::vector<double> mChangeDelays;
+    long mMissesBefore = 0;
     std::atomic<bool> mStop{false};
     std::thread mThread;
     static inline std::atomic<bool> sRealTime{false};
@@ -312,12 +347,13 @@ bool ControlCentre(Instance& in, int paramIdx, int* x, int* y)
 
 void PrintRow(const char* what, const Figures& f, const Figures& baseline)
 {
-    std::printf("  %-64s %8.3f %8.3f %8.3f %7ld\n", what, f.worst, f.p999, f.worst - baseline.worst, f.late);
+    std::printf("  %-64s %8.3f %8.3f %8.3f %7ld %7ld\n", what, f.worst, f.p999, f.worst - baseline.worst, f.late,
+                f.silent);
 }
 
 void PrintHeader(const char* title)
 {
-    std::printf("%s\n  %-64s %8s %8s %8s %7s\n", title, "case", "worst", "99.9%", "+worst", "late");
+    std::printf("%s\n  %-64s %8s %8s %8s %7s %7s\n", title, "case", "worst", "99.9%", "+worst", "late", "silent");
 }
 
 } // namespace
@@ -405,10 +441,16 @@ int main(int argc, char** argv)
                         }
                     })});
 
-    PrintHeader("One instance, 256 frames at 48 kHz (times in ms; late: calls over the 5.33 ms period)");
+    double changeMedian = 0.0, changeWorst = 0.0;
+    std::size_t changes = 0;
+    audio.ChangeDelays(&changeMedian, &changeWorst, &changes);
+    PrintHeader("One instance, 256 frames at 48 kHz (times in ms; late: calls over the 5.33 ms period; silent: "
+                "calls without the lock in their bound)");
     PrintRow("baseline: editor closed, nothing happening", baseline, baseline);
     for (const Row& r : rows)
         PrintRow(r.what.c_str(), r.f, baseline);
+    std::printf("  MIDI program changes took effect after %.1f ms (median), %.1f ms (worst) of %zu\n", changeMedian,
+                changeWorst, changes);
     std::fflush(stdout);
     one.reset();
 
