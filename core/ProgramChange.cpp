@@ -8,13 +8,6 @@
 #include "core/ProgramWorker.h"
 #include "core/Tarnvale.h"
 
-namespace {
-
-// Control blocks (of about 1 ms) a program change holds the messages after it.
-constexpr int kProgramChangeHoldBlocks = 100;
-
-} // namespace
-
 bool Tarnvale::RunProgramChange(int program)
 {
     if (program >= NPresets())
@@ -29,10 +22,12 @@ bool Tarnvale::RunProgramChange(int program)
         pc = ProgramChange{};
         pc.program = program;
         pc.serial = ++mProgramChangeSerial;
+        pc.since = std::chrono::steady_clock::now();
         PostProgramChange();
-        return false;
+        pc.late = mProgramChangeHold <= std::chrono::milliseconds(0);
+        return pc.late;
     }
-    if (++pc.blocks < kProgramChangeHoldBlocks)
+    if (std::chrono::steady_clock::now() - pc.since < mProgramChangeHold)
         return false;
     pc.late = true;
     return true;

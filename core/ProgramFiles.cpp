@@ -120,18 +120,16 @@ void WriteBigEndian(std::uint8_t* p, std::uint32_t v)
 }
 
 // The images are written outside the plug-in lock: the state and the
-// programs are copied under it by SerializeState and SerializePresets.
+// programs are copied under it by SerializeCurrentProgram and
+// SerializePresets.
 bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out)
 {
     StateChunk chunk;
     chunk.PutChunkHeader();
-    if (!plug.SerializeState(chunk) || chunk.Size() > INT_MAX - kProgramHeaderSize)
+    IPlugBase::CurrentProgram current;
+    if (!plug.SerializeCurrentProgram(chunk, current) || chunk.Size() > INT_MAX - kProgramHeaderSize)
         return false;
-    std::string name;
-    {
-        IMutexLock lock(plug.Mutex());
-        name = plug.GetPresetName(plug.GetCurrentPresetIdx());
-    }
+    const std::string& name = current.name;
     out = Header(kProgramHeaderSize, chunk, kKindProgramChunk, 1);
     PutField(out, kOffParamCount, kNumHostParams);
     std::memcpy(out.data() + kOffName, name.data(), std::min<std::size_t>(name.size(), kProgramNameSize - 1));

@@ -31,14 +31,10 @@ void Synth::CopyProgram()
 {
     // Serialised outside the lock; the copy buffer changes under it.
     StateChunk copied;
-    int source;
-    {
-        IMutexLock lock(mMutex);
-        source = GetCurrentPresetIdx();
-    }
-    SerializeState(copied);
+    CurrentProgram current;
+    SerializeCurrentProgram(copied, current);
     IMutexLock lock(mMutex);
-    mCopySource = source;
+    mCopySource = current.index;
     std::swap(mCopyBuffer, copied);
 }
 

@@ -152,9 +152,13 @@ PatchSnapshot Tarnvale::Snapshot()
     return s;
 }
 
-void Tarnvale::CaptureState(ProgramState& s)
+void Tarnvale::CaptureState(ProgramState& s, CurrentProgram* current)
 {
     IMutexLock lock(mMutex);
+    if (current) {
+        current->index = GetCurrentPresetIdx();
+        current->name = GetPresetName(current->index);
+    }
     s.version = mStateVersion;
     mPatch->Capture(s);
     s.customTuning = mTuning.IsCustom();
@@ -173,6 +177,15 @@ bool Tarnvale::SerializeState(StateChunk& chunk)
     const int before = chunk.Size();
     ProgramState state;
     CaptureState(state);
+    WriteProgramState(state, mModules, chunk);
+    return chunk.Size() > before;
+}
+
+bool Tarnvale::SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current)
+{
+    const int before = chunk.Size();
+    ProgramState state;
+    CaptureState(state, &current);
     WriteProgramState(state, mModules, chunk);
     return chunk.Size() > before;
 }

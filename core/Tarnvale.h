@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <array>
 #include <memory>
@@ -47,6 +48,7 @@ public:
     void OnParamChange(int paramIdx) override;
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     bool SerializeState(StateChunk& chunk) override;
+    bool SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current) override;
     int UnserializeState(const StateChunk& chunk, int pos) override;
     int ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored) override;
     void SetParamFromEditor(int paramIdx, double normalized) override;
@@ -164,6 +166,10 @@ public:
     // MIDI program changes prepared since construction (installed, or
     // found unreadable), for tests and benchmarks.
     long ProgramChangesDone() const { return mProgramChangesDone; }
+    // How long a MIDI program change not yet prepared holds the messages
+    // after it (100 ms; 0: not at all). Real time, not audio time: a host
+    // rendering faster than real time runs through many blocks meanwhile.
+    void SetProgramChangeHold(std::chrono::milliseconds hold) { mProgramChangeHold = hold; }
 
     // Engine control values published for the sources.
     struct EngineValues {
@@ -178,7 +184,7 @@ protected:
 private:
     // The live state as a program state (under the lock); SerializeState
     // writes it outside the lock.
-    void CaptureState(ProgramState& state);
+    void CaptureState(ProgramState& state, CurrentProgram* current = nullptr);
     void UpdateTransport();
     void EngineControlTick();
     void RunController(int controller, int value);
@@ -235,12 +241,13 @@ private:
         int program = -1; // -1: none
         int serial = 0;   // of its request to the worker
         bool posted = false;
-        bool late = false; // the events after it went on without it
-        bool done = false; // installed at this block's start: the held message goes
-        int blocks = 0;    // control blocks it has held the events after it
+        bool late = false;                           // the events after it went on without it
+        bool done = false;                           // installed at this block's start: the held message goes
+        std::chrono::steady_clock::time_point since; // when it began to hold the events after it
     };
     ProgramChange mProgramChange;
     int mProgramChangeSerial = 0;
+    std::chrono::milliseconds mProgramChangeHold{100};
     long mProgramChangesDone = 0;
     std::unique_ptr<ProgramWorker> mWorker;
 

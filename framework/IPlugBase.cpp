@@ -73,18 +73,22 @@ const char* IPlugBase::GetPresetName(int idx) const
     return mPresets[idx].name;
 }
 
+bool IPlugBase::SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current)
+{
+    IMutexLock lock(mMutex);
+    current.index = mCurrentPresetIdx;
+    current.name = GetPresetName(mCurrentPresetIdx);
+    return SerializeState(chunk);
+}
+
 void IPlugBase::ModifyCurrentPreset(const char* name)
 {
-    int idx;
-    {
-        IMutexLock lock(mMutex);
-        idx = mCurrentPresetIdx;
-    }
     auto state = std::make_shared<StateChunk>();
-    SerializeState(*state);
+    CurrentProgram current;
+    SerializeCurrentProgram(*state, current);
     std::shared_ptr<const StateChunk> replaced; // freed after the lock
     IMutexLock lock(mMutex);
-    PresetSlot* preset = GetPreset(idx);
+    PresetSlot* preset = GetPreset(current.index);
     if (!preset)
         return;
     replaced = std::move(preset->chunk);

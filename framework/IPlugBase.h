@@ -88,6 +88,15 @@ public:
     virtual void ProcessMidiMsg(const MidiMessage& /*msg*/) {}
     // Appends the live state. Takes the lock only to copy what it writes.
     virtual bool SerializeState(StateChunk& chunk) { return SerializeParams(chunk); }
+    // The current program's index and name, taken with the live state.
+    struct CurrentProgram {
+        int index = -1;
+        std::string name;
+    };
+    // Appends the live state, the current program taken in the same hold of
+    // the lock (a program change on another thread falls before or after
+    // both).
+    virtual bool SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current);
     // Reads a state and makes it live; -1 when it cannot be read (a plug-in
     // may then leave everything as it was). Callers need not hold the lock.
     virtual int UnserializeState(const StateChunk& chunk, int pos) { return UnserializeParams(chunk, pos); }

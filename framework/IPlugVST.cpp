@@ -505,13 +505,9 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
             ModifyCurrentPreset(nullptr);
             ok = SerializePresets(out);
         } else {
-            ok = SerializeState(out);
-            std::string name;
-            {
-                IMutexLock lock(mMutex);
-                name = GetPresetName(GetCurrentPresetIdx());
-            }
-            out.PutString(name);
+            CurrentProgram current;
+            ok = SerializeCurrentProgram(out, current);
+            out.PutString(current.name);
         }
         if (!ok || out.Empty())
             return 0;
