@@ -64,6 +64,11 @@ int Patch::NoteToPitch(int note)
 
 IParameter* Patch::Param(int idx)
 {
+    return const_cast<IParameter*>(Record(idx));
+}
+
+const IParameter* Patch::Record(int idx) const
+{
     if (idx < 0)
         return idx >= -kNumExtraParams ? &mExtraParams[idx + kNumExtraParams] : &mOwnParams[0];
     if (idx < kNumHostParams)

@@ -202,6 +202,8 @@ public:
     const double* masterOutRight = nullptr;
 
 private:
+    // The record of an index of the signed index space (see Param).
+    const IParameter* Record(int index) const;
     void UpdateSlotFlags();
     void Retire(std::unique_ptr<Module> m);
     int VoicesReached() const;

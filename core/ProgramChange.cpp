@@ -69,7 +69,7 @@ void Tarnvale::PollProgramChange()
                     PresetsChangedByHost();
                     RedrawParamControls();
                 }
-                ++mProgramChangesDone;
+                mProgramChangesDone.fetch_add(1, std::memory_order_relaxed);
                 pc.done = !pc.late;
                 pc.program = -1;
                 pc.late = false;

@@ -23,10 +23,9 @@ constexpr int kVoiceParams[] = {kParamVoicesSumLeft, kParamVoicesSumRight, kPara
 
 void Patch::Capture(ProgramState& s) const
 {
-    Patch& self = const_cast<Patch&>(*this); // Param() hands out records for writing too
     const ModuleCatalog& catalog = mPlug.Modules();
-    const auto own = [&self](int idx) { return self.Param(idx)->Value(); };
-    const auto isDefault = [&self, &own](int idx) { return own(idx) == self.Param(idx)->GetDefault(); };
+    const auto own = [this](int idx) { return Record(idx)->Value(); };
+    const auto isDefault = [this, &own](int idx) { return own(idx) == Record(idx)->GetDefault(); };
     // An old layout is kept only while it can hold the patch.
     if (s.version < ProgramState::kVersionMaster) {
         bool needsNew = !isDefault(kParamMasterOutLeft) || !isDefault(kParamMasterOutRight);

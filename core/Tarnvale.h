@@ -165,7 +165,7 @@ public:
     const double* VoicesSumBuffer(int ch) const { return ch == 0 ? mSumLeft.data() : mSumRight.data(); }
     // MIDI program changes prepared since construction (installed, or
     // found unreadable), for tests and benchmarks.
-    long ProgramChangesDone() const { return mProgramChangesDone; }
+    long ProgramChangesDone() const { return mProgramChangesDone.load(std::memory_order_relaxed); }
     // How long a MIDI program change not yet prepared holds the messages
     // after it (100 ms; 0: not at all). Real time, not audio time: a host
     // rendering faster than real time runs through many blocks meanwhile.
@@ -248,7 +248,7 @@ private:
     ProgramChange mProgramChange;
     int mProgramChangeSerial = 0;
     std::chrono::milliseconds mProgramChangeHold{100};
-    long mProgramChangesDone = 0;
+    std::atomic<long> mProgramChangesDone{0};
     std::unique_ptr<ProgramWorker> mWorker;
 
     friend class PolyVoice;
