@@ -20,26 +20,18 @@
 #include "core/Tarnvale.h"
 #include "framework/Text.h"
 #include "modules/ModuleRegistry.h"
+#include "modules/faces/AmplifierFace.h"
+#include "modules/faces/EnvelopeFace.h"
+#include "modules/faces/LadderK35Face.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
 using namespace bench;
 
-// Type ids of the patch and the block indices of the selectors it sets.
-constexpr int kOscillator = 1;
-constexpr int kLadder = 3;
-constexpr int kAmplifier = 5;
-constexpr int kEnvelope = 37;
-constexpr int kLadderInput = 4;
-constexpr int kEnvelopeGate = 0;
-constexpr int kAmplifierInput = 1;
-constexpr int kAmplifierLevelDepth = 10;
-constexpr int kAmplifierLevelMod = 11;
-
 // A slot whose voice instances are plain modules with outputs of every kind
 // and fixed values, so that the measured module reads connected inputs.
 constexpr int kFeederSlot = 17;
-constexpr int kFeederType = 15;
 
 struct Section {
     int order;
@@ -71,7 +63,7 @@ void AddFeeder(Tarnvale& plug)
 {
     ModuleDescriptor& d = plug.Descriptor(kFeederSlot);
     d.ResetDescription();
-    d.type = kFeederType;
+    d.type = kTypeVoltageProc;
     d.category = 0; // never run
     d.master = 0;
     d.audioOutputs = d.modOutputs = d.gateOutputs = d.syncOutputs = 1;
@@ -101,28 +93,28 @@ PatchResult PatchCost(double seconds)
     const std::int32_t voiceTrigger = SignalSource::FixedId(kGroupTriggers, kSignalGate, 2);
 
     int audioSlot = 0;
-    p.SetModuleType(0, kOscillator, false, false);
-    r.types = ModuleRegistry().Name(kOscillator);
-    if (Exists(kLadder)) {
-        p.SetModuleType(1, kLadder, false, false);
-        Select(p, 1, kLadderInput, SignalSource::ModuleOutputId(audioSlot, kSignalAudio, 0), kSignalAudio);
+    p.SetModuleType(0, kTypeOscillator, false, false);
+    r.types = ModuleRegistry().Name(kTypeOscillator);
+    if (Exists(kTypeLadder)) {
+        p.SetModuleType(1, kTypeLadder, false, false);
+        Select(p, 1, LadderK35Face::kInput1, SignalSource::ModuleOutputId(audioSlot, kSignalAudio, 0), kSignalAudio);
         audioSlot = 1;
-        r.types += std::string(" + ") + ModuleRegistry().Name(kLadder);
+        r.types += std::string(" + ") + ModuleRegistry().Name(kTypeLadder);
     }
-    if (Exists(kEnvelope)) {
-        p.SetModuleType(2, kEnvelope, false, false);
-        Select(p, 2, kEnvelopeGate, voiceTrigger, kSignalGate);
-        r.types += std::string(" + ") + ModuleRegistry().Name(kEnvelope);
+    if (Exists(kTypeEnvelope)) {
+        p.SetModuleType(2, kTypeEnvelope, false, false);
+        Select(p, 2, EnvelopeFace::kGateA, voiceTrigger, kSignalGate);
+        r.types += std::string(" + ") + ModuleRegistry().Name(kTypeEnvelope);
     }
-    if (Exists(kAmplifier)) {
-        p.SetModuleType(3, kAmplifier, false, false);
-        Select(p, 3, kAmplifierInput, SignalSource::ModuleOutputId(audioSlot, kSignalAudio, 0), kSignalAudio);
-        if (Exists(kEnvelope)) {
-            SetParam(p, 3 * kParamsPerSlot + kAmplifierLevelDepth, 1.0);
-            Select(p, 3, kAmplifierLevelMod, SignalSource::ModuleOutputId(2, kSignalMod, 0), kSignalMod);
+    if (Exists(kTypeAmplifier)) {
+        p.SetModuleType(3, kTypeAmplifier, false, false);
+        Select(p, 3, AmplifierFace::kInputA, SignalSource::ModuleOutputId(audioSlot, kSignalAudio, 0), kSignalAudio);
+        if (Exists(kTypeEnvelope)) {
+            SetParam(p, 3 * kParamsPerSlot + AmplifierFace::kLevelDepthA, 1.0);
+            Select(p, 3, AmplifierFace::kLevelModA, SignalSource::ModuleOutputId(2, kSignalMod, 0), kSignalMod);
         }
         audioSlot = 3;
-        r.types += std::string(" + ") + ModuleRegistry().Name(kAmplifier);
+        r.types += std::string(" + ") + ModuleRegistry().Name(kTypeAmplifier);
     }
     for (int position = 0; position < kNumSlots; ++position)
         if (p.PanelOrder(position) == audioSlot)

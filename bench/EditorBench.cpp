@@ -5,12 +5,17 @@
 // drawing all of it, and the same window figures.
 //
 // Usage: tarnvale-editor-bench   (uses $DISPLAY when set, e.g. under xvfb-run)
+//        tarnvale-editor-bench --audio [seconds]   (the audio thread's process
+//        times while the editor opens, steps programs and turns a knob)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/EditorAudioWait.h"
 #include "core/Tarnvale.h"
 #include "editor/TarnvaleEditor.h"
 #include "editor/controls/IWMHilitControl.h"
@@ -177,8 +182,10 @@ void PluginEditorFigures()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1 && !std::strcmp(argv[1], "--audio"))
+        return RunEditorAudioWait(argc > 2 ? std::atoi(argv[2]) : 5);
     PluginEditorFigures();
     std::printf("synthetic editor:\n");
 

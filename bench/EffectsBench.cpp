@@ -20,15 +20,11 @@
 #include "modules/effects/BbdDelay.h"
 #include "modules/effects/Phaser.h"
 #include "modules/effects/Reverb.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
 using namespace bench;
-
-constexpr int kBbd = 32;
-constexpr int kReverb = 35;
-constexpr int kPhaser = 47;
-constexpr int kStereoBbd = 51;
 
 // A master instance reads the voices' sum, as an effect on the whole sound
 // does (the per-type figures leave a master's inputs unconnected, which the
@@ -102,14 +98,14 @@ double Milliseconds(Clock::time_point since)
 void PrintEffectsFigures(const BenchContext& c)
 {
     const Setting settings[] = {
-        {kStereoBbd, "St.BBD Delay, shortest time (8 clocks)", ShortestTime},
-        {kStereoBbd, "St.BBD Delay, default time", DefaultBbd},
-        {kBbd, "BBD Delay, shortest time (8 clocks)", ShortestTime},
-        {kReverb, "Reverb, stereo", StereoReverb},
-        {kReverb, "Reverb, mono", MonoReverb},
-        {kPhaser, "Phaser, LFO 5 Hz x 1 octave, mono", SweptPhaser},
-        {kPhaser, "Phaser, LFO 5 Hz x 1 octave, stereo", SweptStereoPhaser},
-        {kPhaser, "Phaser, no modulation, mono", DefaultPhaser},
+        {kTypeStereoBbdDelay, "St.BBD Delay, shortest time (8 clocks)", ShortestTime},
+        {kTypeStereoBbdDelay, "St.BBD Delay, default time", DefaultBbd},
+        {kTypeBbdDelay, "BBD Delay, shortest time (8 clocks)", ShortestTime},
+        {kTypeReverb, "Reverb, stereo", StereoReverb},
+        {kTypeReverb, "Reverb, mono", MonoReverb},
+        {kTypePhaser, "Phaser, LFO 5 Hz x 1 octave, mono", SweptPhaser},
+        {kTypePhaser, "Phaser, LFO 5 Hz x 1 octave, stereo", SweptStereoPhaser},
+        {kTypePhaser, "Phaser, no modulation, mono", DefaultPhaser},
     };
     std::printf("Cost per instance and sample at %s Hz, inputs connected\n", Fixed(kRate, 0).c_str());
     std::printf("  %s%s%s\n", Pad("", 42).c_str(), Pad("master (1)", 12, true).c_str(),
@@ -126,7 +122,7 @@ void PrintEffectsFigures(const BenchContext& c)
     // A slot change runs in the process call, where the instances are made
     // and given the rate: the lines are allocated there.
     std::printf("Slot change in the process call, at %s Hz\n", Fixed(kRate, 0).c_str());
-    for (int type : {kStereoBbd, kReverb, kPhaser}) {
+    for (int type : {kTypeStereoBbdDelay, kTypeReverb, kTypePhaser}) {
         for (bool master : {true, false}) {
             std::unique_ptr<Tarnvale> plug = MakePlug();
             SetParam(*plug, kParamVoices, 10.0); // 64 voices

@@ -10,6 +10,7 @@
 #include "modules/ModuleRegistry.h"
 #include "modules/filters/EQ10.h"
 #include "modules/filters/FilterBank.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -34,18 +35,18 @@ struct Setting {
 void PrintFilterFigures(const BenchContext& c)
 {
     const Setting settings[] = {
-        {50, "Filter Bank, stereo, 10 levels, single", nullptr},
-        {50, "Filter Bank, stereo, 10 levels, double", DoubleStages},
-        {30, "Resonators (mono, 4 outputs)", nullptr},
-        {43, "St.Resonators", nullptr},
-        {39, "Equalizer, mono", nullptr},
-        {39, "Equalizer, stereo", StereoChannels},
-        {44, "Parametric EQ, mono", nullptr},
-        {44, "Parametric EQ, stereo", StereoChannels},
-        {4, "Filter (K35)", nullptr},
-        {41, "St.Filter (K35)", nullptr},
-        {27, "Filter (Comb)", nullptr},
-        {42, "St.Filter (Comb)", nullptr},
+        {kTypeFilterBank, "Filter Bank, stereo, 10 levels, single", nullptr},
+        {kTypeFilterBank, "Filter Bank, stereo, 10 levels, double", DoubleStages},
+        {kTypeResonators, "Resonators (mono, 4 outputs)", nullptr},
+        {kTypeStereoResonators, "St.Resonators", nullptr},
+        {kTypeEQ10, "Equalizer, mono", nullptr},
+        {kTypeEQ10, "Equalizer, stereo", StereoChannels},
+        {kTypeParaEQ5, "Parametric EQ, mono", nullptr},
+        {kTypeParaEQ5, "Parametric EQ, stereo", StereoChannels},
+        {kTypeK35, "Filter (K35)", nullptr},
+        {kTypeStereoK35, "St.Filter (K35)", nullptr},
+        {kTypeComb, "Filter (Comb)", nullptr},
+        {kTypeStereoComb, "St.Filter (Comb)", nullptr},
     };
     std::printf("Cost per instance and sample at %s Hz, voice slot, 64 instances, inputs connected\n",
                 Fixed(kRate, 0).c_str());

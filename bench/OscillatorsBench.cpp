@@ -13,6 +13,7 @@
 #include "modules/oscillators/OscFormant.h"
 #include "modules/oscillators/OscLinFM.h"
 #include "modules/oscillators/Oscillator2.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -64,16 +65,16 @@ void FormantPartial(Tarnvale& plug, int slot)
 void PrintOscillatorFigures(const BenchContext& c)
 {
     const Setting settings[] = {
-        {1, "saw (default)", nullptr},
-        {2, "sine, depth 0", nullptr},
-        {2, "sine, FM depth 0.5 modulated", LinFmDeep},
-        {2, "square, FM depth 0.5 modulated", LinFmSquare},
-        {25, "saw + saw (default)", nullptr},
-        {25, "pulse + triangle", DualPulseTriangle},
-        {25, "saw + noise", DualNoise},
-        {19, "fixed (default)", nullptr},
-        {19, "partial, damped", FormantPartial},
-        {29, "levels 0 (default)", nullptr},
+        {kTypeOscillator, "saw (default)", nullptr},
+        {kTypeOscLinFM, "sine, depth 0", nullptr},
+        {kTypeOscLinFM, "sine, FM depth 0.5 modulated", LinFmDeep},
+        {kTypeOscLinFM, "square, FM depth 0.5 modulated", LinFmSquare},
+        {kTypeOscillator2, "saw + saw (default)", nullptr},
+        {kTypeOscillator2, "pulse + triangle", DualPulseTriangle},
+        {kTypeOscillator2, "saw + noise", DualNoise},
+        {kTypeOscFormant, "fixed (default)", nullptr},
+        {kTypeOscFormant, "partial, damped", FormantPartial},
+        {kTypeNoise, "levels 0 (default)", nullptr},
     };
     constexpr int kRuns = 7;
     const double seconds = std::max(0.25, c.seconds / 4.0);

@@ -20,13 +20,11 @@
 #include "modules/ModuleRegistry.h"
 #include "dsp/AudioSHTables.h"
 #include "modules/tools/ScopeTool.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
 using namespace bench;
-
-constexpr int kAudioSH = 8;
-constexpr int kBitReducer = 33;
 
 double Milliseconds(Clock::time_point since)
 {
@@ -49,7 +47,7 @@ void PrintAudioSHFigures(const BenchContext&)
     // A slot change runs in the process call: 64 voice instances are created
     // and set up there. The tables are built by then, so it costs no more
     // than a slot change to a type without tables.
-    for (int type : {kAudioSH, kBitReducer}) {
+    for (int type : {kTypeAudioSH, kTypeBitReducer}) {
         std::unique_ptr<Tarnvale> plug = MakePlug();
         SetParam(*plug, kParamVoices, 10.0); // 64 voices
         const Clock::time_point start = Clock::now();
@@ -59,8 +57,10 @@ void PrintAudioSHFigures(const BenchContext&)
 }
 
 // The editor's side of a scope: one display control.
+constexpr int kScopeType = 45;
 class OneDisplay : public SlotDisplay {
 public:
+    int Type() const override { return kScopeType; }
     int Count() const override { return 1; }
     void SetValue(int, double) override {}
     void SetText(int, const char*) override {}
@@ -88,6 +88,9 @@ public:
     int ControlBlockLength() const override { return static_cast<int>(kRate) / 1000; }
     const TempoClock& Clock() const override { return clock; }
     std::string WavFolder() const override { return {}; }
+    void MakeRelativeWavPath(std::string&) const override {}
+    int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
+    bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int) override { return &display; }
 
     ModuleDescriptor desc;

@@ -19,6 +19,7 @@
 #include "dsp/RealFft.h"
 #include "modules/oscillators/OscROMpler.h"
 #include "modules/oscillators/OscWavetable.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ using namespace bench;
 
 constexpr int kSlot = 0;
 constexpr int kFeederSlot = 17;
-constexpr int kFeederType = 15;
 constexpr int kAllVoices = 10; // the Voices entry for 64
 
 // Slot 17 as a plain module in every voice with one output of each kind,
@@ -35,7 +35,7 @@ std::vector<Module*> AddFeeder(Tarnvale& plug)
 {
     ModuleDescriptor& d = plug.Descriptor(kFeederSlot);
     d.ResetDescription();
-    d.type = kFeederType;
+    d.type = kTypeVoltageProc;
     d.category = 0;
     d.master = 0;
     d.audioOutputs = d.modOutputs = d.gateOutputs = d.syncOutputs = 1;
@@ -88,7 +88,7 @@ double WavetableShare(int voices, double seconds, bool jumping)
     std::unique_ptr<Tarnvale> plug = MakePlug();
     Tarnvale& p = *plug;
     std::vector<Module*> feeders = AddFeeder(p);
-    p.SetModuleType(kSlot, 26, false, false);
+    p.SetModuleType(kSlot, kTypeOscWavetable, false, false);
     SetParam(p, kParamVoices, kAllVoices);
     SlotFileData& f = p.Descriptor(kSlot).fileData;
     f.words = BenchTables();
@@ -202,7 +202,7 @@ double SamplePlayerCost(const std::string& path, int transpose, int playback, do
     std::unique_ptr<Tarnvale> plug = MakePlug();
     Tarnvale& p = *plug;
     AddFeeder(p);
-    p.SetModuleType(kSlot, 52, false, false);
+    p.SetModuleType(kSlot, kTypeOscROMpler, false, false);
     SetParam(p, kParamVoices, kAllVoices);
     SlotFileData& f = p.Descriptor(kSlot).fileData;
     f.path = path;

@@ -16,6 +16,7 @@
 #include "modules/sequencers/BeatSeq.h"
 #include "modules/sequencers/SeqClock.h"
 #include "modules/sequencers/Sequencer.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -44,15 +45,15 @@ void PrintSequencedPatch(const BenchContext& c)
 {
     std::unique_ptr<Tarnvale> plug = MakePlug();
     Tarnvale& p = *plug;
-    p.SetModuleType(kClockSlot, 48, false, false);
-    p.SetModuleType(kSeqSlot, 17, false, false);
-    p.SetModuleType(kOscSlot, 1, false, false);
-    p.SetModuleType(kOsc2Slot, 1, false, false);
-    p.SetModuleType(kBeatSlot, 23, false, false);
-    p.SetModuleType(kEnvSlot, 37, false, false);
-    p.SetModuleType(kSwitchSlot, 20, false, false);
-    p.SetModuleType(kAmpSlot, 5, false, false);
-    p.SetModuleType(kDelaySlot, 34, false, false);
+    p.SetModuleType(kClockSlot, kTypeSeqClock, false, false);
+    p.SetModuleType(kSeqSlot, kTypeSequencer, false, false);
+    p.SetModuleType(kOscSlot, kTypeOscillator, false, false);
+    p.SetModuleType(kOsc2Slot, kTypeOscillator, false, false);
+    p.SetModuleType(kBeatSlot, kTypeBeatSeq, false, false);
+    p.SetModuleType(kEnvSlot, kTypeEnvelope, false, false);
+    p.SetModuleType(kSwitchSlot, kTypeAudioSwitch, false, false);
+    p.SetModuleType(kAmpSlot, kTypeAmplifier, false, false);
+    p.SetModuleType(kDelaySlot, kTypeDelayLine, false, false);
 
     Set(p, kClockSlot, SeqClock::kRate, 16.0);
     Set(p, kClockSlot, SeqClock::kRun, 1.0);

@@ -4,10 +4,11 @@
 # includes the window system or cairo.
 #   cmake -DROOT=<source dir> -P CheckLayers.cmake
 #
-# Each rule: folder | folders its quoted includes may name. The pure DSP
-# sections (dsp: no engine header) lie below the engine, which uses a
-# few of them itself (the output envelope). A file follows the rule of the
-# deepest folder that holds it, wherever that rule stands in the list.
+# Each rule: folder | folders (or single files) its quoted includes may
+# name. The pure DSP sections (dsp: no engine header) lie below the engine,
+# which uses a few of them itself (the output envelope). A file follows the
+# rule of the deepest folder that holds it, wherever that rule stands in the
+# list.
 set(rules
   "framework|framework platform"
   "framework/graphics|framework platform resources"
@@ -15,17 +16,28 @@ set(rules
   "tuning|tuning framework platform"
   "core|core framework platform tuning dsp"
   "modules|modules core dsp framework platform tuning"
+  "modules/faces|modules/faces"
   "dsp|dsp tuning platform"
   "fxloader|fxloader framework platform"
-  "editor|editor core framework platform resources")
+  "editor|editor core framework platform resources modules/faces"
+  "editor/panels/layouts|editor/panels/layouts modules/faces resources/img core/SignalKind.h")
 # Window-system and drawing headers: only the graphics layer and the editor.
 set(gui_headers "X11/|cairo|png\\.h|ft2build|fontconfig/")
 set(gui_allowed "framework/graphics|editor")
 
 # The editor reaches the engine through one boundary header and the plain
-# records it names.
+# records it names; of the module library it sees only the faces (type ids,
+# parameter indices, display and output order), which include nothing. The
+# panel layout tables are plain data that the artwork generator reads too.
 set(editor_core_headers
-  "core/EngineView.h|core/EditorLink.h|core/SlotDisplay.h|core/Constants.h|core/GuiRequest.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/SignalSource.h|core/Module.h")
+  "core/EngineView.h|core/EditorLink.h|core/SlotDisplay.h|core/Constants.h|core/SignalKind.h|core/GuiRequest.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/SignalSource.h|core/Module.h")
+
+# Modules reach the engine only through what the engine hands them: the
+# ModuleHost interface (and the tempo clock it lends), the module base, the
+# descriptor and catalogue records, the constants, the display callbacks and
+# the display-control interface.
+set(module_core_headers
+  "core/ModuleHost.h|core/TempoClock.h|core/Module.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/Constants.h|core/SignalKind.h|core/DisplayCallbacks.h|core/SlotDisplay.h")
 
 set(failures "")
 file(GLOB_RECURSE sources RELATIVE ${ROOT}
@@ -57,11 +69,14 @@ foreach(src IN LISTS sources)
       endif()
       set(ok FALSE)
       foreach(a IN LISTS allowed)
-        if(target MATCHES "^${a}/")
+        if(target MATCHES "^${a}/" OR target STREQUAL "${a}")
           set(ok TRUE)
         endif()
       endforeach()
       if(ok AND src MATCHES "^editor/" AND target MATCHES "^core/" AND NOT target MATCHES "^(${editor_core_headers})$")
+        set(ok FALSE)
+      endif()
+      if(ok AND src MATCHES "^modules/" AND target MATCHES "^core/" AND NOT target MATCHES "^(${module_core_headers})$")
         set(ok FALSE)
       endif()
       if(NOT ok)

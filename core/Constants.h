@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/SignalKind.h"
 #include "framework/vst/VstAbi.h"
 
 constexpr int kNumSlots = 18;
@@ -46,15 +47,6 @@ enum MasterParam : int {
     kParamPortaLegato = 301,
     kParamMasterOutLeft = 302,
     kParamMasterOutRight = 303,
-};
-
-enum SignalKind : int {
-    kSignalNone = 0,
-    kSignalAudio = 1,
-    kSignalMod = 2,
-    kSignalGate = 3,
-    kSignalAudioOrMod = 4,
-    kSignalSync = 5,
 };
 
 enum SourceGroup : int {

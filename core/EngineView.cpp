@@ -289,10 +289,8 @@ void EngineView::SetSlotFile(int slot, const std::string& path, int paramIndex, 
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
+    mPlug.ChooseSlotFile(slot, path);
     IMutexLock lock(mPlug.Mutex());
-    SlotFileData& f = mPlug.Descriptor(slot).fileData;
-    f.path = path;
-    f.loadPending = true;
     IParameter* p = mPlug.GetParamEx(paramIndex);
     mPlug.SetParamFromEditor(paramIndex, p->ParamNormalized(plainValue));
 }

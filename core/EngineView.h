@@ -102,8 +102,9 @@ public:
     // the editor's thread. Touches no engine state and takes no lock, so a
     // thread that runs it never waits for the plug-in.
     static int CheckForUpdate(platform::MessageUi& ui, const std::string& server);
-    // A slot's file (wave table or sample): stores the path, flags the load
-    // and hands the slot's parameter the value that makes the module load it.
+    // A slot's file (wave table or sample): reads it outside the plug-in
+    // lock (a failed sample is tried again), gives it to the slot and hands
+    // the slot's parameter the value that makes the modules take it.
     void SetSlotFile(int slot, const std::string& path, int paramIndex, double plainValue);
 
 private:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 class ModuleDescriptor;
@@ -42,8 +43,9 @@ public:
 
     // A published value is finite: a module fed its own output (directly or
     // round a loop) cannot keep an overflow or a NaN going past the sample
-    // that made it.
-    static double Finite(double v) { return std::isfinite(v) ? v : 0.0; }
+    // that made it. (Written as a compare of the magnitude, which compiles
+    // without a branch.)
+    static double Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max() ? v : 0.0; }
 
 protected:
     // Resolves a source selector's position into a pointer to a published
@@ -75,6 +77,13 @@ protected:
     void PublishMod() { Copy(mModPending, mModOut); }
     void PublishGate() { Copy(mGatePending, mGateOut); }
     void PublishSync() { Copy(mSyncPending, mSyncOut); }
+    // The same rule for one output: output i of the kind takes `value` (0 when
+    // it is not finite). For outputs published apart from the others (a mono
+    // copy, a gate shown at once) and for one-output modules' sample loops.
+    void PublishAudio(std::size_t i, double value) { mAudioOut[i] = Finite(value); }
+    void PublishMod(std::size_t i, double value) { mModOut[i] = Finite(value); }
+    void PublishGate(std::size_t i, double value) { mGateOut[i] = Finite(value); }
+    void PublishSync(std::size_t i, double value) { mSyncOut[i] = Finite(value); }
 
 public:
     std::vector<double> mAudioOut;

@@ -11,9 +11,15 @@ const char* const kCategoryNames[kNumCategories] = {"None",       "Oscillators",
 } // namespace
 
 ModuleCatalog::ModuleCatalog(std::span<const ModuleTypeInfo, kNumModuleTypes> rows, SetUpParamsFn emptyBlock,
-                             const std::vector<int> (&categoryLists)[kNumCategories])
-    : mRows(rows), mEmptyBlock(emptyBlock), mCategoryLists(categoryLists)
+                             const std::vector<int> (&categoryLists)[kNumCategories], ReadSlotFileFn readSlotFile)
+    : mRows(rows), mEmptyBlock(emptyBlock), mCategoryLists(categoryLists), mReadSlotFile(readSlotFile)
 {
+}
+
+void ModuleCatalog::ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen) const
+{
+    if (mReadSlotFile && HasFileData(type))
+        mReadSlotFile(type, file, wavFolder, chosen);
 }
 
 const ModuleTypeInfo* ModuleCatalog::Type(int type) const
@@ -85,15 +91,15 @@ void ModuleCatalog::Describe(ModuleDescriptor& desc, int slot, int type) const
     const ModuleTypeInfo* t = Type(type);
     if (!t)
         return;
-    if (t->describe) {
+    // The row gives the type, category and audio class; the describe
+    // function adds the ports, outputs and names.
+    desc.ResetDescription();
+    desc.type = type;
+    desc.category = t->category;
+    desc.audioClass = t->audioClass;
+    if (t->describe)
         t->describe(desc);
-    } else {
-        desc.ResetDescription();
-        desc.type = type;
-        desc.category = t->category;
-        desc.audioClass = t->audioClass;
-        desc.BuildNames();
-    }
+    desc.BuildNames();
 }
 
 std::unique_ptr<Module> ModuleCatalog::Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/Constants.h"
@@ -15,10 +16,15 @@ class Module;
 class ModuleDescriptor;
 class ModuleHost;
 class PolyVoice;
+struct SlotFileData;
 
 using DescribeFn = void (*)(ModuleDescriptor& desc);
 using SetUpParamsFn = void (*)(int firstParam, ModuleHost& host);
 using CreateModuleFn = std::unique_ptr<Module> (*)(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+// Reads the file that a slot of the type names into its file data (a pending
+// wave-table import, the sample of its path); `chosen` when the user has just
+// picked it. Runs ahead of the module instances, outside the plug-in lock.
+using ReadSlotFileFn = void (*)(int type, SlotFileData& file, const std::string& wavFolder, bool chosen);
 
 // Types whose block values survive a change between them (same mode).
 enum class KeepFamily : int { kNone = 0, kMonoFilters, kStereoFilters };
@@ -29,7 +35,7 @@ struct ModuleTypeInfo {
     const char* shortName;
     int category;
     bool audioClass;
-    DescribeFn describe;   // null: described with no ports
+    DescribeFn describe;   // ports, outputs and names; null: none
     SetUpParamsFn setUp;   // null: the Empty block
     CreateModuleFn create; // null: a plain Module
     int stateExtraParams;  // extra parameters kept in the program state
@@ -56,7 +62,7 @@ class ModuleCatalog {
 public:
     // rows[i].id == i for every type; emptyBlock sets up type 0's block.
     ModuleCatalog(std::span<const ModuleTypeInfo, kNumModuleTypes> rows, SetUpParamsFn emptyBlock,
-                  const std::vector<int> (&categoryLists)[kNumCategories]);
+                  const std::vector<int> (&categoryLists)[kNumCategories], ReadSlotFileFn readSlotFile = nullptr);
 
     // The row of a type; null for an id outside 0..55.
     const ModuleTypeInfo* Type(int type) const;
@@ -81,14 +87,17 @@ public:
     // unknown ids). Instances may be made ahead, outside
     // the plug-in lock, with a scratch descriptor of the same type, and bound
     // to the slot's own descriptor later (Module::Rebind): a module's
-    // constructor reads only its descriptor's output counts and does not call
-    // its host.
+    // constructor reads only its descriptor's output counts and asks its host
+    // nothing but a voice's place.
     std::unique_ptr<Module> Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
+    // See ReadSlotFileFn; nothing for a type without file data.
+    void ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen) const;
 
 private:
     std::span<const ModuleTypeInfo, kNumModuleTypes> mRows;
     SetUpParamsFn mEmptyBlock;
     const std::vector<int> (&mCategoryLists)[kNumCategories];
+    ReadSlotFileFn mReadSlotFile;
 };
 
 template <typename T>

@@ -64,35 +64,42 @@ void ModuleDescriptor::BuildNames()
     }
 }
 
-static std::vector<int>* PortList(ModuleDescriptor& d, int kind)
+namespace {
+
+// The input count and port-parameter list of an input kind; none for others.
+struct InputsOfKind {
+    int* count;
+    std::vector<int>* ports;
+};
+
+InputsOfKind Inputs(ModuleDescriptor& d, int kind)
 {
     switch (kind) {
     case kSignalAudio:
-        return &d.audioPortParams;
+        return {&d.audioInputs, &d.audioPortParams};
     case kSignalMod:
-        return &d.modPortParams;
+        return {&d.modInputs, &d.modPortParams};
     case kSignalGate:
-        return &d.gatePortParams;
+        return {&d.gateInputs, &d.gatePortParams};
     case kSignalAudioOrMod:
-        return &d.audioOrModPortParams;
+        return {&d.audioOrModInputs, &d.audioOrModPortParams};
     case kSignalSync:
-        return &d.syncPortParams;
+        return {&d.syncInputs, &d.syncPortParams};
     default:
-        return nullptr;
+        return {nullptr, nullptr};
     }
 }
 
+} // namespace
+
 void ModuleDescriptor::SetPortParams(int kind, const std::vector<int>& values)
 {
-    std::vector<int>* list = PortList(*this, kind);
-    if (!list)
+    const InputsOfKind inputs = Inputs(*this, kind);
+    if (!inputs.ports)
         return;
-    list->clear();
-    const int count = GetInputCount(kind);
-    for (int i = 0; i < count && i < static_cast<int>(values.size()); ++i) {
-        list->push_back(values[static_cast<std::size_t>(i)]);
-        allPortParams.push_back(values[static_cast<std::size_t>(i)]);
-    }
+    *inputs.ports = values;
+    *inputs.count = static_cast<int>(values.size());
+    allPortParams.insert(allPortParams.end(), values.begin(), values.end());
 }
 
 void ModuleDescriptor::SetPortParams(int kind, std::initializer_list<int> values)
@@ -102,20 +109,8 @@ void ModuleDescriptor::SetPortParams(int kind, std::initializer_list<int> values
 
 int ModuleDescriptor::GetInputCount(int kind) const
 {
-    switch (kind) {
-    case kSignalAudio:
-        return audioInputs;
-    case kSignalMod:
-        return modInputs;
-    case kSignalGate:
-        return gateInputs;
-    case kSignalAudioOrMod:
-        return audioOrModInputs;
-    case kSignalSync:
-        return syncInputs;
-    default:
-        return 0;
-    }
+    const int* count = Inputs(const_cast<ModuleDescriptor&>(*this), kind).count;
+    return count ? *count : 0;
 }
 
 int ModuleDescriptor::GetOutputCount(int kind) const
@@ -137,7 +132,7 @@ int ModuleDescriptor::GetOutputCount(int kind) const
 const std::vector<int>& ModuleDescriptor::GetPortParams(int kind) const
 {
     static const std::vector<int> kNone;
-    const std::vector<int>* list = PortList(const_cast<ModuleDescriptor&>(*this), kind);
+    const std::vector<int>* list = Inputs(const_cast<ModuleDescriptor&>(*this), kind).ports;
     return list ? *list : kNone;
 }
 

@@ -40,8 +40,9 @@ public:
     void BuildNames();
     void ClearFileData() { fileData.Clear(); }
 
-    // Port parameters of one input kind: p >= 0 is block index p, a negative
-    // v names extra parameter v + 16.
+    // Port parameters of one input kind, in input order: p >= 0 is block
+    // index p, a negative v names extra parameter v + 16. The number of
+    // values is the kind's input count.
     void SetPortParams(int kind, std::initializer_list<int> values);
     void SetPortParams(int kind, const std::vector<int>& values);
     int GetInputCount(int kind) const;

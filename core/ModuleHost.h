@@ -26,8 +26,20 @@ public:
     virtual const TempoClock& Clock() const = 0;
     // The user's folder for samples; empty when none is set.
     virtual std::string WavFolder() const = 0;
+    // Shortens a path under the WAV folder to the part below it, by the
+    // settings' rule; other paths stay as they are.
+    virtual void MakeRelativeWavPath(std::string& path) const = 0;
+    // A voice's place among the voices (0 for none, the master instance's)
+    // and whether it holds a note now. A voice's place never changes, so a
+    // module may ask for it from its constructor.
+    virtual int VoiceIndex(const PolyVoice* voice) const = 0;
+    virtual bool VoiceInUse(const PolyVoice* voice) const = 0;
     // The display controls of a slot's panel; null while the editor shows none.
     virtual SlotDisplay* Display(int slot) = 0;
+    // A parameter set-up made record `index` a source selector. Nothing for
+    // the plug-in to do (the descriptor's port lists drive the source lists);
+    // a checking host compares the two.
+    virtual void SelectorSetUp(int /*index*/) {}
 
 protected:
     ~ModuleHost() = default;

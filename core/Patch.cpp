@@ -4,6 +4,7 @@
 #include "core/ModuleCatalog.h"
 #include "core/ProgramState.h"
 #include "core/Tarnvale.h"
+#include "platform/Folders.h"
 #include "tuning/Tuning.h"
 
 int PatchSnapshot::NoteToPitch(int note, bool customOn) const
@@ -16,6 +17,16 @@ int PatchSnapshot::NoteToPitch(int note, bool customOn) const
 const TempoClock& SnapshotHost::Clock() const
 {
     return mPlug.Clock();
+}
+
+void SnapshotHost::MakeRelativeWavPath(std::string& path) const
+{
+    platform::MakeRelativePath(path, *mSnapshot.wavFolder);
+}
+
+int SnapshotHost::VoiceIndex(const PolyVoice* voice) const
+{
+    return mPlug.VoiceIndex(voice);
 }
 
 Patch::Patch(Tarnvale& plug, const PatchSnapshot& snapshot) : mPlug(plug), mBuilding(true), mSnapshot(snapshot)
@@ -91,6 +102,21 @@ const TempoClock& Patch::Clock() const
 std::string Patch::WavFolder() const
 {
     return mBuilding ? *mSnapshot.wavFolder : mPlug.WavFolder();
+}
+
+void Patch::MakeRelativeWavPath(std::string& path) const
+{
+    platform::MakeRelativePath(path, WavFolder());
+}
+
+int Patch::VoiceIndex(const PolyVoice* voice) const
+{
+    return mPlug.VoiceIndex(voice);
+}
+
+bool Patch::VoiceInUse(const PolyVoice* voice) const
+{
+    return !mBuilding && mPlug.VoiceInUse(voice);
 }
 
 SlotDisplay* Patch::Display(int slot)

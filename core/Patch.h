@@ -62,6 +62,9 @@ public:
     int ControlBlockLength() const override { return mSnapshot.blockLength; }
     const TempoClock& Clock() const override;
     std::string WavFolder() const override { return *mSnapshot.wavFolder; }
+    void MakeRelativeWavPath(std::string& path) const override;
+    int VoiceIndex(const PolyVoice* voice) const override;
+    bool VoiceInUse(const PolyVoice*) const override { return false; }
     SlotDisplay* Display(int) override { return nullptr; }
     double SampleRate() const { return mSnapshot.sampleRate; }
 
@@ -75,7 +78,7 @@ private:
 // the audio thread), for a slot operation that follows.
 struct PreparedSlot {
     int slot = -1;
-    int type = 0;
+    int type = kTypeEmpty;
     bool master = false;
     std::unique_ptr<SnapshotHost> host;             // the instances' host until they are installed
     std::vector<std::unique_ptr<Module>> instances; // one per voice, or the master instance
@@ -106,6 +109,10 @@ public:
     int ControlBlockLength() const override;
     const TempoClock& Clock() const override;
     std::string WavFolder() const override;
+    void MakeRelativeWavPath(std::string& path) const override;
+    int VoiceIndex(const PolyVoice* voice) const override;
+    // No voice holds a note for a patch being built.
+    bool VoiceInUse(const PolyVoice* voice) const override;
     SlotDisplay* Display(int slot) override;
 
     // Slot operations (live: under the plug-in lock).

@@ -1,9 +1,24 @@
 // The process call: control blocks of one millisecond, voices rendered
 // block-wise, master modules and the outputs sample by sample.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Module.h"
 #include "core/Tarnvale.h"
+
+namespace {
+
+// Far above any musical level, and within a float: a patch that runs away
+// (a loop with gain) reaches the host clipped, never as an overflow.
+constexpr double kMaxOutputLevel = 64.0;
+
+double HostSample(double v)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, -kMaxOutputLevel, kMaxOutputLevel);
+}
+
+} // namespace
 
 void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
@@ -69,9 +84,8 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
             if (live.masterSlotsExist)
                 for (Module* m : live.activeMasters)
                     m->ProcessSample();
-            // The host never gets a non-finite sample.
-            outL[i] = Module::Finite(*live.masterOutLeft * live.volume);
-            outR[i] = Module::Finite(*live.masterOutRight * live.volume);
+            outL[i] = HostSample(*live.masterOutLeft * live.volume);
+            outR[i] = HostSample(*live.masterOutRight * live.volume);
         }
         offset += count;
     }

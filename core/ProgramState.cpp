@@ -1,9 +1,12 @@
 #include "core/ProgramState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/ModuleCatalog.h"
+#include "dsp/WavetableImport.h"
+#include "dsp/WavetableLayout.h"
 #include "framework/StateChunk.h"
 
 ProgramState::ProgramState()
@@ -16,31 +19,53 @@ ProgramState::ProgramState()
     learnMap.fill(-1);
 }
 
+namespace {
+
+// A flag byte holds 0 or 1.
+int GetFlag(const StateChunk& chunk, bool* flag, int pos)
+{
+    std::uint8_t b = 0;
+    pos = chunk.GetByte(&b, pos);
+    *flag = b == 1;
+    return b > 1 ? -1 : pos;
+}
+
+// The slot's file data: path, word count, words. -1 for a field no state
+// can hold: a path length outside 0..kMaxPathLength, a word count that is not
+// a whole number of tables within kMaxTables, a word of absurd size.
+int GetFileData(const StateChunk& chunk, ProgramState::Slot& slot, int pos)
+{
+    std::int32_t length = 0;
+    if (chunk.GetInt32(&length, pos) < 0 || length < 0 || length > ProgramState::kMaxPathLength)
+        return -1;
+    pos = chunk.GetString(&slot.path, pos, ProgramState::kMaxPathLength);
+    std::int32_t count = 0;
+    pos = chunk.GetInt32(&count, pos);
+    if (pos < 0 || count < 0 || count % wavetable::kTableSize != 0 ||
+        count > wavetable::kMaxTables * wavetable::kTableSize || count > (chunk.Size() - pos) / 8)
+        return -1;
+    slot.words.resize(static_cast<std::size_t>(count));
+    for (double& w : slot.words) {
+        pos = chunk.GetDouble(&w, pos);
+        if (!(std::fabs(w) <= wavetable::kMaxStoredWord))
+            return -1;
+    }
+    return pos;
+}
+
+} // namespace
+
 int ReadProgramState(const StateChunk& chunk, int pos, const ModuleCatalog& modules, ProgramState& s)
 {
     pos = chunk.GetInt32(&s.version, pos);
     for (ProgramState::Slot& slot : s.slots) {
         pos = chunk.GetInt32(&slot.type, pos);
-        if (slot.type < 0 || slot.type >= kNumModuleTypes)
-            slot.type = kTypeEmpty;
-        if (s.HasMasterFields()) {
-            std::uint8_t master = 0;
-            pos = chunk.GetByte(&master, pos);
-            slot.master = master != 0;
-        }
-        if (pos >= 0 && modules.HasFileData(slot.type)) {
-            pos = chunk.GetString(&slot.path, pos, ProgramState::kMaxPathLength);
-            std::int32_t count = 0;
-            pos = chunk.GetInt32(&count, pos);
-            // A count the chunk cannot hold is a read past its end; a
-            // negative one holds no words.
-            if (pos < 0 || count > (chunk.Size() - pos) / 8)
-                return -1;
-            count = std::max(count, 0);
-            slot.words.resize(static_cast<std::size_t>(count));
-            for (double& w : slot.words)
-                pos = chunk.GetDouble(&w, pos);
-        }
+        if (pos < 0 || slot.type < 0 || slot.type >= kNumModuleTypes)
+            return -1;
+        if (s.HasMasterFields())
+            pos = GetFlag(chunk, &slot.master, pos);
+        if (pos >= 0 && modules.HasFileData(slot.type))
+            pos = GetFileData(chunk, slot, pos);
         if (pos < 0)
             return -1;
     }
@@ -69,9 +94,7 @@ int ReadProgramState(const StateChunk& chunk, int pos, const ModuleCatalog& modu
         pos = chunk.GetDouble(&s.masterOutRight, pos);
     }
 
-    std::uint8_t tuning = 0;
-    pos = chunk.GetByte(&tuning, pos);
-    s.customTuning = tuning == 1;
+    pos = GetFlag(chunk, &s.customTuning, pos);
     if (s.customTuning) {
         pos = chunk.GetBytes(s.tuningName, ProgramState::kTuningNameLength, pos);
         s.tuningName[ProgramState::kTuningNameLength - 1] = '\0'; // the name ends within its field
@@ -80,9 +103,9 @@ int ReadProgramState(const StateChunk& chunk, int pos, const ModuleCatalog& modu
     }
     for (std::int32_t& c : s.midiControllers)
         pos = chunk.GetInt32(&c, pos);
-    std::uint8_t learn = 0;
-    pos = chunk.GetByte(&learn, pos);
-    if (learn == 1)
+    bool learn = false;
+    pos = GetFlag(chunk, &learn, pos);
+    if (learn)
         for (std::int32_t& p : s.learnMap)
             pos = chunk.GetInt32(&p, pos);
     if (s.HasExtension()) {

@@ -30,7 +30,7 @@ struct ProgramState {
     static constexpr int kMaxPathLength = 4096;
 
     struct Slot {
-        std::int32_t type = 0; // 0..55; a stored id outside reads as 0
+        std::int32_t type = 0; // 0..55
         bool master = false;
         std::string path;          // file data, for the types that keep it
         std::vector<double> words; // wave-table spectra
@@ -59,9 +59,12 @@ struct ProgramState {
 
 // Reads a state at pos; returns the position after it (its extension
 // skipped), or -1 when the chunk ends inside it (a string or word count
-// reaching past its end included): then `out` is not to be used. A type id
-// outside 0..55 reads as Empty, a panel order that is not an arrangement of
-// the slots as the plain order, a negative word count as none.
+// reaching past its end included) or holds a field no state can: a type id
+// outside 0..55, a flag byte other than 0 or 1, a path length outside
+// 0..kMaxPathLength, a word count that is no whole number of tables (at most
+// wavetable::kMaxTables), a word above wavetable::kMaxStoredWord or not finite. Then
+// `out` is not to be used. A panel order that is not an arrangement of the
+// slots reads as the plain order.
 int ReadProgramState(const StateChunk& chunk, int pos, const ModuleCatalog& modules, ProgramState& out);
 
 // Appends the state in the layout of its version (extension length 0).

@@ -42,11 +42,6 @@ bool IsTrue(const std::string& s)
     return true;
 }
 
-bool IsSeparator(char c)
-{
-    return c == '/' || c == '\\';
-}
-
 } // namespace
 
 std::string Settings::DefaultFile()
@@ -133,22 +128,7 @@ bool Settings::ClearStartupBank()
     return platform::IniClearSection(kStartupSection, mSettingsFile);
 }
 
-// "/" and "\" both count as separators, so paths stored with either match; the
-// folder must match up to a separator, letter case included.
 void Settings::MakeRelativeWavPath(std::string& path) const
 {
-    const std::string& folder = *mWavFolder;
-    if (folder.empty() || path.size() < folder.size())
-        return;
-    for (std::size_t i = 0; i < folder.size(); ++i) {
-        const char a = path[i], b = folder[i];
-        if (a != b && !(IsSeparator(a) && IsSeparator(b)))
-            return;
-    }
-    std::size_t pos = folder.size();
-    if (pos < path.size() && !IsSeparator(folder.back()) && !IsSeparator(path[pos]))
-        return;
-    while (pos < path.size() && IsSeparator(path[pos]))
-        ++pos;
-    path.erase(0, pos);
+    platform::MakeRelativePath(path, *mWavFolder);
 }

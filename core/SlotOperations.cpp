@@ -79,10 +79,12 @@ void Patch::InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepa
             install(made(static_cast<std::size_t>(v)), &mPlug.Voice(v), voiceModules[v][slot]);
         if (!masters[slot])
             masters[slot] = std::make_unique<Module>(&d, nullptr, this);
-        if (!mBuilding)
-            for (int v = 0; v < kNumVoices; ++v)
-                mPlug.Voice(v).RebuildRunList();
     }
+    // A live slot's voices run its instances only in voice mode (a master
+    // slot's voice instances are no longer kept up to date).
+    if (!mBuilding)
+        for (int v = 0; v < kNumVoices; ++v)
+            mPlug.Voice(v).RebuildRunList();
     UpdateSlotFlags();
 }
 
@@ -206,6 +208,42 @@ PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master)
         p.instances.back()->SetSampleRate(p.host->SampleRate());
     }
     return p;
+}
+
+void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    int type;
+    std::string folder;
+    {
+        IMutexLock lock(mMutex);
+        type = mPatch->descriptors[slot].type;
+        folder = mSettings.WavFolder();
+    }
+    SlotFileData read;
+    read.path = path;
+    read.loadPending = true;
+    mModules.ReadSlotFile(type, read, folder, true);
+
+    IMutexLock lock(mMutex);
+    SlotFileData& f = mPatch->descriptors[slot].fileData;
+    if (mPatch->descriptors[slot].type != type) {
+        // The slot changed its type meanwhile: its modules load the file.
+        f.path = path;
+        f.loadPending = true;
+        return;
+    }
+    f.path = std::move(read.path);
+    f.loadPending = read.loadPending;
+    if (read.wordCount > 0) { // an import that replaced the tables
+        f.words = std::move(read.words);
+        f.wordCount = read.wordCount;
+    }
+    if (read.loadedSample) {
+        f.loadedSample = std::move(read.loadedSample);
+        f.loadedPath = std::move(read.loadedPath);
+    }
 }
 
 void Tarnvale::Retire(std::unique_ptr<Module> m)

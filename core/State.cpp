@@ -76,6 +76,8 @@ void Patch::Build(ProgramState&& state)
             f.path = std::move(slot.path);
             f.words = std::move(slot.words);
             f.wordCount = static_cast<int>(f.words.size());
+            // The slot's sample, read once for all its instances.
+            catalog.ReadSlotFile(slot.type, f, *mSnapshot.wavFolder, false);
         }
         InstantiateSlot(i, slot.type, slot.master);
     }

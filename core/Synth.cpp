@@ -9,6 +9,10 @@
 
 namespace {
 
+// MIDI events the queue has room for: four per sample of a block, bounded.
+constexpr std::int64_t kMinMidiQueueRoom = 1024;
+constexpr std::int64_t kMaxMidiQueueRoom = 16384;
+
 PluginIdentity SynthIdentity()
 {
     PluginIdentity id{};
@@ -46,8 +50,10 @@ Synth::~Synth() = default;
 void Synth::Reset()
 {
     IMutexLock lock(mMutex);
-    // Room for a dense call of events and those still waiting from the last.
-    mMidiQueue.Resize(std::max(4 * GetBlockSize(), 1024));
+    // Room for a dense call of events and those still waiting from the last,
+    // within bounds whatever block size the host announces.
+    mMidiQueue.Resize(static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{4} * GetBlockSize(), kMinMidiQueueRoom, kMaxMidiQueueRoom)));
     mHeldKeys.Clear();
     mLearning = false;
     mSamplesLeft = 0;

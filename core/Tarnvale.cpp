@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/EditorLink.h"
+#include "core/SlotDisplay.h"
 #include "core/Module.h"
 #include "core/ProgramWorker.h"
 #include "dsp/SharedRateTables.h"
@@ -162,5 +163,7 @@ void Tarnvale::InitSourceParam(int paramIdx, int kind, bool master)
 
 SlotDisplay* Tarnvale::Display(int slot)
 {
-    return mEditor ? mEditor->Display(slot) : nullptr;
+    SlotDisplay* display = mEditor ? mEditor->Display(slot) : nullptr;
+    // Never another type's controls: the panel may not follow a retyped slot yet.
+    return display && display->Type() == Descriptor(slot).type ? display : nullptr;
 }

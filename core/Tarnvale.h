@@ -74,6 +74,9 @@ public:
     int ControlBlockLength() const override { return mBlockLength; }
     const TempoClock& Clock() const override { return *mTempoClock; }
     std::string WavFolder() const override { return mSettings.WavFolder(); }
+    void MakeRelativeWavPath(std::string& path) const override { mSettings.MakeRelativeWavPath(path); }
+    int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
+    bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int slot) override;
 
     // The live patch (under the lock).
@@ -92,6 +95,9 @@ public:
     // plug-in's sample rate (their delay lines and tables are made here, not
     // on the audio thread); holds the lock only to copy what they read.
     PreparedSlot PrepareSlot(int slot, int type, bool master);
+    // The file the user chose for a slot: read outside the lock (imported or
+    // loaded), then given to the slot's file data under it.
+    void ChooseSlotFile(int slot, const std::string& path);
 
     // Slot operations on the live patch. With prepared instances of the same
     // slot, type and mode the operation makes none itself; the replaced

@@ -1,16 +1,16 @@
 // 2048-point real FFT in place, for the wave-table spectra: the import
 // transforms each table forward once, the wavetable oscillator turns mixed
-// spectra back into its playing waveform.
+// spectra back into its playing waveform. Programs store the spectra in a
+// layout of their own (WavetableLayout.h).
 //
-// Bin order of the 2048 words (stored in programs, so it is fixed here):
+// Bin order of the 2048 words:
 //   word 0          X[0], the DC term (real)
 //   word 1          X[1024], the Nyquist term (real)
 //   words 2k, 2k+1  real and imaginary part of X[k], k = 1..1023 in order
 //
 // Forward: X[k] = sum over n of x[n] e^(-2 pi i k n / 2048), unscaled.
 // Inverse: x[n] = 2 (X[0] + (-1)^n X[1024] + 2 Re mSum{k=1..1023} X[k] e^(2 pi i k n / 2048)),
-// so Inverse(Forward(x)) = 4096 x: spectra stored as Forward / 4096 come
-// back from Inverse as the samples.
+// so Inverse(Forward(x)) = 4096 x.
 //
 // The transforms allocate nothing and share one immutable set of tables in
 // the process, built on first use.

@@ -2,11 +2,13 @@
 
 #include "dsp/LinearResampler.h"
 #include "dsp/WavReader.h"
+#include "platform/RealTimeThread.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <new>
 
 namespace {
@@ -17,7 +19,7 @@ constexpr std::uint32_t kBlockFrames = 16384;
 std::string RateText(double rate)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%g Hz", rate);
+    std::snprintf(text, sizeof text, "%.10g Hz", rate);
     return text;
 }
 
@@ -26,6 +28,21 @@ std::shared_ptr<SampleData> Fail(std::string* error, const std::string& why)
     if (error)
         *error = why;
     return nullptr;
+}
+
+SamplePool::FileStamp StampOf(const std::string& path)
+{
+    SamplePool::FileStamp s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    s.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return s;
 }
 
 // Reads the open reader's frames into the record, converting the rate when the
@@ -58,8 +75,9 @@ void Convert(WavReader& reader, SampleData& record, int channels, double targetR
         resampler->Finish(out);
 }
 
-// A record for the file at path converted to targetRate, or none with the reason.
-std::shared_ptr<SampleData> Load(const std::string& path, double targetRate, std::string* error)
+// A record for the file at path converted to targetRate, or none with the
+// reason (and whether memory ran out).
+std::shared_ptr<SampleData> Load(const std::string& path, double targetRate, std::string* error, bool* outOfMemory)
 {
     WavReader reader;
     if (!reader.Open(path))
@@ -71,17 +89,20 @@ std::shared_ptr<SampleData> Load(const std::string& path, double targetRate, std
         return Fail(error, quoted + " holds no sample frames");
     if (channels != 1 && channels != 2)
         return Fail(error, quoted + " has " + std::to_string(channels) + " channels; a sample has one or two");
-    if (reader.SampleRate() <= 0)
-        return Fail(error, quoted + " states no sample rate");
+    const double fileRate = reader.SampleRate();
+    if (!(fileRate >= SamplePool::kMinFileRate && fileRate <= SamplePool::kMaxFileRate))
+        return Fail(error, quoted + " states a sample rate of " + RateText(fileRate) +
+                               "; a sample's rate lies between 1 kHz and 1 MHz");
 
     // floor(e x r2 / r1); the product is exact, so whole results are too.
-    const double length = std::floor(static_cast<double>(frames) * targetRate / reader.SampleRate());
+    const double length = std::floor(static_cast<double>(frames) * targetRate / fileRate);
     if (!(length >= 1.0))
         return Fail(error, quoted + " is too short to keep at " + RateText(targetRate));
-    // A header's tiny sample rate can ask for any length: refuse it before
-    // allocating rather than let the host run out of memory.
-    if (length > std::numeric_limits<std::uint32_t>::max() ||
-        length * channels * sizeof(float) > static_cast<double>(SamplePool::kMaxSampleBytes))
+    // Refused before anything is allocated.
+    if (length > SamplePool::kMaxSampleFrames)
+        return Fail(error, quoted + " would be longer than " + std::to_string(SamplePool::kMaxSampleFrames) +
+                               " frames at " + RateText(targetRate));
+    if (length * channels * sizeof(float) > static_cast<double>(SamplePool::kMaxSampleBytes))
         return Fail(error, quoted + " would take too much memory at " + RateText(targetRate));
 
     try {
@@ -90,6 +111,7 @@ std::shared_ptr<SampleData> Load(const std::string& path, double targetRate, std
         Convert(reader, *record, channels, targetRate);
         return record;
     } catch (const std::bad_alloc&) {
+        *outOfMemory = true;
         return Fail(error, "Not enough memory to load " + quoted);
     }
 }
@@ -123,8 +145,26 @@ SamplePool::Entry* SamplePool::FindLocked(const std::string& path)
     return nullptr;
 }
 
+const SamplePool::Failure* SamplePool::FindFailureLocked(const std::string& path, double targetRate,
+                                                         const FileStamp& stamp) const
+{
+    for (const Failure& f : mFailures)
+        if (f.path == path)
+            return f.targetRate == targetRate && f.stamp == stamp ? &f : nullptr;
+    return nullptr;
+}
+
+void SamplePool::RememberFailureLocked(Failure failure)
+{
+    std::erase_if(mFailures, [&failure](const Failure& f) { return f.path == failure.path; });
+    if (mFailures.size() >= kMaxRememberedFailures)
+        mFailures.erase(mFailures.begin());
+    mFailures.push_back(std::move(failure));
+}
+
 std::shared_ptr<const SampleData> SamplePool::GetSample(const std::string& path, std::string* error)
 {
+    const bool realTime = platform::OnRealTimeThread();
     double targetRate;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -132,12 +172,33 @@ std::shared_ptr<const SampleData> SamplePool::GetSample(const std::string& path,
             ++e->references;
             return e->record;
         }
+        if (realTime) {
+            if (error)
+                *error = "\"" + path + "\" is not loaded, and the audio thread loads no file";
+            return nullptr;
+        }
         targetRate = mTargetRate;
     }
-    std::shared_ptr<const SampleData> loaded = Load(path, targetRate, error);
-    if (!loaded)
-        return nullptr;
+    const FileStamp stamp = StampOf(path);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (const Failure* f = FindFailureLocked(path, targetRate, stamp))
+            return Fail(error, f->error);
+    }
+    std::string why;
+    bool outOfMemory = false;
+    std::shared_ptr<const SampleData> loaded = Load(path, targetRate, &why, &outOfMemory);
     std::lock_guard<std::mutex> lock(mMutex);
+    if (!loaded) {
+        // Memory may be at hand next time; the file's faults stay.
+        if (!outOfMemory) {
+            try {
+                RememberFailureLocked({path, targetRate, stamp, why});
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        return Fail(error, why);
+    }
     // Another caller may have loaded the same path meanwhile: share its record.
     if (Entry* e = FindLocked(path)) {
         ++e->references;
@@ -149,6 +210,12 @@ std::shared_ptr<const SampleData> SamplePool::GetSample(const std::string& path,
         return Fail(error, "Not enough memory to load \"" + path + "\"");
     }
     return loaded;
+}
+
+void SamplePool::ForgetFailure(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::erase_if(mFailures, [&path](const Failure& f) { return f.path == path; });
 }
 
 void SamplePool::ReleaseSample(const std::string& path)

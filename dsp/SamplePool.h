@@ -32,24 +32,41 @@ struct SampleData {
 // when its last reference is released, and is freed only when nothing (a
 // slot, a voice's player, a loop editor) holds it any more.
 //
-// One process-wide lock guards the list, the counts and the target rate. It
-// is taken only by loads, releases and rate changes, which run from parameter
-// changes and never on the audio path; the file is read and converted outside
-// it, so one object's long load does not hold up another object's pool calls.
+// One process-wide lock guards the list, the counts, the failed loads and the
+// target rate. It is held only for lookups and bookkeeping: the file is read
+// and converted outside it, so one object's long load does not hold up
+// another object's pool calls.
+//
+// A file that could not be used is remembered with its size and modification
+// time and the target rate: asking for it again answers at once, without
+// opening it, until the file or the rate changes or ForgetFailure is called.
+// On the audio thread (platform::OnRealTimeThread) nothing is loaded: only a
+// listed record is handed out.
 class SamplePool {
 public:
+    // A file's sample rate lies within these; a header that states another
+    // rate is refused (a rate of a few hertz would ask for gigabytes).
+    static constexpr double kMinFileRate = 1000.0;
+    static constexpr double kMaxFileRate = 1000000.0;
+    // Frames of one channel at the target rate, at most.
+    static constexpr std::uint32_t kMaxSampleFrames = 1u << 27;
     // A sample larger than this in memory (all channels, as floats) is
     // refused rather than allocated: a 32-bit host has little address space
-    // to spare, and a header's tiny sample rate can ask for any length.
+    // to spare.
     static constexpr std::uint64_t kMaxSampleBytes = sizeof(void*) >= 8 ? (4ull << 30) : (512ull << 20);
+    // Failed loads remembered; the oldest is forgotten first.
+    static constexpr std::size_t kMaxRememberedFailures = 256;
 
     // The pool that all plug-in objects of the process share.
     static SamplePool& Shared();
 
     // The record for path, raising its count; loads it when no listed record
     // has exactly this path (case matters). None when the file cannot be
-    // used, with the reason in *error when given.
+    // used (or, on the audio thread, is not listed), with the reason in
+    // *error when given.
     std::shared_ptr<const SampleData> GetSample(const std::string& path, std::string* error = nullptr);
+    // The user chose the path again: its next GetSample tries the file anew.
+    void ForgetFailure(const std::string& path);
     // Drops one reference of the first listed record with exactly this path;
     // at zero the record leaves the list. An empty or unknown path does nothing.
     void ReleaseSample(const std::string& path);
@@ -60,14 +77,31 @@ public:
     void SetTargetRate(double rate);
     double TargetRate() const;
 
+    // What identifies a file's content for the failure memory.
+    struct FileStamp {
+        bool exists = false;
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t seconds = 0, nanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
 private:
     struct Entry {
         std::shared_ptr<const SampleData> record;
         int references;
     };
+    struct Failure {
+        std::string path;
+        double targetRate;
+        FileStamp stamp;
+        std::string error;
+    };
     Entry* FindLocked(const std::string& path);
+    const Failure* FindFailureLocked(const std::string& path, double targetRate, const FileStamp& stamp) const;
+    void RememberFailureLocked(Failure failure);
 
     mutable std::mutex mMutex;
     std::vector<Entry> mEntries; // in the order of loading; lookups walk from the front
+    std::vector<Failure> mFailures;
     double mTargetRate = 44100.0;
 };

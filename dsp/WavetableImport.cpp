@@ -7,6 +7,7 @@
 
 #include "dsp/RealFft.h"
 #include "dsp/WavReader.h"
+#include "dsp/WavetableLayout.h"
 #include "platform/RegularFile.h"
 
 namespace wavetable {
@@ -81,11 +82,10 @@ bool IsWavetableMessage(const std::uint8_t* m)
 
 void StoreSpectrum(const double* table, double* words)
 {
-    if (words != table)
-        std::copy(table, table + kTableSize, words);
-    RealFft::Forward(words);
-    for (int i = 0; i < kTableSize; ++i)
-        words[i] *= 1.0 / RealFft::kRoundTripGain;
+    double spectrum[kTableSize];
+    std::copy(table, table + kTableSize, spectrum);
+    RealFft::Forward(spectrum);
+    StoreFromForward(spectrum, words);
 }
 
 int WavTableCount(std::uint32_t frames)
@@ -132,6 +132,13 @@ ImportResult ImportWav(const std::string& path)
     } catch (const std::bad_alloc&) {
         r.words = {};
         return Failed(std::move(r), "not enough memory to import \"" + path + "\"");
+    }
+    // A float file may hold values no wave table has (the reader gives
+    // non-numbers as 0): its words would be refused with every state that
+    // carries them.
+    if (!std::all_of(r.words.begin(), r.words.end(), [](double v) { return std::fabs(v) <= kMaxStoredWord; })) {
+        r.words = {};
+        return Failed(std::move(r), "\"" + path + "\" holds values far beyond audio levels");
     }
     for (int k = 0; k < tables; ++k) {
         double* table = r.words.data() + static_cast<std::size_t>(k) * kTableSize;

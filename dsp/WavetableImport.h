@@ -1,8 +1,7 @@
 // Wave-table import: a .wav file (one single-cycle waveform, or a run of
 // 2048-sample tables) or a .syx dump of wave-table messages becomes a run of
-// stored spectra, 2048 words per table, in RealFft's bin order and scaled so
-// that RealFft::Inverse of a table's words gives back its samples. Programs
-// carry these words, so the layout and scaling must never change.
+// stored spectra, 2048 words per table, in the layout of WavetableLayout.h.
+// Programs carry these words.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +35,8 @@ double DecodeSysexSample(const std::uint8_t* message, int i);
 // True when a message starts F0 3E 13 <device> 12.
 bool IsWavetableMessage(const std::uint8_t* message);
 
-// The stored words of one table: its forward transform times 1 / 4096.
-// table and words hold 2048 values each and may be the same buffer.
+// The stored words of one table (WavetableLayout.h). table and words hold
+// 2048 values each and may be the same buffer.
 void StoreSpectrum(const double* table, double* words);
 
 // Tables a WAV file of `frames` frames gives: one up to 2048 frames, the

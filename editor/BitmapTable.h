@@ -5,32 +5,14 @@
 #pragma once
 
 #include "framework/graphics/IBitmap.h"
+#include "resources/img/BitmapList.h"
 
 class IGraphics;
 
 namespace editor {
 
-// Bitmap numbers the fixed controls and panels use by name.
-enum BitmapNumber : int {
-    kBitmapBack = 1,
-    kBitmapLearn = 2,
-    kBitmapUnlearn = 3,
-    kBitmapPrev = 4,
-    kBitmapNext = 5,
-    kBitmapDigits = 6,
-    kBitmapLed = 7,
-    kBitmapMasterOn = 8,
-    kBitmapMasterHead = 9,
-    kBitmapMasterBack = 10,
-    kBitmapButton = 11,
-    kBitmapButtonBlue = 12,
-    kBitmapButtonOrange = 13,
-    kBitmapButtonRed = 14,
-    kBitmapButtonOutput = 15,
-    kBitmapSwitchOrange = 19,
-    kBitmapKnob = 21,
-    kBitmapKnobSmall = 22,
-};
+// The bitmap numbers by name (kBitmapKnob, kBitmapModuleOsc, ...).
+using namespace resources::bitmaps;
 
 // Fills the table from the bitmap cache, decoding the pictures it lacks
 // through the editor's loader; returns at once when the table is filled.

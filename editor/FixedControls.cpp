@@ -38,9 +38,9 @@ void BuildFixedControls(IGraphics& graphics, EngineView& engine, EditorServices&
     add(MakeOptionMenu(graphics, engine, kControlOptionsMenu, IRECT(136, 55, 184, 75)));
     fixed.learnButton =
         add(new IWMSwitchMidiLearn(plug, engine, 191, 54, kControlMidiLearn, TableBitmap(kBitmapLearn)));
-    fixed.versionLabel = add(new ITextControl(
-        plug, IRECT(94, 60, 134, 72),
-        IText(12, IColor(128, 255, 255, 255), "Arial", IText::kStyleNormal, IText::kAlignNear), engine.VersionLabel()));
+    IText versionStyle(12, IColor(128, 255, 255, 255), "Arial", IText::kStyleNormal, IText::kAlignNear);
+    versionStyle.fit = true;
+    fixed.versionLabel = add(new ITextControl(plug, IRECT(94, 60, 134, 72), versionStyle, engine.VersionLabel()));
     knob(kParamPBRange, 16, 140);
     knob(kParamPortamento, 68, 140);
     fixed.portaLegato = add(new IWMSwitchControl(plug, 110, 146, kParamPortaLegato, TableBitmap(kBitmapSwitchOrange)));

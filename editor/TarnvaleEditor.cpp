@@ -12,6 +12,7 @@
 #include "editor/panels/ModulePanels.h"
 #include "editor/panels/PanelBuilder.h"
 #include "framework/IPlugVST.h"
+#include "framework/graphics/Fonts.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/ITextControl.h"
@@ -46,9 +47,12 @@ TarnvaleEditor::~TarnvaleEditor()
 
 void TarnvaleEditor::BuildEditor()
 {
+    // The pictures, the fonts and their glyphs are ready before any paint,
+    // and loaded without the plug-in lock (process-wide, once).
+    editor::LoadBitmapTable(*mGraphics);
+    gfx::PreloadFonts("Arial", kTextSizes);
     IMutexLock lock(mEngine.Lock());
     mEngine.ClearPanelRebuild();
-    editor::LoadBitmapTable(*mGraphics);
     mFixed = FixedControls();
     mGraphics->AttachBackground(editor::kBitmapBack, "resources/img/back.png");
     mGraphics->HandleMouseOver(true);
@@ -162,18 +166,38 @@ void TarnvaleEditor::HideHiliteFrames()
 
 void TarnvaleEditor::OnIdle()
 {
-    IMutexLock lock(mEngine.Lock());
-    if (!IsOpen())
-        return;
-    ApplyEngineFlags();
-    if (mEngine.PanelRebuildPending()) {
-        RebuildPanels(); // the retired controls go at the next step
+    PanelLayout layout;
+    std::vector<IControl*> retired;
+    bool rebuild = false;
+    {
+        IMutexLock lock(mEngine.Lock());
+        if (!IsOpen())
+            return;
+        ApplyEngineFlags();
+        rebuild = mEngine.PanelRebuildPending();
+        if (!rebuild) {
+            for (int slot = 0; slot < kNumSlots; ++slot)
+                if (Module* m = mEngine.DisplayModule(slot))
+                    m->UpdateDisplay();
+            // An open menu or dialog may still answer to a retired control.
+            if (!mGraphics->Dialogs().Open())
+                retired.swap(mRetired);
+        } else {
+            layout = PanelLayout::Read(mEngine);
+        }
+    }
+    if (!rebuild) {
+        for (IControl* c : retired)
+            delete c;
         return;
     }
-    for (int slot = 0; slot < kNumSlots; ++slot)
-        if (Module* m = mEngine.DisplayModule(slot))
-            m->UpdateDisplay();
-    DeleteRetiredControls();
+    // Declared before the lock, so that a stage that is not swapped in goes
+    // after the lock is let go.
+    PanelStage stage = BuildSlotPanels(layout);
+    IMutexLock lock(mEngine.Lock());
+    if (!mEngine.PanelRebuildPending() || PanelLayout::Read(mEngine) != stage.layout)
+        return;
+    SwapInPanels(stage); // the retired controls go at the next step
 }
 
 void TarnvaleEditor::ApplyEngineFlags()
@@ -181,36 +205,43 @@ void TarnvaleEditor::ApplyEngineFlags()
     mFixed.drone->ApplyPendingNoKey();
 }
 
-void TarnvaleEditor::RebuildPanels()
+PanelStage TarnvaleEditor::BuildSlotPanels(const PanelLayout& layout)
 {
-    mGraphics->EndMouseOver();
-    BuildSlotPanels();
-    // Every control bound to a parameter of 0 or more, the own parameters
-    // 301..303 included, shows its parameter's value.
-    mGraphics->RefreshParamControls();
-}
-
-void TarnvaleEditor::BuildSlotPanels()
-{
-    mEngine.ClearPanelRebuild();
-    RetirePanelControls();
-    ++mGeneration;
+    PanelStage stage;
+    stage.layout = layout;
+    IPlugBase* plug = mGraphics->GetPlug();
     for (int position = 0; position < kNumSlots; ++position) {
-        const int slot = mEngine.PanelOrder(position);
-        const ModuleDescriptor& d = mEngine.Descriptor(slot);
+        const PanelLayout::Position& p = layout.positions[static_cast<std::size_t>(position)];
         // The panel area starts right under the position's header.
         const IRECT header = IWMModuleSelector::HeaderRECT(position);
         const int x = header.L;
         const int y = header.B;
-        if (d.master)
-            mGraphics->AttachControl(
-                new IBitmapControl(mGraphics->GetPlug(), x, y, -1, editor::TableBitmap(editor::kBitmapMasterBack)));
-        PanelBuilder builder(*mGraphics, mEngine, *this, Panel(slot), slot, d.master != 0, x, y);
-        BuildModulePanel(builder, d.type);
+        if (p.master)
+            stage.Add(new IBitmapControl(plug, x, y, -1, editor::TableBitmap(editor::kBitmapMasterBack)));
+        PanelBuilder builder(*mGraphics, mEngine, *this, stage, p.slot, p.type, p.master, x, y);
+        BuildModulePanel(builder, p.type);
     }
-    mInfoArea = new IWMInfoArea(mGraphics->GetPlug(), IRECT(128, 128, 128, 128));
-    mGraphics->AttachControl(mInfoArea);
+    stage.infoArea = new IWMInfoArea(plug, IRECT(128, 128, 128, 128));
+    stage.Add(stage.infoArea);
+    return stage;
+}
+
+void TarnvaleEditor::SwapInPanels(PanelStage& stage)
+{
+    mEngine.ClearPanelRebuild();
+    mGraphics->EndMouseOver();
+    RetirePanelControls();
+    ++mGeneration;
+    for (auto& c : stage.controls)
+        mGraphics->AttachControl(c.release());
+    stage.controls.clear();
+    for (int slot = 0; slot < kNumSlots; ++slot)
+        mPanels[static_cast<std::size_t>(slot)] = stage.panels[static_cast<std::size_t>(slot)];
+    mInfoArea = stage.infoArea;
     mGraphics->SetAllControlsDirty();
+    // Every control bound to a parameter of 0 or more, the own parameters
+    // 301..303 included, shows its parameter's value.
+    mGraphics->RefreshParamControls();
 }
 
 void TarnvaleEditor::RetirePanelControls()
@@ -222,14 +253,4 @@ void TarnvaleEditor::RetirePanelControls()
     // hover, tooltip, open menus); they are deleted by a later idle step.
     while (mGraphics->NControls() > mFixedCount)
         mRetired.push_back(mGraphics->ReleaseControl(mFixedCount));
-}
-
-void TarnvaleEditor::DeleteRetiredControls()
-{
-    // An open menu or dialog may still answer to one of them: they wait.
-    if (mRetired.empty() || mGraphics->Dialogs().Open())
-        return;
-    for (IControl* c : mRetired)
-        delete c;
-    mRetired.clear();
 }

@@ -5,8 +5,10 @@
 // window, on the host's GUI thread).
 //
 // Threads: everything but the EditorLink calls runs on the editor's thread.
-// Painting, input, the idle step and every engine read take the plug-in lock;
-// the panel controls change only in the idle step, under that lock.
+// Input, the idle step and every engine read take the plug-in lock; a paint
+// takes it only while the changed controls copy what they show. A panel
+// rebuild makes the new controls without the lock and swaps them in under it,
+// in the idle step.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 #include "core/EngineView.h"
 #include "editor/EditorServices.h"
 #include "editor/FixedControls.h"
+#include "editor/panels/PanelStage.h"
 #include "editor/panels/SlotPanel.h"
 #include "framework/IPlugBase.h"
 
@@ -34,6 +37,9 @@ public:
     static constexpr int kFps = 25;
     // The background and the 44 fixed controls.
     static constexpr int kFixedControls = 45;
+    // Sizes of the editor's texts (the controls' 12 to 15, the menus' 13),
+    // whose fonts are made with the editor.
+    static constexpr std::array<int, 4> kTextSizes{12, 13, 14, 15};
 
     // plug and engine are the same plug-in object, seen as the framework's
     // wrapper (the editor attaches itself to it) and as the engine. Builds
@@ -69,7 +75,8 @@ public:
     // The idle step: rebuilds the panels when they are out of date, else
     // lets each slot's module refresh its panel's display controls and then
     // deletes the controls the last rebuild retired. Does nothing while the
-    // editor is not shown.
+    // editor is not shown. A rebuild whose layout the engine changed while
+    // it was made is dropped and made again at the next step.
     void OnIdle();
     // Shows the editor without a window (tests, benchmarks): the idle step
     // runs as if the window were open.
@@ -84,10 +91,11 @@ public:
 
 private:
     void BuildEditor();
-    void RebuildPanels();
-    void BuildSlotPanels();
+    // The panels for a layout, made without the lock.
+    PanelStage BuildSlotPanels(const PanelLayout& layout);
+    // Under the lock: the staged panels replace the shown ones.
+    void SwapInPanels(PanelStage& stage);
     void RetirePanelControls();
-    void DeleteRetiredControls();
     void ApplyEngineFlags();
 
     IPlugVST& mPlug;

@@ -115,6 +115,10 @@ public:
 
     // Host side, implemented by the wrapper.
     virtual void InformHostOfParamChange(int /*paramIdx*/, double /*normalized*/) {}
+    // The user's touch of a host parameter: the changes of one gesture (a
+    // drag, a click, a wheel notch, a menu choice) come between these two.
+    virtual void BeginInformHostOfParamChange(int /*paramIdx*/) {}
+    virtual void EndInformHostOfParamChange(int /*paramIdx*/) {}
     virtual void InformHostOfProgramChange() {}
     virtual bool SendMidiMsg(const MidiMessage& /*msg*/) { return false; }
     virtual bool GetTime(ITimeInfo* /*info*/) { return false; }

@@ -9,6 +9,7 @@
 #include <xmmintrin.h>
 
 #include "framework/Text.h"
+#include "platform/RealTimeThread.h"
 
 namespace {
 
@@ -151,13 +152,13 @@ void IPlugVST::InformHostOfParamChange(int paramIdx, double normalized)
 
 void IPlugVST::BeginInformHostOfParamChange(int paramIdx)
 {
-    if (mHostHasEffect)
+    if (mHostHasEffect && paramIdx >= 0 && paramIdx < NParams())
         HostCall(vst::kHostBeginEdit, paramIdx);
 }
 
 void IPlugVST::EndInformHostOfParamChange(int paramIdx)
 {
-    if (mHostHasEffect)
+    if (mHostHasEffect && paramIdx >= 0 && paramIdx < NParams())
         HostCall(vst::kHostEndEdit, paramIdx);
 }
 
@@ -293,6 +294,7 @@ void IPlugVST::ProcessStaged(T** inputs, T** outputs, int frames, bool accumulat
 
 void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
 {
+    const platform::RealTimeScope realTime;
     const IAudioLock lock(mMutex, AudioLockBound(frames, GetSampleRate()));
     if (!lock.Held()) {
         SilenceOutputs(outputs, frames, accumulate); // the engine stands still for this call
@@ -305,6 +307,7 @@ void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool ac
 
 void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
 {
+    const platform::RealTimeScope realTime;
     const IAudioLock lock(mMutex, AudioLockBound(frames, GetSampleRate()));
     if (!lock.Held()) {
         SilenceOutputs(outputs, frames, false);
@@ -324,6 +327,7 @@ void IPlugVST::ProcessVstEvents(const vst::Events* events)
 {
     if (!events)
         return;
+    const platform::RealTimeScope realTime;
     const IAudioLock lock(mMutex, AudioLockBound(GetBlockSize(), GetSampleRate()));
     if (lock.Held())
         DrainInbox();
@@ -528,21 +532,21 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
         } else {
             pos = 0;
             in.GetChunkHeaderVersion(&pos);
-            pos = UnserializeState(in, pos);
-            if (pos >= 0) {
-                if (pos < in.Size()) {
-                    // The trailing name belongs to the read: a chunk that ends
-                    // with it has been read to its end.
-                    std::string name;
-                    const int afterName = in.GetString(&name, pos, PresetSlot::kNameLength - 1);
-                    if (afterName >= 0) {
-                        pos = afterName;
-                        ModifyCurrentPreset(name.c_str());
-                    } else {
-                        ModifyCurrentPreset(nullptr);
-                    }
-                } else {
-                    ModifyCurrentPreset(nullptr);
+            // A program chunk is its state and, when anything follows, the
+            // program's name ending the chunk. Anything else is refused
+            // before the engine changes.
+            StateChunk scratch;
+            const int stateEnd = ReadStoredState(in, pos, scratch);
+            std::string name;
+            const bool named = stateEnd >= 0 && stateEnd < in.Size();
+            const int end = named ? in.GetString(&name, stateEnd, PresetSlot::kNameLength - 1) : stateEnd;
+            if (end < 0 || end != in.Size()) {
+                pos = -1;
+            } else {
+                pos = UnserializeState(in, pos);
+                if (pos >= 0) {
+                    pos = end;
+                    ModifyCurrentPreset(named ? name.c_str() : nullptr);
                 }
             }
         }
@@ -656,6 +660,8 @@ void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
     IPlugVST* plug = FromEffect(e);
     if (!plug)
         return;
+    // Hosts automate from their audio thread too.
+    const platform::RealTimeScope mayBeAudio;
     try {
         IMutexLock lock(plug->mMutex);
         IParameter* p = plug->GetParam(idx);

@@ -27,8 +27,8 @@ public:
     bool SendMidiMsg(const MidiMessage& msg) override;
     bool GetTime(ITimeInfo* info) override;
     const char* GetHostVendor() override;
-    void BeginInformHostOfParamChange(int paramIdx);
-    void EndInformHostOfParamChange(int paramIdx);
+    void BeginInformHostOfParamChange(int paramIdx) override;
+    void EndInformHostOfParamChange(int paramIdx) override;
 
     bool IsSynth() const { return (mEffect.flags & vst::kFlagIsSynth) != 0; }
     void SetHasEditor(int width, int height);

@@ -155,9 +155,15 @@ TARNVALE_FX_EXPORT vst::Effect* VSTPluginMain(vst::HostCallback host)
             dlclose(library);
             continue;
         }
-        // The synthesizer library stays loaded for the life of the process.
+        // A library that answers the probe but has no entry point is no
+        // synthesizer either.
         const auto entry = SymbolAs<vst::PluginMainProc>(library, kEntryExport);
-        vst::Effect* effect = entry ? entry(host) : nullptr;
+        if (!entry) {
+            dlclose(library);
+            continue;
+        }
+        // The synthesizer library stays loaded for the life of the process.
+        vst::Effect* effect = entry(host);
         return effect ? Present(effect) : nullptr;
     }
     return nullptr;

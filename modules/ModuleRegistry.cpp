@@ -2,6 +2,7 @@
 
 #include "core/Module.h"
 #include "modules/ParamBlock.h"
+#include "modules/faces/ModuleTypeIds.h"
 #include "modules/amplifiers/Amplifier.h"
 #include "modules/amplifiers/Blender.h"
 #include "modules/amplifiers/Mixer.h"
@@ -60,66 +61,69 @@ using KF = KeepFamily;
 // The one table of module types. Per row: id, display name, short name,
 // category, audio class, describe, parameter set-up, DSP class, extra
 // parameters kept in the state, slot file data, family that keeps its values.
+// The row alone gives a slot's type, category and audio class (a describe
+// function adds ports, outputs and names); neither step switch carries the
+// audio class, so a route-outputs request leaves the Audio Switch alone.
 // A type without its functions yet is described with no ports and runs as a
 // plain Module.
 // clang-format off
 constexpr ModuleTypeInfo kModuleTypes[kNumModuleTypes] = {
-    {0, "Empty", "Empty", kCategoryNone, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
-    {1, "Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator, SetUpOscillatorParams, CreateModule<Oscillator>, 0, false, KF::kNone},
-    {2, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, DescribeOscLinFM, SetUpOscLinFMParams, CreateModule<OscLinFM>, 0, false, KF::kNone},
-    {3, "Filter (Ladder)", "Flt-", kCategoryFilters, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>, 0, false, KF::kMonoFilters},
-    {4, "Filter (K35)", "Flt-", kCategoryFilters, true, DescribeK35, SetUpK35Params, CreateModule<K35>, 0, false, KF::kMonoFilters},
-    {5, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
-    {6, "Mixer", "Mix", kCategoryAmplifiers, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>, 0, false, KF::kNone},
-    {7, "Ring Mod", "Rng", kCategoryProcessors, true, DescribeRing, SetUpRingParams, CreateModule<Ring>, 0, false, KF::kNone},
-    {8, "Audio S/H", "ASH", kCategoryProcessors, true, DescribeAudioSH, SetUpAudioSHParams, CreateModule<AudioSH>, 0, false, KF::kNone},
-    {9, "Signal Proc.", "SP-", kCategoryAmplifiers, true, DescribeSignalProc, SetUpSignalProcParams, CreateModule<SignalProc>, 0, false, KF::kNone},
-    {10, "Hilbert", "H-", kCategoryProcessors, true, DescribeHilbert, SetUpHilbertParams, CreateModule<Hilbert>, 0, false, KF::kNone},
-    {11, "Blender", "Bl-", kCategoryAmplifiers, true, DescribeBlender, SetUpBlenderParams, CreateModule<Blender>, 0, false, KF::kNone},
-    {12, "Dual Envelope", "Env", kCategoryModulators, false, DescribeEnvelope2, SetUpEnvelope2Params, CreateModule<Envelope2>, 0, false, KF::kNone},
-    {13, "LFO", "LFO", kCategoryModulators, false, DescribeLFO, SetUpLFOParams, CreateModule<LFO>, 0, false, KF::kNone},
-    {14, "Sample + Hold", "SH-", kCategoryModulators, true, DescribeSHNoise, SetUpSHNoiseParams, CreateModule<SHNoise>, 0, false, KF::kNone},
-    {15, "Voltage Proc.", "VP-", kCategoryTools, false, DescribeVoltageProc, SetUpVoltageProcParams, CreateModule<VoltageProc>, 0, false, KF::kNone},
-    {16, "Sample Delay", "SD-", kCategoryTools, true, DescribeSampleDelay, SetUpSampleDelayParams, CreateModule<SampleDelay>, 0, false, KF::kNone},
-    {17, "Sequencer", "SQ-", kCategorySequencers, false, DescribeSequencer, SetUpSequencerParams, CreateModule<Sequencer>, 0, false, KF::kNone},
-    {18, "Seq. Switch", "SW-", kCategorySequencers, false, DescribeSeqSwitch, SetUpSeqSwitchParams, CreateModule<SeqSwitch>, 0, false, KF::kNone},
-    {19, "Osc. Formant", "Osc-", kCategoryOscillators, true, DescribeOscFormant, SetUpOscFormantParams, CreateModule<OscFormant>, 0, false, KF::kNone},
-    {20, "Audio Switch", "AS-", kCategorySequencers, false, DescribeAudioSwitch, SetUpAudioSwitchParams, CreateModule<AudioSwitch>, 0, false, KF::kNone},
-    {21, "LAG/Adder", "LA-", kCategoryTools, false, DescribeLAGAdder, SetUpLAGAdderParams, CreateModule<LAGAdder>, 0, false, KF::kNone},
-    {22, "Gate Tools", "GT", kCategoryTools, false, DescribeGateTools, SetUpGateToolsParams, CreateModule<GateTools>, 0, false, KF::kNone},
-    {23, "Beat Seq.", "BS-", kCategorySequencers, false, DescribeBeatSeq, SetUpBeatSeqParams, CreateModule<BeatSeq>, 0, false, KF::kNone},
-    {24, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
-    {25, "Dual Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator2, SetUpOscillator2Params, CreateModule<Oscillator2>, 0, false, KF::kNone},
-    {26, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, DescribeOscWavetable, SetUpOscWavetableParams, CreateModule<OscWavetable>, 0, true, KF::kNone},
-    {27, "Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeComb, SetUpCombParams, CreateModule<Comb>, 0, false, KF::kMonoFilters},
-    {28, "Dual Linear Env.", "Env", kCategoryModulators, false, DescribeLinEnvelope, SetUpLinEnvelopeParams, CreateModule<LinEnvelope>, 0, false, KF::kNone},
-    {29, "Dual Noise", "Nz-", kCategoryOscillators, true, DescribeNoise, SetUpNoiseParams, CreateModule<Noise>, 0, false, KF::kNone},
-    {30, "Resonators", "Rez", kCategoryFilters, true, DescribeResonators, SetUpResonatorsParams, CreateModule<Resonators>, 0, false, KF::kNone},
-    {31, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
-    {32, "BBD Delay", "Dly", kCategoryEffects, true, DescribeBbdDelay, SetUpBbdDelayParams, CreateModule<BbdDelay>, 0, false, KF::kNone},
-    {33, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
-    {34, "Dual Delay Line", "Dly", kCategoryEffects, true, DescribeDelayLine, SetUpDelayLineParams, CreateModule<DelayLine>, 0, false, KF::kNone},
-    {35, "Reverb", "Rvb", kCategoryEffects, true, DescribeReverb, SetUpReverbParams, CreateModule<Reverb>, 0, false, KF::kNone},
-    {36, "Dual Saturator", "Sat", kCategoryProcessors, true, DescribeSaturator, SetUpSaturatorParams, CreateModule<Saturator>, 0, false, KF::kNone},
-    {37, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
-    {38, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
-    {39, "Equalizer", "EQ", kCategoryFilters, true, DescribeEQ10, SetUpEQ10Params, CreateModule<EQ10>, 0, false, KF::kNone},
-    {40, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
-    {41, "St.Filter (K35)", "Flt-", kCategoryFilters, true, DescribeStereoK35, SetUpK35Params, CreateModule<StereoK35>, 0, false, KF::kStereoFilters},
-    {42, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeStereoComb, SetUpCombParams, CreateModule<StereoComb>, 0, false, KF::kStereoFilters},
-    {43, "St.Resonators", "Rez", kCategoryFilters, true, DescribeStereoResonators, SetUpResonatorsParams, CreateModule<StereoResonators>, 0, false, KF::kNone},
-    {44, "Parametric EQ", "EQ", kCategoryFilters, true, DescribeParaEQ5, SetUpParaEQ5Params, CreateModule<ParaEQ5>, 0, false, KF::kNone},
-    {45, "Oscilloscope", "Scp", kCategoryTools, true, DescribeScopeTool, SetUpScopeToolParams, CreateModule<ScopeTool>, 0, false, KF::kNone},
-    {46, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
-    {47, "Phaser", "Phz", kCategoryEffects, true, DescribePhaser, SetUpPhaserParams, CreateModule<Phaser>, 0, false, KF::kNone},
-    {48, "Seq. Clock", "Clk", kCategorySequencers, false, DescribeSeqClock, SetUpSeqClockParams, CreateModule<SeqClock>, 0, false, KF::kNone},
-    {49, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
-    {50, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
-    {51, "St.BBD Delay", "Dly", kCategoryEffects, true, DescribeStereoBbdDelay, SetUpBbdDelayParams, CreateModule<StereoBbdDelay>, 0, false, KF::kNone},
-    {52, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
-    {53, "Keyed Gate", "Key", kCategoryTools, false, DescribeKeyGate, SetUpKeyBaseParams, CreateModule<KeyGate>, 8, false, KF::kNone},
-    {54, "Keyed Mod.", "Key", kCategoryTools, false, DescribeKeyMod, SetUpKeyBaseParams, CreateModule<KeyMod>, 8, false, KF::kNone},
-    {55, "Keyed Signal", "Key", kCategoryTools, true, DescribeKeySignal, SetUpKeyBaseParams, CreateModule<KeySignal>, 8, false, KF::kNone},
+    {kTypeEmpty, "Empty", "Empty", kCategoryNone, false, nullptr, nullptr, nullptr, 0, false, KF::kNone},
+    {kTypeOscillator, "Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator, SetUpOscillatorParams, CreateModule<Oscillator>, 0, false, KF::kNone},
+    {kTypeOscLinFM, "Osc. Lin.FM", "Osc-", kCategoryOscillators, true, DescribeOscLinFM, SetUpOscLinFMParams, CreateModule<OscLinFM>, 0, false, KF::kNone},
+    {kTypeLadder, "Filter (Ladder)", "Flt-", kCategoryFilters, true, DescribeLadder, SetUpLadderParams, CreateModule<Ladder>, 0, false, KF::kMonoFilters},
+    {kTypeK35, "Filter (K35)", "Flt-", kCategoryFilters, true, DescribeK35, SetUpK35Params, CreateModule<K35>, 0, false, KF::kMonoFilters},
+    {kTypeAmplifier, "Amplifier", "Amp", kCategoryAmplifiers, true, DescribeAmplifier, SetUpAmplifierParams, CreateModule<Amplifier>, 0, false, KF::kNone},
+    {kTypeMixer, "Mixer", "Mix", kCategoryAmplifiers, true, DescribeMixer, SetUpMixerParams, CreateModule<Mixer>, 0, false, KF::kNone},
+    {kTypeRing, "Ring Mod", "Rng", kCategoryProcessors, true, DescribeRing, SetUpRingParams, CreateModule<Ring>, 0, false, KF::kNone},
+    {kTypeAudioSH, "Audio S/H", "ASH", kCategoryProcessors, true, DescribeAudioSH, SetUpAudioSHParams, CreateModule<AudioSH>, 0, false, KF::kNone},
+    {kTypeSignalProc, "Signal Proc.", "SP-", kCategoryAmplifiers, true, DescribeSignalProc, SetUpSignalProcParams, CreateModule<SignalProc>, 0, false, KF::kNone},
+    {kTypeHilbert, "Hilbert", "H-", kCategoryProcessors, true, DescribeHilbert, SetUpHilbertParams, CreateModule<Hilbert>, 0, false, KF::kNone},
+    {kTypeBlender, "Blender", "Bl-", kCategoryAmplifiers, true, DescribeBlender, SetUpBlenderParams, CreateModule<Blender>, 0, false, KF::kNone},
+    {kTypeEnvelope2, "Dual Envelope", "Env", kCategoryModulators, false, DescribeEnvelope2, SetUpEnvelope2Params, CreateModule<Envelope2>, 0, false, KF::kNone},
+    {kTypeLFO, "LFO", "LFO", kCategoryModulators, false, DescribeLFO, SetUpLFOParams, CreateModule<LFO>, 0, false, KF::kNone},
+    {kTypeSHNoise, "Sample + Hold", "SH-", kCategoryModulators, true, DescribeSHNoise, SetUpSHNoiseParams, CreateModule<SHNoise>, 0, false, KF::kNone},
+    {kTypeVoltageProc, "Voltage Proc.", "VP-", kCategoryTools, false, DescribeVoltageProc, SetUpVoltageProcParams, CreateModule<VoltageProc>, 0, false, KF::kNone},
+    {kTypeSampleDelay, "Sample Delay", "SD-", kCategoryTools, true, DescribeSampleDelay, SetUpSampleDelayParams, CreateModule<SampleDelay>, 0, false, KF::kNone},
+    {kTypeSequencer, "Sequencer", "SQ-", kCategorySequencers, false, DescribeSequencer, SetUpSequencerParams, CreateModule<Sequencer>, 0, false, KF::kNone},
+    {kTypeSeqSwitch, "Seq. Switch", "SW-", kCategorySequencers, false, DescribeSeqSwitch, SetUpSeqSwitchParams, CreateModule<SeqSwitch>, 0, false, KF::kNone},
+    {kTypeOscFormant, "Osc. Formant", "Osc-", kCategoryOscillators, true, DescribeOscFormant, SetUpOscFormantParams, CreateModule<OscFormant>, 0, false, KF::kNone},
+    {kTypeAudioSwitch, "Audio Switch", "AS-", kCategorySequencers, false, DescribeAudioSwitch, SetUpAudioSwitchParams, CreateModule<AudioSwitch>, 0, false, KF::kNone},
+    {kTypeLAGAdder, "LAG/Adder", "LA-", kCategoryTools, false, DescribeLAGAdder, SetUpLAGAdderParams, CreateModule<LAGAdder>, 0, false, KF::kNone},
+    {kTypeGateTools, "Gate Tools", "GT", kCategoryTools, false, DescribeGateTools, SetUpGateToolsParams, CreateModule<GateTools>, 0, false, KF::kNone},
+    {kTypeBeatSeq, "Beat Seq.", "BS-", kCategorySequencers, false, DescribeBeatSeq, SetUpBeatSeqParams, CreateModule<BeatSeq>, 0, false, KF::kNone},
+    {kTypeEnvelope4, "Quad Envelope", "QEn", kCategoryModulators, false, DescribeEnvelope4, SetUpEnvelope4Params, CreateModule<Envelope4>, 0, false, KF::kNone},
+    {kTypeOscillator2, "Dual Oscillator", "Osc-", kCategoryOscillators, true, DescribeOscillator2, SetUpOscillator2Params, CreateModule<Oscillator2>, 0, false, KF::kNone},
+    {kTypeOscWavetable, "Wavetable Osc.", "Osc-", kCategoryOscillators, true, DescribeOscWavetable, SetUpOscWavetableParams, CreateModule<OscWavetable>, 0, true, KF::kNone},
+    {kTypeComb, "Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeComb, SetUpCombParams, CreateModule<Comb>, 0, false, KF::kMonoFilters},
+    {kTypeLinEnvelope, "Dual Linear Env.", "Env", kCategoryModulators, false, DescribeLinEnvelope, SetUpLinEnvelopeParams, CreateModule<LinEnvelope>, 0, false, KF::kNone},
+    {kTypeNoise, "Dual Noise", "Nz-", kCategoryOscillators, true, DescribeNoise, SetUpNoiseParams, CreateModule<Noise>, 0, false, KF::kNone},
+    {kTypeResonators, "Resonators", "Rez", kCategoryFilters, true, DescribeResonators, SetUpResonatorsParams, CreateModule<Resonators>, 0, false, KF::kNone},
+    {kTypeLFO2, "Dual LFO", "LFO", kCategoryModulators, false, DescribeLFO2, SetUpLFO2Params, CreateModule<LFO2>, 0, false, KF::kNone},
+    {kTypeBbdDelay, "BBD Delay", "Dly", kCategoryEffects, true, DescribeBbdDelay, SetUpBbdDelayParams, CreateModule<BbdDelay>, 0, false, KF::kNone},
+    {kTypeBitReducer, "Bit Reducer", "BR", kCategoryProcessors, true, DescribeBitReducer, SetUpBitReducerParams, CreateModule<BitReducer>, 0, false, KF::kNone},
+    {kTypeDelayLine, "Dual Delay Line", "Dly", kCategoryEffects, true, DescribeDelayLine, SetUpDelayLineParams, CreateModule<DelayLine>, 0, false, KF::kNone},
+    {kTypeReverb, "Reverb", "Rvb", kCategoryEffects, true, DescribeReverb, SetUpReverbParams, CreateModule<Reverb>, 0, false, KF::kNone},
+    {kTypeSaturator, "Dual Saturator", "Sat", kCategoryProcessors, true, DescribeSaturator, SetUpSaturatorParams, CreateModule<Saturator>, 0, false, KF::kNone},
+    {kTypeEnvelope, "Envelope", "Env", kCategoryModulators, false, DescribeEnvelope, SetUpEnvelopeParams, CreateModule<Envelope>, 0, false, KF::kNone},
+    {kTypeModDelay, "Mod.Delay/M2G", "M2G", kCategoryTools, false, DescribeModDelay, SetUpModDelayParams, CreateModule<ModDelay>, 0, false, KF::kNone},
+    {kTypeEQ10, "Equalizer", "EQ", kCategoryFilters, true, DescribeEQ10, SetUpEQ10Params, CreateModule<EQ10>, 0, false, KF::kNone},
+    {kTypeStereoLadder, "St.Filter (Ldr.)", "Flt-", kCategoryFilters, true, DescribeStereoLadder, SetUpLadderParams, CreateModule<StereoLadder>, 0, false, KF::kStereoFilters},
+    {kTypeStereoK35, "St.Filter (K35)", "Flt-", kCategoryFilters, true, DescribeStereoK35, SetUpK35Params, CreateModule<StereoK35>, 0, false, KF::kStereoFilters},
+    {kTypeStereoComb, "St.Filter (Comb)", "Flt-", kCategoryFilters, true, DescribeStereoComb, SetUpCombParams, CreateModule<StereoComb>, 0, false, KF::kStereoFilters},
+    {kTypeStereoResonators, "St.Resonators", "Rez", kCategoryFilters, true, DescribeStereoResonators, SetUpResonatorsParams, CreateModule<StereoResonators>, 0, false, KF::kNone},
+    {kTypeParaEQ5, "Parametric EQ", "EQ", kCategoryFilters, true, DescribeParaEQ5, SetUpParaEQ5Params, CreateModule<ParaEQ5>, 0, false, KF::kNone},
+    {kTypeScopeTool, "Oscilloscope", "Scp", kCategoryTools, true, DescribeScopeTool, SetUpScopeToolParams, CreateModule<ScopeTool>, 0, false, KF::kNone},
+    {kTypeStereoMixer, "St.Mixer", "Mix", kCategoryAmplifiers, true, DescribeStereoMixer, SetUpStereoMixerParams, CreateModule<StereoMixer>, 0, false, KF::kNone},
+    {kTypePhaser, "Phaser", "Phz", kCategoryEffects, true, DescribePhaser, SetUpPhaserParams, CreateModule<Phaser>, 0, false, KF::kNone},
+    {kTypeSeqClock, "Seq. Clock", "Clk", kCategorySequencers, false, DescribeSeqClock, SetUpSeqClockParams, CreateModule<SeqClock>, 0, false, KF::kNone},
+    {kTypeAnalyzer, "Analyzer", "Aly", kCategoryProcessors, true, DescribeAnalyzer, SetUpAnalyzerParams, CreateModule<Analyzer>, 0, false, KF::kNone},
+    {kTypeFilterBank, "Filter Bank", "FB-", kCategoryFilters, true, DescribeFilterBank, SetUpFilterBankParams, CreateModule<FilterBank>, 10, false, KF::kNone},
+    {kTypeStereoBbdDelay, "St.BBD Delay", "Dly", kCategoryEffects, true, DescribeStereoBbdDelay, SetUpBbdDelayParams, CreateModule<StereoBbdDelay>, 0, false, KF::kNone},
+    {kTypeOscROMpler, "Sample Player", "Spl-", kCategoryOscillators, true, DescribeOscROMpler, SetUpOscROMplerParams, CreateModule<OscROMpler>, 3, true, KF::kNone},
+    {kTypeKeyGate, "Keyed Gate", "Key", kCategoryTools, false, DescribeKeyGate, SetUpKeyBaseParams, CreateModule<KeyGate>, 8, false, KF::kNone},
+    {kTypeKeyMod, "Keyed Mod.", "Key", kCategoryTools, false, DescribeKeyMod, SetUpKeyBaseParams, CreateModule<KeyMod>, 8, false, KF::kNone},
+    {kTypeKeySignal, "Keyed Signal", "Key", kCategoryTools, true, DescribeKeySignal, SetUpKeyBaseParams, CreateModule<KeySignal>, 8, false, KF::kNone},
 };
 // clang-format on
 
@@ -134,21 +138,32 @@ static_assert(RowsInIdOrder(), "every row of the table sits at its type id");
 
 // Type ids of each category in the module menu's order.
 const std::vector<int> kCategoryLists[kNumCategories] = {
-    {0},
-    {1, 25, 2, 19, 26, 52, 29},
-    {3, 4, 27, 30, 40, 41, 42, 43, 39, 44, 50},
-    {5, 6, 46, 9, 11},
-    {7, 8, 10, 33, 36, 49},
-    {37, 12, 24, 28, 13, 31, 14},
-    {17, 23, 18, 20, 48},
-    {47, 32, 51, 34, 35},
-    {15, 21, 16, 38, 22, 45, 53, 54, 55},
+    {kTypeEmpty},
+    {kTypeOscillator, kTypeOscillator2, kTypeOscLinFM, kTypeOscFormant, kTypeOscWavetable, kTypeOscROMpler, kTypeNoise},
+    {kTypeLadder, kTypeK35, kTypeComb, kTypeResonators, kTypeStereoLadder, kTypeStereoK35, kTypeStereoComb,
+     kTypeStereoResonators, kTypeEQ10, kTypeParaEQ5, kTypeFilterBank},
+    {kTypeAmplifier, kTypeMixer, kTypeStereoMixer, kTypeSignalProc, kTypeBlender},
+    {kTypeRing, kTypeAudioSH, kTypeHilbert, kTypeBitReducer, kTypeSaturator, kTypeAnalyzer},
+    {kTypeEnvelope, kTypeEnvelope2, kTypeEnvelope4, kTypeLinEnvelope, kTypeLFO, kTypeLFO2, kTypeSHNoise},
+    {kTypeSequencer, kTypeBeatSeq, kTypeSeqSwitch, kTypeAudioSwitch, kTypeSeqClock},
+    {kTypePhaser, kTypeBbdDelay, kTypeStereoBbdDelay, kTypeDelayLine, kTypeReverb},
+    {kTypeVoltageProc, kTypeLAGAdder, kTypeSampleDelay, kTypeModDelay, kTypeGateTools, kTypeScopeTool, kTypeKeyGate,
+     kTypeKeyMod, kTypeKeySignal},
 };
+
+// The files of the two types that keep one: a wave-table import, a sample.
+void ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen)
+{
+    if (type == kTypeOscWavetable)
+        OscWavetable::ImportPending(file);
+    else if (type == kTypeOscROMpler)
+        OscROMpler::LoadSlotSample(file, wavFolder, chosen);
+}
 
 } // namespace
 
 const ModuleCatalog& ModuleRegistry()
 {
-    static const ModuleCatalog catalog(kModuleTypes, SetUpEmptyParams, kCategoryLists);
+    static const ModuleCatalog catalog(kModuleTypes, SetUpEmptyParams, kCategoryLists, ReadSlotFile);
     return catalog;
 }

@@ -55,8 +55,10 @@ void ParamBlock::Bool(int i, bool defaultValue)
 void ParamBlock::Selector(int i)
 {
     IParameter* p = Param(i);
+    p->SetDisplayCallback(nullptr);
     p->SetType(IParameter::kTypeEnum);
     p->InitEnumParam(p->GetName(), 0, 1, nullptr);
+    mHost.SelectorSetUp(mFirst + i);
 }
 
 void SetUpEmptyParams(int firstParam, ModuleHost& host)

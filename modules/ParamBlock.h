@@ -9,6 +9,8 @@ class ModuleHost;
 
 class ParamBlock {
 public:
+    // Records firstParam .. firstParam + 15: a slot's block, or its extra
+    // parameters (firstParam = ExtraParamIndex(slot, 0)).
     ParamBlock(ModuleHost& host, int firstParam);
 
     // Removes display texts and callbacks of all 16 records.
@@ -18,7 +20,8 @@ public:
     void Integer(int i, double defaultValue, double minimum, double maximum, DisplayCallback cb = nullptr);
     void Enum(int i, int defaultIdx, int count, const char* const* texts);
     void Bool(int i, bool defaultValue);
-    // An input selector; the source rebuild fills in its choices.
+    // An input selector, without texts or callback; the source rebuild fills
+    // in its choices.
     void Selector(int i);
     IParameter* Param(int i);
 

@@ -63,6 +63,10 @@ bool ReplaceFileContent(const std::string& path, std::string_view data)
         }
         if (existed && !S_ISREG(st.st_mode))
             return false;
+        // A file the user made read-only stays as it is, also for a user
+        // whom the system would let write it.
+        if (existed && (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0))
+            return false;
     }
 
     static std::atomic<unsigned> counter{0};

@@ -10,8 +10,9 @@ namespace platform {
 
 // Writes data as the file's content. A symbolic link stays a link: its target
 // is replaced. Only a regular file (or none) is replaced, keeping its
-// permissions; a folder, FIFO or device is refused. False when nothing was
-// changed.
+// permissions; a folder, FIFO or device is refused, and so is a file that
+// may not be written or has no write permission at all. False when nothing
+// was changed.
 bool ReplaceFileContent(const std::string& path, std::string_view data);
 
 } // namespace platform

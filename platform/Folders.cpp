@@ -129,4 +129,22 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+void MakeRelativePath(std::string& path, const std::string& folder)
+{
+    const auto IsSeparator = [](char c) { return c == '/' || c == '\\'; };
+    if (folder.empty() || path.size() < folder.size())
+        return;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        const char a = path[i], b = folder[i];
+        if (a != b && !(IsSeparator(a) && IsSeparator(b)))
+            return;
+    }
+    std::size_t pos = folder.size();
+    if (pos < path.size() && !IsSeparator(folder.back()) && !IsSeparator(path[pos]))
+        return;
+    while (pos < path.size() && IsSeparator(path[pos]))
+        ++pos;
+    path.erase(0, pos);
+}
+
 } // namespace platform

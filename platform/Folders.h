@@ -27,4 +27,9 @@ bool FolderExists(const std::string& path);
 // folder + "/" + name, without doubling a trailing separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// Drops `folder` and the separators after it from the start of `path` when
+// path lies in it. "/" and "\" both count as separators, so paths stored with
+// either match; the folder must match up to a separator, letter case included.
+void MakeRelativePath(std::string& path, const std::string& folder);
+
 } // namespace platform

@@ -10,8 +10,17 @@ IWMDigitsPopUpMenu::IWMDigitsPopUpMenu(IPlugBase* plug, IGraphics* graphics, con
 {
     if (graphics)
         mDigits = graphics->LoadIBitmap(kDigitsBitmap, "resources/img/digits.png", 10);
+}
+
+void IWMDigitsPopUpMenu::BindToPlug()
+{
     if (const IParameter* p = GetParam())
         mValue = p->GetNormalized();
+}
+
+void IWMDigitsPopUpMenu::TakeDrawState()
+{
+    mShownCount = VoiceCount();
 }
 
 int IWMDigitsPopUpMenu::VoiceCount() const
@@ -35,7 +44,7 @@ IRECT IWMDigitsPopUpMenu::UnitsRECT() const
 
 void IWMDigitsPopUpMenu::Draw(IDrawContext& g)
 {
-    const int v = VoiceCount();
+    const int v = mShownCount;
     g.DrawBitmap(mDigits, TensRECT(), (v / 10) % 10 + 1, mBlendWeight);
     g.DrawBitmap(mDigits, UnitsRECT(), v % 10 + 1, mBlendWeight);
 }

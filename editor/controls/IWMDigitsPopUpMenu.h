@@ -16,10 +16,12 @@ public:
 
     IWMDigitsPopUpMenu(IPlugBase* plug, IGraphics* graphics, const IRECT& rect);
 
+    void BindToPlug() override;
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 
-    // The voice count shown for the parameter's plain value.
+    // The voice count for the parameter's plain value now (hold the lock).
     int VoiceCount() const;
     IRECT TensRECT() const;
     IRECT UnitsRECT() const;
@@ -28,4 +30,5 @@ private:
     IBitmap mDigits;
     int mTensX;
     int mUnitsX;
+    int mShownCount = 1;
 };

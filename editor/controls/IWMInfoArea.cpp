@@ -10,6 +10,7 @@ IWMInfoArea::IWMInfoArea(IPlugBase* plug, const IRECT& rect) : IControl(plug, re
 {
     mHide = true;
     mStyle = IText(14, IColor(255, 0, 0, 0));
+    mStyle.fit = true;
 }
 
 void IWMInfoArea::Place(const IRECT& rect, const IRECT& target)

@@ -37,6 +37,7 @@ void IWMKeyControl::SetTextStyle()
 {
     mTextRECT = mRECT;
     mText = IText(12, IColor(192, 255, 255, 255));
+    mText.fit = true;
     mDisablePrompt = false;
     mDblAsSingleClick = true;
 }
@@ -56,18 +57,22 @@ void IWMKeyControl::UpdateLabel()
     SetTooltip(tip);
 }
 
+void IWMKeyControl::TakeDrawState()
+{
+    if (mParamIdx == kDroneControlId)
+        return;
+    // Follow the parameter, which the host or a program change may move.
+    const IParameter* p = GetParam();
+    const int key = p ? KeyOf(p->Value()) : -1;
+    if (key != mKey) {
+        mKey = key;
+        FormatNoteName(mNoteName, sizeof(mNoteName), key);
+        UpdateLabel();
+    }
+}
+
 void IWMKeyControl::Draw(IDrawContext& g)
 {
-    if (mParamIdx != kDroneControlId) {
-        // Follow the parameter, which the host or a program change may move.
-        const IParameter* p = GetParam();
-        const int key = p ? KeyOf(p->Value()) : -1;
-        if (key != mKey) {
-            mKey = key;
-            FormatNoteName(mNoteName, sizeof(mNoteName), key);
-            UpdateLabel();
-        }
-    }
     if (!mBitmap.Empty())
         g.DrawBitmap(mBitmap, mRECT, mKey >= 0 ? 2 : 1, mBlendWeight);
     if (mNoteName[0])
@@ -121,7 +126,7 @@ void IWMKeyControl::KeyChosen(int key)
         return;
     const double plain = std::clamp(static_cast<double>(key), p->GetMin(), p->GetMax());
     mValue = p->ParamNormalized(plain);
-    SetDirty(true);
+    SendUserEdit();
     // An extra parameter is never sent by the kit: send it here.
     if (mParamIdx < 0)
         mPlug->SetParamFromEditor(mParamIdx, mValue);

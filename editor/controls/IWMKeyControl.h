@@ -21,6 +21,7 @@ public:
     // 4 pixels lower.
     IWMKeyControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap& bitmap);
 
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 

@@ -9,15 +9,20 @@ IWMKnobMultiControlText::IWMKnobMultiControlText(IPlugBase* plug, int x, int y, 
                    kVertical, 4.0),
       mTextRECT(x - 4, y + bitmap.FrameHeight() + 1, x + bitmap.FrameWidth() + 4, y + bitmap.FrameHeight() + 11),
       mKnobRECT(x, y, x + bitmap.FrameWidth(), y + bitmap.FrameHeight()), mBitmap(bitmap),
-      mWheelStep(kDefaultWheelStep), mText(14, IColor(160, 255, 255, 192))
+      mWheelStep(kDefaultWheelStep), mWheelStepFromParam(wheelStepFromParam), mText(14, IColor(160, 255, 255, 192))
 {
-    if (IParameter* p = GetParam()) {
+    mText.fit = true;
+    mDisablePrompt = true;
+}
+
+void IWMKnobMultiControlText::BindToPlug()
+{
+    if (const IParameter* p = GetParam()) {
         mValue = p->GetNormalized();
         mDefaultValue = p->GetDefaultNormalized();
-        if (wheelStepFromParam)
+        if (mWheelStepFromParam)
             mWheelStep = p->GetStep();
     }
-    mDisablePrompt = true;
 }
 
 int IWMKnobMultiControlText::Frame() const
@@ -37,19 +42,23 @@ std::string IWMKnobMultiControlText::ValueText() const
     return std::string(buf) + p->ParamLabelText();
 }
 
+void IWMKnobMultiControlText::TakeDrawState()
+{
+    mShownText = ValueText();
+}
+
 void IWMKnobMultiControlText::Draw(IDrawContext& g)
 {
     g.DrawBitmap(mBitmap, mKnobRECT, Frame(), mBlendWeight);
-    const std::string text = ValueText();
-    if (!text.empty())
-        g.DrawText(mText, text, mTextRECT);
+    if (!mShownText.empty())
+        g.DrawText(mText, mShownText, mTextRECT);
 }
 
 void IWMKnobMultiControlText::OnMouseWheel(int, int, const IMouseMod& mod, int notches)
 {
     mValue += notches * mWheelStep * ((mod.S || mod.C) ? 1.0 : 10.0);
     mValue = Clamp01(mValue);
-    SetDirty(true);
+    SendUserEdit();
 }
 
 void IWMKnobMultiControlText::SetOverrideText(const char* text)

@@ -21,6 +21,8 @@ public:
     IWMKnobMultiControlText(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap& bitmap,
                             bool wheelStepFromParam = false);
 
+    void BindToPlug() override;
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseWheel(int x, int y, const IMouseMod& mod, int notches) override;
 
@@ -28,7 +30,7 @@ public:
     // brings the value text back.
     void SetOverrideText(const char* text);
     const char* OverrideText() const { return mOverrideText; }
-    // The text drawn under the knob.
+    // The text to draw under the knob, read now (hold the plug-in lock).
     std::string ValueText() const;
 
     const IRECT& KnobRECT() const { return mKnobRECT; }
@@ -41,6 +43,8 @@ protected:
     IRECT mKnobRECT;
     IBitmap mBitmap;
     double mWheelStep;
+    bool mWheelStepFromParam;
     char mOverrideText[kOverrideTextSize] = {};
+    std::string mShownText;
     IText mText;
 };

@@ -43,22 +43,36 @@ IWMModuleSelector::IWMModuleSelector(IPlugBase* plug, EngineView& engine, Editor
       mMasterHead(masterHead), mPosition(position),
       mText(14, IColor(192, 255, 255, 255), "Arial", IText::kStyleBold, IText::kAlignCenter)
 {
+    mText.fit = true;
     const IRECT& r = mRECT;
     mMasterRECT = IRECT(r.L + 2, r.T + 5, r.L + 2 + masterOn.FrameWidth(), r.T + 5 + masterOn.FrameHeight());
     mTypeRECT = IRECT(r.L + 16, r.T, r.R, r.B);
     mTextRECT = IRECT(r.L, r.T + 6, r.R, r.B);
 }
 
+void IWMModuleSelector::TakeDrawState()
+{
+    // The header shows whatever slot sits at its position now.
+    const ModuleDescriptor& d = mEngine.Descriptor(mEngine.PanelOrder(mPosition));
+    mShownMaster = d.master != 0;
+    mShownName = d.longName;
+}
+
 void IWMModuleSelector::Draw(IDrawContext& g)
 {
-    // Runs under the plug-in lock: the header shows whatever slot sits at its
-    // position now.
-    const ModuleDescriptor& d = mEngine.Descriptor(mEngine.PanelOrder(mPosition));
-    if (d.master) {
+    if (mShownMaster) {
         g.DrawBitmap(mMasterOn, mMasterRECT, 1, mBlendWeight);
         g.DrawBitmap(mMasterHead, mRECT, 1, mBlendWeight);
     }
-    g.DrawText(mText, d.longName, mTextRECT);
+    g.DrawText(mText, mShownName, NameRECT());
+}
+
+IRECT IWMModuleSelector::NameRECT() const
+{
+    // Centred like the text rectangle, clear of the master box on the left
+    // and as far from the right edge.
+    const int inset = mTypeRECT.L - mRECT.L;
+    return IRECT(mTextRECT.L + inset, mTextRECT.T, mTextRECT.R - inset, mTextRECT.B);
 }
 
 void IWMModuleSelector::HideInfoArea()
@@ -189,30 +203,47 @@ IPopupMenu IWMModuleSelector::MoveMenu() const
 
 void IWMModuleSelector::ShowVoiceMasterMenu()
 {
-    IMutexLock lock(mEngine.Lock());
-    ShowMenu(VoiceMasterMenu(), mMasterRECT, kRequestSetMaster, true);
+    IPopupMenu menu;
+    MenuContext opened;
+    {
+        IMutexLock lock(mEngine.Lock());
+        menu = VoiceMasterMenu();
+        opened = Context();
+    }
+    ShowMenu(menu, opened, mMasterRECT, kRequestSetMaster, true);
 }
 
 void IWMModuleSelector::ShowModuleTypeMenu()
 {
-    IMutexLock lock(mEngine.Lock());
-    ShowMenu(ModuleTypeMenu(), mTypeRECT, kRequestChangeType, true);
+    IPopupMenu menu;
+    MenuContext opened;
+    {
+        IMutexLock lock(mEngine.Lock());
+        menu = ModuleTypeMenu();
+        opened = Context();
+    }
+    ShowMenu(menu, opened, mTypeRECT, kRequestChangeType, true);
 }
 
 void IWMModuleSelector::ShowMoveMenu()
 {
-    IMutexLock lock(mEngine.Lock());
-    const bool empty = mEngine.Descriptor(mEngine.PanelOrder(mPosition)).type == kTypeEmpty;
-    ShowMenu(MoveMenu(), mTypeRECT, empty ? kRequestRemoveEmpty : kRequestMoveSlot, false);
+    IPopupMenu menu;
+    MenuContext opened;
+    {
+        IMutexLock lock(mEngine.Lock());
+        menu = MoveMenu();
+        opened = Context();
+    }
+    ShowMenu(menu, opened, mTypeRECT, opened.type == kTypeEmpty ? kRequestRemoveEmpty : kRequestMoveSlot, false);
 }
 
-// The menu is read under the lock; showing it does not wait for the user, so
-// an open menu never holds the lock.
-void IWMModuleSelector::ShowMenu(const IPopupMenu& menu, const IRECT& where, int kind, bool slotRequest)
+// The menu and its context are read under the lock; the menu is shown
+// without it and does not wait for the user, so an open menu never holds it.
+void IWMModuleSelector::ShowMenu(const IPopupMenu& menu, const MenuContext& opened, const IRECT& where, int kind,
+                                 bool slotRequest)
 {
     if (!GetGUI())
         return;
-    const MenuContext opened = Context();
     GetGUI()->PopupMenu(this, menu, where, [this, opened, kind, slotRequest](const IPopupMenuResult& r) {
         if (!r.chosen || r.tag < 0)
             return;

@@ -8,6 +8,8 @@
 // at its next process call.
 #pragma once
 
+#include <string>
+
 #include "framework/graphics/IBitmap.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IPopupMenu.h"
@@ -35,6 +37,7 @@ public:
     IWMModuleSelector(IPlugBase* plug, EngineView& engine, EditorServices& services, int position,
                       const IBitmap& masterOn, const IBitmap& masterHead);
 
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     void OnMouseUp(int x, int y, const IMouseMod& mod) override;
@@ -53,19 +56,22 @@ public:
     const IRECT& MasterRECT() const { return mMasterRECT; }
     const IRECT& TypeRECT() const { return mTypeRECT; }
     const IRECT& TextRECT() const { return mTextRECT; }
+    // Where the name is fitted: the text rectangle without the master box's
+    // width on either side.
+    IRECT NameRECT() const;
     const IText& TextStyle() const { return mText; }
 
 private:
     // What a menu was opened on; its answer applies only to the same slot,
     // type, mode and panel generation.
     struct MenuContext {
-        int slot;
-        int type;
-        int master;
-        int generation;
+        int slot = 0;
+        int type = 0;
+        int master = 0;
+        int generation = 0;
     };
     MenuContext Context() const;
-    void ShowMenu(const IPopupMenu& menu, const IRECT& where, int kind, bool slotRequest);
+    void ShowMenu(const IPopupMenu& menu, const MenuContext& opened, const IRECT& where, int kind, bool slotRequest);
     void Post(int kind, int slotOrPosition, int argument);
     void HideInfoArea();
 
@@ -80,5 +86,8 @@ private:
     int mDropPosition = kDropIdle;
     bool mLeftButton = false;
     bool mRightButton = false;
+    // The slot at this position, as the last paint took it.
+    std::string mShownName;
+    bool mShownMaster = false;
     IText mText;
 };

@@ -21,9 +21,19 @@ IWMPopUpMenuControl::IWMPopUpMenuControl(IPlugBase* plug, int x, int y, int para
 {
     mTextRECT = mRECT;
     mTextRECT.T += bitmap.Empty() ? 2 : 4;
+    mText.fit = true;
     mDblAsSingleClick = true;
+}
+
+void IWMPopUpMenuControl::BindToPlug()
+{
     if (const IParameter* p = GetParam())
         mValue = p->GetNormalized();
+}
+
+void IWMPopUpMenuControl::TakeDrawState()
+{
+    mShownText = CurrentText();
 }
 
 std::string IWMPopUpMenuControl::CurrentText() const
@@ -43,11 +53,8 @@ void IWMPopUpMenuControl::Draw(IDrawContext& g)
         showText = mLit || mValue > 0.0;
         g.DrawBitmap(mBitmap, mRECT, showText ? 2 : 1, mBlendWeight);
     }
-    if (showText) {
-        const std::string text = CurrentText();
-        if (!text.empty())
-            g.DrawText(mText, text, mTextRECT);
-    }
+    if (showText && !mShownText.empty())
+        g.DrawText(mText, mShownText, mTextRECT);
 }
 
 IPopupMenu IWMPopUpMenuControl::BuildMenu() const

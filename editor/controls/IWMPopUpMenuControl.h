@@ -18,6 +18,8 @@ public:
     IWMPopUpMenuControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap& bitmap = IBitmap(),
                         bool lit = false);
 
+    void BindToPlug() override;
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 
@@ -35,5 +37,6 @@ private:
     IRECT mTextRECT;
     IBitmap mBitmap;
     bool mLit;
+    std::string mShownText;
     IText mText;
 };

@@ -18,11 +18,20 @@ IWMSourcesMenuControl::IWMSourcesMenuControl(IPlugBase* plug, EngineView& engine
 {
     mTextRECT = mRECT;
     mTextRECT.T += 4;
+    mText.fit = true; // "VoiceL" and "Amp1L" in a 34-pixel button
     mDblAsSingleClick = true;
-    IMutexLock lock(mEngine.Lock());
+}
+
+void IWMSourcesMenuControl::BindToPlug()
+{
     if (const IParameter* p = GetParam())
         mValue = p->GetNormalized(); // 0 for a selector with "off" alone
     UpdateTooltip();
+}
+
+void IWMSourcesMenuControl::TakeDrawState()
+{
+    mShownText = CurrentText();
 }
 
 const SourceList& IWMSourcesMenuControl::List() const
@@ -65,11 +74,8 @@ void IWMSourcesMenuControl::Draw(IDrawContext& g)
 {
     const bool lit = mValue > 0.0;
     g.DrawBitmap(mBitmap, mRECT, lit ? 2 : 1, mBlendWeight);
-    if (!lit)
-        return;
-    const std::string text = CurrentText();
-    if (!text.empty())
-        g.DrawText(mText, text, mTextRECT);
+    if (lit && !mShownText.empty())
+        g.DrawText(mText, mShownText, mTextRECT);
 }
 
 void IWMSourcesMenuControl::OnMouseOver(int, int, const IMouseMod&)

@@ -26,6 +26,8 @@ public:
     IWMSourcesMenuControl(IPlugBase* plug, EngineView& engine, EditorServices& services, int x, int y, int paramIdx,
                           int kind, bool master, const IBitmap& bitmap);
 
+    void BindToPlug() override;
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     void OnMouseOver(int x, int y, const IMouseMod& mod) override;
@@ -60,5 +62,6 @@ private:
     bool mMaster;
     IBitmap mBitmap;
     bool mHover = false;
+    std::string mShownText;
     IText mText;
 };

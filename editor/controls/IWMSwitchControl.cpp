@@ -3,7 +3,11 @@
 IWMSwitchControl::IWMSwitchControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap& bitmap)
     : ISwitchControl(plug, x, y, paramIdx, bitmap)
 {
-    const IParameter* p = paramIdx >= 0 ? GetParam() : nullptr;
+}
+
+void IWMSwitchControl::BindToPlug()
+{
+    const IParameter* p = mParamIdx >= 0 ? GetParam() : nullptr;
     mValue = p ? Clamp01(p->Value()) : 0.0;
 }
 

@@ -11,6 +11,7 @@ public:
     // 0..1), or 0 for a negative index.
     IWMSwitchControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap& bitmap);
 
+    void BindToPlug() override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 
     bool Clicked() const { return mClicked; }

@@ -15,17 +15,28 @@ IWMCustomTuningControl::IWMCustomTuningControl(IPlugBase* plug, EngineView& engi
 {
     mTextRECT = mRECT;
     mTextRECT.T += bitmap.Empty() ? 2 : 4;
+    mText.fit = true;
+}
+
+void IWMCustomTuningControl::BindToPlug()
+{
+    IWMSwitchControl::BindToPlug();
     SetTooltip(mEngine.TuningName());
+}
+
+void IWMCustomTuningControl::TakeDrawState()
+{
+    const IParameter& p = mEngine.Param(kParamCustomTuning);
+    char text[IParameter::kDisplayBufferLength] = {};
+    p.ParamDisplayText(p.Value(), false, text, true);
+    mShownText = text;
 }
 
 void IWMCustomTuningControl::Draw(IDrawContext& g)
 {
     IWMSwitchControl::Draw(g);
-    const IParameter& p = mEngine.Param(kParamCustomTuning);
-    char text[IParameter::kDisplayBufferLength] = {};
-    p.ParamDisplayText(p.Value(), false, text, true);
-    if (text[0])
-        g.DrawText(mText, text, mTextRECT);
+    if (!mShownText.empty())
+        g.DrawText(mText, mShownText, mTextRECT);
 }
 
 void IWMCustomTuningControl::OnMouseDown(int x, int y, const IMouseMod& mod)

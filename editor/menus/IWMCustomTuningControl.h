@@ -3,6 +3,8 @@
 // (Standard)" is loaded; its tooltip names the current tuning.
 #pragma once
 
+#include <string>
+
 #include "editor/controls/IWMSwitchControl.h"
 #include "framework/graphics/IText.h"
 
@@ -12,6 +14,8 @@ class IWMCustomTuningControl : public IWMSwitchControl {
 public:
     IWMCustomTuningControl(IPlugBase* plug, EngineView& engine, int x, int y, const IBitmap& bitmap);
 
+    void BindToPlug() override;
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     void OnMouseOver(int x, int y, const IMouseMod& mod) override;
@@ -22,5 +26,6 @@ public:
 private:
     EngineView& mEngine;
     IRECT mTextRECT;
+    std::string mShownText;
     IText mText;
 };

@@ -29,6 +29,7 @@ IWMMidiSourcesControl::IWMMidiSourcesControl(IPlugBase* plug, EngineView& engine
 {
     mTextRECT = mDrawRECT;
     mTextRECT.T += 4;
+    mText.fit = true;
 }
 
 bool IWMMidiSourcesControl::AnyAssigned() const
@@ -40,11 +41,15 @@ bool IWMMidiSourcesControl::AnyAssigned() const
     return false;
 }
 
+void IWMMidiSourcesControl::TakeDrawState()
+{
+    mShownOn = AnyAssigned();
+}
+
 void IWMMidiSourcesControl::Draw(IDrawContext& g)
 {
-    const bool on = AnyAssigned();
-    g.DrawBitmap(mBitmap, mDrawRECT, on ? 2 : 1, mBlendWeight);
-    g.DrawText(mText, on ? "On" : "Off", mTextRECT);
+    g.DrawBitmap(mBitmap, mDrawRECT, mShownOn ? 2 : 1, mBlendWeight);
+    g.DrawText(mText, mShownOn ? "On" : "Off", mTextRECT);
 }
 
 IPopupMenu IWMMidiSourcesControl::BuildSourceMenu() const

@@ -20,6 +20,7 @@ public:
     // The rectangle's top-left corner places the two-frame bitmap.
     IWMMidiSourcesControl(IPlugBase* plug, EngineView& engine, const IRECT& rect, const IBitmap& bitmap);
 
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 
@@ -41,5 +42,6 @@ private:
     // at its top left.
     IRECT mDrawRECT;
     IRECT mTextRECT;
+    bool mShownOn = false;
     IText mText;
 };

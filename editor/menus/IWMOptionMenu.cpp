@@ -179,7 +179,7 @@ void IWMOptionMenu::DoMenuAction(int tag)
     case kSelectStartupBank:
         // Only remembered: the bank is loaded when a plug-in is created.
         AskForFile(false, "fxb", mDialogFolder, std::string(),
-                   [this](const std::string& p) { mEngine.SetStartupBank(p); });
+                   [this](const std::string& p) { SavedSettings(mEngine.SetStartupBank(p)); });
         break;
     case kLoadStartupBank: {
         const std::string bank = mEngine.StartupBank();
@@ -194,7 +194,7 @@ void IWMOptionMenu::DoMenuAction(int tag)
         if (bank.empty())
             break;
         Confirm("The Startup Bank is:\n" + bank + "\n\nDo you really want to unselect it?", "Unselect Startup Bank",
-                [this] { mEngine.ClearStartupBank(); });
+                [this] { SavedSettings(mEngine.ClearStartupBank()); });
         break;
     }
     case kWavFolder:
@@ -254,6 +254,13 @@ void IWMOptionMenu::ShowError(const std::string& text)
         GetGUI()->MessageBox(this, text, "Error", MessageType::Error, [](MessageButton) {});
 }
 
+void IWMOptionMenu::SavedSettings(bool written)
+{
+    // The settings file may be read-only: the change holds for this session.
+    if (!written)
+        ShowError(kCannotSave);
+}
+
 void IWMOptionMenu::LoadProgram(const std::string& path)
 {
     if (!mEngine.LoadProgramFile(path))
@@ -288,7 +295,7 @@ void IWMOptionMenu::ChooseWavFolder()
         const std::string folder = editor::FolderOf(path);
         if (folder.empty())
             return;
-        mEngine.SetWavFolderAndMidiOptions(folder, mEngine.MidiThru(), mEngine.IgnoreProgramChange());
+        SavedSettings(mEngine.SetWavFolderAndMidiOptions(folder, mEngine.MidiThru(), mEngine.IgnoreProgramChange()));
         // The program is captured and applied again, so that the sample
         // player reloads its files relative to the new folder and no edit
         // is lost.
@@ -309,7 +316,7 @@ void IWMOptionMenu::ToggleMidiOption(bool thru)
         midiThru = !midiThru;
     else
         ignoreProgramChange = !ignoreProgramChange;
-    mEngine.SetWavFolderAndMidiOptions(mEngine.WavFolder(), midiThru, ignoreProgramChange);
+    SavedSettings(mEngine.SetWavFolderAndMidiOptions(mEngine.WavFolder(), midiThru, ignoreProgramChange));
 }
 
 void IWMOptionMenu::StartUpdateCheck()

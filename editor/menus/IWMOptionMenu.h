@@ -89,6 +89,9 @@ private:
     void AskForFile(bool save, const std::string& extensions, const std::string& folder, const std::string& fileName,
                     std::function<void(const std::string&)> then);
     void ShowError(const std::string& text);
+    // After a change of the settings file: the failed save's message when
+    // it could not be written.
+    void SavedSettings(bool written);
     void LoadProgram(const std::string& path);
     void SaveProgram(const std::string& path);
     void LoadBank(const std::string& path);

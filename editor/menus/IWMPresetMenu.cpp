@@ -34,15 +34,22 @@ std::string IWMPresetMenu::ShownName(int program) const
     return name;
 }
 
-void IWMPresetMenu::Draw(IDrawContext& g)
+void IWMPresetMenu::TakeDrawState()
 {
-    // Drawn under the plug-in lock: the program and its name are read as one.
+    // The program and its name, read as one.
     const int program = mEngine.CurrentProgram();
     mNumberText = TwoDigits(program);
     mNameText = ShownName(program);
-    g.DrawText(mText, mNumberText, mNumberRECT);
+}
+
+void IWMPresetMenu::Draw(IDrawContext& g)
+{
+    // The name's text entry takes the same style, unfitted.
+    IText style = mText;
+    style.fit = true;
+    g.DrawText(style, mNumberText, mNumberRECT);
     if (!mNameText.empty())
-        g.DrawText(mText, mNameText, mNameRECT);
+        g.DrawText(style, mNameText, mNameRECT);
 }
 
 void IWMPresetMenu::OnMouseDown(int x, int y, const IMouseMod&)

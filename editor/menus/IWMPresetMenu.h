@@ -21,6 +21,7 @@ public:
     // The control covers both rectangles (or the one that is not empty).
     IWMPresetMenu(IPlugBase* plug, EngineView& engine, const IRECT& numberRect, const IRECT& nameRect);
 
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     // The rename: called with the entered text, under the plug-in lock.

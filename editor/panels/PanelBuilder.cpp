@@ -6,17 +6,38 @@
 #include "editor/controls/IWMPopUpMenuControl.h"
 #include "editor/controls/IWMSourcesMenuControl.h"
 #include "editor/controls/IWMSwitchControl.h"
+#include "editor/panels/PanelStage.h"
 #include "editor/panels/SlotPanel.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
 
 using editor::TableBitmap;
+using panels::PanelEntry;
+using panels::Widget;
 
-PanelBuilder::PanelBuilder(IGraphics& graphics, EngineView& engine, EditorServices& services, SlotPanel& panel,
-                           int slot, bool master, int x, int y)
-    : mGraphics(graphics), mEngine(engine), mServices(services), mPanel(panel), mSlot(slot), mMaster(master), mX(x),
-      mY(y)
+namespace {
+
+IColor FrameColor(panels::FrameColour colour)
 {
+    switch (colour) {
+    case panels::FrameColour::kControl:
+        return {64, 255, 255, 0};
+    case panels::FrameColour::kGate:
+        return {64, 255, 128, 0};
+    case panels::FrameColour::kAudio:
+        break;
+    }
+    return IWMHilitControl::kDefaultColor;
+}
+
+} // namespace
+
+PanelBuilder::PanelBuilder(IGraphics& graphics, EngineView& engine, EditorServices& services, PanelStage& stage,
+                           int slot, int type, bool master, int x, int y)
+    : mGraphics(graphics), mEngine(engine), mServices(services), mStage(stage),
+      mPanel(stage.panels[static_cast<std::size_t>(slot)]), mSlot(slot), mType(type), mMaster(master), mX(x), mY(y)
+{
+    mPanel.SetType(type);
 }
 
 int PanelBuilder::P(int block) const
@@ -34,47 +55,70 @@ IPlugBase* PanelBuilder::Plug() const
     return mGraphics.GetPlug();
 }
 
-void PanelBuilder::Attach(IControl* control)
+int PanelBuilder::Param(const PanelEntry& e) const
 {
-    mGraphics.AttachControl(control);
+    if (e.param == PanelEntry::kNoParam)
+        return -1;
+    return e.extra ? Extra(e.param) : P(e.param);
 }
 
-void PanelBuilder::Register(IControl* control)
+IRECT PanelBuilder::Rect(const PanelEntry& e) const
 {
-    mPanel.AddDisplayControl(control);
-    mGraphics.AttachControl(control);
+    return {mX + e.x, mY + e.y, mX + e.right, mY + e.bottom};
 }
 
 IControl* PanelBuilder::Background(int bitmap)
 {
-    return Add(new IBitmapControl(Plug(), mX, mY, -1, TableBitmap(bitmap)));
+    IControl* c = new IBitmapControl(Plug(), mX, mY, -1, TableBitmap(bitmap));
+    mStage.Add(c);
+    return c;
 }
 
-IWMKnobMultiControlText* PanelBuilder::Knob(int param, int dx, int dy, int bitmap, bool wheelStep)
+void PanelBuilder::Build(const panels::PanelLayoutTable& layout, CustomControlFn custom)
 {
-    return Add(new IWMKnobMultiControlText(Plug(), mX + dx, mY + dy, param, TableBitmap(bitmap), wheelStep));
+    Background(layout.background);
+    for (const PanelEntry& e : layout.entries) {
+        if (e.widget == Widget::kFrame) {
+            AddHiliteFrame(e);
+            continue;
+        }
+        IControl* c = Make(e, custom);
+        if (!c)
+            continue;
+        if (e.hidden || e.widget == Widget::kLed)
+            c->Hide(true);
+        if (e.display != PanelEntry::kPlain)
+            mPanel.AddDisplayControl(c);
+        mStage.Add(c);
+    }
 }
 
-IWMSourcesMenuControl* PanelBuilder::Selector(int param, int dx, int dy, int kind, int bitmap)
+IControl* PanelBuilder::Make(const PanelEntry& e, CustomControlFn custom)
 {
-    return Add(new IWMSourcesMenuControl(Plug(), mEngine, mServices, mX + dx, mY + dy, param, kind, mMaster,
-                                         TableBitmap(bitmap)));
+    const int x = mX + e.x, y = mY + e.y;
+    switch (e.widget) {
+    case Widget::kKnob:
+        return new IWMKnobMultiControlText(Plug(), x, y, Param(e), TableBitmap(e.bitmap), e.wheelStep);
+    case Widget::kSelector:
+        return new IWMSourcesMenuControl(Plug(), mEngine, mServices, x, y, Param(e), e.kind, mMaster,
+                                         TableBitmap(e.bitmap));
+    case Widget::kMenu:
+        return new IWMPopUpMenuControl(Plug(), x, y, Param(e), TableBitmap(e.bitmap), e.lit);
+    case Widget::kSwitch:
+        return new IWMSwitchControl(Plug(), x, y, Param(e), TableBitmap(e.bitmap));
+    case Widget::kLed:
+        return new IBitmapControl(Plug(), x, y, -1, TableBitmap(e.bitmap));
+    case Widget::kCustom:
+        return custom ? custom(*this, e) : nullptr;
+    case Widget::kFrame:
+        break;
+    }
+    return nullptr;
 }
 
-IWMPopUpMenuControl* PanelBuilder::Menu(int param, int dx, int dy, int bitmap, bool lit)
+void PanelBuilder::AddHiliteFrame(const PanelEntry& e)
 {
-    return Add(new IWMPopUpMenuControl(Plug(), mX + dx, mY + dy, param, TableBitmap(bitmap), lit));
-}
-
-IWMSwitchControl* PanelBuilder::Switch(int param, int dx, int dy, int bitmap)
-{
-    return Add(new IWMSwitchControl(Plug(), mX + dx, mY + dy, param, TableBitmap(bitmap)));
-}
-
-IWMHilitControl* PanelBuilder::AddHiliteFrame(const IRECT& relative, int kind)
-{
-    auto* frame = new IWMHilitControl(Plug(), relative.Offset(mX, mY));
-    mPanel.AddHiliteFrame(frame, kind);
-    mGraphics.AttachControl(frame);
-    return frame;
+    auto* frame = new IWMHilitControl(Plug(), Rect(e), FrameColor(e.colour));
+    mPanel.AddHiliteFrame(frame, e.kind);
+    mStage.Add(frame);
 }

@@ -67,6 +67,7 @@ void SlotPanel::HideHiliteFrames()
 
 void SlotPanel::Clear()
 {
+    mType = 0;
     mDisplay.clear();
     mFrames.clear();
 }

@@ -1,8 +1,8 @@
 // What one slot's panel registered: its display controls, which the slot's
 // module refreshes by index from the idle step, and its highlight frames,
-// shown when a selector points at one of the module's outputs. Both hold
-// references only; the editor's control list owns the controls. Emptied at
-// the start of every panel rebuild.
+// shown when a selector points at one of the module's outputs; and the module
+// type it was built for. Both lists hold references only; the editor's
+// control list owns the controls. Replaced by every panel rebuild.
 //
 // Threads: editor thread, under the plug-in lock; SetDirty may come from the
 // engine on any thread (a module refreshing a display after a parameter
@@ -19,6 +19,7 @@ class IWMHilitControl;
 class SlotPanel final : public SlotDisplay {
 public:
     // SlotDisplay: an index outside the list does nothing.
+    int Type() const override { return mType; }
     int Count() const override { return static_cast<int>(mDisplay.size()); }
     void SetValue(int index, double normalized) override;
     void SetText(int index, const char* text) override;
@@ -27,6 +28,7 @@ public:
     // A switch's clicked flag, cleared as it is read.
     bool TakeClick(int index) override;
 
+    void SetType(int type) { mType = type; }
     void AddDisplayControl(IControl* control) { mDisplay.push_back(control); }
     void AddHiliteFrame(IWMHilitControl* frame, int kind) { mFrames.push_back({kind, frame}); }
     // Shows the frame registered for output `index` of that kind: the
@@ -46,6 +48,7 @@ private:
         int kind;
         IWMHilitControl* frame;
     };
+    int mType = 0;
     std::vector<IControl*> mDisplay;
     std::vector<HiliteEntry> mFrames;
 };

@@ -2,10 +2,18 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
+#include <vector>
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "framework/Text.h"
+#include "framework/graphics/DrawingLock.h"
+#include "platform/Resources.h"
 
 namespace gfx {
 namespace {
@@ -23,8 +31,10 @@ struct Face {
 
 struct FontCache {
     std::mutex mutex;
+    FT_Library library = nullptr; // for the embedded faces
     std::map<FaceKey, Face> faces;
     std::map<std::tuple<std::string, int, int>, cairo_scaled_font_t*> scaled;
+    std::set<std::tuple<std::string, int, int>> preloaded;
 };
 
 FontCache& Cache()
@@ -34,9 +44,33 @@ FontCache& Cache()
     return *cache;
 }
 
-Face MakeFace(const std::string& name, int style)
+// The embedded face for a style of "Arial"; none for an italic, or when the
+// library carries no font data (test programs).
+Face EmbeddedFace(FontCache& c, const std::string& name, int style)
 {
     Face f;
+    if (!text::EqualsNoCase(name, "Arial") || style == IText::kStyleItalic)
+        return f;
+    const platform::Resource res =
+        platform::FindResource(style == IText::kStyleBold ? "LiberationSans-Bold" : "LiberationSans-Regular", "TTF");
+    if (!res.data || (!c.library && FT_Init_FreeType(&c.library) != 0))
+        return f;
+    FT_Face ft = nullptr;
+    if (FT_New_Memory_Face(c.library, res.data, static_cast<FT_Long>(res.size), 0, &ft) != 0)
+        return f;
+    // Kept for the life of the process, with the cairo face made from it; no
+    // load flags, so that only the scaled fonts' options below decide how
+    // glyphs are drawn, whatever the machine's font configuration says.
+    f.face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+    f.family = ft->family_name ? ft->family_name : "";
+    return f;
+}
+
+Face MakeFace(FontCache& c, const std::string& name, int style)
+{
+    Face f = EmbeddedFace(c, name, style);
+    if (f.face)
+        return f;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
     if (!pattern)
         pattern = FcPatternCreate();
@@ -70,16 +104,12 @@ Face& FaceFor(FontCache& c, const IText& style)
     FaceKey key{style.face, style.style};
     auto it = c.faces.find(key);
     if (it == c.faces.end())
-        it = c.faces.emplace(key, MakeFace(style.face, style.style)).first;
+        it = c.faces.emplace(key, MakeFace(c, style.face, style.style)).first;
     return it->second;
 }
 
-} // namespace
-
-cairo_scaled_font_t* ScaledFont(const IText& style)
+cairo_scaled_font_t* ScaledFontLocked(FontCache& c, const IText& style)
 {
-    FontCache& c = Cache();
-    std::lock_guard lock(c.mutex);
     const int size = style.size > 0 ? style.size : 1;
     auto key = std::make_tuple(style.face, static_cast<int>(style.style), size);
     auto it = c.scaled.find(key);
@@ -101,6 +131,52 @@ cairo_scaled_font_t* ScaledFont(const IText& style)
     return font;
 }
 
+} // namespace
+
+std::recursive_mutex& DrawingMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+cairo_scaled_font_t* ScaledFont(const IText& style)
+{
+    FontCache& c = Cache();
+    std::lock_guard lock(c.mutex);
+    return ScaledFontLocked(c, style);
+}
+
+void PreloadFonts(const char* face, std::span<const int> sizes)
+{
+    FontCache& c = Cache();
+    std::vector<cairo_scaled_font_t*> fonts;
+    {
+        std::lock_guard lock(c.mutex);
+        for (int size : sizes)
+            for (IText::Style weight : {IText::kStyleNormal, IText::kStyleBold}) {
+                IText style(size, IColor(), face, weight);
+                if (c.preloaded.emplace(style.face, static_cast<int>(weight), size).second)
+                    fonts.push_back(ScaledFontLocked(c, style));
+            }
+    }
+    if (fonts.empty())
+        return;
+    // Drawing every printable character once fills the fonts' glyph caches.
+    DrawingLock drawing;
+    std::string ascii;
+    for (char ch = ' '; ch <= '~'; ++ch)
+        ascii.push_back(ch);
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
+    cairo_t* cr = cairo_create(scratch);
+    for (cairo_scaled_font_t* font : fonts) {
+        cairo_set_scaled_font(cr, font);
+        cairo_move_to(cr, 0, 32);
+        cairo_show_text(cr, ascii.c_str());
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+}
+
 std::string MatchedFamily(const IText& style)
 {
     FontCache& c = Cache();
@@ -110,6 +186,7 @@ std::string MatchedFamily(const IText& style)
 
 double TextWidth(const IText& style, const std::string& utf8)
 {
+    DrawingLock drawing;
     cairo_text_extents_t ext;
     cairo_scaled_font_text_extents(ScaledFont(style), utf8.c_str(), &ext);
     return ext.x_advance;
@@ -117,6 +194,7 @@ double TextWidth(const IText& style, const std::string& utf8)
 
 double FontAscent(const IText& style)
 {
+    DrawingLock drawing;
     cairo_font_extents_t ext;
     cairo_scaled_font_extents(ScaledFont(style), &ext);
     return ext.ascent;
@@ -124,6 +202,7 @@ double FontAscent(const IText& style)
 
 double LineHeight(const IText& style)
 {
+    DrawingLock drawing;
     cairo_font_extents_t ext;
     cairo_scaled_font_extents(ScaledFont(style), &ext);
     return ext.height;

@@ -1,8 +1,11 @@
-// Text faces through fontconfig and FreeType (cairo's FT font faces). A face
-// is asked for by name ("Arial" maps to a metric-compatible sans such as
-// Liberation Sans) and shared by every editor of the process.
+// Text faces through FreeType (cairo's FT font faces), shared by every editor
+// of the process. "Arial", the editor's face, is Liberation Sans (regular and
+// bold), a metric-compatible face embedded in the library, so that every
+// machine draws the same pixels; other faces, and an italic, are matched by
+// fontconfig among the installed ones.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include <cairo.h>
@@ -14,8 +17,11 @@ namespace gfx {
 // A scaled font for the style (face, size, bold/italic); owned by the cache,
 // valid for the life of the process.
 cairo_scaled_font_t* ScaledFont(const IText& style);
-// The family fontconfig chose for the style's face, e.g. "Liberation Sans".
+// The family drawn for the style's face, e.g. "Liberation Sans".
 std::string MatchedFamily(const IText& style);
+// Makes the face's regular and bold fonts at these sizes and renders their
+// printable ASCII glyphs once, so that a first paint finds them ready.
+void PreloadFonts(const char* face, std::span<const int> sizes);
 
 // Width in pixels of one line of text (its advance).
 double TextWidth(const IText& style, const std::string& utf8);

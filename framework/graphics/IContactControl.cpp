@@ -3,5 +3,5 @@
 void IContactControl::OnMouseUp(int, int, const IMouseMod&)
 {
     mValue = 0.0;
-    SetDirty(true);
+    SendUserEdit();
 }

@@ -28,7 +28,7 @@ void IControl::OnMouseDblClick(int, int, const IMouseMod&)
 {
     if (mDefaultValue >= 0.0) {
         mValue = mDefaultValue;
-        SetDirty(true);
+        SendUserEdit();
     }
 }
 
@@ -51,8 +51,35 @@ void IControl::SetValueFromUserInput(double value)
 {
     if (mValue != value) {
         mValue = value;
-        SetDirty(true);
+        SendUserEdit();
     }
+}
+
+bool IControl::BeginEdit()
+{
+    if (mEditing)
+        return false;
+    mEditing = true;
+    if (mParamIdx >= 0 && mPlug)
+        mPlug->BeginInformHostOfParamChange(mParamIdx);
+    return true;
+}
+
+void IControl::EndEdit()
+{
+    if (!mEditing)
+        return;
+    mEditing = false;
+    if (mParamIdx >= 0 && mPlug)
+        mPlug->EndInformHostOfParamChange(mParamIdx);
+}
+
+void IControl::SendUserEdit()
+{
+    const bool began = BeginEdit();
+    SetDirty(true);
+    if (began)
+        EndEdit();
 }
 
 void IControl::SetValueFromPlug(double value)
@@ -125,7 +152,7 @@ void IControl::PromptUserInput()
             if (!AcceptsInput() || !param || !param->GetDisplayTextAtIdx(r.path[0], &value))
                 return;
             mValue = param->ParamNormalized(value);
-            SetDirty(true);
+            SendUserEdit();
         });
         return;
     }
@@ -142,5 +169,5 @@ void IControl::TextFromTextEntry(const std::string& entered)
     if (!p || !text::ParseDouble(entered.c_str(), &plain))
         return;
     mValue = p->ParamNormalized(plain);
-    SetDirty(true);
+    SendUserEdit();
 }

@@ -1,10 +1,32 @@
 // The base of every editor control: a rectangle, an optional parameter, a
 // normalised value, and the drawing and mouse operations the editor calls.
 //
-// Threads: everything runs on the editor's thread except SetValueFromPlug,
-// which any thread may call while holding the plug-in lock (host automation,
-// MIDI learn); it only stores the value and raises a flag, and the editor
-// applies it (ValueFromPlug) before it next draws.
+// What a control reads of the plug-in, and when. The audio thread waits while
+// anyone holds the plug-in lock, so every hold is a few microseconds:
+// - The constructor reads nothing of the plug-in (no parameter record, no
+//   engine view): panel controls are made outside the lock and swapped in.
+// - BindToPlug runs under the lock when the control joins an editor: it takes
+//   the starting value and whatever else the control keeps of its parameter
+//   (a default, a step, a tooltip).
+// - TakeDrawState runs under the lock before a paint, for each control that
+//   is dirty: it copies into the control's members what Draw shows of the
+//   plug-in (parameter display texts, slot names, display values, scope
+//   columns, file names). Copying only: no drawing, no files, nothing slow.
+// - Draw runs without the lock and reads only the control's own members; it
+//   draws inside the control's rectangle (the editor clips it there).
+// - Input handlers and dialog answers run under the lock (the editor takes
+//   it) and may read the plug-in.
+//
+// Host touch automation: the changes the user makes in one gesture go to the
+// host between BeginEdit and EndEdit. A drag begins at its first change and
+// ends at the release (the editor ends it also when the control loses the
+// pointer); a click, a wheel notch or a menu choice is a gesture of one
+// change (SendUserEdit).
+//
+// Threads: everything runs on the editor's thread except SetValueFromPlug and
+// MarkDirty, which any thread may call while holding the plug-in lock (host
+// automation, MIDI learn); they only store a value or raise a flag, and the
+// editor applies the value (ValueFromPlug) before it next draws.
 #pragma once
 
 #include <atomic>
@@ -34,6 +56,9 @@ public:
     IControl(const IControl&) = delete;
     IControl& operator=(const IControl&) = delete;
 
+    // See the file comment for what each of these three may read.
+    virtual void BindToPlug() {}
+    virtual void TakeDrawState() {}
     virtual void Draw(IDrawContext& g);
     virtual void OnMouseDown(int x, int y, const IMouseMod& mod);
     virtual void OnMouseUp(int x, int y, const IMouseMod& mod);
@@ -55,8 +80,14 @@ public:
     // 0..1) to the plug-in when it is bound to a parameter index of 0 or more.
     virtual void SetDirty(bool pushParamToPlug = true);
     void Redraw() { SetDirty(false); }
-    // Takes the value and sends it, when it differs from the current one.
+    // Takes the value and sends it as one edit, when it differs from the
+    // current one.
     virtual void SetValueFromUserInput(double value);
+    // Touch automation of the bound parameter (see the file comment).
+    // BeginEdit is false when an edit was begun already.
+    bool BeginEdit();
+    void EndEdit();
+    bool Editing() const { return mEditing; }
 
     // Any thread, under the plug-in lock: see the file comment.
     void SetValueFromPlug(double value);
@@ -94,6 +125,9 @@ public:
     bool IsAttached() const { return mAttached; }
 
 protected:
+    // Sends the value as one edit of the user: BeginEdit, the change, EndEdit
+    // (within a begun edit, the change alone).
+    void SendUserEdit();
     // Under the plug-in lock: true while the control is attached and its
     // editor lets it take input (for answers that arrive after a menu or
     // dialog closes).
@@ -111,12 +145,15 @@ protected:
     bool mGrayed = false;
     bool mDisablePrompt = false;
     bool mDblAsSingleClick = false;
+    bool mEditing = false;
     std::string mTooltip;
 
 private:
     friend class IGraphics;
     // Editor thread: applies a value stored by SetValueFromPlug.
     bool ApplyPendingValue();
+    // The redraw flag, cleared as it is read.
+    bool TakeDirty() { return mDirty.exchange(false, std::memory_order_relaxed); }
 
     IGraphics* mGraphics = nullptr;
     bool mAttached = false;

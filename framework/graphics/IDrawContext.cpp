@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "framework/graphics/Fonts.h"
+
+namespace {
+
+constexpr double kTextOverhang = 256.0;
+
+} // namespace
 
 void IDrawContext::SetColor(const IColor& c)
 {
@@ -100,29 +107,54 @@ void IDrawContext::DrawText(const IText& style, const std::string& text, const I
     cairo_scaled_font_t* font = gfx::ScaledFont(style);
     cairo_font_extents_t fe;
     cairo_scaled_font_extents(font, &fe);
-    cairo_save(mCr);
-    cairo_set_scaled_font(mCr, font);
-    SetColor(style.color);
-    double baseline = r.T + std::round(fe.ascent);
-    std::size_t start = 0;
-    while (start <= utf8.size()) {
+    std::vector<std::string> lines;
+    double widest = 0.0;
+    for (std::size_t start = 0; start <= utf8.size();) {
         std::size_t end = utf8.find('\n', start);
         if (end == std::string::npos)
             end = utf8.size();
-        const std::string line = utf8.substr(start, end - start);
+        lines.push_back(utf8.substr(start, end - start));
+        cairo_text_extents_t te;
+        cairo_scaled_font_text_extents(font, lines.back().c_str(), &te);
+        widest = std::max(widest, te.x_advance);
+        start = end + 1;
+    }
+    cairo_save(mCr);
+    double scale = 1.0;
+    if (style.fit) {
+        // Between the rectangle's sides; glyphs may pass its top and bottom
+        // (text rectangles are often lower than the font).
+        cairo_rectangle(mCr, r.L, r.T - kTextOverhang, r.W(), r.H() + 2 * kTextOverhang);
+        cairo_clip(mCr);
+        if (widest > r.W() && r.W() > 0)
+            scale = std::max(r.W() / widest, IText::kMinCondense);
+    }
+    cairo_set_scaled_font(mCr, font);
+    SetColor(style.color);
+    double baseline = r.T + std::round(fe.ascent);
+    for (const std::string& line : lines) {
         if (!line.empty()) {
             cairo_text_extents_t te;
             cairo_scaled_font_text_extents(font, line.c_str(), &te);
+            const double advance = te.x_advance * scale;
             double x = r.L;
             if (style.align == IText::kAlignCenter)
-                x = r.L + (r.W() - te.x_advance) / 2.0;
+                x = r.L + (r.W() - advance) / 2.0;
             else if (style.align == IText::kAlignFar)
-                x = r.R - te.x_advance;
-            cairo_move_to(mCr, std::round(x), baseline);
-            cairo_show_text(mCr, line.c_str());
+                x = r.R - advance;
+            if (scale < 1.0) {
+                cairo_save(mCr);
+                cairo_translate(mCr, std::round(x), baseline);
+                cairo_scale(mCr, scale, 1.0);
+                cairo_move_to(mCr, 0.0, 0.0);
+                cairo_show_text(mCr, line.c_str());
+                cairo_restore(mCr);
+            } else {
+                cairo_move_to(mCr, std::round(x), baseline);
+                cairo_show_text(mCr, line.c_str());
+            }
         }
         baseline += std::round(fe.height);
-        start = end + 1;
     }
     cairo_restore(mCr);
 }

@@ -24,7 +24,9 @@ public:
     // corner, clipped to the rectangle; weight is the opacity 0..1.
     void DrawBitmap(const IBitmap& bitmap, const IRECT& dest, int frame = 1, double weight = 1.0);
     // Text from the top of the rectangle, aligned as the style says; "\n"
-    // starts a new line. Not clipped to the rectangle.
+    // starts a new line. Clipped to the rectangle's sides only with the
+    // style's fit, which also condenses text wider than it (every line by the
+    // widest line's factor).
     void DrawText(const IText& style, const std::string& text, const IRECT& r);
 
     cairo_t* Cairo() { return mCr; }

@@ -4,6 +4,7 @@
 
 #include "framework/graphics/BitmapCache.h"
 #include "framework/graphics/CancellingUserDialogs.h"
+#include "framework/graphics/DrawingLock.h"
 #include "framework/graphics/IBitmapControl.h"
 
 namespace {
@@ -65,6 +66,7 @@ int IGraphics::AttachControl(IControl* control)
     IMutexLock lock(mPlug->Mutex());
     control->mGraphics = this;
     control->mAttached = true;
+    control->BindToPlug();
     control->MarkDirty();
     mControls.emplace_back(control);
     return NControls() - 1;
@@ -107,10 +109,18 @@ IControl* IGraphics::ReleaseControl(int idx)
     return c;
 }
 
+void IGraphics::DropCapture()
+{
+    // The host hears the end of an edit the control can no longer end itself.
+    if (mCapture)
+        mCapture->EndEdit();
+    mCapture = nullptr;
+}
+
 void IGraphics::ForgetPointers(IControl* control)
 {
     if (mCapture == control)
-        mCapture = nullptr;
+        DropCapture();
     if (mMouseOver == control) {
         mMouseOver = nullptr;
         mShownTooltip.clear();
@@ -198,6 +208,7 @@ void IGraphics::OnMouseDown(int x, int y, const IMouseMod& mod)
     mShownTooltip.clear();
     if (mWindow)
         mWindow->HideTooltip();
+    DropCapture();
     mCapture = ControlAt(x, y);
     mMouseX = x;
     mMouseY = y;
@@ -211,8 +222,11 @@ void IGraphics::OnMouseUp(int x, int y, const IMouseMod& mod)
     IMutexLock lock(mPlug->Mutex());
     IControl* c = mCapture;
     mCapture = nullptr;
-    if (c && AcceptsInput(*c))
+    if (!c)
+        return;
+    if (AcceptsInput(*c))
         c->OnMouseUp(x, y, mod);
+    c->EndEdit();
 }
 
 void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
@@ -227,7 +241,7 @@ void IGraphics::OnMouseDrag(int x, int y, const IMouseMod& mod)
     // A drag goes on only while its control takes input (a panel control
     // whose panel went out of date meanwhile does not).
     if (!AcceptsInput(*mCapture)) {
-        mCapture = nullptr;
+        DropCapture();
         return;
     }
     mMouseX = x;
@@ -242,6 +256,7 @@ void IGraphics::OnMouseDblClick(int x, int y, const IMouseMod& mod)
     const InputCall call(*this);
     IMutexLock lock(mPlug->Mutex());
     ApplyPendingValues();
+    DropCapture();
     mCapture = ControlAt(x, y);
     mMouseX = x;
     mMouseY = y;
@@ -333,7 +348,8 @@ void IGraphics::UpdateTooltip(Clock::time_point now)
         mHoverSince = now;
         return;
     }
-    if (!mTooltips || !mMouseOver || !mShownTooltip.empty() || mCapture)
+    // No tooltip over an open menu or dialog (a control's own menu included).
+    if (!mTooltips || !mMouseOver || !mShownTooltip.empty() || mCapture || Dialogs().Open())
         return;
     if (now - mHoverSince < std::chrono::milliseconds(kTooltipDelayMs))
         return;
@@ -354,19 +370,36 @@ bool IGraphics::ApplyPendingValues()
 
 std::vector<IRECT> IGraphics::Draw()
 {
-    IMutexLock lock(mPlug->Mutex());
-    ApplyPendingValues();
     const IRECT editor(0, 0, mWidth, mHeight);
-    std::vector<IRECT> areas = std::move(mInvalid);
-    mInvalid.clear();
-    for (auto& c : mControls)
-        if (c->IsDirty())
+    std::vector<IRECT> areas;
+    {
+        // Under the lock only what changed and what the changed controls
+        // show. The list changes only under the lock on this thread, so the
+        // controls taken here live through the paint.
+        IMutexLock lock(mPlug->Mutex());
+        ApplyPendingValues();
+        areas = std::move(mInvalid);
+        mInvalid.clear();
+        for (auto& c : mControls) {
+            if (!c->TakeDirty())
+                continue;
+            c->TakeDrawState();
             AddArea(areas, c->GetRECT().Intersect(editor));
-    if (areas.empty()) {
-        for (auto& c : mControls)
-            c->SetClean();
-        return areas;
+        }
+        mPainted.clear();
+        if (!areas.empty())
+            for (auto& c : mControls)
+                if (!c->IsHidden())
+                    mPainted.push_back(c.get());
     }
+    if (!areas.empty())
+        Paint(areas);
+    return areas;
+}
+
+void IGraphics::Paint(const std::vector<IRECT>& areas)
+{
+    gfx::DrawingLock drawing;
     cairo_t* cr = cairo_create(mSurface);
     IDrawContext g(cr);
     for (const IRECT& area : areas) {
@@ -376,16 +409,21 @@ std::vector<IRECT> IGraphics::Draw()
         // Opaque black under everything, so the window never shows alpha.
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        for (auto& c : mControls)
-            if (!c->IsHidden() && c->GetRECT().Intersects(area))
-                c->Draw(g);
+        for (IControl* c : mPainted) {
+            const IRECT& r = c->GetRECT();
+            if (!r.Intersects(area))
+                continue;
+            // Each control inside its own rectangle.
+            cairo_save(cr);
+            cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
+            cairo_clip(cr);
+            c->Draw(g);
+            cairo_restore(cr);
+        }
         cairo_restore(cr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(mSurface);
-    for (auto& c : mControls)
-        c->SetClean();
-    return areas;
 }
 
 void IGraphics::Invalidate(const IRECT& area)
@@ -484,7 +522,7 @@ void IGraphics::CloseWindow()
     if (!mWindow)
         return;
     EndMouseOver();
-    mCapture = nullptr;
+    DropCapture();
     mWindow.reset();
     // The window's dialogs went with it; their answers never come.
     if (!mDialogs)
@@ -522,8 +560,12 @@ void IGraphics::SetUserDialogs(std::unique_ptr<IUserDialogs> dialogs)
 
 int IGraphics::BeginRequest(IControl* owner)
 {
-    // A menu or dialog opened from a press takes the rest of that click.
-    mCapture = nullptr;
+    // A menu or dialog opened from a press takes the rest of that click, and
+    // a shown tooltip goes.
+    DropCapture();
+    mShownTooltip.clear();
+    if (mWindow)
+        mWindow->HideTooltip();
     const int id = mNextRequest++;
     mRequests[id] = Request{owner, owner != nullptr};
     return id;
@@ -540,12 +582,17 @@ bool IGraphics::EndRequest(int id)
     return !req.hasOwner || (req.owner && AcceptsInput(*req.owner));
 }
 
+// The dialogs themselves are made (and painted) once the mouse call that
+// asks for them has let go of the plug-in lock: never under it.
+
 void IGraphics::PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& where, IUserDialogs::MenuDone done)
 {
     const int id = BeginRequest(owner);
-    Dialogs().PopupMenu(menu, where, [this, id, done](const IPopupMenuResult& r) {
-        if (EndRequest(id))
-            done(r);
+    AfterInput([this, id, menu, where, done] {
+        Dialogs().PopupMenu(menu, where, [this, id, done](const IPopupMenuResult& r) {
+            if (EndRequest(id))
+                done(r);
+        });
     });
 }
 
@@ -553,18 +600,22 @@ void IGraphics::MessageBox(IControl* owner, const std::string& text, const std::
                            platform::MessageType type, IUserDialogs::MessageDone done)
 {
     const int id = BeginRequest(owner);
-    Dialogs().MessageBox(text, title, type, [this, id, done](platform::MessageButton b) {
-        if (EndRequest(id))
-            done(b);
+    AfterInput([this, id, text, title, type, done] {
+        Dialogs().MessageBox(text, title, type, [this, id, done](platform::MessageButton b) {
+            if (EndRequest(id))
+                done(b);
+        });
     });
 }
 
 void IGraphics::FileDialog(IControl* owner, const FileDialogRequest& request, IUserDialogs::FileDone done)
 {
     const int id = BeginRequest(owner);
-    Dialogs().FileDialog(request, [this, id, done](const std::string& path) {
-        if (EndRequest(id))
-            done(path);
+    AfterInput([this, id, request, done] {
+        Dialogs().FileDialog(request, [this, id, done](const std::string& path) {
+            if (EndRequest(id))
+                done(path);
+        });
     });
 }
 
@@ -574,11 +625,13 @@ void IGraphics::CreateTextEntry(IControl* owner, const IText& style, const IRECT
     if (!owner)
         return;
     const int id = BeginRequest(owner);
-    Dialogs().TextEntry(where, style, text, maxChars, [this, id, owner](const std::optional<std::string>& t) {
-        if (!EndRequest(id) || !t)
-            return;
-        IMutexLock lock(mPlug->Mutex());
-        if (AcceptsInput(*owner))
-            owner->TextFromTextEntry(*t);
+    AfterInput([this, id, owner, style, where, text, maxChars] {
+        Dialogs().TextEntry(where, style, text, maxChars, [this, id, owner](const std::optional<std::string>& t) {
+            if (!EndRequest(id) || !t)
+                return;
+            IMutexLock lock(mPlug->Mutex());
+            if (AcceptsInput(*owner))
+                owner->TextFromTextEntry(*t);
+        });
     });
 }

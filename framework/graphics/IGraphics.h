@@ -5,7 +5,10 @@
 //
 // Threads: all of it runs on the editor's thread (the host's editor-idle
 // calls), except SetParameterFromPlug, which any thread may call under the
-// plug-in lock. The control list changes only under the plug-in lock.
+// plug-in lock. The control list changes only under the plug-in lock, and
+// only on the editor's thread. Input and the idle step hold the lock; a paint
+// holds it only to take what the changed controls show (IControl.h), and
+// draws without it.
 #pragma once
 
 #include <chrono>
@@ -94,7 +97,8 @@ public:
     const std::string& ShownTooltip() const { return mShownTooltip; }
 
     // Drawing. Draw paints the dirty controls (and released areas) into the
-    // back buffer under the plug-in lock and returns the areas it painted.
+    // back buffer and returns the areas it painted; it holds the plug-in lock
+    // only while the dirty controls take their draw state.
     std::vector<IRECT> Draw();
     void DrawAll();
     // Editor thread: this area is painted again at the next drawing (for a
@@ -122,8 +126,9 @@ public:
     // Bitmaps from the process-wide cache.
     IBitmap LoadIBitmap(int id, const char* name, int nFrames = 1);
 
-    // User dialogs. The answers reach done only while the owner (when given)
-    // still takes input; they come without the plug-in lock.
+    // User dialogs. Asked for inside a mouse call, they open once that call
+    // has let go of the plug-in lock. The answers reach done only while the
+    // owner (when given) still takes input; they come without the lock.
     void PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& where, IUserDialogs::MenuDone done);
     void MessageBox(IControl* owner, const std::string& text, const std::string& title, platform::MessageType type,
                     IUserDialogs::MessageDone done);
@@ -161,10 +166,14 @@ private:
     };
 
     void ControlDestroyed(IControl* control);
+    // No control holds the pointer any more; its edit, if any, ends.
+    void DropCapture();
     void ForgetPointers(IControl* control);
     IControl* ControlAt(int x, int y) const;
     bool PointerBlocked() const;
     bool ApplyPendingValues();
+    // Draws the controls taken by Draw into these areas, without the lock.
+    void Paint(const std::vector<IRECT>& areas);
     void UpdateTooltip(Clock::time_point now);
     void TimerTicks(int ticks);
     void RunIdleStep();
@@ -195,7 +204,8 @@ private:
     std::string mShownTooltip;
 
     cairo_surface_t* mSurface = nullptr;
-    std::vector<IRECT> mInvalid; // areas of released controls
+    std::vector<IRECT> mInvalid;     // areas of released controls
+    std::vector<IControl*> mPainted; // the shown controls of the paint in progress
     bool mTimerStarted = false;
     Clock::time_point mLastTick{};
     int mIdleTicks = 0;

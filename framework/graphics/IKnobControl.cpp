@@ -19,5 +19,7 @@ void IKnobControl::OnMouseDrag(int, int, int dX, int dY, const IMouseMod& mod)
     else
         mValue += static_cast<double>(dX) / (mRECT.W() * gearing);
     mValue = Clamp01(mValue);
+    // The drag's edit ends with the release (IGraphics).
+    BeginEdit();
     SetDirty(true);
 }

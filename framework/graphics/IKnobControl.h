@@ -1,6 +1,7 @@
 // A knob turned by dragging: a move of dY pixels (positive downwards) changes
 // the value by -dY / (control height x gearing); Shift or Ctrl gears down ten
-// times. A right click opens the value prompt unless prompting is disabled.
+// times; the host is told of one edit from the first change to the release. A
+// right click opens the value prompt unless prompting is disabled.
 #pragma once
 
 #include "framework/graphics/IControl.h"

@@ -16,5 +16,5 @@ void ISwitchControl::SwitchStep()
     mValue += mBitmap.N > 1 ? 1.0 / (mBitmap.N - 1) : 1.0;
     if (mValue > 1.001)
         mValue = 0.0;
-    SetDirty(true);
+    SendUserEdit();
 }

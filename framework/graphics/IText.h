@@ -1,5 +1,7 @@
 // A text style: face, size in pixels (the em size), colour, style and
-// horizontal alignment. Text is drawn from the top of its rectangle.
+// horizontal alignment. Text is drawn from the top of its rectangle. With
+// `fit`, text wider than its rectangle is condensed to its width (down to
+// kMinCondense of its natural width) and clipped to the rectangle's sides.
 #pragma once
 
 #include <string>
@@ -15,6 +17,9 @@ struct IText {
     IColor color{255, 0, 0, 0};
     Style style = kStyleNormal;
     Align align = kAlignCenter;
+    bool fit = false;
+
+    static constexpr double kMinCondense = 0.6;
 
     IText() = default;
     IText(int size_, const IColor& color_, const char* face_ = "Arial", Style style_ = kStyleNormal,

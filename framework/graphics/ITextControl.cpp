@@ -40,8 +40,12 @@ void ITextControl::SetText(const std::string& text)
     }
 }
 
-void ITextControl::Draw(IDrawContext& g)
+void ITextControl::TakeDrawState()
 {
     TakePendingText();
+}
+
+void ITextControl::Draw(IDrawContext& g)
+{
     g.DrawText(mStyle, mText, mRECT);
 }

@@ -13,6 +13,7 @@ class ITextControl : public IControl {
 public:
     ITextControl(IPlugBase* plug, const IRECT& rect, const IText& style, const std::string& text = "");
 
+    void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
     void SetTextFromPlug(const std::string& text);
     // Editor thread.

@@ -83,19 +83,12 @@ void Amplifier::ProcessSample()
 void DescribeAmplifier(ModuleDescriptor& d)
 {
     using enum Amplifier::Param;
-    d.ResetDescription();
-    d.type = 5;
-    d.category = kCategoryAmplifiers;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 4;
     d.audioOutputs = 2;
     d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
     d.SetPortParams(kSignalAudio, {kInputA, kInputB});
     d.SetPortParams(kSignalMod, {kPanModA, kPanModB, kLevelModA, kLevelModB});
-    d.BuildNames();
 }
 
 void SetUpAmplifierParams(int firstParam, ModuleHost& host)

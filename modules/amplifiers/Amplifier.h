@@ -2,29 +2,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/AmplifierFace.h"
 
-class Amplifier : public Module {
+class Amplifier : public Module, public AmplifierFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLevelA,
-        kInputA,
-        kLevelB,
-        kInputB,
-        kPanA,
-        kPanDepthA,
-        kPanModA,
-        kPanB,
-        kPanDepthB,
-        kPanModB,
-        kLevelDepthA,
-        kLevelModA,
-        kLevelDepthB,
-        kLevelModB,
-        kMode,
-        kParamCount
-    };
-
     using Module::Module;
 
     void ProcessSample() override;

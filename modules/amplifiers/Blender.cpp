@@ -63,18 +63,11 @@ void Blender::ProcessSample()
 void DescribeBlender(ModuleDescriptor& d)
 {
     using enum Blender::Param;
-    d.ResetDescription();
-    d.type = 11;
-    d.category = kCategoryAmplifiers;
-    d.audioClass = true;
-    d.audioInputs = 4;
-    d.modInputs = 2;
     d.audioOutputs = 2;
     d.paramsUsed = kParamCount;
     d.audioOutputNames = {"A", "B"};
     d.SetPortParams(kSignalAudio, {kInputA1, kInputA2, kInputB1, kInputB2});
     d.SetPortParams(kSignalMod, {kBlendModA, kBlendModB});
-    d.BuildNames();
 }
 
 void SetUpBlenderParams(int firstParam, ModuleHost& host)

@@ -3,22 +3,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/BlenderFace.h"
 
-class Blender : public Module {
+class Blender : public Module, public BlenderFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kInputA1,
-        kInputA2,
-        kBlendA,
-        kBlendModA,
-        kInputB1,
-        kInputB2,
-        kBlendB,
-        kBlendModB,
-        kParamCount
-    };
-
     using Module::Module;
 
     void ProcessSample() override;

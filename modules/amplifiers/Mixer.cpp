@@ -43,17 +43,11 @@ void Mixer::ProcessSample()
 
 void DescribeMixer(ModuleDescriptor& d)
 {
-    d.ResetDescription();
-    d.type = 6;
-    d.category = kCategoryAmplifiers;
-    d.audioClass = true;
-    d.audioInputs = 4;
     d.audioOutputs = 2;
     d.paramsUsed = Mixer::kParamCount;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
     d.SetPortParams(kSignalAudio, {Mixer::kInput, Mixer::kInput + 3, Mixer::kInput + 6, Mixer::kInput + 9});
-    d.BuildNames();
 }
 
 void SetUpMixerParams(int firstParam, ModuleHost& host)

@@ -2,12 +2,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/MixerFace.h"
 
-class Mixer : public Module {
+class Mixer : public Module, public MixerFace {
 public:
-    // Block parameter indices: channel n (0..3) has its level, input and pan
-    // at kLevel + 3n, kInput + 3n and kPan + 3n.
-    enum Param : unsigned { kLevel = 0, kInput = 1, kPan = 2, kChannelStride = 3, kOutputLevel = 12, kParamCount = 13 };
     static constexpr int kChannels = 4;
 
     using Module::Module;

@@ -41,12 +41,6 @@ void SignalProc::ProcessSample()
 void DescribeSignalProc(ModuleDescriptor& d)
 {
     using enum SignalProc::Param;
-    d.ResetDescription();
-    d.type = 9;
-    d.category = kCategoryAmplifiers;
-    d.audioClass = true;
-    d.audioInputs = SignalProc::kChannels;
-    d.modInputs = SignalProc::kChannels;
     d.audioOutputs = SignalProc::kChannels + 1;
     d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "ABCDS");
@@ -58,7 +52,6 @@ void DescribeSignalProc(ModuleDescriptor& d)
     }
     d.SetPortParams(kSignalAudio, inputs);
     d.SetPortParams(kSignalMod, mods);
-    d.BuildNames();
 }
 
 void SetUpSignalProcParams(int firstParam, ModuleHost& host)

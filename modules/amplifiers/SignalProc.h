@@ -3,12 +3,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/SignalProcFace.h"
 
-class SignalProc : public Module {
+class SignalProc : public Module, public SignalProcFace {
 public:
-    // Block parameter indices: channel n (0..3) has its input, level and
-    // modulation source at kInput + 3n, kLevel + 3n and kMod + 3n.
-    enum Param : unsigned { kInput = 0, kLevel = 1, kMod = 2, kChannelStride = 3, kParamCount = 12 };
     static constexpr int kChannels = 4;
     // Audio output of the sum, after the four channels.
     static constexpr int kSumOutput = 4;

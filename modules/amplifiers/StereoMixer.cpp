@@ -42,11 +42,6 @@ void StereoMixer::ProcessSample()
 
 void DescribeStereoMixer(ModuleDescriptor& d)
 {
-    d.ResetDescription();
-    d.type = 46;
-    d.category = kCategoryAmplifiers;
-    d.audioClass = true;
-    d.audioInputs = 8;
     d.audioOutputs = 2;
     d.paramsUsed = StereoMixer::kParamCount;
     std::strcpy(d.audioLetters, "LR");
@@ -57,7 +52,6 @@ void DescribeStereoMixer(ModuleDescriptor& d)
         inputs.push_back(k + StereoMixer::kInputRight);
     }
     d.SetPortParams(kSignalAudio, inputs);
-    d.BuildNames();
 }
 
 void SetUpStereoMixerParams(int firstParam, ModuleHost& host)

@@ -2,20 +2,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/StereoMixerFace.h"
 
-class StereoMixer : public Module {
+class StereoMixer : public Module, public StereoMixerFace {
 public:
-    // Block parameter indices: channel n (0..3) has its level and its left and
-    // right inputs at kLevel + 3n, kInputLeft + 3n and kInputRight + 3n.
-    enum Param : unsigned {
-        kLevel = 0,
-        kInputLeft = 1,
-        kInputRight = 2,
-        kChannelStride = 3,
-        kOutputLeft = 12,
-        kOutputRight = 13,
-        kParamCount = 14
-    };
     static constexpr int kChannels = 4;
 
     using Module::Module;

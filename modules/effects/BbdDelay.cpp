@@ -18,16 +18,9 @@ namespace {
 constexpr double kButterworthQ = 0.7071067811865476;
 constexpr double kLineMilliseconds = 500.0;
 
-void DescribeBbdPorts(ModuleDescriptor& d, int type)
+void DescribeBbdPorts(ModuleDescriptor& d)
 {
     using enum BbdDelay::Param;
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryEffects;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 1;
-    d.gateInputs = 1;
     d.paramsUsed = kParamCount;
     d.extraParamsUsed = 0;
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
@@ -86,16 +79,10 @@ void BbdDelay::SetParam(unsigned idx, double value)
 {
     switch (idx) {
     case kLevel1:
-        mLevel1 = value;
-        break;
     case kInput1:
-        mInput1 = ResolveInput(value, kSignalAudio);
-        break;
     case kLevel2:
-        mLevel2 = value;
-        break;
     case kInput2:
-        mInput2 = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevel1, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kTime:
         mTime = value;
@@ -201,7 +188,7 @@ void BbdDelay::ProcessSample()
     PublishAudio();
     if (mLeft.line.Size() <= 0 || !(mClockStep >= kMinClockStep))
         return;
-    const double x = mLevel1 * Read(mInput1) + mLevel2 * Read(mInput2);
+    const double x = mInputs.Sum();
     TakeInput(mLeft, x);
     RunClocks(mLeft, nullptr);
     mAudioPending[0] = Output(mLeft) * mWetGain + x * mDryGain;
@@ -245,8 +232,8 @@ void StereoBbdDelay::ProcessSample()
     PublishAudio();
     if (mLeft.line.Size() <= 0 || mRight.line.Size() <= 0 || !(mClockStep >= kMinClockStep))
         return;
-    const double left = mLevel1 * Read(mInput1);
-    const double right = mLevel2 * Read(mInput2);
+    const double left = mInputs.First();
+    const double right = mInputs.Second();
     TakeInput(mLeft, left);
     TakeInput(mRight, right);
     RunClocks(mLeft, &mRight);
@@ -256,18 +243,16 @@ void StereoBbdDelay::ProcessSample()
 
 void DescribeBbdDelay(ModuleDescriptor& d)
 {
-    DescribeBbdPorts(d, 32);
+    DescribeBbdPorts(d);
     d.audioOutputs = 1;
-    d.BuildNames();
 }
 
 void DescribeStereoBbdDelay(ModuleDescriptor& d)
 {
-    DescribeBbdPorts(d, 51);
+    DescribeBbdPorts(d);
     d.audioOutputs = 2;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
-    d.BuildNames();
 }
 
 void SetUpBbdDelayParams(int firstParam, ModuleHost& host)

@@ -10,31 +10,14 @@
 
 #include <cstdint>
 
+#include "dsp/ScaledInputPair.h"
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/DelayBuffer.h"
+#include "modules/faces/BbdDelayFace.h"
 
-class BbdDelay : public Module {
+class BbdDelay : public Module, public BbdDelayFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kTime,
-        kRange,
-        kFeedback,
-        kTimeModDepth,
-        kTimeMod,
-        kTone,
-        kMix,
-        kFreezeGate,
-        kParamCount
-    };
-    // Display controls of the panel.
-    enum Display : int { kTimeKnob = 0, kFreezeButton = 1, kDisplayCount = 2 };
-
     static constexpr int kRanges = 4;
     static const char* const kRangeTexts[kRanges];
 
@@ -88,10 +71,7 @@ protected:
     double mTime = 0.0;
     double mFeedback = 0.0;
     double mTone = 0.0;
-    const double* mInput1 = nullptr;
-    double mLevel1 = 0.0;
-    const double* mInput2 = nullptr;
-    double mLevel2 = 0.0;
+    ScaledInputPair mInputs{0.0}; // levels and audio inputs 1 and 2
     const double* mTimeMod = nullptr;
     double mTimeModDepth = 0.0;
     const double* mFreezeGate = nullptr;

@@ -77,19 +77,12 @@ void DelayLine::ProcessSample()
 void DescribeDelayLine(ModuleDescriptor& d)
 {
     using enum DelayLine::Param;
-    d.ResetDescription();
-    d.type = 34;
-    d.category = kCategoryEffects;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.gateInputs = 2;
     d.audioOutputs = 2;
     d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "AB");
     d.audioOutputNames = {"A", "B"};
     d.SetPortParams(kSignalAudio, {kInputA, kInputB});
     d.SetPortParams(kSignalGate, {kClearA, kClearB});
-    d.BuildNames();
 }
 
 void SetUpDelayLineParams(int firstParam, ModuleHost& host)

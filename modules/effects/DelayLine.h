@@ -5,24 +5,10 @@
 
 #include "core/Module.h"
 #include "dsp/DelayBuffer.h"
+#include "modules/faces/DelayLineFace.h"
 
-class DelayLine : public Module {
+class DelayLine : public Module, public DelayLineFace {
 public:
-    // Block parameter indices; line B's are line A's + kLineStride.
-    enum Param : unsigned {
-        kInputA,
-        kClearA,
-        kTimeA,
-        kFeedForwardA,
-        kFeedbackA,
-        kInputB,
-        kClearB,
-        kTimeB,
-        kFeedForwardB,
-        kFeedbackB,
-        kParamCount,
-        kLineStride = kInputB - kInputA
-    };
     static constexpr double kMaxSeconds = 0.5;
 
     using Module::Module;

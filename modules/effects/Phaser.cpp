@@ -39,16 +39,10 @@ void Phaser::SetParam(unsigned idx, double value)
 {
     switch (idx) {
     case kLevelL:
-        mLevelL = value;
-        break;
     case kInputL:
-        mInputL = ResolveInput(value, kSignalAudio);
-        break;
     case kLevelR:
-        mLevelR = value;
-        break;
     case kInputR:
-        mInputR = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevelL, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kFrequency:
         mBaseIndex = SaturatingInt32(std::floor(value * kPitchMax));
@@ -151,8 +145,9 @@ double Phaser::Run(double* s, double in)
 
 void Phaser::ProcessSample()
 {
-    mAudioOut[0] = mAudioPending[0];
-    mAudioOut[1] = mStereo ? mAudioPending[1] : mAudioPending[0];
+    // In mono the right output is a copy of the left.
+    PublishAudio(0, mAudioPending[0]);
+    PublishAudio(1, mAudioPending[mStereo ? 1 : 0]);
     PublishMod();
 
     mLfoPhase = LfoPhase();
@@ -173,22 +168,16 @@ void Phaser::ProcessSample()
 
     mOffset = -mOffset;
     if (!mStereo) {
-        mAudioPending[0] = Run(mLeft, mLevelL * Read(mInputL) + mLevelR * Read(mInputR));
+        mAudioPending[0] = Run(mLeft, mInputs.Sum());
     } else {
-        mAudioPending[0] = Run(mLeft, mLevelL * Read(mInputL));
-        mAudioPending[1] = Run(mRight, mLevelR * Read(mInputR));
+        mAudioPending[0] = Run(mLeft, mInputs.First());
+        mAudioPending[1] = Run(mRight, mInputs.Second());
     }
 }
 
 void DescribePhaser(ModuleDescriptor& d)
 {
     using enum Phaser::Param;
-    d.ResetDescription();
-    d.type = 47;
-    d.category = kCategoryEffects;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 1;
     d.audioOutputs = 2;
     d.modOutputs = 2;
     d.gateOutputs = 1;
@@ -204,7 +193,6 @@ void DescribePhaser(ModuleDescriptor& d)
     d.extraParamsUsed = 0;
     d.SetPortParams(kSignalAudio, {kInputL, kInputR});
     d.SetPortParams(kSignalMod, {kMod});
-    d.BuildNames();
 }
 
 void SetUpPhaserParams(int firstParam, ModuleHost& host)

@@ -9,31 +9,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/ScaledInputPair.h"
 #include "core/Module.h"
 #include "dsp/PitchAngleTable.h"
+#include "modules/faces/PhaserFace.h"
 
-class Phaser : public Module {
+class Phaser : public Module, public PhaserFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLevelL,
-        kInputL,
-        kLevelR,
-        kInputR,
-        kFrequency,
-        kSpread,
-        kFeedback,
-        kModDepth,
-        kMod,
-        kMix,
-        kLfoRate,
-        kLfoDepth,
-        kMode,
-        kParamCount
-    };
-    // Control outputs.
-    enum ModOutput : int { kLfoOut = 0, kLfoPositiveOut = 1 };
-
     using Module::Module;
 
     void SetSampleRate(double sampleRate) override;
@@ -55,10 +37,7 @@ private:
     std::int32_t mCachedIndex = -1;
     double mSpread = 1.0;
     double mFeedback = 0.0;
-    const double* mInputL = nullptr;
-    double mLevelL = 0.0;
-    const double* mInputR = nullptr;
-    double mLevelR = 0.0;
+    ScaledInputPair mInputs{0.0}; // levels and audio inputs 1 and 2
     const double* mMod = nullptr;
     double mModDepth = 0.0;
     double mLfoDepth = 0.0;

@@ -47,16 +47,10 @@ void Reverb::SetParam(unsigned idx, double value)
 {
     switch (idx) {
     case kLevelL:
-        mLevelL = value;
-        break;
     case kInputL:
-        mInputL = ResolveInput(value, kSignalAudio);
-        break;
     case kLevelR:
-        mLevelR = value;
-        break;
     case kInputR:
-        mInputR = ResolveInput(value, kSignalAudio);
+        mInputs.Set(idx - kLevelL, value, [this](double v) { return ResolveInput(v, kSignalAudio); });
         break;
     case kPreDelay:
         mPreDelayOn = value > 0.0;
@@ -136,7 +130,7 @@ void Reverb::StepChannel(int c)
 void Reverb::ProcessSample()
 {
     PublishAudio();
-    if (!mInputL && !mInputR) {
+    if (!mInputs.AnyConnected()) {
         // The tail waits, unmoved, for an input.
         mAudioPending[0] = mAudioPending[1] = 0.0;
         return;
@@ -144,7 +138,7 @@ void Reverb::ProcessSample()
     double x[2];
     double sum[2];
     if (!mStereo) {
-        x[0] = x[1] = mLevelL * Read(mInputL) + mLevelR * Read(mInputR);
+        x[0] = x[1] = mInputs.Sum();
         double v = WetInput(x[0]);
         if (mPreDelayOn) {
             mPreDelay[0].Write(v); // written first: exactly the set delay
@@ -159,8 +153,8 @@ void Reverb::ProcessSample()
         for (int k = 0; k < kLines; ++k)
             mLines[2 * k + 1].Step();
     } else {
-        x[0] = mLevelL * Read(mInputL);
-        x[1] = mLevelR * Read(mInputR);
+        x[0] = mInputs.First();
+        x[1] = mInputs.Second();
         for (int c = 0; c < 2; ++c) {
             double v = WetInput(x[c]);
             if (mPreDelayOn) {
@@ -180,18 +174,12 @@ void Reverb::ProcessSample()
 void DescribeReverb(ModuleDescriptor& d)
 {
     using enum Reverb::Param;
-    d.ResetDescription();
-    d.type = 35;
-    d.category = kCategoryEffects;
-    d.audioClass = true;
-    d.audioInputs = 2;
     d.audioOutputs = 2;
     std::strcpy(d.audioLetters, "LR");
     d.audioOutputNames = {"Left", "Right"};
     d.paramsUsed = kParamCount;
     d.extraParamsUsed = 0;
     d.SetPortParams(kSignalAudio, {kInputL, kInputR});
-    d.BuildNames();
 }
 
 void SetUpReverbParams(int firstParam, ModuleHost& host)

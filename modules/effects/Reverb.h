@@ -5,28 +5,14 @@
 // and the result is mixed with the dry input.
 #pragma once
 
+#include "dsp/ScaledInputPair.h"
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/DelayBuffer.h"
+#include "modules/faces/ReverbFace.h"
 
-class Reverb : public Module {
+class Reverb : public Module, public ReverbFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLevelL,
-        kInputL,
-        kLevelR,
-        kInputR,
-        kPreDelay,
-        kSize,
-        kDamping,
-        kDecay,
-        kWidth,
-        kMix,
-        kMode,
-        kParamCount
-    };
-
     static constexpr int kDiffusers = 3;
     static constexpr int kLines = 4;
     // Nominal lengths in milliseconds, [element][channel], scaled by the size.
@@ -53,10 +39,7 @@ private:
     DelayBuffer mDiffusers[2 * kDiffusers];
     DelayBuffer mLines[2 * kLines];
     LowPass mDamping[2 * kLines];
-    const double* mInputL = nullptr;
-    double mLevelL = 0.0;
-    const double* mInputR = nullptr;
-    double mLevelR = 0.0;
+    ScaledInputPair mInputs{0.0}; // levels and audio inputs 1 and 2
     double mDiffusion = 0.0;
     double mLineGains[kLines] = {};
     double mCrossFeed = 0.0;

@@ -32,37 +32,18 @@ const char* const kModeTexts[3] = {"Bypass", "Positive", "Negative"};
 // rate once a table exists, 0 before.
 std::atomic<std::int32_t> gDisplayLowestIndex{0};
 
-void DescribeCombPorts(ModuleDescriptor& d, int type, int outputs)
+void DescribeCombPorts(ModuleDescriptor& d, int outputs)
 {
     using enum Comb::Param;
-    DescribeFilter(d, type, outputs, 3, kParamCount);
-    d.gateInputs = 1;
+    DescribeFilter(d, outputs, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2, kFeedbackMod});
     d.SetPortParams(kSignalGate, {kClear});
-    d.BuildNames();
 }
 
 } // namespace
 
-CombTable::CombTable(double rate) : sampleRate(rate), lowestIndex(0)
-{
-    for (std::int32_t i = 0; i <= kPitchMax; ++i) {
-        const double f = PitchToFrequency(i);
-        period[i] = rate / f;
-        if (kLowestFrequency > f)
-            lowestIndex = i + 1;
-    }
-    lineLength = static_cast<std::int32_t>(std::ceil(rate / kLowestFrequency));
-    gDisplayLowestIndex.store(lowestIndex, std::memory_order_relaxed);
-}
-
 Comb::Comb(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : Module(desc, voice, host), mPitch(&kNoPitch) {}
-
-void Comb::AllocateLine(std::vector<double>& line) const
-{
-    line.assign(static_cast<std::size_t>(mLength), 0.0);
-}
 
 void Comb::SetSampleRate(double sampleRate)
 {
@@ -72,10 +53,11 @@ void Comb::SetSampleRate(double sampleRate)
         mTable.reset();
     else if (!mTable || mTable->sampleRate != sampleRate)
         mTable = SharedTableForRate<CombTable>(sampleRate);
-    mLength = mTable ? mTable->lineLength : 1;
-    AllocateLine(mLine);
+    if (mTable)
+        gDisplayLowestIndex.store(mTable->lowestIndex, std::memory_order_relaxed);
+    mCore.SetLength(mTable ? mTable->lineLength : 1);
+    mCore.AllocateLine(mLine);
     mReferencePitch = mHost ? mHost->NoteToPitch(48) : 48 * 128;
-    mWrite = mReadA = mReadB = 0;
     mLastGate = 0.0;
     mOffset = 1e-13;
     mCachedIndex = -1;
@@ -129,51 +111,7 @@ void Comb::ControlTick(bool sounding)
         return;
     mCachedIndex = index;
     // Pitches below the lowest usable one keep the longest delay the line holds.
-    const double p = mTable->period[std::clamp(index, mTable->lowestIndex, kPitchMax)];
-    std::int32_t n = static_cast<std::int32_t>(p);
-    double fraction = p - n;
-    if (n > mLength) {
-        n = 0;
-        fraction = 0.0;
-    }
-    mReadA = mWrite + n;
-    if (mReadA >= mLength)
-        mReadA -= mLength;
-    mReadB = mReadA + 1;
-    if (mReadB >= mLength)
-        mReadB -= mLength;
-    mWeightA = 1.0 - fraction;
-    mWeightB = fraction;
-}
-
-void Comb::WrapPositions()
-{
-    if (mWrite < 0)
-        mWrite = mLength - 1;
-    if (mReadA < 0)
-        mReadA = mLength - 1;
-    if (mReadB < 0)
-        mReadB = mLength - 1;
-}
-
-double Comb::RunLine(std::vector<double>& line, double u) const
-{
-    // The input of p samples ago, linearly interpolated.
-    const double d =
-        line[static_cast<std::size_t>(mReadB)] * mWeightB + line[static_cast<std::size_t>(mReadA)] * mWeightA;
-    const double c = std::clamp(d, -3.0, 3.0);
-    const double y = mMode == kPositive ? u + mEffectiveFeedback * c + d : u - mEffectiveFeedback * c - d;
-    // A non-finite value never enters the line, so the comb recovers once
-    // its input is finite again.
-    line[static_cast<std::size_t>(mWrite)] = std::isfinite(y) ? 0.5 * y : 0.0;
-    return 0.5 * y * mControls.inverseDrive;
-}
-
-void Comb::StepPositions()
-{
-    --mWrite;
-    --mReadA;
-    --mReadB;
+    mCore.SetPeriod(mTable->period[std::clamp(index, mTable->lowestIndex, kPitchMax)]);
 }
 
 void Comb::ProcessSample()
@@ -185,15 +123,15 @@ void Comb::ProcessSample()
         return;
     }
     mOffset = -mOffset;
-    WrapPositions();
+    mCore.WrapPositions();
     mAudioPending[0] = RunLine(mLine, in * mControls.drive + mOffset);
-    StepPositions();
+    mCore.StepPositions();
 }
 
 void StereoComb::SetSampleRate(double sampleRate)
 {
     Comb::SetSampleRate(sampleRate);
-    AllocateLine(mLineRight);
+    mCore.AllocateLine(mLineRight);
 }
 
 void StereoComb::ClearLines()
@@ -212,11 +150,11 @@ void StereoComb::ProcessSample()
         mAudioPending[1] = right;
         return;
     }
-    WrapPositions();
+    mCore.WrapPositions();
     mOffset = -mOffset;
     mAudioPending[0] = RunLine(mLine, mOffset + mControls.drive * left);
     mAudioPending[1] = RunLine(mLineRight, mOffset + mControls.drive * right);
-    StepPositions();
+    mCore.StepPositions();
 }
 
 void DisplayCombPitchHz(double x, char* text)
@@ -228,12 +166,12 @@ void DisplayCombPitchHz(double x, char* text)
 
 void DescribeComb(ModuleDescriptor& d)
 {
-    DescribeCombPorts(d, 27, 1);
+    DescribeCombPorts(d, 1);
 }
 
 void DescribeStereoComb(ModuleDescriptor& d)
 {
-    DescribeCombPorts(d, 42, 2);
+    DescribeCombPorts(d, 2);
 }
 
 void SetUpCombParams(int firstParam, ModuleHost& host)

@@ -10,45 +10,12 @@
 #include <vector>
 
 #include "core/Module.h"
+#include "dsp/CombCore.h"
+#include "modules/faces/CombFace.h"
 #include "modules/filters/FilterLayout.h"
-#include "tuning/Pitch.h"
 
-// The period of every pitch index in samples, and the line that holds the
-// longest usable one, for one sample rate.
-struct CombTable {
-    // The lowest pitch the line must hold.
-    static constexpr double kLowestFrequency = 16.0;
-
-    explicit CombTable(double rate);
-    double sampleRate;
-    std::int32_t lowestIndex; // first pitch index at or above the lowest frequency
-    std::int32_t lineLength;  // ceil(rate / lowest frequency)
-    double period[kPitchMax + 1];
-};
-
-class Comb : public Module {
+class Comb : public Module, public CombFace {
 public:
-    // Block parameter indices (laid out like the ladder's block).
-    enum Param : unsigned {
-        kMode,
-        kPitch,
-        kFeedback,
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kPitchDepth1,
-        kPitchMod1,
-        kPitchDepth2,
-        kPitchMod2,
-        kDrive,
-        kKeyTracking,
-        kFeedbackDepth,
-        kFeedbackMod,
-        kClear,
-        kParamCount
-    };
-
     enum Mode : std::int32_t { kBypass = 0, kPositive = 1, kNegative = 2 };
 
     Comb(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
@@ -60,17 +27,15 @@ public:
     void SetParam(unsigned idx, double value) override;
 
 protected:
-    // Sizes a line for the table's rate, zeroed (allocates: set-up only).
-    void AllocateLine(std::vector<double>& line) const;
     virtual void ClearLines();
-    // Positions below 0 wrap to the line's end.
-    void WrapPositions();
     // One sample through a line at the current positions; returns the output.
-    double RunLine(std::vector<double>& line, double u) const;
-    void StepPositions();
+    double RunLine(std::vector<double>& line, double u) const
+    {
+        return mCore.Run(line, u, mEffectiveFeedback, mMode == kPositive) * mControls.inverseDrive;
+    }
 
     std::shared_ptr<const CombTable> mTable;
-    std::int32_t mLength = 1; // this instance's line length
+    CombCore mCore;
     const int* mPitch;
     std::int32_t mReferencePitch = 48 * 128;
     std::int32_t mMode = kPositive;
@@ -80,10 +45,8 @@ protected:
     const double* mClearGate = nullptr;
     std::int32_t mCachedIndex = -1;
     double mLastGate = 0.0;
-    std::int32_t mWrite = 0, mReadA = 0, mReadB = 0;
     std::vector<double> mLine = std::vector<double>(1, 0.0);
     double mEffectiveFeedback = 0.0;
-    double mWeightA = 0.0, mWeightB = 0.0; // read before the first control tick
     double mOffset = 1e-13;
 };
 

@@ -38,9 +38,8 @@ void EQ10::ProcessSample()
 void DescribeEQ10(ModuleDescriptor& d)
 {
     using enum EQ10::Param;
-    DescribeFilter(d, 39, 2, 0, kParamCount);
+    DescribeFilter(d, 2, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
-    d.BuildNames();
 }
 
 void SetUpEQ10Params(int firstParam, ModuleHost& host)

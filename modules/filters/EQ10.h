@@ -5,31 +5,12 @@
 
 #include "core/Module.h"
 #include "dsp/PeakingChain.h"
+#include "modules/faces/EQ10Face.h"
 
-class EQ10 : public Module {
+class EQ10 : public Module, public EQ10Face {
 public:
     static constexpr int kBands = 10;
     static constexpr double kFrequencies[kBands] = {30, 60, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-
-    // Block parameter indices; the gains run from the top band down.
-    enum Param : unsigned {
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kChannelMode,
-        kGain16000,
-        kGain8000,
-        kGain4000,
-        kGain2000,
-        kGain1000,
-        kGain500,
-        kGain250,
-        kGain125,
-        kGain60,
-        kGain30,
-        kParamCount
-    };
 
     using Module::Module;
 

@@ -82,29 +82,21 @@ void FilterBank::ProcessSample()
 {
     if (!mInputLeft) {
         // Nothing pending either, so a reconnected input starts from silence.
-        mAudioOut[0] = mAudioOut[1] = 0.0;
         mAudioPending[0] = mAudioPending[1] = 0.0;
+        PublishAudio();
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
+    // In mono the right output is a copy of the left.
+    PublishAudio(0, mAudioPending[0]);
+    PublishAudio(1, mAudioPending[mStereo ? 1 : 0]);
     mAudioPending[0] = Run(mLevel * *mInputLeft, mFirstLeft, mSecondLeft);
-    if (mStereo) {
-        mAudioOut[1] = mAudioPending[1];
+    if (mStereo)
         mAudioPending[1] = Run(mLevel * *mInputRight, mFirstRight, mSecondRight);
-    } else {
-        mAudioOut[1] = mAudioOut[0];
-    }
 }
 
 void DescribeFilterBank(ModuleDescriptor& d)
 {
     using enum FilterBank::Param;
-    d.ResetDescription();
-    d.type = 50;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = FilterBank::kBands;
     d.audioOutputs = 2;
     d.paramsUsed = kParamCount;
     d.extraParamsUsed = FilterBank::kExtraCount;
@@ -116,7 +108,6 @@ void DescribeFilterBank(ModuleDescriptor& d)
     for (int k = 0; k < FilterBank::kBands; ++k)
         levels.push_back(k - kParamsPerSlot);
     d.SetPortParams(kSignalMod, levels);
-    d.BuildNames();
 }
 
 void SetUpFilterBankParams(int firstParam, ModuleHost& host)
@@ -133,12 +124,7 @@ void SetUpFilterBankParams(int firstParam, ModuleHost& host)
     b.Bool(kDouble, false); // "off", "on"
     // The band level inputs are the slot's extra parameters 0 to 9: source
     // selectors that the source-list rebuild fills.
-    const int slot = firstParam / kParamsPerSlot;
-    for (int j = 0; j < FilterBank::kBands; ++j) {
-        IParameter* p = host.Param(ExtraParamIndex(slot, j));
-        p->ClearDisplayTexts();
-        p->SetDisplayCallback(nullptr);
-        p->SetType(IParameter::kTypeEnum);
-        p->InitEnumParam(p->GetName(), 0, 1, nullptr);
-    }
+    ParamBlock extras(host, ExtraParamIndex(firstParam / kParamsPerSlot, 0));
+    for (int j = 0; j < FilterBank::kBands; ++j)
+        extras.Selector(FilterBank::kLevelA + j);
 }

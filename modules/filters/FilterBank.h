@@ -5,44 +5,11 @@
 
 #include "core/Module.h"
 #include "dsp/ResonatorBand.h"
+#include "modules/faces/FilterBankFace.h"
 
-class FilterBank : public Module {
+class FilterBank : public Module, public FilterBankFace {
 public:
     static constexpr int kBands = 10;
-
-    // Block parameter indices; the band pitches match the analyzer's.
-    enum Param : unsigned {
-        kLevel,
-        kInputLeft,
-        kInputRight,
-        kPitchA,
-        kPitchB,
-        kPitchC,
-        kPitchD,
-        kPitchE,
-        kPitchF,
-        kPitchG,
-        kPitchH,
-        kPitchI,
-        kPitchJ,
-        kShift,
-        kDouble,
-        kParamCount
-    };
-    // Extra parameters: the level input of each band.
-    enum Extra : unsigned {
-        kLevelA,
-        kLevelB,
-        kLevelC,
-        kLevelD,
-        kLevelE,
-        kLevelF,
-        kLevelG,
-        kLevelH,
-        kLevelI,
-        kLevelJ,
-        kExtraCount
-    };
 
     using Module::Module;
 

@@ -13,14 +13,8 @@ const char* const kChannelTexts[2] = {"Mono", "Stereo"};
 
 } // namespace
 
-void DescribeFilter(ModuleDescriptor& d, int type, int outputs, int mods, int params)
+void DescribeFilter(ModuleDescriptor& d, int outputs, int params)
 {
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryFilters;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = mods;
     d.audioOutputs = outputs;
     d.paramsUsed = params;
     d.extraParamsUsed = 0;
@@ -45,12 +39,12 @@ void SetUpInputAndModParams(ParamBlock& b, unsigned firstLevel)
 
 void SetUpKeyTrackedFilterParams(ParamBlock& b)
 {
-    using enum KeyTrackedControls::Index;
-    SetUpInputAndModParams(b, kLevel1);
-    b.Double(kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
-    b.Double(kKeyTracking, 0.0, -1.0, 1.0, 0.01);
-    b.Double(kAmountDepth, 0.0, -1.0, 1.0, 0.01);
-    b.Selector(kAmountMod);
+    using K = KeyTrackedControls;
+    SetUpInputAndModParams(b, K::kLevel1);
+    b.Double(K::kDrive, 1.0, 1.0, 16.0, 0.01, 1.0, DisplayDecibels);
+    b.Double(K::kKeyTracking, 0.0, -1.0, 1.0, 0.01);
+    b.Double(K::kAmountDepth, 0.0, -1.0, 1.0, 0.01);
+    b.Selector(K::kAmountMod);
 }
 
 void SetUpEqualizerInputParams(ParamBlock& b)

@@ -7,13 +7,20 @@
 
 #include "core/Constants.h"
 #include "dsp/ScaledInputPair.h"
+#include "modules/faces/LadderK35Face.h"
 
 class ModuleDescriptor;
 class ParamBlock;
 
-// The controls at indices 3 to 14 of the key-tracked filters' blocks.
+// The controls at indices 3 to 14 of the key-tracked filters' blocks, named
+// as the ladder's and K35's (the comb asserts its block alike).
 struct KeyTrackedControls {
-    enum Index : unsigned { kLevel1 = 3, kDepth1 = 7, kDrive = 11, kKeyTracking, kAmountDepth, kAmountMod };
+    static constexpr unsigned kLevel1 = LadderK35Face::kLevel1;
+    static constexpr unsigned kDepth1 = LadderK35Face::kCutoffDepth1;
+    static constexpr unsigned kDrive = LadderK35Face::kDrive;
+    static constexpr unsigned kKeyTracking = LadderK35Face::kKeyTracking;
+    static constexpr unsigned kAmountDepth = LadderK35Face::kResonanceDepth;
+    static constexpr unsigned kAmountMod = LadderK35Face::kResonanceMod;
 
     ScaledInputPair inputs{0.5};
     ScaledInputPair frequencyMods{0.0};
@@ -63,10 +70,9 @@ constexpr bool SameIndex(unsigned a, unsigned b)
     return a == b;
 }
 
-// Type, filter category, two audio inputs, `outputs` audio outputs (two are
-// named Left and Right), `mods` modulation inputs and `params` block
-// parameters. The caller adds the ports' parameters and builds the names.
-void DescribeFilter(ModuleDescriptor& d, int type, int outputs, int mods, int params);
+// `outputs` audio outputs (two are named Left and Right) and `params` block
+// parameters; the caller adds the ports' parameters.
+void DescribeFilter(ModuleDescriptor& d, int outputs, int params);
 
 // Level 1, input 1, level 2, input 2, then two modulation depths (in
 // octaves) each with its input, from `firstLevel` on.

@@ -12,44 +12,21 @@
 #include "dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
 
-// The shared controls and set-up serve indices 3 to 14.
-static_assert(SameIndex(K35::kLevel1, KeyTrackedControls::kLevel1) &&
-              SameIndex(K35::kCutoffDepth1, KeyTrackedControls::kDepth1) &&
-              SameIndex(K35::kDrive, KeyTrackedControls::kDrive) &&
-              SameIndex(K35::kResonanceMod, KeyTrackedControls::kAmountMod));
-
 namespace {
 
 const int kNoPitch = 0;
 
 const char* const kModeTexts[3] = {"Bypass", "Lowpass", "Highpass"};
 
-void DescribeK35Ports(ModuleDescriptor& d, int type, int outputs)
+void DescribeK35Ports(ModuleDescriptor& d, int outputs)
 {
     using enum K35::Param;
-    DescribeFilter(d, type, outputs, 3, kParamCount);
+    DescribeFilter(d, outputs, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
-    d.BuildNames();
-}
-
-// Trapezoidal one-pole section with gain G: returns the low-pass output and
-// advances the state.
-inline double OnePole(double& s, double x, double G)
-{
-    const double v = (x - s) * G;
-    const double lp = s + v;
-    s = lp + v;
-    return lp;
 }
 
 } // namespace
-
-K35Table::K35Table(double rate) : sampleRate(rate)
-{
-    for (int i = 0; i <= kPitchMax; ++i)
-        t[i] = std::tan(std::min(PitchToFrequency(i) * 3.141592653589793 / rate, kMaxArgument));
-}
 
 K35::K35(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : Module(desc, voice, host), mPitch(&kNoPitch) {}
 
@@ -74,10 +51,7 @@ void K35::ResetState()
     mCachedIndex = -1;
     mResonance = 0.0;
     mOffset = 1e-13;
-    mK = 0.01;
-    mB2 = mB3 = 1.0;
-    mG = 1.0;
-    mA0 = 0.0;
+    mCore.Reset();
     mCachedK = 0.0;
     mState[0] = mState[1] = mState[2] = 0.0;
 }
@@ -87,7 +61,7 @@ void K35::SetParam(unsigned idx, double value)
     switch (idx) {
     case kMode:
         // No reset: the next control tick computes the new mode's weights.
-        mMode = SaturatingInt32(std::floor(value));
+        mCore.SetMode(SaturatingInt32(std::floor(value)));
         mCachedIndex = -1;
         break;
     case kCutoff:
@@ -109,67 +83,20 @@ void K35::ControlTick(bool sounding)
     const double m = mControls.frequencyMods.Sum();
     const double t = KeyTrackOffset(*mPitch, mReferencePitch, mControls.keyTracking);
     const std::int32_t index = SaturatingInt32(t + static_cast<double>(mCutoffIndex) + m);
-    mK = 1.7 * ModulatedUnit(mResonance, mControls.amountDepth, mControls.amountMod) + 0.01;
-    if (index == mCachedIndex && mK == mCachedK)
+    const double k = 1.7 * ModulatedUnit(mResonance, mControls.amountDepth, mControls.amountMod) + 0.01;
+    if (index == mCachedIndex && k == mCachedK)
         return;
     mCachedIndex = index;
-    mCachedK = mK;
-
+    mCachedK = k;
     const std::int32_t i = std::clamp(index, 0, kPitchMax);
-    const double g = mTable ? mTable->t[i] : 0.0;
-    const double h = 1.0 / (g + 1.0);
-    const double k = mK;
-    mG = g * h;
-    mA0 = 1.0 / (k * mG * mG + 1.0 - k * mG);
-    if (mMode == kLowPass) {
-        mB2 = (k - k * mG) * h;
-        mB3 = -h;
-    } else if (mMode == kHighPass) {
-        mB2 = h;
-        mB3 = -mG * h;
-    }
-}
-
-double K35::Filter(double* s, double u)
-{
-    const double G = mG;
-    double heard;
-    if (mMode == kLowPass || mMode == kHighPass) {
-        // The feedback from the states before this sample's update: positive
-        // values are scaled up, then the whole is clipped.
-        double f = mB2 * s[1] + mB3 * s[2];
-        if (f > 0.0)
-            f *= 1.17;
-        f = std::clamp(f, -4.0, 4.0);
-        if (mMode == kLowPass) {
-            const double lp1 = OnePole(s[0], u, G);
-            const double y = (lp1 + f) * mA0;
-            const double lp2 = OnePole(s[1], y, G);
-            OnePole(s[2], mK * lp2, G);
-            heard = lp2;
-        } else {
-            const double hp1 = u - OnePole(s[0], u, G);
-            const double y = (hp1 + f) * mA0;
-            const double x3 = mK * y;
-            const double hp3 = x3 - OnePole(s[2], x3, G);
-            OnePole(s[1], hp3, G);
-            heard = y;
-        }
-        // A state made non-finite by a non-finite input is cleared, so the
-        // filter recovers at the next sample.
-        if (!std::isfinite(s[0] + s[1] + s[2]))
-            s[0] = s[1] = s[2] = 0.0;
-    } else {
-        heard = u;
-    }
-    return heard * mControls.inverseDrive;
+    mCore.SetCoefficients(mTable ? mTable->t[i] : 0.0, k);
 }
 
 void K35::ProcessSample()
 {
     PublishAudio();
     const double in = mControls.inputs.Sum();
-    if (mMode == kBypass) {
+    if (mCore.GetMode() == kBypass) {
         mAudioPending[0] = in;
         return;
     }
@@ -191,7 +118,7 @@ void StereoK35::ProcessSample()
     PublishAudio();
     const double left = mControls.inputs.First();
     const double right = mControls.inputs.Second();
-    if (mMode == kBypass) {
+    if (mCore.GetMode() == kBypass) {
         mAudioPending[0] = left;
         mAudioPending[1] = right;
         return;
@@ -209,12 +136,12 @@ void StereoK35::ProcessSample()
 
 void DescribeK35(ModuleDescriptor& d)
 {
-    DescribeK35Ports(d, 4, 1);
+    DescribeK35Ports(d, 1);
 }
 
 void DescribeStereoK35(ModuleDescriptor& d)
 {
-    DescribeK35Ports(d, 41, 2);
+    DescribeK35Ports(d, 2);
 }
 
 void SetUpK35Params(int firstParam, ModuleHost& host)

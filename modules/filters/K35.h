@@ -6,47 +6,16 @@
 
 #include <cstdint>
 #include <memory>
-#include <numbers>
 
 #include "core/Module.h"
+#include "dsp/K35Core.h"
+#include "modules/faces/LadderK35Face.h"
 #include "modules/filters/FilterLayout.h"
-#include "tuning/Pitch.h"
 
-// Prewarped one-pole gain tan(pi f / rate) by pitch index.
-struct K35Table {
-    // The tangent's argument stops below pi / 2: at and past it the tangent is
-    // infinite or negative and the filter would turn unstable. The bound only
-    // acts on cutoffs above 47.5 % of the rate (rates below about 42 kHz).
-    static constexpr double kMaxArgument = 0.95 * std::numbers::pi / 2.0;
-
-    explicit K35Table(double rate);
-    double sampleRate;
-    double t[kPitchMax + 1];
-};
-
-class K35 : public Module {
+class K35 : public Module, public LadderK35Face {
 public:
-    // Block parameter indices (laid out like the ladder's block).
-    enum Param : unsigned {
-        kMode,
-        kCutoff,
-        kResonance,
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kCutoffDepth1,
-        kCutoffMod1,
-        kCutoffDepth2,
-        kCutoffMod2,
-        kDrive,
-        kKeyTracking,
-        kResonanceDepth,
-        kResonanceMod,
-        kParamCount
-    };
-
-    enum Mode : std::int32_t { kBypass = 0, kLowPass = 1, kHighPass = 2 };
+    using Mode = K35Core::Mode;
+    using enum K35Core::Mode;
 
     K35(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 
@@ -60,19 +29,15 @@ public:
 protected:
     // Runs one input sample through a channel's three section states; returns
     // the channel's output value.
-    double Filter(double* s, double u);
+    double Filter(double* s, double u) const { return mCore.Filter(s, u) * mControls.inverseDrive; }
 
     std::shared_ptr<const K35Table> mTable;
     const int* mPitch;
     std::int32_t mReferencePitch = 48 * 128;
-    std::int32_t mMode = kLowPass;
     std::int32_t mCutoffIndex = kPitchMax;
     double mResonance = 0.0;
     KeyTrackedControls mControls;
-    double mA0 = 0.0; // no output until the first sounding control tick
-    double mG = 1.0;
-    double mB2 = 1.0, mB3 = 1.0;
-    double mK = 0.01;
+    K35Core mCore; // no output until the first sounding control tick
     std::int32_t mCachedIndex = -1;
     double mCachedK = 0.0;
     double mOffset = 1e-13;

@@ -11,12 +11,6 @@
 #include "dsp/SharedRateTables.h"
 #include "modules/filters/FilterLayout.h"
 
-// The shared controls and set-up serve indices 3 to 14.
-static_assert(SameIndex(Ladder::kLevel1, KeyTrackedControls::kLevel1) &&
-              SameIndex(Ladder::kCutoffDepth1, KeyTrackedControls::kDepth1) &&
-              SameIndex(Ladder::kDrive, KeyTrackedControls::kDrive) &&
-              SameIndex(Ladder::kResonanceMod, KeyTrackedControls::kAmountMod));
-
 namespace {
 
 const int kNoPitch = 0;
@@ -36,13 +30,12 @@ const ModeRoute kModes[15] = {
     {LadderCore::kAllPass, 1},  {LadderCore::kAllPass, 2},  {LadderCore::kAllPass, 3},
 };
 
-void DescribeLadderPorts(ModuleDescriptor& d, int type, int outputs)
+void DescribeLadderPorts(ModuleDescriptor& d, int outputs)
 {
     using enum Ladder::Param;
-    DescribeFilter(d, type, outputs, 3, kParamCount);
+    DescribeFilter(d, outputs, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kCutoffMod1, kCutoffMod2, kResonanceMod});
-    d.BuildNames();
 }
 
 } // namespace
@@ -165,12 +158,12 @@ void StereoLadder::ProcessSample()
 
 void DescribeLadder(ModuleDescriptor& d)
 {
-    DescribeLadderPorts(d, 3, 1);
+    DescribeLadderPorts(d, 1);
 }
 
 void DescribeStereoLadder(ModuleDescriptor& d)
 {
-    DescribeLadderPorts(d, 40, 2);
+    DescribeLadderPorts(d, 2);
 }
 
 void SetUpLadderParams(int firstParam, ModuleHost& host)

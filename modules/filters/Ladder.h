@@ -8,31 +8,12 @@
 
 #include "core/Module.h"
 #include "dsp/LadderCore.h"
+#include "modules/faces/LadderK35Face.h"
 #include "modules/filters/FilterLayout.h"
 
-class Ladder : public Module {
+class Ladder : public Module, public LadderK35Face {
 public:
     static constexpr double kResetKick = LadderCore::kResetKick;
-
-    // Block parameter indices.
-    enum Param : unsigned {
-        kMode,
-        kCutoff,
-        kResonance,
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kCutoffDepth1,
-        kCutoffMod1,
-        kCutoffDepth2,
-        kCutoffMod2,
-        kDrive,
-        kKeyTracking,
-        kResonanceDepth,
-        kResonanceMod,
-        kParamCount
-    };
 
     Ladder(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 

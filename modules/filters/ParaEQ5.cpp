@@ -49,9 +49,8 @@ void ParaEQ5::ProcessSample()
 void DescribeParaEQ5(ModuleDescriptor& d)
 {
     using enum ParaEQ5::Param;
-    DescribeFilter(d, 44, 2, 0, kParamCount);
+    DescribeFilter(d, 2, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
-    d.BuildNames();
 }
 
 void SetUpParaEQ5Params(int firstParam, ModuleHost& host)

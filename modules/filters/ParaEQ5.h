@@ -5,34 +5,14 @@
 
 #include "core/Module.h"
 #include "dsp/PeakingChain.h"
+#include "modules/faces/ParaEQ5Face.h"
 
-class ParaEQ5 : public Module {
+class ParaEQ5 : public Module, public ParaEQ5Face {
 public:
     static constexpr int kBands = 5;
     // Where the bands sit after a sample-rate change until their frequency
     // parameters come again.
     static constexpr double kStartFrequencies[kBands] = {60, 250, 1000.5, 2500, 8000};
-
-    // Block parameter indices: band k's frequency at kFrequency1 + 2k, its
-    // gain at kGain1 + 2k.
-    enum Param : unsigned {
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kChannelMode,
-        kFrequency1,
-        kGain1,
-        kFrequency2,
-        kGain2,
-        kFrequency3,
-        kGain3,
-        kFrequency4,
-        kGain4,
-        kFrequency5,
-        kGain5,
-        kParamCount
-    };
 
     using Module::Module;
 

@@ -12,10 +12,10 @@
 
 namespace {
 
-void DescribeResonatorsPorts(ModuleDescriptor& d, int type, int outputs)
+void DescribeResonatorsPorts(ModuleDescriptor& d, int outputs)
 {
     using enum Resonators::Param;
-    DescribeFilter(d, type, outputs, 2, kParamCount);
+    DescribeFilter(d, outputs, kParamCount);
     d.SetPortParams(kSignalAudio, {kInput1, kInput2});
     d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2});
 }
@@ -135,16 +135,14 @@ void StereoResonators::ProcessSample()
 
 void DescribeResonators(ModuleDescriptor& d)
 {
-    DescribeResonatorsPorts(d, 30, 4);
+    DescribeResonatorsPorts(d, 4);
     std::strcpy(d.audioLetters, "MABC");
     d.audioOutputNames = {"Mixed Output", "Resonator A", "Resonator B", "Resonator C"};
-    d.BuildNames();
 }
 
 void DescribeStereoResonators(ModuleDescriptor& d)
 {
-    DescribeResonatorsPorts(d, 43, 2);
-    d.BuildNames();
+    DescribeResonatorsPorts(d, 2);
 }
 
 void SetUpResonatorsParams(int firstParam, ModuleHost& host)

@@ -9,28 +9,10 @@
 #include "core/Module.h"
 #include "dsp/ResonatorBand.h"
 #include "dsp/ScaledInputPair.h"
+#include "modules/faces/ResonatorsFace.h"
 
-class Resonators : public Module {
+class Resonators : public Module, public ResonatorsFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kMix,
-        kPitchA,
-        kPitchB,
-        kPitchC,
-        kLevel1,
-        kInput1,
-        kLevel2,
-        kInput2,
-        kPitchDepth1,
-        kPitchMod1,
-        kPitchDepth2,
-        kPitchMod2,
-        kParamCount
-    };
-    // Audio outputs of the mono form.
-    enum Output : int { kMixedOut, kOutA, kOutB, kOutC };
-
     using Module::Module;
 
     void SetSampleRate(double sampleRate) override;

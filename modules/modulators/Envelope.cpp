@@ -140,7 +140,7 @@ void Envelope::ProcessSample()
 void Envelope::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 1)
+    if (!display || display->Count() != kDisplayCount)
         return;
     display->SetHidden(kLed, !(mLedFlag && (mGateA || mGateB)));
     mLedFlag = mLastGateA > 0.0 || mLastGateB > 0.0;
@@ -149,17 +149,10 @@ void Envelope::UpdateDisplay()
 void DescribeEnvelope(ModuleDescriptor& d)
 {
     using enum Envelope::Param;
-    d.ResetDescription();
-    d.type = 37;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.gateInputs = 2;
-    d.modInputs = 4;
     d.modOutputs = 1;
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalMod, {kAttackMod, kDecayMod, kSustainMod, kReleaseMod});
     d.SetPortParams(kSignalGate, {kGateA, kGateB});
-    d.BuildNames();
 }
 
 void SetUpEnvelopeParams(int firstParam, ModuleHost& host)

@@ -6,30 +6,10 @@
 
 #include "core/Module.h"
 #include "dsp/ExpEnvelope.h"
+#include "modules/faces/EnvelopeFace.h"
 
-class Envelope : public Module {
+class Envelope : public Module, public EnvelopeFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGateA,
-        kGateB,
-        kAttack,
-        kAttackDepth,
-        kAttackMod,
-        kDecay,
-        kDecayDepth,
-        kDecayMod,
-        kSustain,
-        kSustainDepth,
-        kSustainMod,
-        kRelease,
-        kReleaseDepth,
-        kReleaseMod,
-        kParamCount
-    };
-    // Display controls of the panel.
-    enum Display : int { kLed = 0 };
-
     using Module::Module;
 
     void SetSampleRate(double sampleRate) override;

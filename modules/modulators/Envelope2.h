@@ -2,59 +2,27 @@
 // control output, without modulation inputs (type 12, "Dual Envelope").
 #pragma once
 
-#include <cstdint>
+#include "modules/faces/DualEnvelopeFace.h"
+#include "modules/modulators/GatedEnvelopes.h"
 
-#include "core/Module.h"
-
-class Envelope2 : public Module {
+class Envelope2 : public ExpGatedEnvelopes<Envelope2, 2>, public DualEnvelopeFace {
 public:
-    static constexpr int kEnvelopes = 2;
+    static_assert(kDisplayCount == kEnvelopes, "one LED per envelope");
+    static constexpr std::int32_t kStageRelease = ExpEnvelope::kRelease;
 
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGateA,
-        kGateB,
-        kAttackA,
-        kAttackB,
-        kDecayA,
-        kDecayB,
-        kSustainA,
-        kSustainB,
-        kReleaseA,
-        kReleaseB,
-        kParamCount
-    };
+    using ExpGatedEnvelopes::ExpGatedEnvelopes;
 
-    enum Stage : std::int32_t { kStageOff = 0, kStageAttack = 1, kStageDecay = 2, kStageRelease = 3 };
-
-    using Module::Module;
-
-    void SetSampleRate(double sampleRate) override;
-    void ControlTick(bool sounding) override;
-    void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
-    void UpdateDisplay() override;
 
-    // Stage knobs of envelope i (0..1); applied at once when the envelope is
-    // in the stage the knob governs.
-    void SetAttackTime(int i, double x);
-    void SetDecayTime(int i, double x);
-    void SetReleaseTime(int i, double x);
+    // The bank's: a fall releases toward -1/9; the decay heads for the sustain.
+    void Fall(int i);
+    double DecayTarget(int i) const { return mSustain[i]; }
 
 private:
-    double Coefficient(double x) const;
+    void SetReleaseTime(int i, double x);
 
-    const double* mGate[kEnvelopes] = {};
-    double mAttack[kEnvelopes] = {};
-    double mDecay[kEnvelopes] = {};
     double mSustain[kEnvelopes] = {};
     double mRelease[kEnvelopes] = {};
-    std::int32_t mStage[kEnvelopes] = {};
-    double mRateFactor = 2.302585092994046 / 44100.0;
-    double mTarget[kEnvelopes] = {};
-    double mCoefficient[kEnvelopes] = {};
-    double mLastGate[kEnvelopes] = {};
-    bool mLedFlag[kEnvelopes] = {};
 };
 
 void DescribeEnvelope2(ModuleDescriptor& desc);

@@ -4,58 +4,21 @@
 // envelope at the decay rate.
 #pragma once
 
-#include <cstdint>
+#include "modules/faces/Envelope4Face.h"
+#include "modules/modulators/GatedEnvelopes.h"
 
-#include "core/Module.h"
-
-class Envelope4 : public Module {
+class Envelope4 : public ExpGatedEnvelopes<Envelope4, 4>, public Envelope4Face {
 public:
-    static constexpr int kEnvelopes = 4;
+    static_assert(kDisplayCount == kEnvelopes, "one LED per envelope");
 
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGateA,
-        kGateB,
-        kGateC,
-        kGateD,
-        kAttackA,
-        kAttackB,
-        kAttackC,
-        kAttackD,
-        kDecayA,
-        kDecayB,
-        kDecayC,
-        kDecayD,
-        kParamCount
-    };
+    using ExpGatedEnvelopes::ExpGatedEnvelopes;
 
-    enum Stage : std::int32_t { kStageOff = 0, kStageAttack = 1, kStageDecay = 2 };
-
-    using Module::Module;
-
-    void SetSampleRate(double sampleRate) override;
-    void ControlTick(bool sounding) override;
-    void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
-    void UpdateDisplay() override;
 
-    // Stage knobs of envelope i (0..1); applied at once when the envelope is
-    // in the stage the knob governs.
-    void SetAttackTime(int i, double x);
-    void SetDecayTime(int i, double x);
-
-private:
-    double Coefficient(double x) const;
-
-    const double* mGate[kEnvelopes] = {};
-    double mAttack[kEnvelopes] = {};
-    double mDecay[kEnvelopes] = {};
-    std::int32_t mStage[kEnvelopes] = {};
-    double mRateFactor = 2.302585092994046 / 44100.0;
-    double mTarget[kEnvelopes] = {};
-    double mCoefficient[kEnvelopes] = {};
-    double mLastGate[kEnvelopes] = {};
-    bool mLedFlag[kEnvelopes] = {};
+    // The bank's: a fall ends the envelope through 0 at the decay rate; a
+    // held gate lets the level settle on 0 after the attack.
+    void Fall(int i);
+    double DecayTarget(int /*i*/) const { return 0.0; }
 };
 
 void DescribeEnvelope4(ModuleDescriptor& desc);

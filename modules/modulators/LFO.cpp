@@ -219,7 +219,7 @@ void LFO::ProcessSample()
 void LFO::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 1)
+    if (!display || display->Count() != kDisplayCount)
         return;
     display->SetHidden(kLed, mCounter < mPeriod / 2);
 }
@@ -227,12 +227,6 @@ void LFO::UpdateDisplay()
 void DescribeLFO(ModuleDescriptor& d)
 {
     using enum LFO::Param;
-    d.ResetDescription();
-    d.type = 13;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.modInputs = 2;
-    d.gateInputs = 1;
     d.modOutputs = 2;
     d.gateOutputs = 1;
     // The bipolar output has no letter and no name.
@@ -243,7 +237,6 @@ void DescribeLFO(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalMod, {kRateMod, kLevelMod});
     d.SetPortParams(kSignalGate, {kRestart});
-    d.BuildNames();
 }
 
 void SetUpLFOParams(int firstParam, ModuleHost& host)

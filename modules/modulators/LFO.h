@@ -7,29 +7,13 @@
 #include <cstdint>
 
 #include "core/Module.h"
+#include "modules/faces/LFOFace.h"
 
 class TempoClock;
 
-class LFO : public Module {
+class LFO : public Module, public LFOFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kWaveform,
-        kShape,
-        kPhaseOffset,
-        kRate,
-        kRateModDepth,
-        kRateMod,
-        kLevel,
-        kLevelModDepth,
-        kLevelMod,
-        kRestart,
-        kTempoSync,
-        kParamCount
-    };
     enum Waveform : std::int32_t { kSinoid = 0, kTrapezoid = 1, kPulse = 2, kRandom = 3 };
-    // Display controls of the panel.
-    enum Display : int { kLed = 0 };
 
     // "off", then the tempo clock's divisions; shared with the Dual LFO.
     static const char* const kTempoSyncTexts[21];

@@ -156,21 +156,15 @@ void LFO2::ProcessSample()
 void LFO2::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kOscillators)
+    if (!display || display->Count() != kDisplayCount)
         return;
     for (int i = 0; i < kOscillators; ++i)
-        display->SetHidden(i, mCounter[i] < mPeriod[i] / 2);
+        display->SetHidden(kLedA + i, mCounter[i] < mPeriod[i] / 2);
 }
 
 void DescribeLFO2(ModuleDescriptor& d)
 {
     using enum LFO2::Param;
-    d.ResetDescription();
-    d.type = 31;
-    d.category = kCategoryModulators;
-    d.audioClass = false;
-    d.modInputs = 2;
-    d.gateInputs = 2;
     d.modOutputs = 4;
     d.gateOutputs = 2;
     std::strcpy(d.modLetters, "A+B#");
@@ -179,7 +173,6 @@ void DescribeLFO2(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalMod, {kLevelModA, kLevelModB});
     d.SetPortParams(kSignalGate, {kRestartA, kRestartB});
-    d.BuildNames();
 }
 
 void SetUpLFO2Params(int firstParam, ModuleHost& host)

@@ -6,32 +6,14 @@
 #include <cstdint>
 
 #include "core/Module.h"
+#include "modules/faces/LFO2Face.h"
 
-class LFO2 : public Module {
+class LFO2 : public Module, public LFO2Face {
 public:
     static constexpr int kOscillators = 2;
+    static_assert(kDisplayCount == kOscillators, "one LED per oscillator");
 
-    // Block parameter indices.
-    enum Param : unsigned {
-        kWaveformA,
-        kWaveformB,
-        kRateA,
-        kRateB,
-        kLevelA,
-        kLevelB,
-        kLevelModDepthA,
-        kLevelModDepthB,
-        kLevelModA,
-        kLevelModB,
-        kRestartA,
-        kRestartB,
-        kTempoSyncA,
-        kTempoSyncB,
-        kParamCount
-    };
     enum Waveform : std::int32_t { kSine = 0, kTriangle = 1, kSawDown = 2, kSawUp = 3, kSquare = 4, kRandom = 5 };
-    // Display controls of the panel.
-    enum Display : int { kLedA = 0, kLedB = 1 };
 
     using Module::Module;
 

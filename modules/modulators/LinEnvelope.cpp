@@ -1,9 +1,6 @@
 #include "modules/modulators/LinEnvelope.h"
 
-#include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
-#include "dsp/GateChange.h"
-#include "modules/modulators/GatedEnvelopes.h"
 
 double LinEnvelope::Step(double h, double t) const
 {
@@ -14,7 +11,7 @@ double LinEnvelope::Step(double h, double t) const
 void LinEnvelope::SetSampleRate(double sampleRate)
 {
     mTimeScale = 10.0 * sampleRate;
-    SilenceGatedEnvelopes(kEnvelopes, mStage, mModPending.data(), mLastGate);
+    Silence();
 }
 
 void LinEnvelope::SetAttackTime(int i, double t)
@@ -48,7 +45,7 @@ void LinEnvelope::SetParam(unsigned idx, double value)
     switch (idx) {
     case kGateA:
     case kGateB:
-        mGate[idx - kGateA] = ResolveInput(value, kSignalGate);
+        SetGate(static_cast<int>(idx - kGateA), value);
         break;
     case kAttackA:
     case kAttackB:
@@ -71,24 +68,16 @@ void LinEnvelope::SetParam(unsigned idx, double value)
     }
 }
 
-void LinEnvelope::ControlTick(bool /*sounding*/)
+void LinEnvelope::Rise(int i)
 {
-    for (int i = 0; i < kEnvelopes; ++i) {
-        const GateChange change = WatchGate(mGate[i], mLastGate[i]);
-        if (change == GateChange::kNone)
-            continue;
-        if (change == GateChange::kRise) {
-            // Always the slope of a full 0-to-1 ramp, from wherever the level is.
-            mStage[i] = kStageAttack;
-            mStep[i] = Step(1.0, mAttack[i]);
-            mLedFlag[i] = true;
-        } else if (change == GateChange::kFall) {
-            mStage[i] = kStageRelease;
-            mStep[i] = Step(0.0 - mModPending[i], mRelease[i]);
-        }
-        // Each changed gate moves the whole module on by one step at once.
-        ProcessSample();
-    }
+    mStage[i] = kStageAttack;
+    mStep[i] = Step(1.0, mAttack[i]);
+}
+
+void LinEnvelope::Fall(int i)
+{
+    mStage[i] = kStageRelease;
+    mStep[i] = Step(0.0 - mModPending[static_cast<std::size_t>(i)], mRelease[i]);
 }
 
 void LinEnvelope::ProcessSample()
@@ -126,14 +115,9 @@ void LinEnvelope::ProcessSample()
     }
 }
 
-void LinEnvelope::UpdateDisplay()
-{
-    ShowGateLeds(mHost, mDesc->slot, kEnvelopes, mGate, mLastGate, mLedFlag);
-}
-
 void DescribeLinEnvelope(ModuleDescriptor& d)
 {
-    DescribeGatedEnvelopes(d, 28, LinEnvelope::kEnvelopes, LinEnvelope::kParamCount);
+    DescribeGatedEnvelopes(d, LinEnvelope::kEnvelopes, LinEnvelope::kParamCount);
 }
 
 void SetUpLinEnvelopeParams(int firstParam, ModuleHost& host)

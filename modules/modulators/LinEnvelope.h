@@ -3,28 +3,12 @@
 // Env.").
 #pragma once
 
-#include <cstdint>
+#include "modules/faces/DualEnvelopeFace.h"
+#include "modules/modulators/GatedEnvelopes.h"
 
-#include "core/Module.h"
-
-class LinEnvelope : public Module {
+class LinEnvelope : public GatedEnvelopes<LinEnvelope, 2>, public DualEnvelopeFace {
 public:
-    static constexpr int kEnvelopes = 2;
-
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGateA,
-        kGateB,
-        kAttackA,
-        kAttackB,
-        kDecayA,
-        kDecayB,
-        kSustainA,
-        kSustainB,
-        kReleaseA,
-        kReleaseB,
-        kParamCount
-    };
+    static_assert(kDisplayCount == kEnvelopes, "one LED per envelope");
 
     enum Stage : std::int32_t {
         kStageOff = 0,
@@ -34,35 +18,34 @@ public:
         kStageRelease = 4
     };
 
-    using Module::Module;
+    using GatedEnvelopes::GatedEnvelopes;
 
     void SetSampleRate(double sampleRate) override;
-    void ControlTick(bool sounding) override;
     void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
-    void UpdateDisplay() override;
 
+    // The bank's: a rise starts the attack at the slope of a full 0-to-1
+    // ramp, from wherever the level is; a fall ramps to 0 in the release time.
+    void Rise(int i);
+    void Fall(int i);
+
+private:
     // Segment times of envelope i in seconds; the running segment takes a
     // changed time at once.
     void SetAttackTime(int i, double t);
     void SetDecayTime(int i, double t);
     void SetReleaseTime(int i, double t);
 
-private:
     // Level change per sample of a segment of height h lasting t seconds; the
     // whole height at once when the segment has no length.
     double Step(double h, double t) const;
 
-    const double* mGate[kEnvelopes] = {};
     double mAttack[kEnvelopes] = {};
     double mDecay[kEnvelopes] = {};
     double mSustain[kEnvelopes] = {};
     double mRelease[kEnvelopes] = {};
-    std::int32_t mStage[kEnvelopes] = {};
     double mTimeScale = 441000.0; // 10 x sample rate
     double mStep[kEnvelopes] = {};
-    double mLastGate[kEnvelopes] = {};
-    bool mLedFlag[kEnvelopes] = {};
 };
 
 void DescribeLinEnvelope(ModuleDescriptor& desc);

@@ -91,21 +91,15 @@ void SHNoise::ProcessSample()
 void SHNoise::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kChannels)
+    if (!display || display->Count() != kDisplayCount)
         return;
     for (int i = 0; i < kChannels; ++i)
-        display->SetHidden(i, !mClocks[i].LedOn());
+        display->SetHidden(kLedA + i, !mClocks[i].LedOn());
 }
 
 void DescribeSHNoise(ModuleDescriptor& d)
 {
     using enum SHNoise::Param;
-    d.ResetDescription();
-    d.type = 14;
-    d.category = kCategoryModulators;
-    d.audioClass = true;
-    d.gateInputs = 2;
-    d.audioOrModInputs = 2;
     d.audioOutputs = 2;
     d.modOutputs = 2;
     std::strcpy(d.audioLetters, "WP");
@@ -114,7 +108,6 @@ void DescribeSHNoise(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalGate, {kTriggerA, kTriggerB});
     d.SetPortParams(kSignalAudioOrMod, {kInputA, kInputB});
-    d.BuildNames();
 }
 
 void SetUpSHNoiseParams(int firstParam, ModuleHost& host)

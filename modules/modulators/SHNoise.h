@@ -9,27 +9,14 @@
 #include "core/Module.h"
 #include "dsp/OscTables.h"
 #include "dsp/StepClock.h"
+#include "modules/faces/SHNoiseFace.h"
 
-class SHNoise : public Module {
+class SHNoise : public Module, public SHNoiseFace {
 public:
     static constexpr int kChannels = 2;
+    static_assert(kDisplayCount == kChannels, "one LED per channel");
     // Control ticks of the LED cycle after a gate trigger.
     static constexpr std::int32_t kTriggerTicks = 250;
-
-    // Block parameter indices.
-    enum Param : unsigned {
-        kWhiteLevel,
-        kPinkLevel,
-        kClockRateA,
-        kClockRateB,
-        kTriggerA,
-        kTriggerB,
-        kInputA,
-        kInputB,
-        kParamCount
-    };
-    // Display controls of the panel.
-    enum Display : int { kLedA = 0, kLedB = 1 };
 
     using Module::Module;
 

@@ -112,18 +112,12 @@ void Noise::ProcessSample()
 void DescribeNoise(ModuleDescriptor& desc)
 {
     using enum Noise::Param;
-    desc.ResetDescription();
-    desc.type = 29;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 4;
     desc.audioOutputs = Noise::kOutputCount;
     desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = 0;
     std::strcpy(desc.audioLetters, "WPwpS");
     desc.audioOutputNames = {"White Noise A", "Pink Noise A", "White Noise B", "Pink Noise B", "Summed Output"};
     desc.SetPortParams(kSignalMod, {kWhiteAMod, kPinkAMod, kWhiteBMod, kPinkBMod});
-    desc.BuildNames();
 }
 
 void SetUpNoiseParams(int firstParam, ModuleHost& host)

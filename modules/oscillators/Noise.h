@@ -6,29 +6,10 @@
 
 #include "core/Module.h"
 #include "dsp/OscTables.h"
+#include "modules/faces/NoiseFace.h"
 
-class Noise : public Module {
+class Noise : public Module, public NoiseFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kWhiteALevel,
-        kPinkALevel,
-        kWhiteADepth,
-        kPinkADepth,
-        kWhiteAMod,
-        kPinkAMod,
-        kWhiteBLevel,
-        kPinkBLevel,
-        kWhiteBDepth,
-        kPinkBDepth,
-        kWhiteBMod,
-        kPinkBMod,
-        kParamCount
-    };
-
-    // Audio outputs, in order.
-    enum Output : int { kWhiteA, kPinkA, kWhiteB, kPinkB, kSum, kOutputCount };
-
     Noise(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
 
     void ControlTick(bool sounding) override;

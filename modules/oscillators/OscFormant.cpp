@@ -133,7 +133,7 @@ void OscFormant::ControlTick(bool /*sounding*/)
 
 void OscFormant::ProcessSample()
 {
-    mAudioOut[0] = mAudioPending[0];
+    PublishAudio(0, mAudioPending[0]);
     mAudioPending[0] = 0.0;
 
     mCurrentPitch += mPitchStep;
@@ -200,16 +200,10 @@ void DisplayFormantPitchHz(double x, char* text)
 void DescribeOscFormant(ModuleDescriptor& desc)
 {
     using enum OscFormant::Param;
-    desc.ResetDescription();
-    desc.type = 19;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 4;
     desc.audioOutputs = 1;
     desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = 0;
     desc.SetPortParams(kSignalMod, {kFormantModA, kFormantModB, kPitchMod1, kPitchMod2});
-    desc.BuildNames();
 }
 
 void SetUpOscFormantParams(int firstParam, ModuleHost& host)

@@ -7,33 +7,12 @@
 
 #include <cstdint>
 
+#include "modules/faces/OscFormantFace.h"
 #include "modules/oscillators/OscBase.h"
 
-class OscFormant : public OscBase {
+class OscFormant : public OscBase, public OscFormantFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kMode,
-        kFormant,
-        kRatio,
-        kDamping,
-        kFormantModADepth,
-        kFormantModA,
-        kFormantModBDepth,
-        kFormantModB,
-        kCoarse,
-        kFine,
-        kPitchMod1Depth,
-        kPitchMod1,
-        kPitchMod2Depth,
-        kPitchMod2,
-        kParamCount
-    };
-
     enum Mode : std::int32_t { kFixed = 0, kPartial = 1, kRing = 2 };
-
-    // The panel's display controls.
-    enum DisplayControl : int { kFormantKnob, kRatioKnob, kDisplayCount };
 
     // Highest formant pitch index of "Fixed" (the knob's full scale).
     static constexpr std::int32_t kFormantPitchMax = 15872;

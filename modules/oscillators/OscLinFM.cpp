@@ -8,10 +8,6 @@
 
 using namespace osc;
 
-static_assert(OscTuning::IsRun(OscLinFM::kCoarse, OscLinFM::kFine, OscLinFM::kPitchMod1Depth, OscLinFM::kPitchMod1,
-                               OscLinFM::kPitchMod2Depth, OscLinFM::kPitchMod2));
-static_assert(OscRestart::IsRun(OscLinFM::kSyncIn, OscLinFM::kStartPhase, OscLinFM::kPhaseMod, OscLinFM::kGate));
-
 namespace {
 
 // trunc(v) modulo one cycle, in 0 .. 2^28 - 1. Exact for any finite v: within
@@ -28,7 +24,7 @@ std::uint32_t WrapPhase(double v)
 
 } // namespace
 
-OscLinFM::OscLinFM(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : OscBase(desc, voice, host) {}
+OscLinFM::OscLinFM(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : RestartingOsc(desc, voice, host) {}
 
 void OscLinFM::SetSampleRate(double sampleRate)
 {
@@ -56,21 +52,8 @@ void OscLinFM::SetParam(unsigned idx, double value)
     case kFmDepthMod:
         mFmDepthMod = ResolveInput(value, kSignalMod);
         break;
-    case kCoarse:
-    case kFine:
-    case kPitchMod1Depth:
-    case kPitchMod1:
-    case kPitchMod2Depth:
-    case kPitchMod2:
-        mTuning.SetParam(idx - kCoarse, value, InputResolver());
-        break;
-    case kSyncIn:
-    case kStartPhase:
-    case kPhaseMod:
-    case kGate:
-        mRestart.SetParam(idx - kSyncIn, value, InputResolver());
-        break;
     default:
+        SetRunParam(idx, value);
         break;
     }
 }
@@ -79,10 +62,8 @@ void OscLinFM::ControlTick(bool sounding)
 {
     if (!sounding)
         return;
-    mIncrement = IncrementFor(PitchIndex());
+    TickPitch();
     mSecondPhase = mWave == kSquare ? (mPhase - kHalfRange) & kPhaseMask : mPhase;
-    mTable = ChooseTable(mWave, mIncrement);
-    mRestart.Tick();
 
     // Kept while the input is unconnected; an infinite modulation gives no FM
     // rather than an offset that would stay non-finite for a block.
@@ -96,15 +77,8 @@ void OscLinFM::ControlTick(bool sounding)
 
 void OscLinFM::ProcessSample()
 {
-    if (!mTable) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+    if (!BeginSample())
         return;
-    }
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
-
-    mRestart.Apply(mPhase, mSecondPhase);
 
     // The modulation moves only the read points: the accumulator, the sync
     // output and the restarts follow the unmodulated cycle.
@@ -116,24 +90,12 @@ void OscLinFM::ProcessSample()
         q = (q + d) & kPhaseMask;
     }
     const double* t = mTable;
-    if (mWave == kSquare)
-        mAudioPending[0] = t[p >> kTableShift] - t[q >> kTableShift];
-    else
-        mAudioPending[0] = 1.5 * t[p >> kTableShift];
-    mSyncPending[0] = AdvancePhases(mPhase, mSecondPhase, mIncrement);
+    EndSample(mWave == kSquare ? t[p >> kTableShift] - t[q >> kTableShift] : 1.5 * t[p >> kTableShift]);
 }
 
 void DescribeOscLinFM(ModuleDescriptor& desc)
 {
     using enum OscLinFM::Param;
-    desc.ResetDescription();
-    desc.type = 2;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.audioInputs = 1;
-    desc.modInputs = 4;
-    desc.gateInputs = 1;
-    desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
     desc.paramsUsed = kParamCount;
@@ -142,7 +104,6 @@ void DescribeOscLinFM(ModuleDescriptor& desc)
     desc.SetPortParams(kSignalMod, {kPhaseMod, kFmDepthMod, kPitchMod1, kPitchMod2});
     desc.SetPortParams(kSignalGate, {kGate});
     desc.SetPortParams(kSignalSync, {kSyncIn});
-    desc.BuildNames();
 }
 
 void SetUpOscLinFMParams(int firstParam, ModuleHost& host)

@@ -7,31 +7,11 @@
 #include <cstdint>
 
 #include "dsp/ZdfLowPass4.h"
-#include "modules/oscillators/OscBase.h"
-#include "modules/oscillators/OscRestart.h"
+#include "modules/faces/OscLinFMFace.h"
+#include "modules/oscillators/RestartingOsc.h"
 
-class OscLinFM : public OscBase {
+class OscLinFM : public RestartingOsc<OscLinFMFace> {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kWave,
-        kFmDepth,
-        kFmIn,
-        kFmDepthModDepth,
-        kFmDepthMod,
-        kCoarse,
-        kFine,
-        kPitchMod1Depth,
-        kPitchMod1,
-        kPitchMod2Depth,
-        kPitchMod2,
-        kSyncIn,
-        kStartPhase,
-        kPhaseMod,
-        kGate,
-        kParamCount
-    };
-
     enum Wave : std::int32_t { kSine = 0, kSaw = 1, kSquare = 2, kTriangle = 3 };
 
     // Cutoff of the FM input's low-pass.
@@ -51,7 +31,6 @@ private:
     const double* mFmDepthMod = nullptr;
     double mFmDepthModDepth = 0.0;
     double mFmAmount = 0.0; // phase offset per unit of filtered input
-    OscRestart mRestart;
 };
 
 void DescribeOscLinFM(ModuleDescriptor& desc);

@@ -8,11 +8,12 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/Settings.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "dsp/SamplePool.h"
 #include "dsp/SaturatingCast.h"
+#include "platform/Folders.h"
+#include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
 
 namespace {
@@ -53,15 +54,20 @@ std::string NativePath(const std::string& path)
 }
 
 // The path's record from the pool: as it stands, else under the WAV folder.
-std::shared_ptr<const SampleData> FindSample(const std::string& path, const std::string& wavFolder)
+// A path the user has just chosen is tried afresh even where it failed before.
+std::shared_ptr<const SampleData> FindSample(const std::string& path, const std::string& wavFolder, bool chosen)
 {
     const std::string native = NativePath(path);
     SamplePool& pool = SamplePool::Shared();
+    if (chosen)
+        pool.ForgetFailure(native);
     if (std::shared_ptr<const SampleData> s = pool.GetSample(native))
         return s;
     if (wavFolder.empty() || native[0] == '/')
         return nullptr;
     const std::string joined = wavFolder.back() == '/' ? wavFolder + native : wavFolder + "/" + native;
+    if (chosen)
+        pool.ForgetFailure(joined);
     return pool.GetSample(joined);
 }
 
@@ -183,32 +189,37 @@ void OscROMpler::SetExtraInput(unsigned idx, double value)
     mLastPitch = -1;
 }
 
+void OscROMpler::LoadSlotSample(SlotFileData& f, const std::string& wavFolder, bool chosen)
+{
+    if (!(f.loadPending || !f.loadedSample) || f.path.empty())
+        return;
+    // Kept relative to the WAV folder, by the settings' own rule.
+    platform::MakeRelativePath(f.path, wavFolder);
+    platform::MakeRelativePath(f.loadedPath, wavFolder);
+    if (f.path.empty())
+        return;
+    std::shared_ptr<const SampleData> s = HasWavExtension(f.path) ? FindSample(f.path, wavFolder, chosen) : nullptr;
+    if (s) {
+        // The slot's previous handle goes with this assignment; its
+        // reference returns to the pool once no instance plays it.
+        f.loadedSample = SlotHandle(std::move(s));
+        f.loadedPath = f.path;
+        f.loadPending = false;
+    } else {
+        f.loadPending = true; // a later load tries again; the old sample stays
+    }
+}
+
 void OscROMpler::LoadSample()
 {
     mPosition = 0;
     mState = kStopped;
     mPreviousTrigger = -1.0;
     SlotFileData& f = mDesc->fileData;
-    if ((f.loadPending || !f.loadedSample) && !f.path.empty()) {
-        // Kept relative to the WAV folder, by the settings' own rule.
-        const std::string folder = mHost ? mHost->WavFolder() : std::string();
-        Settings relative;
-        relative.SetWavFolder(folder);
-        relative.MakeRelativeWavPath(f.path);
-        relative.MakeRelativeWavPath(f.loadedPath);
-        if (!f.path.empty()) {
-            std::shared_ptr<const SampleData> s = HasWavExtension(f.path) ? FindSample(f.path, folder) : nullptr;
-            if (s) {
-                // The slot's previous handle goes with this assignment; its
-                // reference returns to the pool once no instance plays it.
-                f.loadedSample = SlotHandle(std::move(s));
-                f.loadedPath = f.path;
-                f.loadPending = false;
-            } else {
-                f.loadPending = true; // the next call tries again; the old sample stays
-            }
-        }
-    }
+    // The audio thread takes what the slot holds (a voice-count change or a
+    // parameter re-application there never reaches a file).
+    if (!platform::OnRealTimeThread())
+        LoadSlotSample(f, mHost ? mHost->WavFolder() : std::string(), false);
     mSample = f.loadedSample;
     mLeft = mRight = nullptr;
     mLength = 0;
@@ -297,12 +308,11 @@ void OscROMpler::ProcessSample()
 {
     if (!mSample || mState == kStopped) {
         // Nothing stale waits to be published when the next note starts.
-        mAudioOut[0] = mAudioOut[1] = 0.0;
         mAudioPending[0] = mAudioPending[1] = 0.0;
+        PublishAudio();
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mAudioOut[1] = mAudioPending[1];
+    PublishAudio();
     RenderSample();
     AdvancePosition();
 }
@@ -453,20 +463,13 @@ void OscROMpler::UpdateDisplay()
 void DescribeOscROMpler(ModuleDescriptor& desc)
 {
     using enum OscROMpler::Param;
-    desc.ResetDescription();
-    desc.type = 52;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
     desc.audioOutputs = 2;
     std::strcpy(desc.audioLetters, "LR");
     desc.audioOutputNames = {"Left", "Right"};
-    desc.modInputs = 3;
-    desc.gateInputs = 1;
     desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = OscROMpler::kExtraCount;
     desc.SetPortParams(kSignalMod, {kStartMod, kPitchMod1, kPitchMod2});
     desc.SetPortParams(kSignalGate, {OscROMpler::kTriggerPort});
-    desc.BuildNames();
 }
 
 void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
@@ -494,10 +497,7 @@ void SetUpOscROMplerParams(int firstParam, ModuleHost& host)
 
     // Extra parameters 1 and 2; the load trigger (extra 0) is the core's record.
     ParamBlock extras(host, ExtraParamIndex(firstParam / kParamsPerSlot, 0));
-    for (unsigned j : {OscROMpler::kPlayback, OscROMpler::kTrigger}) {
-        extras.Param(static_cast<int>(j))->ClearDisplayTexts();
-        extras.Param(static_cast<int>(j))->SetDisplayCallback(nullptr);
-    }
+    extras.Param(OscROMpler::kPlayback)->SetDisplayCallback(nullptr);
     extras.Enum(OscROMpler::kPlayback, 0, 2, kPlaybackModes);
     extras.Selector(OscROMpler::kTrigger);
 }

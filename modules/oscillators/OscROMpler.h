@@ -20,49 +20,20 @@
 #include "core/Module.h"
 #include "dsp/Biquad.h"
 #include "dsp/ZdfLowPass4.h"
+#include "modules/faces/OscROMplerFace.h"
 #include "modules/oscillators/PitchMods.h"
 
 struct SampleData;
+struct SlotFileData;
 
-class OscROMpler : public Module {
+class OscROMpler : public Module, public OscROMplerFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kPitchMode,
-        kTune,
-        kRootKey,
-        kTranspose,
-        kStart,
-        kStartModDepth,
-        kStartMod,
-        kEnd,
-        kLoop,
-        kGateMode,
-        kLoopStart,
-        kLoopEnd,
-        kPitchMod1Depth,
-        kPitchMod1,
-        kPitchMod2Depth,
-        kPitchMod2,
-        kParamCount
-    };
-    // Extra parameter indices.
-    enum Extra : unsigned { kLoadSample, kPlayback, kTrigger, kExtraCount };
     // The trigger selector as a port value (extra parameter v + 16).
     static constexpr int kTriggerPort = static_cast<int>(kTrigger) - 16;
 
     enum LoopMode : int { kLoopOff = 0, kLoopOn = 1, kLoopAlt = 2 };
     enum PlaybackMode : int { kResample = 0, kSampleDrop = 1 };
     enum PlayState : int { kStopped = 0, kFromStart = 1, kLooping = 2, kLoopingBack = 3, kPlayingOut = 4 };
-    // The panel's display controls.
-    enum DisplayControl : int {
-        kStereoLabel,
-        kRootKeySelector,
-        kTransposeKnob,
-        kPlayMeter,
-        kLoopEditor,
-        kDisplayCount
-    };
 
     OscROMpler(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
     ~OscROMpler() override;
@@ -75,8 +46,15 @@ public:
     void SetExtraInput(unsigned idx, double value) override;
     void UpdateDisplay() override;
 
-    // Loads the slot's pending sample or takes the one the slot holds.
+    // Takes the slot's sample, loading it first unless on the audio thread.
     void LoadSample();
+    // Loads the sample of the slot's path through the pool when the slot has
+    // none or a new path is pending; the path becomes relative to the WAV
+    // folder. A failure leaves the old sample and sets the pending flag.
+    // `chosen`: the user has just picked the path (a failed file is tried
+    // again). Reads files: never on the audio thread, best outside the
+    // plug-in lock.
+    static void LoadSlotSample(SlotFileData& file, const std::string& wavFolder, bool chosen);
 
     const SampleData* Sample() const { return mSample.get(); }
     int State() const { return mState; }

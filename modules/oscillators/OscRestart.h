@@ -12,8 +12,8 @@
 class ParamBlock;
 
 struct OscRestart {
-    // The run's parameters, in block order.
-    enum Param : unsigned { kSyncIn, kStartPhase, kPhaseMod, kGate, kParamCount };
+    // The run's parameters as offsets from its first block index.
+    enum Offset : unsigned { kSyncIn, kStartPhase, kPhaseMod, kGate, kRunLength };
 
     // True when a type's indices form the run.
     static constexpr bool IsRun(unsigned syncIn, unsigned startPhase, unsigned phaseMod, unsigned gate)

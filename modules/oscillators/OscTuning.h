@@ -10,8 +10,8 @@
 #include "modules/oscillators/PitchMods.h"
 
 struct OscTuning {
-    // The run's parameters, in block order.
-    enum Param : unsigned { kCoarse, kFine, kModDepth1, kMod1, kModDepth2, kMod2, kParamCount };
+    // The run's parameters as offsets from its first block index.
+    enum Offset : unsigned { kCoarse, kFine, kModDepth1, kMod1, kModDepth2, kMod2, kRunLength };
     // How coarse and fine values become whole steps.
     enum class Rounding { kDown, kNearest };
 
@@ -37,7 +37,7 @@ struct OscTuning {
             const double whole = rounding == Rounding::kNearest ? std::round(value) : std::floor(value);
             (i == kCoarse ? coarse : fine) = SaturatingInt32(whole);
             offset = SaturatingInt32(coarse * 128.0 + fine);
-        } else if (i < kParamCount) {
+        } else if (i < kRunLength) {
             mods.SetParam(i - kModDepth1, value, resolve);
         }
     }

@@ -12,6 +12,8 @@
 #include "dsp/SaturatingCast.h"
 #include "dsp/SharedRateTables.h"
 #include "dsp/WavetableImport.h"
+#include "dsp/WavetableLayout.h"
+#include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
 
 // Phase increment per sample of each FinePitch at one rate, for the 27-bit
@@ -67,19 +69,29 @@ void OscWavetable::SetSampleRate(double sampleRate)
     mLastHarmonics = -1;
 }
 
+bool OscWavetable::ImportPending(SlotFileData& f)
+{
+    if (!f.loadPending || f.path.empty())
+        return false;
+    wavetable::ImportResult r = wavetable::ImportFile(f.path);
+    if (r.replaced) {
+        f.words = std::move(r.words);
+        f.wordCount = static_cast<int>(f.words.size());
+    }
+    if (!r.ok)
+        f.path.clear();
+    f.loadPending = false;
+    return true;
+}
+
 void OscWavetable::LoadFile()
 {
     SlotFileData& f = mDesc->fileData;
-    if (f.loadPending && !f.path.empty()) {
+    // The audio thread reads no file: a pending import waits for the next
+    // load elsewhere.
+    if (!platform::OnRealTimeThread() && f.loadPending && !f.path.empty()) {
         std::fill(std::begin(mWaveform), std::end(mWaveform), 0.0);
-        wavetable::ImportResult r = wavetable::ImportFile(f.path);
-        if (r.replaced) {
-            f.words = std::move(r.words);
-            f.wordCount = static_cast<int>(f.words.size());
-        }
-        if (!r.ok)
-            f.path.clear();
-        f.loadPending = false;
+        ImportPending(f);
     }
     // The words may have changed: nothing cached from them stays.
     mPairValid = false;
@@ -218,27 +230,26 @@ void OscWavetable::Rebuild(double position, int harmonics)
 
 void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) const
 {
-    // Bins h..1023 stay 0. Bin 0 holds the DC word and the Nyquist word; the
-    // Nyquist term is the 1024th harmonic, at or above every limit, so it is 0 too.
+    // The mixed spectrum goes into w in RealFft's own order and scale; bins
+    // h..1023 stay 0. The mean word has weight 1, and so has the Nyquist word
+    // while every bin plays: it is the 1024th harmonic, and with fewer bins
+    // kept it would lie above half the rate and fold back.
+    constexpr double kToInverse = 1.0 / (RealFft::kRoundTripGain * wavetable::kStoredScale);
+    using wavetable::StoredPosition;
     std::fill(w + 2 * h, w + kWaveSize, 0.0);
-    w[1] = 0.0;
     const double* tableA = mDesc->fileData.words.data() + static_cast<std::size_t>(table) * kWordsPerTable;
+    const double* tableB = next ? tableA + kWordsPerTable : tableA;
+    const auto mix = [next, f, tableA, tableB](int word) {
+        return next ? tableA[word] + (tableB[word] - tableA[word]) * f : tableA[word];
+    };
+    w[0] = mix(0) * kToInverse;
+    w[1] = h == kHarmonicLimit ? mix(1) * kToInverse : 0.0;
     const double t = 1.0 / (static_cast<double>(h) * h);
-    if (next) {
-        const double* tableB = tableA + kWordsPerTable;
-        w[0] = tableA[0] + (tableB[0] - tableA[0]) * f;
-        for (int k = 1; k < h; ++k) {
-            const double g = 1.0 - static_cast<double>(k) * k * t;
-            w[2 * k] = (tableA[2 * k] + (tableB[2 * k] - tableA[2 * k]) * f) * g;
-            w[2 * k + 1] = (tableA[2 * k + 1] + (tableB[2 * k + 1] - tableA[2 * k + 1]) * f) * g;
-        }
-    } else {
-        w[0] = tableA[0];
-        for (int k = 1; k < h; ++k) {
-            const double g = 1.0 - static_cast<double>(k) * k * t;
-            w[2 * k] = tableA[2 * k] * g;
-            w[2 * k + 1] = tableA[2 * k + 1] * g;
-        }
+    for (int k = 1; k < h; ++k) {
+        const double g = (1.0 - static_cast<double>(k) * k * t) * kToInverse;
+        const int at = 2 * StoredPosition(k);
+        w[2 * k] = mix(at) * g;
+        w[2 * k + 1] = mix(at + 1) * g;
     }
     RealFft::Inverse(w);
 }
@@ -246,12 +257,13 @@ void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) 
 void OscWavetable::ProcessSample()
 {
     if (mTableCount <= 0) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+        mAudioPending[0] = mSyncPending[0] = 0.0;
+        PublishAudio(0, 0.0);
+        PublishSync(0, 0.0);
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
+    PublishAudio(0, mAudioPending[0]);
+    PublishSync(0, mSyncPending[0]);
 
     if (mSyncIn && *mSyncIn > 0.0) {
         mPhase = 0; // a pending reset stays armed
@@ -274,13 +286,6 @@ void OscWavetable::ProcessSample()
 void DescribeOscWavetable(ModuleDescriptor& desc)
 {
     using enum OscWavetable::Param;
-    desc.ResetDescription();
-    desc.type = 26;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 4;
-    desc.gateInputs = 1;
-    desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
     desc.paramsUsed = kParamCount;
@@ -288,7 +293,6 @@ void DescribeOscWavetable(ModuleDescriptor& desc)
     desc.SetPortParams(kSignalMod, {kPositionMod, kPitchMod1, kPitchMod2, kPhaseMod});
     desc.SetPortParams(kSignalGate, {kGate});
     desc.SetPortParams(kSignalSync, {kSyncIn});
-    desc.BuildNames();
 }
 
 void SetUpOscWavetableParams(int firstParam, ModuleHost& host)

@@ -13,32 +13,14 @@
 #include <memory>
 
 #include "core/Module.h"
+#include "modules/faces/OscWavetableFace.h"
 #include "modules/oscillators/OscTuning.h"
 
 struct SlotFileData;
 struct WavetableIncrements;
 
-class OscWavetable : public Module {
+class OscWavetable : public Module, public OscWavetableFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLoad, // a pending wave-table file is imported, the tables recounted
-        kPosition,
-        kPositionModDepth,
-        kPositionMod,
-        kCoarse,
-        kFine,
-        kPitchMod1Depth,
-        kPitchMod1,
-        kPitchMod2Depth,
-        kPitchMod2,
-        kSyncIn,
-        kMode,
-        kStartPhase,
-        kPhaseMod,
-        kGate,
-        kParamCount
-    };
     enum Mode : int { kInterpolate = 0, kRaw = 1 };
 
     static constexpr int kWaveSize = 2048;
@@ -56,8 +38,13 @@ public:
     void SetPitchSource(const int* pitch) override { mPitch = pitch; }
     void SetParam(unsigned idx, double value) override;
 
-    // Imports the slot's pending file, if any, and recounts its tables.
+    // Imports the slot's pending file, if any (not on the audio thread), and
+    // recounts its tables.
     void LoadFile();
+    // Imports the pending file of a slot's file data into its words; a
+    // failure empties the path. False when nothing was pending. Reads files:
+    // best outside the plug-in lock.
+    static bool ImportPending(SlotFileData& file);
 
     // Harmonics (bins 0..h-1, bin 0 the DC) a waveform keeps at a phase
     // increment: every one below half the sample rate, at most 1024.

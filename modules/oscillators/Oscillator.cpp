@@ -9,13 +9,9 @@
 
 using namespace osc;
 
-static_assert(OscTuning::IsRun(Oscillator::kCoarse, Oscillator::kFine, Oscillator::kPitchMod1Depth,
-                               Oscillator::kPitchMod1, Oscillator::kPitchMod2Depth, Oscillator::kPitchMod2));
-static_assert(OscRestart::IsRun(Oscillator::kSyncIn, Oscillator::kStartPhase, Oscillator::kPhaseMod,
-                                Oscillator::kGate));
 static_assert(Oscillator::kPulse == kWavePulse && Oscillator::kTriangle == kWaveTriangle);
 
-Oscillator::Oscillator(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : OscBase(desc, voice, host) {}
+Oscillator::Oscillator(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : RestartingOsc(desc, voice, host) {}
 
 void Oscillator::SetParam(unsigned idx, double value)
 {
@@ -32,21 +28,8 @@ void Oscillator::SetParam(unsigned idx, double value)
     case kWidthMod:
         mWidthMod = ResolveInput(value, kSignalMod);
         break;
-    case kCoarse:
-    case kFine:
-    case kPitchMod1Depth:
-    case kPitchMod1:
-    case kPitchMod2Depth:
-    case kPitchMod2:
-        mTuning.SetParam(idx - kCoarse, value, InputResolver());
-        break;
-    case kSyncIn:
-    case kStartPhase:
-    case kPhaseMod:
-    case kGate:
-        mRestart.SetParam(idx - kSyncIn, value, InputResolver());
-        break;
     default:
+        SetRunParam(idx, value);
         break;
     }
 }
@@ -55,40 +38,21 @@ void Oscillator::ControlTick(bool sounding)
 {
     if (!sounding)
         return;
-    mIncrement = IncrementFor(PitchIndex());
+    TickPitch();
     mEffectiveWidth = mWidth + (mWidthMod ? mWidthModDepth * *mWidthMod : 0.0);
     mSecondPhase = WidthPhase(mWave, mEffectiveWidth, mPhase);
-    mTable = ChooseTable(mWave, mIncrement);
-    mRestart.Tick();
 }
 
 void Oscillator::ProcessSample()
 {
-    if (!mTable) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+    if (!BeginSample())
         return;
-    }
-    // Publish (one output of each kind; plain stores beat a copy call per sample).
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
-
-    mRestart.Apply(mPhase, mSecondPhase);
-    mAudioPending[0] =
-        mWave == kNoise ? NoiseSample(mEffectiveWidth) : TwoPointValue(mWave, mTable, mPhase, mSecondPhase);
-    mSyncPending[0] = AdvancePhases(mPhase, mSecondPhase, mIncrement);
+    EndSample(mWave == kNoise ? NoiseSample(mEffectiveWidth) : TwoPointValue(mWave, mTable, mPhase, mSecondPhase));
 }
 
 void DescribeOscillator(ModuleDescriptor& desc)
 {
     using enum Oscillator::Param;
-    desc.ResetDescription();
-    desc.type = 1;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 4;
-    desc.gateInputs = 1;
-    desc.syncInputs = 1;
     desc.audioOutputs = 1;
     desc.syncOutputs = 1;
     desc.paramsUsed = kParamCount;
@@ -96,7 +60,6 @@ void DescribeOscillator(ModuleDescriptor& desc)
     desc.SetPortParams(kSignalMod, {kWidthMod, kPitchMod1, kPitchMod2, kPhaseMod});
     desc.SetPortParams(kSignalGate, {kGate});
     desc.SetPortParams(kSignalSync, {kSyncIn});
-    desc.BuildNames();
 }
 
 void SetUpOscillatorParams(int firstParam, ModuleHost& host)

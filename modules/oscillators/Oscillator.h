@@ -5,30 +5,11 @@
 
 #include <cstdint>
 
-#include "modules/oscillators/OscBase.h"
-#include "modules/oscillators/OscRestart.h"
+#include "modules/faces/OscillatorFace.h"
+#include "modules/oscillators/RestartingOsc.h"
 
-class Oscillator : public OscBase {
+class Oscillator : public RestartingOsc<OscillatorFace> {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kWave,
-        kWidth,
-        kWidthModDepth,
-        kWidthMod,
-        kCoarse,
-        kFine,
-        kPitchMod1Depth,
-        kPitchMod1,
-        kPitchMod2Depth,
-        kPitchMod2,
-        kSyncIn,
-        kStartPhase,
-        kPhaseMod,
-        kGate,
-        kParamCount
-    };
-
     enum Wave : std::int32_t { kSine = 0, kSaw = 1, kPulse = 2, kTriangle = 3, kNoise = 4 };
 
     Oscillator(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
@@ -42,7 +23,6 @@ private:
     const double* mWidthMod = nullptr;
     double mWidthModDepth = 0.0;
     double mEffectiveWidth = 0.0;
-    OscRestart mRestart;
 };
 
 void DescribeOscillator(ModuleDescriptor& desc);

@@ -95,39 +95,35 @@ void Oscillator2::ProcessSample()
         noiseB = NoiseSample(mWidthB);
     }
     if (!mTable) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+        mAudioPending[0] = mSyncPending[0] = 0.0;
+        PublishAudio(0, 0.0);
+        PublishSync(0, 0.0);
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
+    PublishAudio(0, mAudioPending[0]);
+    PublishSync(0, mSyncPending[0]);
     mAudioPending[0] = Render(mWave, mTable, mPhase, mSecondPhase, mIncrement, noiseA, mSyncPending[0]);
 
     if (!mTableB) {
-        mAudioPending[1] = mAudioOut[1] = 0.0;
-        mSyncPending[1] = mSyncOut[1] = 0.0;
+        mAudioPending[1] = mSyncPending[1] = 0.0;
+        PublishAudio(1, 0.0);
+        PublishSync(1, 0.0);
         return;
     }
-    mAudioOut[1] = mAudioPending[1];
-    mSyncOut[1] = mSyncPending[1];
+    PublishAudio(1, mAudioPending[1]);
+    PublishSync(1, mSyncPending[1]);
     mAudioPending[1] = Render(mWaveB, mTableB, mPhaseB, mSecondPhaseB, mIncrementB, noiseB, mSyncPending[1]);
 }
 
 void DescribeOscillator2(ModuleDescriptor& desc)
 {
     using enum Oscillator2::Param;
-    desc.ResetDescription();
-    desc.type = 25;
-    desc.category = kCategoryOscillators;
-    desc.audioClass = true;
-    desc.modInputs = 2;
     desc.audioOutputs = 2;
     desc.syncOutputs = 2;
     desc.paramsUsed = kParamCount;
     desc.extraParamsUsed = 0;
     std::strcpy(desc.audioLetters, "AB");
     desc.SetPortParams(kSignalMod, {kPitchModA, kPitchModB});
-    desc.BuildNames();
 }
 
 void SetUpOscillator2Params(int firstParam, ModuleHost& host)

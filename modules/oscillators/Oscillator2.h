@@ -5,27 +5,11 @@
 
 #include <cstdint>
 
+#include "modules/faces/Oscillator2Face.h"
 #include "modules/oscillators/OscBase.h"
 
-class Oscillator2 : public OscBase {
+class Oscillator2 : public OscBase, public Oscillator2Face {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kWaveA,
-        kWaveB,
-        kWidthA,
-        kWidthB,
-        kCoarseA,
-        kCoarseB,
-        kFineA,
-        kFineB,
-        kPitchModADepth,
-        kPitchModA,
-        kPitchModBDepth,
-        kPitchModB,
-        kParamCount
-    };
-
     enum Wave : std::int32_t { kSine = 0, kSaw = 1, kPulse = 2, kTriangle = 3, kNoise = 4 };
 
     Oscillator2(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);

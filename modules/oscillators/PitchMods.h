@@ -7,8 +7,8 @@
 class ParamBlock;
 
 struct PitchMods {
-    // The run's parameters, in block order.
-    enum Param : unsigned { kDepth1, kInput1, kDepth2, kInput2, kParamCount };
+    // The run's parameters as offsets from its first block index.
+    enum Offset : unsigned { kDepth1, kInput1, kDepth2, kInput2, kRunLength };
 
     // True when a type's indices form the run.
     static constexpr bool IsRun(unsigned depth1, unsigned input1, unsigned depth2, unsigned input2)

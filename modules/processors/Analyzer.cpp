@@ -81,18 +81,12 @@ void Analyzer::ProcessSample()
 void DescribeAnalyzer(ModuleDescriptor& d)
 {
     using enum Analyzer::Param;
-    d.ResetDescription();
-    d.type = 49;
-    d.category = kCategoryProcessors;
-    d.audioClass = true;
-    d.audioInputs = 1;
     d.modOutputs = Analyzer::kBands;
     d.paramsUsed = kParamCount;
     d.extraParamsUsed = 0;
     std::strcpy(d.modLetters, "ABCDEFGHIJ");
     d.modOutputNames = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
     d.SetPortParams(kSignalAudio, {kInput});
-    d.BuildNames();
 }
 
 void SetUpAnalyzerParams(int firstParam, ModuleHost& host)

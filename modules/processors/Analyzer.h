@@ -5,29 +5,11 @@
 
 #include "core/Module.h"
 #include "dsp/ResonatorBand.h"
+#include "modules/faces/AnalyzerFace.h"
 
-class Analyzer : public Module {
+class Analyzer : public Module, public AnalyzerFace {
 public:
     static constexpr int kBands = 10;
-
-    // Block parameter indices; the band pitches match the filter bank's.
-    enum Param : unsigned {
-        kLevel,
-        kInput,
-        kPitchA,
-        kPitchB,
-        kPitchC,
-        kPitchD,
-        kPitchE,
-        kPitchF,
-        kPitchG,
-        kPitchH,
-        kPitchI,
-        kPitchJ,
-        kResponse,
-        kDouble,
-        kParamCount
-    };
 
     using Module::Module;
 

@@ -110,12 +110,13 @@ void AudioSH::ControlTick(bool sounding)
 void AudioSH::ProcessSample()
 {
     if (!mInput || !mWeight) {
-        mAudioPending[0] = mAudioOut[0] = 0.0;
-        mSyncPending[0] = mSyncOut[0] = 0.0;
+        mAudioPending[0] = mSyncPending[0] = 0.0;
+        PublishAudio(0, 0.0);
+        PublishSync(0, 0.0);
         return;
     }
-    mAudioOut[0] = mAudioPending[0];
-    mSyncOut[0] = mSyncPending[0];
+    PublishAudio(0, mAudioPending[0]);
+    PublishSync(0, mSyncPending[0]);
 
     const std::uint32_t i1 = mPhase1 >> 16;
     const std::uint32_t i2 = mPhase2 >> 16;
@@ -138,18 +139,11 @@ void AudioSH::ProcessSample()
 void DescribeAudioSH(ModuleDescriptor& d)
 {
     using enum AudioSH::Param;
-    d.ResetDescription();
-    d.type = 8;
-    d.category = kCategoryProcessors;
-    d.audioClass = true;
-    d.audioInputs = 1;
-    d.modInputs = 2;
     d.audioOutputs = 1;
     d.syncOutputs = 1;
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalAudio, {kInput});
     d.SetPortParams(kSignalMod, {kPitchMod1, kPitchMod2});
-    d.BuildNames();
 }
 
 void SetUpAudioSHParams(int firstParam, ModuleHost& host)

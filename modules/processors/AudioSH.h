@@ -10,24 +10,10 @@
 
 #include "core/Module.h"
 #include "dsp/OscTables.h"
+#include "modules/faces/AudioSHFace.h"
 
-class AudioSH : public Module {
+class AudioSH : public Module, public AudioSHFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kInput,
-        kTonality,
-        kPitch, // semitones
-        kTune,  // 1/128 semitone
-        kFixed,
-        kFixedValue,
-        kPitchDepth1,
-        kPitchMod1,
-        kPitchDepth2,
-        kPitchMod2,
-        kParamCount
-    };
-
     static constexpr std::uint32_t kPhaseMask = 0x0FFFFFFFu; // one cycle: 2^28
     static constexpr std::uint32_t kHalfCycle = 0x08000000u;
     static constexpr std::uint32_t kQuarterCycle = 0x04000000u;

@@ -86,19 +86,12 @@ void BitReducer::ProcessSample()
 void DescribeBitReducer(ModuleDescriptor& d)
 {
     using enum BitReducer::Param;
-    d.ResetDescription();
-    d.type = 33;
-    d.category = kCategoryProcessors;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 2;
     d.audioOutputs = 2;
     d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "AB");
     d.audioOutputNames = {"A", "B"};
     d.SetPortParams(kSignalAudio, {kInput, kChannelStride + kInput});
     d.SetPortParams(kSignalMod, {kBitsMod, kChannelStride + kBitsMod});
-    d.BuildNames();
 }
 
 void SetUpBitReducerParams(int firstParam, ModuleHost& host)

@@ -2,20 +2,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/BitReducerFace.h"
 
-class BitReducer : public Module {
+class BitReducer : public Module, public BitReducerFace {
 public:
-    // Block parameter indices: channel A from 0, channel B from kChannelStride.
-    enum Param : unsigned {
-        kGain = 0,
-        kInput = 1,
-        kScale = 2,
-        kBits = 3,
-        kBitsDepth = 4,
-        kBitsMod = 5,
-        kChannelStride = 6,
-        kParamCount = 12
-    };
     static constexpr int kChannels = 2;
 
     using Module::Module;

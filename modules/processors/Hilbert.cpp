@@ -122,19 +122,12 @@ void Hilbert::ProcessSample()
 void DescribeHilbert(ModuleDescriptor& d)
 {
     using enum Hilbert::Param;
-    d.ResetDescription();
-    d.type = 10;
-    d.category = kCategoryProcessors;
-    d.audioClass = true;
-    d.audioInputs = 6;
-    d.modInputs = 1;
     d.audioOutputs = Hilbert::kOutputCount;
     d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "RIriCSAB+");
     d.audioOutputNames = {"A Real", "A Imag.", "B Real", "B Imag.", "Cosine", "Sine", "A Ring", "B Ring", "Ring A + B"};
     d.SetPortParams(kSignalAudio, {kInputA, kInputB, kRingA1, kRingA2, kRingB1, kRingB2});
     d.SetPortParams(kSignalMod, {kFrequencyMod});
-    d.BuildNames();
 }
 
 void SetUpHilbertParams(int firstParam, ModuleHost& host)

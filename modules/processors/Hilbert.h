@@ -8,26 +8,10 @@
 
 #include "core/Module.h"
 #include "dsp/HilbertPair.h"
+#include "modules/faces/HilbertFace.h"
 
-class Hilbert : public Module {
+class Hilbert : public Module, public HilbertFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kInputA,
-        kInputB,
-        kGenerator,
-        kFrequency,
-        kFrequencyDepth,
-        kFrequencyMod,
-        kRingA1,
-        kRingA2,
-        kRingB1,
-        kRingB2,
-        kParamCount
-    };
-    // Audio outputs.
-    enum Output : int { kRealA, kImagA, kRealB, kImagB, kCosine, kSine, kRingA, kRingB, kRingSum, kOutputCount };
-
     static constexpr double kMaxShift = 5000.0; // Hz, either way
     static constexpr std::uint32_t kPhaseMask = 0x0FFFFFFFu;
     static constexpr std::uint32_t kQuarterCycle = 0x04000000u;

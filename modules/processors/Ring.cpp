@@ -66,12 +66,6 @@ void Ring::ProcessSample()
 void DescribeRing(ModuleDescriptor& d)
 {
     using enum Ring::Param;
-    d.ResetDescription();
-    d.type = 7;
-    d.category = kCategoryProcessors;
-    d.audioClass = true;
-    d.audioInputs = 4;
-    d.modInputs = 2;
     d.audioOutputs = 2;
     d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "AB");
@@ -79,7 +73,6 @@ void DescribeRing(ModuleDescriptor& d)
     // List order: both carriers first, then both modulators.
     d.SetPortParams(kSignalAudio, {kInputA1, kInputB1, kInputA2, kInputB2});
     d.SetPortParams(kSignalMod, {kAmountMod1, kAmountMod2});
-    d.BuildNames();
 }
 
 void SetUpRingParams(int firstParam, ModuleHost& host)

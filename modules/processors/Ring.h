@@ -3,23 +3,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/RingFace.h"
 
-class Ring : public Module {
+class Ring : public Module, public RingFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kInputA1, // carrier A
-        kInputA2, // modulator A
-        kInputB1,
-        kInputB2,
-        kAmount,
-        kAmountDepth1,
-        kAmountMod1,
-        kAmountDepth2,
-        kAmountMod2,
-        kParamCount
-    };
-
     using Module::Module;
 
     void ControlTick(bool sounding) override;

@@ -115,19 +115,12 @@ void Saturator::ProcessSample()
 void DescribeSaturator(ModuleDescriptor& d)
 {
     using enum Saturator::Param;
-    d.ResetDescription();
-    d.type = 36;
-    d.category = kCategoryProcessors;
-    d.audioClass = true;
-    d.audioInputs = 2;
-    d.modInputs = 2;
     d.audioOutputs = 2;
     d.paramsUsed = kParamCount;
     std::strcpy(d.audioLetters, "AB");
     d.audioOutputNames = {"A", "B"};
     d.SetPortParams(kSignalAudio, {kInputA, kInputB});
     d.SetPortParams(kSignalMod, {kDriveModA, kDriveModB});
-    d.BuildNames();
 }
 
 void SetUpSaturatorParams(int firstParam, ModuleHost& host)

@@ -4,25 +4,10 @@
 
 #include "core/Module.h"
 #include "dsp/ZdfLowPass4.h"
+#include "modules/faces/SaturatorFace.h"
 
-class Saturator : public Module {
+class Saturator : public Module, public SaturatorFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGainA,
-        kInputA,
-        kGainB,
-        kInputB,
-        kDriveA,
-        kDriveDepthA,
-        kDriveModA,
-        kDriveB,
-        kDriveDepthB,
-        kDriveModB,
-        kCompensateA,
-        kCompensateB,
-        kParamCount
-    };
     static constexpr int kChannels = 2;
     // Cutoff of the pre-filter at post-gain 1.
     static constexpr double kCutoff = 15000.0;

@@ -48,7 +48,7 @@ void AudioSwitch::ProcessSample()
 
 void DescribeAudioSwitch(ModuleDescriptor& desc)
 {
-    DescribeStepSwitch(desc, 20, kSignalAudio);
+    DescribeStepSwitch(desc, kSignalAudio);
 }
 
 void SetUpAudioSwitchParams(int firstParam, ModuleHost& host)

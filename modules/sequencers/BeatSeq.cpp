@@ -66,7 +66,7 @@ void BeatSeq::ControlTick(bool /*sounding*/)
 void BeatSeq::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kMaxSteps)
+    if (!display || display->Count() != kDisplayCount)
         return;
     ShowCurrentStep(*display, 0, kMaxSteps, mMachine.CurrentStep());
 }
@@ -74,17 +74,11 @@ void BeatSeq::UpdateDisplay()
 void DescribeBeatSeq(ModuleDescriptor& d)
 {
     using enum BeatSeq::Param;
-    d.ResetDescription();
-    d.type = 23;
-    d.category = kCategorySequencers;
-    d.audioClass = false;
-    d.gateInputs = 2;
     d.gateOutputs = BeatSeq::kGateCount;
     d.paramsUsed = kParamCount;
     std::strcpy(d.gateLetters, "CDLRSabcd");
     d.gateOutputNames = {"Clock", "Clock Div", "Clock Link", "Reset", "Stop", "Line A", "Line B", "Line C", "Line D"};
     d.SetPortParams(kSignalGate, {kClock, kReset});
-    d.BuildNames();
 }
 
 void SetUpBeatSeqParams(int firstParam, ModuleHost& host)

@@ -8,22 +8,10 @@
 
 #include "core/Module.h"
 #include "dsp/StepMachine.h"
+#include "modules/faces/BeatSeqFace.h"
 
-class BeatSeq : public Module {
+class BeatSeq : public Module, public BeatSeqFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kClock,
-        kDivider,
-        kReset,
-        kLoop,
-        kSteps,
-        kPatternA, // kPatternA + l: line l's mask, bit i = step i + 1
-        kParamCount = kPatternA + 4
-    };
-    // Gate outputs.
-    enum Gate : int { kGateClock, kGateClockDiv, kGateClockLink, kGateReset, kGateStop, kGateLineA, kGateCount = 9 };
-    static constexpr int kMaxSteps = 16;
     static constexpr int kLines = 4;
 
     using Module::Module;

@@ -129,12 +129,6 @@ void SeqClock::UpdateDisplay()
 void DescribeSeqClock(ModuleDescriptor& d)
 {
     using enum SeqClock::Param;
-    d.ResetDescription();
-    d.type = 48;
-    d.category = kCategorySequencers;
-    d.audioClass = false;
-    d.modInputs = 2;
-    d.gateInputs = 8;
     d.gateOutputs = SeqClock::kGateCount;
     d.paramsUsed = kParamCount;
     std::strcpy(d.gateLetters, "CSsJAB");
@@ -142,7 +136,6 @@ void DescribeSeqClock(ModuleDescriptor& d)
     d.SetPortParams(kSignalMod, {kComparatorA, kComparatorB});
     d.SetPortParams(kSignalGate,
                     {kRunGate, kGateInput1, kSwitch1Gate, kGateInput2, kSwitch2Gate, kJoin1, kJoin2, kJoin3});
-    d.BuildNames();
 }
 
 void SetUpSeqClockParams(int firstParam, ModuleHost& host)

@@ -19,7 +19,7 @@ void SeqSwitch::ControlTick(bool /*sounding*/)
 
 void DescribeSeqSwitch(ModuleDescriptor& desc)
 {
-    DescribeStepSwitch(desc, 18, kSignalMod);
+    DescribeStepSwitch(desc, kSignalMod);
 }
 
 void SetUpSeqSwitchParams(int firstParam, ModuleHost& host)

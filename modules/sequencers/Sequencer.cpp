@@ -62,7 +62,7 @@ void Sequencer::ControlTick(bool /*sounding*/)
 void Sequencer::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != kMaxSteps)
+    if (!display || display->Count() != kDisplayCount)
         return;
     ShowCurrentStep(*display, 0, kMaxSteps, mMachine.CurrentStep());
 }
@@ -70,12 +70,6 @@ void Sequencer::UpdateDisplay()
 void DescribeSequencer(ModuleDescriptor& d)
 {
     using enum Sequencer::Param;
-    d.ResetDescription();
-    d.type = 17;
-    d.category = kCategorySequencers;
-    d.audioClass = false;
-    d.modInputs = 1;
-    d.gateInputs = 2;
     d.modOutputs = 1;
     d.gateOutputs = Sequencer::kGateCount;
     d.paramsUsed = kParamCount;
@@ -84,7 +78,6 @@ void DescribeSequencer(ModuleDescriptor& d)
                          "Step 3", "Step 4",     "Step 5", "Step 6", "Step 7", "Step 8"};
     d.SetPortParams(kSignalMod, {kStopInput});
     d.SetPortParams(kSignalGate, {kClock, kReset});
-    d.BuildNames();
 }
 
 void SetUpSequencerParams(int firstParam, ModuleHost& host)

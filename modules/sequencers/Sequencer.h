@@ -5,23 +5,10 @@
 
 #include "core/Module.h"
 #include "dsp/StepMachine.h"
+#include "modules/faces/SequencerFace.h"
 
-class Sequencer : public Module {
+class Sequencer : public Module, public SequencerFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kClock,
-        kReset,
-        kLoop,
-        kStopInput,
-        kSteps,
-        kValue1, // kValue1 + i: step i + 1's value
-        kParamCount = kValue1 + 8
-    };
-    // Gate outputs.
-    enum Gate : int { kGateClock, kGateClockLink, kGateReset, kGateStop, kGateStep1, kGateCount = kGateStep1 + 8 };
-    static constexpr int kMaxSteps = 8;
-
     using Module::Module;
 
     void ControlTick(bool sounding) override;

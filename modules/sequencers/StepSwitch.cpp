@@ -72,7 +72,7 @@ void StepSwitch::RunMachine()
         mGatePending[static_cast<std::size_t>(kGateStep1 + step)] = 1.0;
         // Published at once, so modules later in this block see it; the next
         // tick's publish clears it.
-        mGateOut[kGateStepActive] = mInputs[step] ? 1.0 : 0.0;
+        PublishGate(kGateStepActive, mInputs[step] ? 1.0 : 0.0);
     }
     mClock.Countdown(); // whether or not the internal clock is in use
 }
@@ -86,22 +86,13 @@ void StepSwitch::UpdateDisplay()
     display->SetHidden(kLedClock, !mClock.LedOn());
 }
 
-void DescribeStepSwitch(ModuleDescriptor& d, int type, int inputKind)
+void DescribeStepSwitch(ModuleDescriptor& d, int inputKind)
 {
     using enum StepSwitch::Param;
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategorySequencers;
-    // Neither switch carries the audio class (the catalogue's row), so a
-    // route-outputs request leaves the Audio Switch alone.
-    d.audioClass = false;
-    d.gateInputs = 2;
     d.gateOutputs = StepSwitch::kGateCount;
     if (inputKind == kSignalAudio) {
-        d.audioInputs = 1 + StepSwitch::kMaxSteps;
         d.audioOutputs = 1;
     } else {
-        d.modInputs = 1 + StepSwitch::kMaxSteps;
         d.modOutputs = 1;
     }
     d.paramsUsed = kParamCount;
@@ -111,7 +102,6 @@ void DescribeStepSwitch(ModuleDescriptor& d, int type, int inputKind)
     d.SetPortParams(inputKind, {kStopInput, kInput1, kInput1 + 1, kInput1 + 2, kInput1 + 3, kInput1 + 4, kInput1 + 5,
                                 kInput1 + 6, kInput1 + 7});
     d.SetPortParams(kSignalGate, {kClock, kReset});
-    d.BuildNames();
 }
 
 void SetUpStepSwitchParams(int firstParam, ModuleHost& host)

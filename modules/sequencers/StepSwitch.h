@@ -9,35 +9,10 @@
 #include "core/Module.h"
 #include "dsp/StepClock.h"
 #include "dsp/StepMachine.h"
+#include "modules/faces/StepSwitchFace.h"
 
-class StepSwitch : public Module {
+class StepSwitch : public Module, public StepSwitchFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kRate,
-        kClock,
-        kDivider,
-        kReset,
-        kLoop,
-        kStopInput,
-        kSteps,
-        kInput1, // kInput1 + i: step i + 1's input
-        kParamCount = kInput1 + 8
-    };
-    // Gate outputs.
-    enum Gate : int {
-        kGateClock,
-        kGateClockDiv,
-        kGateClockLink,
-        kGateReset,
-        kGateStop,
-        kGateStepActive,
-        kGateStep1,
-        kGateCount = kGateStep1 + 8
-    };
-    // Display controls of the panel: the step LEDs, then the clock LED.
-    enum Display : int { kLedStep1 = 0, kLedClock = 8, kDisplayCount = 9 };
-    static constexpr int kMaxSteps = 8;
     // With an external clock each step lights the clock LED for about half of this.
     static constexpr std::int32_t kExternalLedTicks = 250;
 
@@ -70,6 +45,6 @@ private:
 };
 
 // The describe convention for both switches: inputKind control (type 18) or audio (type 20).
-void DescribeStepSwitch(ModuleDescriptor& desc, int type, int inputKind);
+void DescribeStepSwitch(ModuleDescriptor& desc, int inputKind);
 // The identical parameter block of both switches.
 void SetUpStepSwitchParams(int firstParam, ModuleHost& host);

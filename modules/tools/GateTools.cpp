@@ -101,18 +101,11 @@ void GateTools::ControlTick(bool /*sounding*/)
 void DescribeGateTools(ModuleDescriptor& d)
 {
     using enum GateTools::Param;
-    d.ResetDescription();
-    d.type = 22;
-    d.category = kCategoryTools;
-    d.audioClass = false;
-    d.modInputs = 2;
-    d.gateInputs = 8;
     d.gateOutputs = GateTools::kGateCount;
     d.paramsUsed = kParamCount;
     d.gateOutputNames = {"Gate A", "Gate B", "Clock Div C", "Clock Div D", "Clock Join E"};
     d.SetPortParams(kSignalMod, {kModA, kModB});
     d.SetPortParams(kSignalGate, {kGateA, kGateB, kClockC, kClockD, kJoin1, kJoin2, kJoin3, kJoin4});
-    d.BuildNames();
 }
 
 void SetUpGateToolsParams(int firstParam, ModuleHost& host)

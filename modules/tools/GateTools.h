@@ -6,31 +6,10 @@
 #include <cstdint>
 
 #include "core/Module.h"
+#include "modules/faces/GateToolsFace.h"
 
-class GateTools : public Module {
+class GateTools : public Module, public GateToolsFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGateA,
-        kLengthA,
-        kDepthA,
-        kModA,
-        kGateB,
-        kLengthB,
-        kDepthB,
-        kModB,
-        kClockC,
-        kDividerC,
-        kClockD,
-        kDividerD,
-        kJoin1,
-        kJoin2,
-        kJoin3,
-        kJoin4,
-        kParamCount
-    };
-    // Gate outputs.
-    enum Gate : int { kGateOutA, kGateOutB, kClockDivC, kClockDivD, kClockJoinE, kGateCount };
     static constexpr double kMaxLengthMs = 5000.0;
 
     using Module::Module;

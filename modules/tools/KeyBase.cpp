@@ -52,39 +52,26 @@ void SetUpKeyBaseParams(int firstParam, ModuleHost& host)
     }
     // The input selectors live in the slot's extra parameters; the source
     // rebuild fills in their choices.
-    const int slot = firstParam / kParamsPerSlot;
-    for (unsigned j = KeyBase::kInput1; j < KeyBase::kExtraCount; ++j) {
-        IParameter* p = host.Param(ExtraParamIndex(slot, static_cast<int>(j)));
-        p->ClearDisplayTexts();
-        p->SetDisplayCallback(nullptr);
-        p->SetType(IParameter::kTypeEnum);
-        p->InitEnumParam(p->GetName(), 0, 1, nullptr);
-    }
+    ParamBlock extras(host, ExtraParamIndex(firstParam / kParamsPerSlot, 0));
+    for (unsigned j = KeyBase::kInput1; j < KeyBase::kExtraCount; ++j)
+        extras.Selector(static_cast<int>(j));
 }
 
-void DescribeKeyBase(ModuleDescriptor& d, int type, int kind, const char* letters,
-                     std::initializer_list<const char*> names)
+void DescribeKeyBase(ModuleDescriptor& d, int kind, const char* letters, std::initializer_list<const char*> names)
 {
-    d.ResetDescription();
-    d.type = type;
-    d.category = kCategoryTools;
-    d.audioClass = kind == kSignalAudio;
     const int outputs = static_cast<int>(names.size());
     switch (kind) {
     case kSignalAudio:
-        d.audioInputs = KeyBase::kChannels;
         d.audioOutputs = outputs;
         std::strcpy(d.audioLetters, letters);
         d.audioOutputNames = names;
         break;
     case kSignalMod:
-        d.modInputs = KeyBase::kChannels;
         d.modOutputs = outputs;
         std::strcpy(d.modLetters, letters);
         d.modOutputNames = names;
         break;
     default:
-        d.gateInputs = KeyBase::kChannels;
         d.gateOutputs = outputs;
         std::strcpy(d.gateLetters, letters);
         d.gateOutputNames = names;
@@ -97,5 +84,4 @@ void DescribeKeyBase(ModuleDescriptor& d, int type, int kind, const char* letter
     for (int j = 0; j < KeyBase::kChannels; ++j)
         ports.push_back(j - kParamsPerSlot);
     d.SetPortParams(kind, ports);
-    d.BuildNames();
 }

@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "core/Module.h"
+#include "modules/faces/KeyBaseFace.h"
 
-class KeyBase : public Module {
+class KeyBase : public Module, public KeyBaseFace {
 public:
-    // Block parameter indices: channel n's low key at kLowKey1 + n, high key at kHighKey1 + n.
-    enum Param : unsigned { kLowKey1 = 0, kHighKey1 = 8, kParamCount = 16 };
-    // Extra parameter indices: channel n's input at kInput1 + n.
-    enum Extra : unsigned { kInput1 = 0, kExtraCount = 8 };
     static constexpr int kChannels = 8;
     // Output index of the sum (modulation and signal forms).
     static constexpr int kSum = 8;
@@ -46,5 +43,4 @@ private:
 // The block and extra parameters of the three keyed types.
 void SetUpKeyBaseParams(int firstParam, ModuleHost& host);
 // The describe convention of the three keyed types.
-void DescribeKeyBase(ModuleDescriptor& desc, int type, int kind, const char* letters,
-                     std::initializer_list<const char*> names);
+void DescribeKeyBase(ModuleDescriptor& desc, int kind, const char* letters, std::initializer_list<const char*> names);

@@ -14,6 +14,6 @@ void KeyGate::ControlTick(bool /*sounding*/)
 
 void DescribeKeyGate(ModuleDescriptor& desc)
 {
-    DescribeKeyBase(desc, 53, kSignalGate, "ABCDEFGH",
+    DescribeKeyBase(desc, kSignalGate, "ABCDEFGH",
                     {"Gate A", "Gate B", "Gate C", "Gate D", "Gate E", "Gate F", "Gate G", "Gate H"});
 }

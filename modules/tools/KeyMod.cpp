@@ -12,6 +12,6 @@ void KeyMod::ControlTick(bool /*sounding*/)
 
 void DescribeKeyMod(ModuleDescriptor& desc)
 {
-    DescribeKeyBase(desc, 54, kSignalMod, "ABCDEFGHS",
+    DescribeKeyBase(desc, kSignalMod, "ABCDEFGHS",
                     {"Mod A", "Mod B", "Mod C", "Mod D", "Mod E", "Mod F", "Mod G", "Mod H", "Sum"});
 }

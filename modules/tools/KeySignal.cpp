@@ -16,6 +16,6 @@ void KeySignal::ProcessSample()
 void DescribeKeySignal(ModuleDescriptor& desc)
 {
     DescribeKeyBase(
-        desc, 55, kSignalAudio, "ABCDEFGHS",
+        desc, kSignalAudio, "ABCDEFGHS",
         {"Signal A", "Signal B", "Signal C", "Signal D", "Signal E", "Signal F", "Signal G", "Signal H", "Sum"});
 }

@@ -102,16 +102,10 @@ void LAGAdder::ControlTick(bool /*sounding*/)
 void DescribeLAGAdder(ModuleDescriptor& d)
 {
     using enum LAGAdder::Param;
-    d.ResetDescription();
-    d.type = 21;
-    d.category = kCategoryTools;
-    d.audioClass = false;
-    d.modInputs = 6;
     d.modOutputs = 4;
     d.paramsUsed = kParamCount;
     d.modOutputNames = {"LAG A", "LAG B", "Adder C", "Adder D"};
     d.SetPortParams(kSignalMod, {kLagInputA, kLagInputB, kInputC1, kInputD1, kInputC2, kInputD2});
-    d.BuildNames();
 }
 
 void SetUpLAGAdderParams(int firstParam, ModuleHost& host)

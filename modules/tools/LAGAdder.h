@@ -3,26 +3,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/LAGAdderFace.h"
 
-class LAGAdder : public Module {
+class LAGAdder : public Module, public LAGAdderFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kLagInputA,
-        kLagRateA,
-        kLagInputB,
-        kLagRateB,
-        kInputC1,
-        kLevelC1,
-        kInputC2,
-        kLevelC2,
-        kInputD1,
-        kLevelD1,
-        kInputD2,
-        kLevelD2,
-        kParamCount
-    };
-
     // One lag: the Audio EQ Cookbook's second-order low-pass with
     // Q = 1/sqrt(2) at w = (1 - rate)^6 pi/2 radians per control tick.
     struct Lag {

@@ -103,7 +103,7 @@ void ModDelay::ControlTick(bool sounding)
 void ModDelay::UpdateDisplay()
 {
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 2)
+    if (!display || display->Count() != kDisplayCount)
         return;
     display->SetHidden(kLedA, mGateOut[0] < 1.0);
     display->SetHidden(kLedB, mGateOut[1] < 1.0);
@@ -112,11 +112,6 @@ void ModDelay::UpdateDisplay()
 void DescribeModDelay(ModuleDescriptor& d)
 {
     using enum ModDelay::Param;
-    d.ResetDescription();
-    d.type = 38;
-    d.category = kCategoryTools;
-    d.audioClass = false;
-    d.modInputs = 6;
     d.modOutputs = 2;
     d.gateOutputs = 2;
     d.modOutputNames = {"Delay", "Adder"};
@@ -124,7 +119,6 @@ void DescribeModDelay(ModuleDescriptor& d)
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalMod,
                     {kDelayInput1, kDelayInput2, kAdderInput1, kAdderInput2, kCompareInputA, kCompareInputB});
-    d.BuildNames();
 }
 
 void SetUpModDelayParams(int firstParam, ModuleHost& host)

@@ -6,32 +6,12 @@
 
 #include "core/Module.h"
 #include "dsp/DelayBuffer.h"
+#include "modules/faces/ModDelayFace.h"
 
-class ModDelay : public Module {
+class ModDelay : public Module, public ModDelayFace {
 public:
     // Length of the line in control ticks (5 seconds).
     static constexpr int kLineTicks = 5000;
-
-    // Block parameter indices.
-    enum Param : unsigned {
-        kDelayInput1,
-        kDelayInput2,
-        kDelayGain1,
-        kDelayGain2,
-        kDelayTime,
-        kFeedback,
-        kAdderInput1,
-        kAdderInput2,
-        kAdderGain1,
-        kAdderGain2,
-        kCompareInputA,
-        kCompareInputB,
-        kThresholdA,
-        kThresholdB,
-        kParamCount
-    };
-    // Display controls of the panel.
-    enum Display : int { kLedA = 0, kLedB = 1 };
 
     using Module::Module;
 

@@ -50,11 +50,6 @@ void SampleDelay::ProcessSample()
 void DescribeSampleDelay(ModuleDescriptor& d)
 {
     using enum SampleDelay::Param;
-    d.ResetDescription();
-    d.type = 16;
-    d.category = kCategoryTools;
-    d.audioClass = true;
-    d.audioInputs = SampleDelay::kChannels;
     d.audioOutputs = SampleDelay::kChannels;
     d.paramsUsed = kParamCount;
     d.audioOutputNames = {"A", "B", "C", "D", "E", "F"};
@@ -62,7 +57,6 @@ void DescribeSampleDelay(ModuleDescriptor& d)
     for (int c = 0; c < SampleDelay::kChannels; ++c)
         inputs.push_back(kInput + c);
     d.SetPortParams(kSignalAudio, inputs);
-    d.BuildNames();
 }
 
 void SetUpSampleDelayParams(int firstParam, ModuleHost& host)

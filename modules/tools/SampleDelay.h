@@ -5,15 +5,12 @@
 #include <cstdint>
 
 #include "core/Module.h"
+#include "modules/faces/SampleDelayFace.h"
 
-class SampleDelay : public Module {
+class SampleDelay : public Module, public SampleDelayFace {
 public:
-    static constexpr int kChannels = 6;
     static constexpr int kRingSize = 16;
     static constexpr std::int32_t kMaxDelay = 14; // shown "15"
-
-    // Block parameter indices: input n at kInput + n, its delay at kDelay + n.
-    enum Param : unsigned { kInput = 0, kDelay = kChannels, kParamCount = 2 * kChannels };
 
     using Module::Module;
 

@@ -5,7 +5,6 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
-#include "core/PolyVoice.h"
 #include "core/SlotDisplay.h"
 #include "framework/IParameter.h"
 #include "framework/Text.h"
@@ -18,7 +17,7 @@ void DisplayScopeTime(double x, char* text)
 }
 
 ScopeTool::ScopeTool(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
-    : Module(desc, voice, host), mVoiceIndex(voice ? voice->index : 0)
+    : Module(desc, voice, host), mVoiceIndex(host ? host->VoiceIndex(voice) : 0)
 {
 }
 
@@ -103,9 +102,9 @@ void ScopeTool::UpdateDisplay()
     if (!Works())
         return;
     SlotDisplay* display = mHost ? mHost->Display(mDesc->slot) : nullptr;
-    if (!display || display->Count() != 1)
+    if (!display || display->Count() != kDisplayCount)
         return;
-    const bool running = (!mVoice || mVoice->inUse) && (mInputA || mInputB);
+    const bool running = (!mVoice || mHost->VoiceInUse(mVoice)) && (mInputA || mInputB);
     mTrace.running = running;
     if (mRedrawPending || running) {
         mRedrawPending = false;
@@ -170,14 +169,8 @@ void ScopeTool::ComputeColumns()
 void DescribeScopeTool(ModuleDescriptor& d)
 {
     using enum ScopeTool::Param;
-    d.ResetDescription();
-    d.category = kCategoryTools;
-    d.type = 45;
-    d.audioClass = true;
-    d.audioOrModInputs = 2;
     d.paramsUsed = kParamCount;
     d.SetPortParams(kSignalAudioOrMod, {kInputA, kInputB});
-    d.BuildNames();
 }
 
 void SetUpScopeToolParams(int firstParam, ModuleHost& host)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Module.h"
+#include "modules/faces/ScopeToolFace.h"
 
 // What the scope display draws, filled by UpdateDisplay: column values in
 // pixels (a full-scale average at gain 1 is 55).
@@ -19,23 +20,8 @@ struct ScopeTrace {
     std::int32_t columnsA[kColumns] = {};
 };
 
-class ScopeTool : public Module {
+class ScopeTool : public Module, public ScopeToolFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kGainA,
-        kInputA, // the trigger source
-        kGainB,
-        kInputB,
-        kMode,
-        kTime, // window length in ms
-        kTriggerLevel,
-        kTriggerSlope,
-        kParamCount
-    };
-    // Display controls of the panel: the scope display is the only one.
-    enum Display : int { kScopeDisplay = 0 };
-
     static constexpr double kHistorySeconds = 4.0;
     // The history of a rate far beyond any host's is capped (4 s at 768 kHz).
     static constexpr std::int32_t kMaxCapacity = 4 * 768000;

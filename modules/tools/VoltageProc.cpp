@@ -80,16 +80,10 @@ void VoltageProc::ControlTick(bool sounding)
 void DescribeVoltageProc(ModuleDescriptor& d)
 {
     using enum VoltageProc::Param;
-    d.ResetDescription();
-    d.type = 15;
-    d.category = kCategoryTools;
-    d.audioClass = false;
-    d.modInputs = 6;
     d.modOutputs = 4;
     d.paramsUsed = kParamCount;
     d.modOutputNames = {"A", "B", "C", "D"};
     d.SetPortParams(kSignalMod, {kInputA, kInputB, kInputC1, kInputD1, kInputC2, kInputD2});
-    d.BuildNames();
 }
 
 void SetUpVoltageProcParams(int firstParam, ModuleHost& host)

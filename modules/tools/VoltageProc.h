@@ -3,26 +3,10 @@
 #pragma once
 
 #include "core/Module.h"
+#include "modules/faces/VoltageProcFace.h"
 
-class VoltageProc : public Module {
+class VoltageProc : public Module, public VoltageProcFace {
 public:
-    // Block parameter indices.
-    enum Param : unsigned {
-        kInputA,
-        kScaleA,
-        kOffsetA,
-        kInputB,
-        kScaleB,
-        kOffsetB,
-        kInputC1,
-        kLevelC,
-        kInputC2, // multiplier
-        kInputD1,
-        kLevelD,
-        kInputD2, // multiplier
-        kParamCount
-    };
-
     using Module::Module;
 
     void ControlTick(bool sounding) override;

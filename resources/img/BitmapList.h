@@ -6,6 +6,8 @@
 // them (resources/CMakeLists.txt reads the rows below) and the tests.
 #pragma once
 
+#include <string_view>
+
 namespace resources {
 
 struct BitmapInfo {
@@ -93,5 +95,92 @@ inline constexpr BitmapInfo kBitmaps[] = {
 // clang-format on
 
 inline constexpr int kBitmapCount = static_cast<int>(sizeof(kBitmaps) / sizeof(kBitmaps[0]));
+
+// The pictures by name, each number looked up from its row above.
+consteval int BitmapNumberOf(std::string_view file)
+{
+    for (const BitmapInfo& b : kBitmaps)
+        if (file == b.file)
+            return b.number;
+    throw "no such bitmap"; // a compile error
+}
+
+namespace bitmaps {
+
+// clang-format off
+inline constexpr int kBitmapBack = BitmapNumberOf("back.png");
+inline constexpr int kBitmapLearn = BitmapNumberOf("learn.png");
+inline constexpr int kBitmapUnlearn = BitmapNumberOf("unlearn.png");
+inline constexpr int kBitmapPrev = BitmapNumberOf("prev.png");
+inline constexpr int kBitmapNext = BitmapNumberOf("next.png");
+inline constexpr int kBitmapDigits = BitmapNumberOf("digits.png");
+inline constexpr int kBitmapLed = BitmapNumberOf("led.png");
+inline constexpr int kBitmapMasterOn = BitmapNumberOf("master_on.png");
+inline constexpr int kBitmapMasterHead = BitmapNumberOf("master_head.png");
+inline constexpr int kBitmapMasterBack = BitmapNumberOf("master_back.png");
+inline constexpr int kBitmapButton = BitmapNumberOf("button.png");
+inline constexpr int kBitmapButtonBlue = BitmapNumberOf("button_blue.png");
+inline constexpr int kBitmapButtonOrange = BitmapNumberOf("button_orange.png");
+inline constexpr int kBitmapButtonRed = BitmapNumberOf("button_red.png");
+inline constexpr int kBitmapButtonOutput = BitmapNumberOf("button_output.png");
+inline constexpr int kBitmapButtonLight = BitmapNumberOf("button_light.png");
+inline constexpr int kBitmapButtonLight2 = BitmapNumberOf("button_light2.png");
+inline constexpr int kBitmapButtonFreeze = BitmapNumberOf("button_freeze.png");
+inline constexpr int kBitmapSwitchOrange = BitmapNumberOf("switch2orange.png");
+inline constexpr int kBitmapSwitchHoriz = BitmapNumberOf("switch2horiz.png");
+inline constexpr int kBitmapKnob = BitmapNumberOf("knob.png");
+inline constexpr int kBitmapKnobSmall = BitmapNumberOf("knob_small.png");
+inline constexpr int kBitmapLoopControl = BitmapNumberOf("loopcontrol.png");
+inline constexpr int kBitmapModuleOsc = BitmapNumberOf("module_osc.png");
+inline constexpr int kBitmapModuleOsc2 = BitmapNumberOf("module_osc2.png");
+inline constexpr int kBitmapModuleOscLinFM = BitmapNumberOf("module_osclinfm.png");
+inline constexpr int kBitmapModuleOscFormant = BitmapNumberOf("module_oscformant.png");
+inline constexpr int kBitmapModuleNoise = BitmapNumberOf("module_noise.png");
+inline constexpr int kBitmapModuleFilter = BitmapNumberOf("module_filter.png");
+inline constexpr int kBitmapModuleComb = BitmapNumberOf("module_comb.png");
+inline constexpr int kBitmapModuleReso = BitmapNumberOf("module_reso.png");
+inline constexpr int kBitmapModuleAmp = BitmapNumberOf("module_amp.png");
+inline constexpr int kBitmapModuleMix = BitmapNumberOf("module_mix.png");
+inline constexpr int kBitmapModuleSp = BitmapNumberOf("module_sp.png");
+inline constexpr int kBitmapModuleBlend = BitmapNumberOf("module_blend.png");
+inline constexpr int kBitmapModuleRing = BitmapNumberOf("module_ring.png");
+inline constexpr int kBitmapModuleAudioSH = BitmapNumberOf("module_audiosh.png");
+inline constexpr int kBitmapModuleHilbert = BitmapNumberOf("module_hilbert.png");
+inline constexpr int kBitmapModuleBitReducer = BitmapNumberOf("module_bitreducer.png");
+inline constexpr int kBitmapModuleSaturate = BitmapNumberOf("module_saturate.png");
+inline constexpr int kBitmapModuleEnv = BitmapNumberOf("module_env.png");
+inline constexpr int kBitmapModuleEnv2 = BitmapNumberOf("module_env2.png");
+inline constexpr int kBitmapModuleEnv4 = BitmapNumberOf("module_env4.png");
+inline constexpr int kBitmapModuleLfo = BitmapNumberOf("module_lfo.png");
+inline constexpr int kBitmapModuleLfo2 = BitmapNumberOf("module_lfo2.png");
+inline constexpr int kBitmapModuleSHNoise = BitmapNumberOf("module_shnoise.png");
+inline constexpr int kBitmapModuleSeq = BitmapNumberOf("module_seq.png");
+inline constexpr int kBitmapModuleSeqSw = BitmapNumberOf("module_seqsw.png");
+inline constexpr int kBitmapModuleBeat = BitmapNumberOf("module_beat.png");
+inline constexpr int kBitmapModuleDelay = BitmapNumberOf("module_delay.png");
+inline constexpr int kBitmapModuleDelayLine = BitmapNumberOf("module_delayline.png");
+inline constexpr int kBitmapModuleReverb = BitmapNumberOf("module_reverb.png");
+inline constexpr int kBitmapModuleVp = BitmapNumberOf("module_vp.png");
+inline constexpr int kBitmapModuleLag = BitmapNumberOf("module_lag.png");
+inline constexpr int kBitmapModuleSmplDly = BitmapNumberOf("module_smpldly.png");
+inline constexpr int kBitmapModuleGate = BitmapNumberOf("module_gate.png");
+inline constexpr int kBitmapModuleModDly = BitmapNumberOf("module_moddly.png");
+inline constexpr int kBitmapModuleEq10 = BitmapNumberOf("module_eq10.png");
+inline constexpr int kBitmapModuleStFilter = BitmapNumberOf("module_stfilter.png");
+inline constexpr int kBitmapModuleStComb = BitmapNumberOf("module_stcomb.png");
+inline constexpr int kBitmapModuleStReso = BitmapNumberOf("module_streso.png");
+inline constexpr int kBitmapModulePara5 = BitmapNumberOf("module_para5.png");
+inline constexpr int kBitmapModuleScope = BitmapNumberOf("module_scope.png");
+inline constexpr int kBitmapModuleStMix = BitmapNumberOf("module_stmix.png");
+inline constexpr int kBitmapModulePhaser = BitmapNumberOf("module_phaser.png");
+inline constexpr int kBitmapModuleSeqClk = BitmapNumberOf("module_seqclk.png");
+inline constexpr int kBitmapModuleAnalyze = BitmapNumberOf("module_analyze.png");
+inline constexpr int kBitmapModuleFilterBank = BitmapNumberOf("module_filterbank.png");
+inline constexpr int kBitmapModuleStDelay = BitmapNumberOf("module_stdelay.png");
+inline constexpr int kBitmapModuleRompler = BitmapNumberOf("module_rompler.png");
+inline constexpr int kBitmapModuleKeyGate = BitmapNumberOf("module_keygate.png");
+// clang-format on
+
+} // namespace bitmaps
 
 } // namespace resources

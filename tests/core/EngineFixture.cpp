@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "modules/ModuleRegistry.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace tv::test {
 
@@ -116,6 +117,16 @@ void Engine::Midi(int offset, int status, int d1, int d2)
     mPlug->ProcessMidiMsg(m);
 }
 
+std::vector<std::uint8_t> InitProgramChunk()
+{
+    Engine e;
+    e->InitProgram();
+    void* data = nullptr;
+    const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return size > 0 && bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
+}
+
 void SetPlain(Engine& e, int idx, double plain)
 {
     e->SetParamFromEditor(idx, e->GetParamEx(idx)->ParamNormalized(plain));
@@ -124,11 +135,11 @@ void SetPlain(Engine& e, int idx, double plain)
 void PrepareVoicePatch(Engine& e, int voicesEntry)
 {
     for (int s = 0; s < kNumSlots; ++s)
-        e->SetModuleType(s, 0, false, false);
+        e->SetModuleType(s, kTypeEmpty, false, false);
     for (int i = kParamVoices; i <= kParamCustomTuning; ++i)
         e->SetParamFromEditor(i, e->GetParam(i)->GetDefaultNormalized());
     SetPlain(e, kParamPortaLegato, 0);
-    e->SetModuleType(0, 1, false, true);
+    e->SetModuleType(0, kTypeOscillator, false, true);
     SetPlain(e, kParamVoices, voicesEntry);
 }
 

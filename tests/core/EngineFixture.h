@@ -1,6 +1,7 @@
 // Helpers for tests that drive the engine in-process.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -76,6 +77,10 @@ private:
     std::vector<double> mIn[2], mOut[2];
 };
 
+// The program chunk of an empty patch ("Init" of the options menu), for a
+// plug-in loaded as a host loads it: the factory bank holds no empty patch.
+std::vector<std::uint8_t> InitProgramChunk();
+
 // Sets a parameter from a plain value through the editor's setter.
 void SetPlain(Engine& e, int idx, double plain);
 
@@ -93,20 +98,23 @@ int VoiceHolding(Engine& e, int key);
 // A slot panel's display controls that record what modules show.
 class FakeDisplay : public SlotDisplay {
 public:
+    int Type() const override { return type; }
     int Count() const override { return static_cast<int>(hidden.size()); }
     void SetValue(int i, double v) override { values.at(static_cast<std::size_t>(i)) = v; }
     void SetText(int i, const char* t) override { texts.at(static_cast<std::size_t>(i)) = t; }
     void SetHidden(int i, bool h) override { hidden.at(static_cast<std::size_t>(i)) = h; }
     void SetDirty(int i) override { ++dirty.at(static_cast<std::size_t>(i)); }
-    // A panel of n display controls, all shown.
-    void Resize(int n)
+    // A panel of n display controls, all shown, built for a module type.
+    void Resize(int n, int moduleType)
     {
+        type = moduleType;
         const auto size = static_cast<std::size_t>(n);
         values.assign(size, 0.0);
         texts.assign(size, "");
         hidden.assign(size, false);
         dirty.assign(size, 0);
     }
+    int type = 0;
     std::vector<double> values;
     std::vector<std::string> texts;
     std::vector<bool> hidden;

@@ -8,14 +8,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <sstream>
 
 #include "core/EngineFixture.h"
 #include "core/ProgramFiles.h"
 #include "core/StateTestUtil.h"
+#include "modules/ModuleRegistry.h"
 #include "platform/Resources.h"
 #include "tools/bankbuild/BankBuilder.h"
 #include "tools/bankbuild/PatchFile.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/LadderK35Face.h"
+#include "modules/faces/OscillatorFace.h"
 
 namespace {
 
@@ -56,8 +62,12 @@ TEST(FactoryBank, ImageReadsToItsEndAsSixtyFourPrograms)
         p->State().GetInt32(&version, 0);
         EXPECT_EQ(version, 1204) << i;
     }
-    for (int i = 55; i < kNumPrograms; ++i)
-        EXPECT_STREQ(plug.GetPresetName(i), "Init") << i;
+    // Designed programs only: every name its own, none left "Init".
+    std::set<std::string> names;
+    for (int i = 0; i < kNumPrograms; ++i) {
+        EXPECT_STRNE(plug.GetPresetName(i), "Init") << i;
+        EXPECT_TRUE(names.insert(plug.GetPresetName(i)).second) << plug.GetPresetName(i) << " twice";
+    }
 
     // A new instance starts with these programs, program 0 current.
     Engine fresh;
@@ -65,6 +75,25 @@ TEST(FactoryBank, ImageReadsToItsEndAsSixtyFourPrograms)
     for (int i = 0; i < kNumPrograms; ++i)
         EXPECT_STREQ(fresh->GetPresetName(i), plug.GetPresetName(i)) << i;
     EXPECT_EQ(fresh->GetCurrentPresetIdx(), 0);
+}
+
+// Every module type sounds in some factory program, but the Sample Player,
+// whose sample no factory program can carry.
+TEST(FactoryBank, EveryModuleTypeButTheSamplePlayerIsUsed)
+{
+    const ByteVector image = FactoryImage();
+    Engine e;
+    ASSERT_TRUE(e->ReadBankImage(image.data(), static_cast<int>(image.size())));
+    std::set<int> used;
+    for (int i = 0; i < kNumPrograms; ++i) {
+        ASSERT_TRUE(e->ApplyPreset(i)) << i;
+        for (int s = 0; s < kNumSlots; ++s)
+            used.insert(e->Descriptor(s).type);
+    }
+    const int samplePlayer = 52;
+    EXPECT_STREQ(ModuleRegistry().Name(samplePlayer), "Sample Player");
+    for (int type = 1; type < kNumModuleTypes; ++type)
+        EXPECT_EQ(used.count(type), type == samplePlayer ? 0u : 1u) << ModuleRegistry().Name(type);
 }
 
 TEST(FactoryBank, PatchFilesBuildTheEmbeddedImage)
@@ -127,15 +156,18 @@ Master Out Left = VoiceR
     ASSERT_TRUE(bankbuild::ApplyPatch(plug, patch, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
     EXPECT_TRUE(diag.warnings.empty());
     EXPECT_EQ(plug.PanelOrder(0), 1);
-    EXPECT_EQ(plug.Descriptor(0).type, 1);
-    EXPECT_EQ(plug.Descriptor(1).type, 3);
+    EXPECT_EQ(plug.Descriptor(0).type, kTypeOscillator);
+    EXPECT_EQ(plug.Descriptor(1).type, kTypeLadder);
     EXPECT_EQ(plug.Descriptor(2).master, 1);
-    EXPECT_EQ(plug.GetParam(0)->Value(), 2.0);
-    EXPECT_EQ(plug.GetParam(4)->Value(), -12.0);
+    EXPECT_EQ(plug.GetParam(OscillatorFace::kWave)->Value(), 2.0);
+    EXPECT_EQ(plug.GetParam(OscillatorFace::kCoarse)->Value(), -12.0);
     char shown[IParameter::kDisplayBufferLength];
-    plug.GetParam(16 + 4)->ParamDisplayText(plug.GetParam(16 + 4)->Value(), false, shown, true);
+    // Slot 1's records.
+    constexpr int kInput1 = kParamsPerSlot + LadderK35Face::kInput1;
+    constexpr int kCutoffMod1 = kParamsPerSlot + LadderK35Face::kCutoffMod1;
+    plug.GetParam(kInput1)->ParamDisplayText(plug.GetParam(kInput1)->Value(), false, shown, true);
     EXPECT_STREQ(shown, "Osc-1");
-    plug.GetParam(16 + 8)->ParamDisplayText(plug.GetParam(16 + 8)->Value(), false, shown, true);
+    plug.GetParam(kCutoffMod1)->ParamDisplayText(plug.GetParam(kCutoffMod1)->Value(), false, shown, true);
     EXPECT_STREQ(shown, "Env1");
     EXPECT_EQ(plug.GetParam(kParamVoices)->Value(), 3.0);
     EXPECT_EQ(plug.ActiveVoiceCount(), 8);
@@ -151,7 +183,7 @@ Master Out Left = VoiceR
     ASSERT_TRUE(bankbuild::ApplyPatch(other.Plug(), empty, diag));
     EXPECT_EQ(Bytes(tv::test::StateOf(plug)), Bytes(tv::test::StateOf(other.Plug())));
     EXPECT_EQ(plug.PanelOrder(0), 0);
-    EXPECT_EQ(plug.Descriptor(2).type, 0);
+    EXPECT_EQ(plug.Descriptor(2).type, kTypeEmpty);
 }
 
 // Source names as the lists give them: the LFO's bipolar output has no letter,
@@ -166,7 +198,8 @@ TEST(BankBuilder, SourceNamesWithoutALetterOrEndingInAHash)
     Engine e;
     ASSERT_TRUE(bankbuild::ApplyPatch(e.Plug(), patch, diag)) << (diag.errors.empty() ? "" : diag.errors[0]);
     char shown[IParameter::kDisplayBufferLength];
-    for (const auto& [index, name] : {std::pair{3, "LFO1#"}, std::pair{7, "LFO2"}}) {
+    for (const auto& [index, name] : {std::pair{static_cast<int>(OscillatorFace::kWidthMod), "LFO1#"},
+                                      std::pair{static_cast<int>(OscillatorFace::kPitchMod1), "LFO2"}}) {
         IParameter* p = e->GetParam(index);
         p->ParamDisplayText(p->Value(), false, shown, true);
         EXPECT_STREQ(shown, name);
@@ -202,6 +235,7 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
         {"name = A\nvoice 18 = Mixer\n", "outside 0 to 17", 2},
         {"name = A\nvoice 1 = Mixer\nmaster 1 = LFO\n", "given twice", 3},
         {"name = A\nVolume 0.5\n", "expected \"key = value\"", 2},
+        {"name = A\nspan = wide\n", "span must be", 2},
     };
     for (const Case& c : parseCases) {
         SCOPED_TRACE(c.text);

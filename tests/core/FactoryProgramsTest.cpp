@@ -15,6 +15,7 @@
 #include "core/EngineFixture.h"
 #include "host/Analysis.h"
 #include "host/TestHost.h"
+#include "host/TestTrack.h"
 #include "tools/bankbuild/PatchFile.h"
 
 namespace bankbuild {
@@ -66,11 +67,9 @@ protected:
         host.SetProgram(GetParam().program);
         host.Resume();
         // A track's audio on the input, for programs that process it.
-        std::vector<float> input(static_cast<std::size_t>(kRate * 8));
-        for (std::size_t i = 0; i < input.size(); ++i)
-            input[i] = 0.25f * static_cast<float>(std::fmod(i * 220.0 / kRate, 1.0) * 2.0 - 1.0);
-        host.SetInput(0, input);
-        host.SetInput(1, input);
+        auto track = tv::test::TestTrack(kRate, 8.0);
+        host.SetInput(0, std::move(track[0]));
+        host.SetInput(1, std::move(track[1]));
     }
     std::vector<float> Play(const std::vector<int>& keys, double holdSeconds, double releaseSeconds)
     {
@@ -113,13 +112,15 @@ TEST_P(FactoryProgram, SoundsWithoutClippingAndInTune)
 
     if (!patch.pitched)
         return;
-    // Note 69 alone: its fundamental, left channel, after the attack.
+    // Note 69 alone: its fundamental after the attack, in the sum of both
+    // channels (a program detuned flat on one side and sharp on the other is
+    // in tune as a whole).
     const std::vector<float> note = Play({69}, 1.5, 0.1);
-    std::vector<float> left;
+    std::vector<float> sum;
     for (std::size_t i = static_cast<std::size_t>(kRate * 0.5) * 2; i < static_cast<std::size_t>(kRate * 1.5) * 2;
          i += 2)
-        left.push_back(note[i]);
-    const double f = tv::test::EstimateFundamental(left, kRate, 30.0, 2000.0);
+        sum.push_back(note[i] + note[i + 1]);
+    const double f = tv::test::EstimateFundamental(sum, kRate, 30.0, 2000.0);
     // A program may sound whole octaves away (a bass): A at that octave.
     const double octave = f > 0.0 ? std::exp2(std::round(std::log2(f / 440.0))) : 1.0;
     EXPECT_NEAR(f / octave, 440.0, 0.5) << f << " Hz";

@@ -378,4 +378,35 @@ TEST(MidiInput, ARateChangeWhileActiveKeepsTheVoiceCount)
         EXPECT_GE(VoiceHolding(e, k), 0) << k;
 }
 
+// Virtual memory of this process in KiB (VmSize).
+long VirtualKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stol(line.substr(7));
+    return -1;
+}
+
+TEST(MidiInput, HugeBlockSizesKeepTheQueueBounded)
+{
+    for (int blockSize : {1 << 29, 300000000, 0x7FFFFFFF}) {
+        SCOPED_TRACE(blockSize);
+        Engine e(44100.0, 512);
+        PrepareVoicePatch(e, 3);
+        const long before = VirtualKiB();
+        ASSERT_GT(before, 0);
+        e.Dispatch(vst::kSetBlockSize, 0, blockSize);
+        EXPECT_LT(VirtualKiB() - before, 256 * 1024) << "the queue's room follows the block size";
+        // Events still reach the engine, a dense call of them included.
+        for (int i = 0; i < 2000; ++i)
+            e.Midi(i % 512, 0xA0, 60, i & 0x7F);
+        e.Midi(0, 0x90, 60, 100);
+        e.Process(512);
+        e.Process(64);
+        EXPECT_GE(VoiceHolding(e, 60), 0);
+    }
+}
+
 } // namespace

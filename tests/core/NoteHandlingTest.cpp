@@ -4,6 +4,7 @@
 
 #include "core/EditorLink.h"
 #include "tests/core/EngineFixture.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST(NoteHandling, EngineGlideForTheMasterModules)
         SCOPED_TRACE(c.name);
         Engine e;
         PrepareVoicePatch(e, 0);
-        e->SetModuleType(1, 1, true, true);
+        e->SetModuleType(1, kTypeOscillator, true, true);
         e->NoteOn(48, 100); // the engine glide starts from note 48
         e->NoteOff(48);
         Block(e);

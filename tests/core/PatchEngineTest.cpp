@@ -12,6 +12,7 @@
 #include "core/Module.h"
 #include "modules/ModuleRegistry.h"
 #include "tests/core/EngineFixture.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -59,17 +60,21 @@ TEST(Catalogue, NamesCategoriesAndMenuOrder)
         const char* shortName;
         int category;
     };
-    const Case cases[] = {{0, "Empty", "Empty", 0},          {1, "Oscillator", "Osc-", 1},
-                          {3, "Filter (Ladder)", "Flt-", 2}, {26, "Wavetable Osc.", "Osc-", 1},
-                          {37, "Envelope", "Env", 5},        {45, "Oscilloscope", "Scp", 8},
-                          {52, "Sample Player", "Spl-", 1},  {55, "Keyed Signal", "Key", 8}};
+    const Case cases[] = {{kTypeEmpty, "Empty", "Empty", 0},
+                          {kTypeOscillator, "Oscillator", "Osc-", 1},
+                          {kTypeLadder, "Filter (Ladder)", "Flt-", 2},
+                          {kTypeOscWavetable, "Wavetable Osc.", "Osc-", 1},
+                          {kTypeEnvelope, "Envelope", "Env", 5},
+                          {kTypeScopeTool, "Oscilloscope", "Scp", 8},
+                          {kTypeOscROMpler, "Sample Player", "Spl-", 1},
+                          {kTypeKeySignal, "Keyed Signal", "Key", 8}};
     const ModuleCatalog& modules = ModuleRegistry();
     for (const Case& c : cases) {
         EXPECT_STREQ(modules.Name(c.id), c.name);
         EXPECT_STREQ(modules.ShortName(c.id), c.shortName);
         EXPECT_EQ(modules.Category(c.id), c.category);
     }
-    EXPECT_EQ(modules.Type(56), nullptr);
+    EXPECT_EQ(modules.Type(kNumModuleTypes), nullptr);
     EXPECT_EQ(modules.Type(-1), nullptr);
     for (int id = 0; id < kNumModuleTypes; ++id)
         EXPECT_EQ(modules.Type(id)->id, id);
@@ -80,16 +85,18 @@ TEST(Catalogue, NamesCategoriesAndMenuOrder)
         total += static_cast<int>(modules.CategoryList(c).size());
     }
     EXPECT_EQ(total, kNumModuleTypes);
-    EXPECT_EQ(modules.CategoryList(1), (std::vector<int>{1, 25, 2, 19, 26, 52, 29}));
+    EXPECT_EQ(modules.CategoryList(1),
+              (std::vector<int>{kTypeOscillator, kTypeOscillator2, kTypeOscLinFM, kTypeOscFormant, kTypeOscWavetable,
+                                kTypeOscROMpler, kTypeNoise}));
 }
 
 TEST(Descriptors, InstancesAreNumberedByPanelOrderAndShortName)
 {
     Engine e;
-    e->SetModuleType(1, 26, false, true); // Wavetable Osc. at position 1
-    e->SetModuleType(3, 1, false, true);  // Oscillator at position 3
-    e->SetModuleType(7, 1, false, true);  // Oscillator at position 7
-    e->SetModuleType(9, 3, true, true);   // a filter counts apart
+    e->SetModuleType(1, kTypeOscWavetable, false, true); // Wavetable Osc. at position 1
+    e->SetModuleType(3, kTypeOscillator, false, true);   // Oscillator at position 3
+    e->SetModuleType(7, kTypeOscillator, false, true);   // Oscillator at position 7
+    e->SetModuleType(9, kTypeLadder, true, true);        // a filter counts apart
     EXPECT_STREQ(e->Descriptor(1).longName, "Wavetable Osc. 1");
     EXPECT_STREQ(e->Descriptor(1).shortName, "Osc-1");
     EXPECT_STREQ(e->Descriptor(3).longName, "Oscillator 2");
@@ -104,7 +111,7 @@ TEST(Descriptors, InstancesAreNumberedByPanelOrderAndShortName)
     // Numbering follows the panel order from the next instantiation on.
     e->MoveSlot(7, 0);
     EXPECT_STREQ(e->Descriptor(7).longName, "Oscillator 3");
-    e->SetModuleType(12, 6, false, true);
+    e->SetModuleType(12, kTypeMixer, false, true);
     EXPECT_STREQ(e->Descriptor(7).longName, "Oscillator 1");
     EXPECT_STREQ(e->Descriptor(1).longName, "Wavetable Osc. 2");
 }
@@ -166,21 +173,21 @@ TEST(Sources, FixedSourceIdsFollowTheirGroup)
 TEST(Sources, ChoicesSurviveInsertionAndMoves)
 {
     Engine e;
-    e->SetModuleType(5, 1, false, true);
+    e->SetModuleType(5, kTypeOscillator, false, true);
     ASSERT_EQ(e->Descriptor(5).audioOutputs, 1);
     const int pos = e->VoiceSources().FindAudioSource(5, 0);
     SetPosition(e, kParamVoicesSumLeft, pos);
     ASSERT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 1);
-    e->SetModuleType(0, 1, false, true); // a new oscillator before it
+    e->SetModuleType(0, kTypeOscillator, false, true); // a new oscillator before it
     EXPECT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 2);
     char text[64];
     e->GetParamEx(kParamVoicesSumLeft)->ParamDisplayText(2, false, text, true);
     EXPECT_STREQ(text, e->Descriptor(5).shortName);
     e->MoveSlot(5, 0);
-    e->SetModuleType(9, 6, false, true); // any rebuild
+    e->SetModuleType(9, kTypeMixer, false, true); // any rebuild
     EXPECT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 2);
     // Its slot changes type: the choice falls back to "off".
-    e->SetModuleType(5, 0, false, true);
+    e->SetModuleType(5, kTypeEmpty, false, true);
     EXPECT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), 0);
 }
 
@@ -208,25 +215,25 @@ TEST(SlotOperations, KeepValuesRule)
         return v;
     };
 
-    e->SetModuleType(2, 3, false, true); // Filter (Ladder)
+    e->SetModuleType(2, kTypeLadder, false, true); // Filter (Ladder)
     fill();
     const auto ladder = values();
-    e->SetModuleType(2, 4, false, true); // Filter (K35): same family, all values kept (clamped)
+    e->SetModuleType(2, kTypeK35, false, true); // Filter (K35): same family, all values kept (clamped)
     for (int i = 0; i < static_cast<int>(ladder.size()); ++i) {
         IParameter* p = e->GetParamEx(p0 + i);
         EXPECT_DOUBLE_EQ(p->Value(), std::clamp(ladder[i], p->GetMin(), p->GetMax())) << i;
     }
-    e->SetModuleType(2, 4, false, true); // the same type again resets
+    e->SetModuleType(2, kTypeK35, false, true); // the same type again resets
     EXPECT_EQ(values(), defaults());
     fill();
-    e->SetModuleType(2, 6, false, true); // Mixer: defaults
+    e->SetModuleType(2, kTypeMixer, false, true); // Mixer: defaults
     EXPECT_EQ(values(), defaults());
 
     // A mode change keeps the knobs but not the selectors.
-    e->SetModuleType(2, 1, false, true);
+    e->SetModuleType(2, kTypeOscillator, false, true);
     fill();
     const auto osc = values();
-    e->SetModuleType(2, 1, true, true);
+    e->SetModuleType(2, kTypeOscillator, true, true);
     const auto& ports = e->Descriptor(2).allPortParams;
     for (int i = 0; i < static_cast<int>(osc.size()); ++i) {
         if (std::find(ports.begin(), ports.end(), i) != ports.end())
@@ -241,7 +248,7 @@ TEST(SlotOperations, MovesAndRemoval)
 {
     Engine e;
     for (int s = 0; s < 8; ++s)
-        e->SetModuleType(s, 6, false, false);
+        e->SetModuleType(s, kTypeMixer, false, false);
     auto order = [&] {
         std::vector<int> v;
         for (int i = 0; i < kNumSlots; ++i)
@@ -270,7 +277,7 @@ TEST(SlotOperations, MovesAndRemoval)
 
     // Remove Block on an Empty master slot at position 13: to the end, as a voice slot.
     const int slot = e->PanelOrder(13);
-    e->SetModuleType(slot, 0, true, false);
+    e->SetModuleType(slot, kTypeEmpty, true, false);
     e->PostGuiRequest(kRequestRemoveEmpty, 13, -1);
     e.Process(16);
     EXPECT_EQ(e->PanelOrder(17), slot);
@@ -285,14 +292,14 @@ TEST(SlotOperations, MovesAndRemoval)
 TEST(SlotOperations, RouteOutputsToTheVoiceSumsOrMasterOutputs)
 {
     Engine e;
-    e->SetModuleType(6, 1, false, true);
+    e->SetModuleType(6, kTypeOscillator, false, true);
     ASSERT_EQ(e->Descriptor(6).audioOutputs, 1);
     e->PostGuiRequest(kRequestRouteOutputs, 6, -1);
     e.Process(16);
     const int pos = e->VoiceSources().FindAudioSource(6, 0);
     EXPECT_EQ(e->GetParamEx(kParamVoicesSumLeft)->Int(), pos);
     EXPECT_EQ(e->GetParamEx(kParamVoicesSumRight)->Int(), pos);
-    e->SetModuleType(6, 1, true, true);
+    e->SetModuleType(6, kTypeOscillator, true, true);
     e->PostGuiRequest(kRequestRouteOutputs, 6, -1);
     e.Process(16);
     const int mpos = e->MasterSources().FindAudioSource(6, 0);
@@ -300,26 +307,58 @@ TEST(SlotOperations, RouteOutputsToTheVoiceSumsOrMasterOutputs)
     EXPECT_EQ(e->GetParamEx(kParamMasterOutLeft)->Int(), mpos);
     EXPECT_EQ(e->GetParamEx(kParamMasterOutRight)->Int(), mpos);
     // A type without the audio class ignores the request.
-    e->SetModuleType(6, 37, true, true);
+    e->SetModuleType(6, kTypeEnvelope, true, true);
     e->GetParamEx(kParamMasterOutLeft)->Set(1);
     e->PostGuiRequest(kRequestRouteOutputs, 6, -1);
     e.Process(16);
     EXPECT_EQ(e->GetParamEx(kParamMasterOutLeft)->Int(), 1);
 }
 
+// A slot switched to master leaves every voice's run: the voices' own
+// instances of it are no longer kept up to date (their inputs may point into
+// instances that were replaced).
+TEST(SlotOperations, ASlotThatBecomesMasterLeavesTheVoicesRun)
+{
+    constexpr int kRing = 30;
+    const auto runs = [](Engine& e, int slot) {
+        int n = 0;
+        for (int v = 0; v < kNumVoices; ++v) {
+            const auto& list = e->Voice(v).runList;
+            n += static_cast<int>(std::count(list.begin(), list.end(), e->Voice(v).OwnModule(slot)));
+        }
+        return n;
+    };
+    for (bool viaRequest : {false, true}) {
+        SCOPED_TRACE(viaRequest);
+        Engine e;
+        e->SetModuleType(3, kRing, false, true);
+        e->SetModuleType(17, kRing, false, true);
+        ASSERT_EQ(runs(e, 17), kNumVoices);
+        if (viaRequest) {
+            e->PostGuiRequest(kRequestSetMaster, 17, 1);
+            e.Process(16);
+        } else {
+            e->SetModuleType(17, kRing, true, true);
+        }
+        ASSERT_EQ(e->Descriptor(17).master, 1);
+        EXPECT_EQ(runs(e, 17), 0);
+        EXPECT_EQ(runs(e, 3), kNumVoices);
+    }
+}
+
 TEST(GuiRequests, NewestWinsAndBadRequestsAreIgnored)
 {
     Engine e;
-    e->PostGuiRequest(kRequestChangeType, 3, 6);
-    e->PostGuiRequest(kRequestChangeType, 4, 5);
+    e->PostGuiRequest(kRequestChangeType, 3, kTypeMixer);
+    e->PostGuiRequest(kRequestChangeType, 4, kTypeAmplifier);
     e.Process(1);
-    EXPECT_EQ(e->Descriptor(3).type, 0);
-    EXPECT_EQ(e->Descriptor(4).type, 5);
+    EXPECT_EQ(e->Descriptor(3).type, kTypeEmpty);
+    EXPECT_EQ(e->Descriptor(4).type, kTypeAmplifier);
     EXPECT_TRUE(e->PanelRebuildPending());
 
-    for (auto r : {std::vector<int>{kRequestChangeType, 18, 5},
-                   {kRequestChangeType, -1, 5},
-                   {kRequestChangeType, 2, 56},
+    for (auto r : {std::vector<int>{kRequestChangeType, 18, kTypeAmplifier},
+                   {kRequestChangeType, -1, kTypeAmplifier},
+                   {kRequestChangeType, 2, kNumModuleTypes},
                    {kRequestChangeType, 2, -3},
                    {kRequestSetMaster, 40, 1},
                    {kRequestMoveSlot, 0, 99},
@@ -330,7 +369,7 @@ TEST(GuiRequests, NewestWinsAndBadRequestsAreIgnored)
         e.Process(1);
     }
     for (int s = 0; s < kNumSlots; ++s) {
-        EXPECT_EQ(e->Descriptor(s).type, s == 4 ? 5 : 0) << s;
+        EXPECT_EQ(e->Descriptor(s).type, s == 4 ? kTypeAmplifier : kTypeEmpty) << s;
         EXPECT_EQ(e->PanelOrder(s), s);
     }
     e->PostGuiRequest(kRequestSetMaster, 4, 1);
@@ -347,7 +386,7 @@ TEST(GuiRequests, PostedFromAnotherThreadRunBeforeTheNextCall)
     std::thread editor([&] {
         int n = 0;
         while (!stop.load()) {
-            e->PostGuiRequest(kRequestChangeType, n % kNumSlots, (n % 3 == 0) ? 6 : 0);
+            e->PostGuiRequest(kRequestChangeType, n % kNumSlots, (n % 3 == 0) ? kTypeMixer : kTypeEmpty);
             ++n;
             std::this_thread::yield();
         }
@@ -356,15 +395,15 @@ TEST(GuiRequests, PostedFromAnotherThreadRunBeforeTheNextCall)
         e.Process(64);
     stop = true;
     editor.join();
-    e->PostGuiRequest(kRequestChangeType, 11, 5);
+    e->PostGuiRequest(kRequestChangeType, 11, kTypeAmplifier);
     e.Process(64);
-    EXPECT_EQ(e->Descriptor(11).type, 5);
+    EXPECT_EQ(e->Descriptor(11).type, kTypeAmplifier);
 }
 
 TEST(Parameters, VoicesChangeStopsNotesAndReachesTheFirstVoicesOnly)
 {
     Engine e;
-    e->SetModuleType(0, 1, false, true);
+    e->SetModuleType(0, kTypeOscillator, false, true);
     auto setVoices = [&](int entry) { e->SetParamFromEditor(kParamVoices, entry / 10.0); };
     setVoices(3); // 8 voices
     ASSERT_EQ(e->ActiveVoiceCount(), 8);

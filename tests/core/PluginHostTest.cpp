@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "core/EngineFixture.h"
 #include "platform/Resources.h"
 #include "host/Analysis.h"
 #include "tests/host/TestHost.h"
@@ -37,14 +38,17 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }
-    // Opens the plug-in on its last program, an empty patch in the factory bank.
+    // Opens the plug-in on an empty patch: its last program, given the state of
+    // an initialised program (the factory bank holds no empty patch).
     void Start(double rate = 44100.0, int block = 512, bool initProgram = true)
     {
         host.Open();
         host.SetSampleRate(rate);
         host.SetBlockSize(block);
-        if (initProgram)
+        if (initProgram) {
             host.SetProgram(63);
+            ASSERT_GT(host.SetChunk(tv::test::InitProgramChunk(), true), 0);
+        }
         host.Resume();
     }
     std::string home;
@@ -144,13 +148,13 @@ TEST_F(PluginHost, ProgramsComeFromTheEmbeddedBank)
         for (int i = 1; i < 64; ++i)
             EXPECT_EQ(host.ProgramNameIndexed(i), "Empty") << i;
     } else {
-        // The factory bank initialises all 64: none is left "Empty".
+        // The factory bank initialises all 64 with designed programs: none is
+        // left "Empty" or "Init".
         for (int i = 0; i < 64; ++i) {
             EXPECT_NE(host.ProgramNameIndexed(i), "Empty") << i;
+            EXPECT_NE(host.ProgramNameIndexed(i), "Init") << i;
             EXPECT_NE(host.ProgramNameIndexed(i), "") << i;
         }
-        for (int i = 55; i < 64; ++i)
-            EXPECT_EQ(host.ProgramNameIndexed(i), "Init") << i;
     }
     EXPECT_EQ(host.ProgramNameIndexed(64), "");
     EXPECT_EQ(host.GetProgram(), 0);

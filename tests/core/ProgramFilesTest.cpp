@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "core/StateTestUtil.h"
 #include "tests/host/TestHost.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -115,8 +116,8 @@ protected:
 void EditPatch(Tarnvale& plug, double volume)
 {
     plug.InitProgram();
-    plug.SetModuleType(0, 1, false, false);
-    plug.SetModuleType(3, 37, true, false);
+    plug.SetModuleType(0, kTypeOscillator, false, false);
+    plug.SetModuleType(3, kTypeEnvelope, true, false);
     plug.SetParamFromEditor(kParamVolume, plug.GetParam(kParamVolume)->ParamNormalized(volume));
 }
 
@@ -369,12 +370,12 @@ TEST(Programs, SelectingAwayAndBackKeepsTheEdits)
     Tarnvale& plug = e.Plug();
     plug.SelectProgram(1);
     plug.SetParamFromEditor(kParamVolume, 0.9);
-    plug.SetModuleType(17, 37, true, true);
+    plug.SetModuleType(17, kTypeEnvelope, true, true);
     plug.SelectProgram(2);
-    EXPECT_NE(plug.Descriptor(17).type, 37);
+    EXPECT_NE(plug.Descriptor(17).type, kTypeEnvelope);
     plug.SelectProgram(1);
     EXPECT_DOUBLE_EQ(plug.GetParam(kParamVolume)->GetNormalized(), 0.9);
-    EXPECT_EQ(plug.Descriptor(17).type, 37);
+    EXPECT_EQ(plug.Descriptor(17).type, kTypeEnvelope);
     EXPECT_EQ(plug.Descriptor(17).master, 1);
 }
 
@@ -387,7 +388,7 @@ TEST(Programs, InitProgramEmptiesEverySlotAndRestoresTheDefaults)
     plug.SetParamFromEditor(kParamMasterOutLeft, 1.0);
     plug.InitProgram();
     for (int s = 0; s < kNumSlots; ++s) {
-        EXPECT_EQ(plug.Descriptor(s).type, 0) << s;
+        EXPECT_EQ(plug.Descriptor(s).type, kTypeEmpty) << s;
         EXPECT_EQ(plug.Descriptor(s).master, 0) << s;
     }
     for (int i = 0; i < kNumHostParams; ++i)

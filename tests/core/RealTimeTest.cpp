@@ -19,6 +19,7 @@
 #include "modules/ModuleRegistry.h"
 #include "modules/ParamBlock.h"
 #include "platform/Resources.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST(RealTime, AProcessCallDoesNotWaitOutAnotherThreadsHold)
 TEST(RealTime, ASlotChangeFromTheEditorMakesNoInstanceOnTheAudioThread)
 {
     Engine e(48000.0, 256);
-    for (int type : {1, 3, 34, 35, 51}) {
+    for (int type : {kTypeOscillator, kTypeLadder, kTypeDelayLine, kTypeReverb, kTypeStereoBbdDelay}) {
         SCOPED_TRACE(type);
         e->PostGuiRequest(kRequestChangeType, 2, type);
         std::size_t allocations;

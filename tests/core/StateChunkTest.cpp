@@ -5,10 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <span>
 
 #include "core/EngineFixture.h"
 #include "core/StateTestUtil.h"
+#include "dsp/StoredSpectrum.h"
+#include "host/Analysis.h"
 #include "tests/host/TestHost.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/LadderK35Face.h"
 
 namespace {
 
@@ -18,11 +24,6 @@ using tv::test::HostValues;
 using tv::test::StateFields;
 using tv::test::StateOf;
 using tv::test::WriteState;
-
-constexpr int kOscillator = 1;
-constexpr int kLadder = 3;
-constexpr int kEnvelope = 37;
-constexpr int kSamplePlayer = 52;
 
 std::vector<std::uint8_t> GetChunk(Engine& e, bool program)
 {
@@ -48,15 +49,15 @@ void SetOwn(Tarnvale& plug, int idx, double plain)
 void MakeRichPatch(Tarnvale& plug)
 {
     plug.InitProgram();
-    plug.SetModuleType(0, kOscillator, false, false);
-    plug.SetModuleType(1, kLadder, false, false);
-    plug.SetModuleType(2, kEnvelope, true, false);
-    plug.SetModuleType(5, kSamplePlayer, false, false);
+    plug.SetModuleType(0, kTypeOscillator, false, false);
+    plug.SetModuleType(1, kTypeLadder, false, false);
+    plug.SetModuleType(2, kTypeEnvelope, true, false);
+    plug.SetModuleType(5, kTypeOscROMpler, false, false);
     plug.Descriptor(5).fileData.path = "samples/piano.wav";
     plug.MoveSlot(0, 4);
     SetOwn(plug, kParamVolume, 0.75);
     SetOwn(plug, kParamVoices, 3);
-    SetOwn(plug, 1 * 16 + 1, 0.3); // ladder cutoff
+    SetOwn(plug, kParamsPerSlot + LadderK35Face::kCutoff, 0.3); // slot 1
     SetOwn(plug, kParamPortaLegato, 1);
     SetOwn(plug, kParamMasterOutLeft, 3);
     std::strcpy(plug.GetTuning().name, "Test Scale");
@@ -65,7 +66,7 @@ void MakeRichPatch(Tarnvale& plug)
     plug.SetMidiSourceController(0, 2);
     plug.SetMidiSourceController(15, 119);
     plug.SetMidiLearnEntry(7, kParamVolume);
-    plug.SetMidiLearnEntry(74, 17);
+    plug.SetMidiLearnEntry(74, kParamsPerSlot + LadderK35Face::kCutoff);
 }
 
 bool PanelOrderIsAPermutation(Tarnvale& plug)
@@ -116,10 +117,10 @@ TEST(StateChunk, OlderLayoutsReadWithDefaultsAndWriteBackInTheirOwnLayout)
         Engine e;
         Tarnvale& plug = e.Plug();
         plug.InitProgram();
-        plug.SetModuleType(0, kOscillator, hasMaster, false);
+        plug.SetModuleType(0, kTypeOscillator, hasMaster, false);
         StateFields f;
         f.version = version;
-        f.types[0] = kOscillator;
+        f.types[0] = kTypeOscillator;
         f.masters[0] = hasMaster ? 1 : 0;
         f.host = HostValues(plug);
         f.host[kParamVolume] = 0.25;
@@ -132,7 +133,7 @@ TEST(StateChunk, OlderLayoutsReadWithDefaultsAndWriteBackInTheirOwnLayout)
         Tarnvale& q = fresh.Plug();
         ASSERT_EQ(q.UnserializeState(fixture, 0), fixture.Size());
         EXPECT_EQ(q.StateVersion(), version);
-        EXPECT_EQ(q.Descriptor(0).type, kOscillator);
+        EXPECT_EQ(q.Descriptor(0).type, kTypeOscillator);
         EXPECT_EQ(q.Descriptor(0).master, hasMaster ? 1 : 0);
         EXPECT_EQ(q.GetParam(kParamVolume)->Value(), 0.25);
         EXPECT_EQ(q.GetParamEx(kParamPortaLegato)->Value(), version >= 901 ? 1.0 : 0.0);
@@ -163,10 +164,10 @@ TEST(StateChunk, EditsThatOnlyTheNewLayoutHoldsAreNotLost)
 {
     Engine source;
     source->InitProgram();
-    source->SetModuleType(0, kOscillator, false, false);
+    source->SetModuleType(0, kTypeOscillator, false, false);
     StateFields f;
     f.version = 600;
-    f.types[0] = kOscillator;
+    f.types[0] = kTypeOscillator;
     f.host = HostValues(source.Plug());
     const StateChunk old = WriteState(f);
 
@@ -177,7 +178,7 @@ TEST(StateChunk, EditsThatOnlyTheNewLayoutHoldsAreNotLost)
         bool lifts;
     };
     const Edit edits[] = {
-        {"master flag", [](Tarnvale& p) { p.SetModuleType(0, kOscillator, true, true); },
+        {"master flag", [](Tarnvale& p) { p.SetModuleType(0, kTypeOscillator, true, true); },
          [](Tarnvale& p) { return p.Descriptor(0).master == 1; }, true},
         {"master output", [](Tarnvale& p) { SetOwn(p, kParamMasterOutRight, 4); },
          [](Tarnvale& p) { return p.GetParamEx(kParamMasterOutRight)->Value() == 4.0; }, true},
@@ -260,12 +261,12 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
     Engine e;
     Tarnvale& plug = e.Plug();
     plug.InitProgram();
-    plug.SetModuleType(5, kSamplePlayer, false, false);
+    plug.SetModuleType(5, kTypeOscROMpler, false, false);
     StateFields base;
-    base.types[5] = kSamplePlayer;
+    base.types[5] = kTypeOscROMpler;
     base.filePath = "a.wav";
     base.host = HostValues(plug);
-    constexpr int kThrough = 1, kAny = 2;
+    constexpr int kThrough = 1;
     // Slot 5's path length: version, five slots of type and master byte, then its own.
     constexpr int kPathLengthAt = 4 + 5 * 5 + 5;
 
@@ -273,7 +274,7 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
         const char* what;
         std::function<void(StateFields&)> change;
         std::function<void(StateChunk&)> patch;
-        int result; // kThrough, -1, or kAny
+        int result; // kThrough or -1
         std::function<bool(Tarnvale&)> check;
     };
     const Case cases[] = {
@@ -283,16 +284,42 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
          [](Tarnvale& p) { return p.PanelOrder(0) == 0; }},
         {"file word count beyond the chunk", [](StateFields& f) { f.fileCount = 0x7FFFFFFF; }, nullptr, -1,
          [](Tarnvale& p) { return p.Descriptor(5).fileData.words.empty(); }},
-        {"negative file word count", [](StateFields& f) { f.fileCount = -5; }, nullptr, kThrough,
-         [](Tarnvale& p) {
-             return p.Descriptor(5).fileData.words.empty() && p.Descriptor(5).fileData.path == "a.wav";
-         }},
+        {"negative file word count", [](StateFields& f) { f.fileCount = -5; }, nullptr, -1,
+         [](Tarnvale&) { return true; }},
+        {"file word count not a whole number of tables",
+         [](StateFields& f) {
+             f.fileCount = 2049;
+             f.fileWords.assign(2049, 0.0);
+         },
+         nullptr, -1, [](Tarnvale&) { return true; }},
+        {"a word no wave table reaches",
+         [](StateFields& f) {
+             f.fileCount = 2048;
+             f.fileWords.assign(2048, 0.0);
+             f.fileWords[700] = 1e300;
+         },
+         nullptr, -1, [](Tarnvale&) { return true; }},
+        {"a word that is not a number",
+         [](StateFields& f) {
+             f.fileCount = 2048;
+             f.fileWords.assign(2048, 0.0);
+             f.fileWords[3] = std::numeric_limits<double>::quiet_NaN();
+         },
+         nullptr, -1, [](Tarnvale&) { return true; }},
+        {"words of a real table's size",
+         [](StateFields& f) {
+             f.fileCount = 2048;
+             f.fileWords.assign(2048, 0.0);
+             f.fileWords[1] = -999.0;
+         },
+         nullptr, kThrough, [](Tarnvale& p) { return p.Descriptor(5).fileData.words.size() == 2048; }},
         {"path length beyond the chunk", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, 0x40000000); }, -1,
          [](Tarnvale&) { return true; }},
-        {"negative path length", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, -1); }, kAny,
+        {"negative path length", nullptr, [](StateChunk& c) { PutInt32At(c, kPathLengthAt, -1); }, -1,
          [](Tarnvale&) { return true; }},
-        {"type id outside 0..55", [](StateFields& f) { f.types[7] = 99; }, nullptr, kThrough,
-         [](Tarnvale& p) { return p.Descriptor(7).type == 0; }},
+        {"type id outside 0..55", [](StateFields& f) { f.types[7] = 99; }, nullptr, -1, [](Tarnvale&) { return true; }},
+        {"negative type id", [](StateFields& f) { f.types[0] = -1; }, nullptr, -1, [](Tarnvale&) { return true; }},
+        {"master byte 2", [](StateFields& f) { f.masters[3] = 2; }, nullptr, -1, [](Tarnvale&) { return true; }},
         {"controllers and learn entries out of range are kept as stored",
          [](StateFields& f) {
              f.controllers[0] = 120;
@@ -339,9 +366,11 @@ TEST(StateChunk, MalformedFieldsAreRefusedOrReadAsFarAsValid)
         StateChunk bytes = WriteState(f);
         if (c.patch)
             c.patch(bytes);
+        const auto before = Bytes(StateOf(reader.Plug()));
         const int pos = reader->UnserializeState(bytes, 0);
-        if (c.result != kAny) {
-            EXPECT_EQ(pos, c.result == kThrough ? bytes.Size() : -1);
+        EXPECT_EQ(pos, c.result == kThrough ? bytes.Size() : -1);
+        if (pos < 0) {
+            EXPECT_EQ(Bytes(StateOf(reader.Plug())), before) << "a refused state changed the engine";
         }
         EXPECT_TRUE(ReadValuesAreValid(reader.Plug()));
         EXPECT_TRUE(c.check(reader.Plug()));
@@ -444,6 +473,118 @@ TEST_F(HostChunks, OutOfRangeControllersAndLearnEntriesComeBackAsStored)
     host.Process(256);
     EXPECT_EQ(host.GetParameter(0), before[0]);
     EXPECT_EQ(host.GetParameter(291), before[1]);
+}
+
+// A program chunk as a host keeps it: chunk header, state, and the name when given.
+std::vector<std::uint8_t> ProgramChunk(const StateChunk& state, const std::vector<std::uint8_t>& tail = {})
+{
+    StateChunk c;
+    c.PutChunkHeader();
+    c.PutBytes(state.GetBytes(), state.Size());
+    std::vector<std::uint8_t> bytes = Bytes(c);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+std::vector<std::uint8_t> NameBytes(const std::string& name)
+{
+    StateChunk c;
+    c.PutString(name);
+    return Bytes(c);
+}
+
+TEST_F(HostChunks, ProgramChunksThatCannotBeRightChangeNothing)
+{
+    host.SetProgram(6);
+    const auto bank = host.GetChunk(false);
+    const auto program = host.GetChunk(true);
+    const std::string name = host.ProgramName();
+    const auto unchanged = [&] {
+        return host.GetChunk(false) == bank && host.GetChunk(true) == program && host.ProgramName() == name;
+    };
+
+    // Random bytes, bare and behind a chunk header.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::uint8_t> noise(3000);
+        for (std::uint8_t& b : noise)
+            b = next();
+        if (round % 2) {
+            const std::uint8_t header[] = {0x74, 0x66, 0x66, 0x70, 0, 0, 1, 0};
+            std::copy(std::begin(header), std::end(header), noise.begin());
+        }
+        ASSERT_EQ(host.SetChunk(noise, true), 0) << round;
+        ASSERT_TRUE(unchanged()) << round;
+    }
+
+    // A sound state followed by bytes that are not a name.
+    Engine e;
+    e->InitProgram();
+    e->SetModuleType(0, kTypeLadder, false, true);
+    const StateChunk state = StateOf(e.Plug());
+    std::vector<std::uint8_t> nameAndMore = NameBytes("Named");
+    nameAndMore.push_back(0);
+    const std::vector<std::uint8_t> tails[] = {
+        nameAndMore,        // a name, then a byte more
+        {1, 2, 3},          // too short for a length
+        {20, 0, 0, 0, 'a'}, // a length that reaches past the end
+    };
+    for (const auto& tail : tails) {
+        EXPECT_EQ(host.SetChunk(ProgramChunk(state, tail), true), 0) << tail.size();
+        EXPECT_TRUE(unchanged()) << tail.size();
+    }
+    // The same state with its name, or with nothing after it, is taken.
+    EXPECT_EQ(host.SetChunk(ProgramChunk(state, NameBytes("Named")), true), 1);
+    EXPECT_EQ(host.ProgramName(), "Named");
+    EXPECT_EQ(host.SetChunk(ProgramChunk(state), true), 1);
+    EXPECT_EQ(host.ProgramName(), "Named");
+}
+
+TEST_F(HostChunks, WaveTableWordsPlayAsStoredAndAbsurdOnesAreRefused)
+{
+    // One table: a cosine of amplitude 0.5 at harmonic 3 and a sine of
+    // amplitude 0.2 at harmonic 1, written straight into the stored layout.
+    constexpr int kWavetable = 26;
+    std::vector<double> words(2048, 0.0);
+    words[2 * tv::test::BinPositions()[3]] = 0.25;
+    words[2 * tv::test::BinPositions()[1] + 1] = -0.1;
+    const auto stateWith = [](const std::vector<double>& w) {
+        Engine e;
+        e->InitProgram();
+        e->SetModuleType(0, kWavetable, true, true);
+        SlotFileData& f = e->Descriptor(0).fileData;
+        f.words = w;
+        f.wordCount = static_cast<int>(w.size());
+        SetPlain(e, 0, 0.0); // the load parameter recounts the tables
+        e->RouteSlotToOutputs(0);
+        return StateOf(e.Plug());
+    };
+    ASSERT_EQ(host.SetChunk(ProgramChunk(stateWith(words), NameBytes("Table")), true), 1);
+
+    host.Resume();
+    host.SendMidi({{0, {0x90, 45, 100}}}); // 110 Hz
+    const auto out = host.Render(22050);
+    const std::span<const float> left(out[0].data() + 4410, out[0].size() - 4410);
+    // 110 Hz at 44.1 kHz keeps h = ceil(2^26 / increment) = 201 harmonics,
+    // each softened by 1 - k^2 / h^2; Volume is 0.5.
+    const double increment = std::trunc(110.0 * 134217728.0 / 44100.0);
+    const double h = std::ceil(67108864.0 / increment);
+    const auto level = [&](double hz) { return tv::test::GoertzelMagnitude(left, 44100.0, hz); };
+    EXPECT_NEAR(level(330.0), 0.5 * (1.0 - 9.0 / (h * h)) * 0.5, 0.005);
+    EXPECT_NEAR(level(110.0), 0.2 * (1.0 - 1.0 / (h * h)) * 0.5, 0.005);
+    EXPECT_LT(level(220.0), 0.005);
+    host.SendMidi({{0, {0x80, 45, 0}}});
+    host.Render(4410);
+
+    const auto bank = host.GetChunk(false);
+    words[700] = 1e300;
+    EXPECT_EQ(host.SetChunk(ProgramChunk(stateWith(words), NameBytes("Loud")), true), 0);
+    EXPECT_EQ(host.GetChunk(false), bank);
+    EXPECT_EQ(host.ProgramName(), "Table");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/Tarnvale.h"
 #include "framework/StateChunk.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace tv::test {
 
@@ -51,7 +52,10 @@ struct StateFields {
 
 inline int ExtrasOfType(int type)
 {
-    return type == 50 ? 10 : type == 52 ? 3 : (type >= 53 && type <= 55) ? 8 : 0;
+    return type == kTypeFilterBank                            ? 10
+           : type == kTypeOscROMpler                          ? 3
+           : (type >= kTypeKeyGate && type <= kTypeKeySignal) ? 8
+                                                              : 0;
 }
 
 inline StateChunk WriteState(const StateFields& f)
@@ -62,7 +66,7 @@ inline StateChunk WriteState(const StateFields& f)
         c.PutInt32(f.types[s]);
         if (f.version >= 900)
             c.PutByte(f.masters[s]);
-        if (f.types[s] == 26 || f.types[s] == 52) {
+        if (f.types[s] == kTypeOscWavetable || f.types[s] == kTypeOscROMpler) {
             c.PutString(f.filePath);
             c.PutInt32(f.fileCount);
             for (double w : f.fileWords)

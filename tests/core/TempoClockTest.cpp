@@ -9,6 +9,7 @@
 #include "core/TempoClock.h"
 #include "tests/core/EngineFixture.h"
 #include "modules/ModuleRegistry.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ public:
         fx->dispatcher(fx, vst::kSetBlockSize, 0, hostBlock, nullptr, 0.0f);
         fx->dispatcher(fx, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
         for (int s = 0; s < kNumSlots; ++s)
-            mPlug.SetModuleType(s, 0, false, false);
-        mPlug.SetModuleType(0, 1, false, true);
+            mPlug.SetModuleType(s, kTypeEmpty, false, false);
+        mPlug.SetModuleType(0, kTypeOscillator, false, true);
         auto owned = std::make_unique<GateProbe>(&mPlug.Descriptor(0), &mPlug.Voice(0), &mPlug);
         probe = owned.get();
         probe->ticks.reserve(20000);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/core/EngineFixture.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(Voice, PitchBendScalesWithPBRange)
         SCOPED_TRACE(testing::Message() << "range " << c.range << " bend " << (c.msb * 128 + c.lsb));
         Engine e;
         PrepareVoicePatch(e);
-        e->SetModuleType(1, 1, true, true); // a master slot: the engine pitch runs too
+        e->SetModuleType(1, kTypeOscillator, true, true); // a master slot: the engine pitch runs too
         SetPlain(e, kParamPBRange, c.range);
         e->NoteOn(c.key, 100);
         e.Midi(0, 0xE0, c.lsb, c.msb);
@@ -196,7 +197,7 @@ TEST(Voice, WithoutVoiceSlotsTheVoicesSumStaysSilent)
 {
     Engine e;
     PrepareVoicePatch(e);
-    e->SetModuleType(0, 0, false, true);
+    e->SetModuleType(0, kTypeEmpty, false, true);
     ASSERT_FALSE(e->VoiceSlotsExist());
     e->NoteOn(60, 127);
     e.Process(512);

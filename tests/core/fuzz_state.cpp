@@ -61,8 +61,8 @@ void WriteSeeds(const std::filesystem::path& dir)
     for (int version : {600, 900, 901}) {
         tv::test::StateFields f;
         f.version = version;
-        f.types[0] = 1;
-        f.types[1] = 52;
+        f.types[0] = kTypeOscillator;
+        f.types[1] = kTypeOscROMpler;
         f.filePath = "a.wav";
         f.masters[1] = version >= 900 ? 1 : 0;
         f.host = tv::test::HostValues(plug);

@@ -6,12 +6,15 @@
 #include <latch>
 #include <numbers>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include "dsp/SamplePool.h"
 #include "dsp/WavBuilder.h"
+#include "platform/OpenWatch.h"
+#include "platform/RealTimeThread.h"
 #include "platform/TestUtil.h"
 
 using namespace wavtest;
@@ -222,11 +225,15 @@ TEST_F(SamplePoolTest, UnusableFilesAreRefusedAndNotPooled)
         {"not WAVE", Write("text.wav", Bytes{'h', 'e', 'l', 'l', 'o'}), "not a RIFF/WAVE"},
         {"no frames", Write("empty.wav", noFrames), "no sample frames"},
         {"three channels", Write("three.wav", SimpleWav(1, 3, 48000, 16, pcm)), "3 channels"},
-        {"rate 0", Write("rate0.wav", SimpleWav(1, 1, 0, 16, pcm)), "no sample rate"},
+        {"rate 0", Write("rate0.wav", SimpleWav(1, 1, 0, 16, pcm)), "sample rate of 0 Hz"},
+        {"rate 8 Hz", Write("rate8.wav", SimpleWav(1, 1, 8, 8, Bytes(40000, 128))), "sample rate of 8 Hz"},
+        {"rate 999 Hz", Write("rate999.wav", SimpleWav(1, 1, 999, 16, pcm)), "sample rate of 999 Hz"},
+        {"rate above 1 MHz", Write("rate1M.wav", SimpleWav(1, 1, 1000001, 16, pcm)), "sample rate of 1000001 Hz"},
         {"shorter than a frame at the target rate", Write("short.wav", SimpleWav(1, 1, 96001, 16, {0, 0})),
          "too short"},
-        {"length beyond 32 bits", Write("long.wav", SimpleWav(1, 1, 1, 8, Bytes(100000, 128))), "too much memory"},
-        {"too large in memory", Write("large.wav", SimpleWav(1, 2, 1, 8, Bytes(60000, 128))), "too much memory"},
+        // At 1 kHz into 48 kHz: 2796203 frames give 2^27 + 16 at the target rate.
+        {"longer than 2^27 frames at the target rate", Write("long.wav", SimpleWav(1, 1, 1000, 8, Bytes(2796203, 128))),
+         "longer than 134217728 frames"},
     };
     pool.SetTargetRate(48000);
     for (const Case& c : cases) {
@@ -276,6 +283,66 @@ TEST_F(SamplePoolTest, RecordsAreCountedSharedAndKeptWhileHeld)
     EXPECT_FALSE(watch.expired());
     second.reset();
     EXPECT_TRUE(watch.expired()) << "a record nobody holds is freed";
+}
+
+// A file that failed is not opened again while it stays as it was; a changed
+// file, another target rate or the user's new choice tries it again.
+TEST_F(SamplePoolTest, AFailedFileIsRememberedUntilItChanges)
+{
+    pool.SetTargetRate(48000);
+    const Bytes twelveBit = SimpleWav(1, 1, 48000, 12, Bytes(2000, 0));
+    const std::string path = Write("bad.wav", twelveBit);
+    testutil::OpenWatch watch(path);
+    ASSERT_TRUE(watch.Watching());
+
+    std::string first, again;
+    EXPECT_FALSE(pool.GetSample(path, &first));
+    EXPECT_EQ(watch.Opens(), 1);
+    for (int voice = 0; voice < 16; ++voice)
+        EXPECT_FALSE(pool.GetSample(path, &again));
+    EXPECT_EQ(watch.Opens(), 0) << "a remembered failure was read again";
+    EXPECT_EQ(again, first);
+
+    pool.ForgetFailure(path);
+    EXPECT_FALSE(pool.GetSample(path));
+    EXPECT_EQ(watch.Opens(), 1);
+
+    pool.SetTargetRate(44100);
+    EXPECT_FALSE(pool.GetSample(path));
+    EXPECT_EQ(watch.Opens(), 1);
+
+    // The file fixed in place (same size, new content and time): loaded.
+    Bytes fixed = SimpleWav(1, 1, 48000, 16, Bytes(2000, 0));
+    ASSERT_EQ(fixed.size(), twelveBit.size());
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    Write("bad.wav", fixed);
+    const struct timespec later[2] = {{before.st_mtim.tv_sec + 5, 0}, {before.st_mtim.tv_sec + 5, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    watch.Opens();
+    EXPECT_TRUE(pool.GetSample(path));
+    EXPECT_GE(watch.Opens(), 1);
+}
+
+// On the audio thread only a listed record is handed out: nothing is opened.
+TEST_F(SamplePoolTest, TheAudioThreadLoadsNothing)
+{
+    pool.SetTargetRate(48000);
+    const std::string listed = WriteSignal("listed.wav", 1, 48000, 100, [](std::uint32_t, int) { return 0.5; });
+    const std::string unlisted = WriteSignal("unlisted.wav", 1, 48000, 100, [](std::uint32_t, int) { return 0.5; });
+    const auto record = pool.GetSample(listed);
+    ASSERT_TRUE(record);
+    testutil::OpenWatch watch(unlisted);
+    {
+        const platform::RealTimeScope audio;
+        EXPECT_EQ(pool.GetSample(listed), record);
+        std::string error;
+        EXPECT_FALSE(pool.GetSample(unlisted, &error));
+        EXPECT_NE(error.find("audio thread"), std::string::npos) << error;
+    }
+    EXPECT_EQ(watch.Opens(), 0);
+    EXPECT_EQ(pool.ReferenceCount(listed), 2);
+    EXPECT_TRUE(pool.GetSample(unlisted)) << "refused on the audio thread, not remembered as failed";
 }
 
 // Two plug-in objects on two host threads share the process-wide pool.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dsp/RealFft.h"
+#include "dsp/StoredSpectrum.h"
 #include "dsp/WavBuilder.h"
 #include "dsp/WavetableImport.h"
 #include "platform/TestUtil.h"
@@ -48,42 +48,10 @@ std::vector<double> SignalValues(std::uint32_t frames)
     return v;
 }
 
-// The stored words of a table by direct summation: X[k] / 4096 in the order
-// DC, Nyquist, then (re, im) of bins 1..1023.
-std::vector<double> DirectWords(const double* table)
-{
-    static const std::vector<double> cosine = [] {
-        std::vector<double> c(kN);
-        for (int m = 0; m < kN; ++m)
-            c[m] = std::cos(2.0 * std::numbers::pi * m / kN);
-        return c;
-    }();
-    std::vector<double> w(kN);
-    for (int k = 0; k <= kN / 2; ++k) {
-        long double re = 0.0L, im = 0.0L;
-        for (int n = 0; n < kN; ++n) {
-            const int m = static_cast<int>((static_cast<long>(k) * n) % kN);
-            re += table[n] * cosine[m];
-            im -= table[n] * cosine[(m + 3 * kN / 4) % kN]; // sin a = cos(a - pi / 2)
-        }
-        if (k == 0)
-            w[0] = static_cast<double>(re / 4096.0L);
-        else if (k == kN / 2)
-            w[1] = static_cast<double>(re / 4096.0L);
-        else {
-            w[2 * k] = static_cast<double>(re / 4096.0L);
-            w[2 * k + 1] = static_cast<double>(im / 4096.0L);
-        }
-    }
-    return w;
-}
-
-// Samples of a stored table, through the inverse transform.
+// Samples of a stored table, by direct synthesis from its words.
 std::vector<double> TableOf(const std::vector<double>& words, int table)
 {
-    std::vector<double> t(words.begin() + table * kN, words.begin() + (table + 1) * kN);
-    RealFft::Inverse(t.data());
-    return t;
+    return tv::test::TableFromWords(words.data() + static_cast<std::size_t>(table) * kN);
 }
 
 double MaxDifference(const double* a, const double* b, int n)
@@ -205,7 +173,8 @@ TEST_F(WavetableImportTest, TableCountsOfWavFiles)
         EXPECT_EQ(wavetable::WavTableCount(c.frames), c.tables);
         // The first and the last table, word for word against a direct DFT.
         for (int k : {0, c.tables - 1}) {
-            const std::vector<double> expected = DirectWords(values.data() + static_cast<std::size_t>(k) * kN);
+            const std::vector<double> expected =
+                tv::test::StoredWords(values.data() + static_cast<std::size_t>(k) * kN);
             EXPECT_LT(MaxDifference(r.words.data() + static_cast<std::size_t>(k) * kN, expected.data(), kN), 1e-12)
                 << "table " << k;
         }
@@ -336,8 +305,12 @@ TEST_F(WavetableImportTest, FilesThatCannotBeImported)
     // More channels than the reader splits: it would deliver no frame at all.
     const std::string wide =
         Write("wide.wav", SimpleWav(1, 65, 44100, 16, IntegerSamples(std::vector<std::int32_t>(65 * kN, 1000), 16)));
+    // A float value no wave table has (its words would be refused with any state).
+    std::vector<double> loud(kN, 0.5);
+    loud[100] = 1e4;
+    const std::string loudFile = Write("loud.wav", SimpleWav(3, 1, 44100, 64, DoubleSamples(loud)));
     for (const std::string& path :
-         {dir.path + "/missing.wav", dir.path + "/missing.syx", noData, text, dir.path, wide}) {
+         {dir.path + "/missing.wav", dir.path + "/missing.syx", noData, text, dir.path, wide, loudFile}) {
         const wavetable::ImportResult r = wavetable::ImportFile(path);
         EXPECT_FALSE(r.ok) << path;
         EXPECT_FALSE(r.replaced) << path;

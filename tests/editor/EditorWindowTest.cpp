@@ -34,9 +34,11 @@ using tv::test::XTestHost;
 constexpr int kW = 1280;
 constexpr int kH = 650;
 
-// The plug-in library as a host loads it, with its settings in a home of its own.
+// The plug-in library as a host loads it, with its settings in a home of its
+// own, on a factory program or (kEmptyPatch) on program 63 made an empty patch.
 class LoadedPlugin {
 public:
+    static constexpr int kEmptyPatch = -1;
     explicit LoadedPlugin(int program)
     {
         const char* path = std::getenv("TARNVALE_PLUGIN");
@@ -46,7 +48,9 @@ public:
         host.Open();
         host.SetSampleRate(44100.0);
         host.SetBlockSize(512);
-        host.SetProgram(program);
+        host.SetProgram(program == kEmptyPatch ? kNumPrograms - 1 : program);
+        if (program == kEmptyPatch)
+            ok = host.SetChunk(tv::test::InitProgramChunk(), true) > 0;
         host.Resume();
     }
     // Idle calls until the condition holds or time runs out.
@@ -106,6 +110,22 @@ std::vector<IRECT> MenuLevels(XTestHost& x)
 std::pair<int, int> MenuRow(const IRECT& level, int row)
 {
     return {level.L + 30, level.T + 2 + row * X11PopupMenu::kItemHeight + X11PopupMenu::kItemHeight / 2};
+}
+
+// The plug-in's begin-edit, automation and end-edit messages as text, a run
+// of changes of one parameter as one "A": "B291 A291 E291".
+std::string Edits(const TestHost& host)
+{
+    std::string out;
+    std::string last;
+    for (const tv::test::ParamMessage& m : host.ParamMessages()) {
+        const char* kind = m.opcode == vst::kHostBeginEdit ? "B" : m.opcode == vst::kHostEndEdit ? "E" : "A";
+        const std::string item = kind + std::to_string(m.index);
+        if (item != last || *kind != 'A')
+            out += (out.empty() ? "" : " ") + item;
+        last = item;
+    }
+    return out;
 }
 
 int OpenDescriptors()
@@ -186,13 +206,14 @@ TEST_F(EditorWindowTest, TheHostOpensTheEditorAndItsScreenshotEqualsTheOffscreen
         EXPECT_TRUE(probe(x, y)) << x << "," << y;
 }
 
-TEST_F(EditorWindowTest, ClicksAndDragsChangeTheParametersTheHostReads)
+TEST_F(EditorWindowTest, ClicksAndDragsChangeTheParametersTheHostReadsBetweenBeginAndEndEdit)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    LoadedPlugin plug(63);
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug.ok) << plug.host.Error();
     plug.host.SetParameter(kParamVolume, 0.25f);
     ASSERT_TRUE(Open(plug, xhost));
+    plug.host.ClearRecords();
 
     // Drag the volume knob 48 pixels up: +48 / (48 x 4).
     xhost.Move(160, 230);
@@ -204,22 +225,54 @@ TEST_F(EditorWindowTest, ClicksAndDragsChangeTheParametersTheHostReads)
     xhost.Button(1, false);
     ASSERT_TRUE(plug.IdleUntil([&] { return std::abs(plug.host.GetParameter(kParamVolume) - 0.5f) < 1e-6f; }))
         << plug.host.GetParameter(kParamVolume);
-    EXPECT_FALSE(plug.host.Automations().empty());
+    // One edit: begun before the first change, ended after the release.
+    EXPECT_GT(plug.host.Automations().size(), 2u);
+    EXPECT_EQ(Edits(plug.host), "B291 A291 E291");
 
-    // A click on the output trigger switch, a wheel notch on the glide knob.
+    // A click on the output trigger switch, a wheel notch on the glide knob:
+    // an edit of one change each.
+    plug.host.ClearRecords();
     const float trigger = plug.host.GetParameter(kParamOutTrigger);
     xhost.Click(18, 286);
     ASSERT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(kParamOutTrigger) != trigger; }));
+    plug.IdleFor(50);
+    EXPECT_EQ(Edits(plug.host), "B292 A292 E292");
     plug.host.SetParameter(kParamPortamento, 0.5f);
+    plug.host.ClearRecords();
     xhost.Click(84, 156, 4); // wheel up: 10 steps of 0.001
     ASSERT_TRUE(plug.IdleUntil([&] { return plug.host.GetParameter(kParamPortamento) > 0.5f; }));
     EXPECT_NEAR(plug.host.GetParameter(kParamPortamento), 0.51f, 1e-6f);
+    EXPECT_EQ(plug.host.ParamMessages().size(), 3u);
+    EXPECT_EQ(Edits(plug.host), "B298 A298 E298");
+}
+
+TEST_F(EditorWindowTest, EscapeClosesAMenuAndTheNextClickOpensAnotherHeadersMenu)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const auto chunk = plug.host.GetChunk(true);
+    ASSERT_TRUE(Open(plug, xhost));
+    std::vector<IRECT> levels;
+    for (int position : {0, 1}) {
+        SCOPED_TRACE(position);
+        // The name of the position's header: its type menu, under the header.
+        const int x = 256 + 128 * position + 74;
+        xhost.Click(x, 12);
+        ASSERT_TRUE(plug.IdleUntil([&] { return (levels = MenuLevels(xhost)).size() == 1; }));
+        EXPECT_EQ(levels[0].L, 256 + 128 * position + 16);
+        xhost.Key(XK_Escape);
+        ASSERT_TRUE(plug.IdleUntil([&] { return MenuLevels(xhost).empty(); }));
+    }
+    plug.IdleFor(100);
+    plug.host.Render(512);
+    EXPECT_EQ(plug.host.GetChunk(true), chunk); // nothing chosen
 }
 
 TEST_F(EditorWindowTest, OpenCloseCyclesAndTwoInstancesLeaveNothingBehind)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    LoadedPlugin plug(63);
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug.ok) << plug.host.Error();
     const int fdsBefore = OpenDescriptors();
     for (int i = 0; i < 20; ++i) {
@@ -238,7 +291,7 @@ TEST_F(EditorWindowTest, OpenCloseCyclesAndTwoInstancesLeaveNothingBehind)
 
     // Two instances open at once, each in its own host window.
     XTestHost xhost2(kW, kH, 0, 660);
-    LoadedPlugin plug2(63);
+    LoadedPlugin plug2(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug2.ok);
     ASSERT_TRUE(Open(plug, xhost));
     ASSERT_TRUE(Open(plug2, xhost2));
@@ -262,7 +315,7 @@ TEST_F(EditorWindowTest, OpenCloseCyclesAndTwoInstancesLeaveNothingBehind)
 TEST_F(EditorWindowTest, ASlotTypeAndAnInputSourceChosenWithClicksChangeTheSound)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    LoadedPlugin plug(63); // an empty patch
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
     ASSERT_TRUE(plug.ok) << plug.host.Error();
     auto note = [&] {
         plug.host.SendMidi({{0, {0x90, 57, 100}}});

@@ -3,6 +3,8 @@
 #include "editor/BitmapTable.h"
 #include "editor/controls/IWMDroneControl.h"
 #include "editor/controls/IWMKeyControl.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/KeyBaseFace.h"
 
 namespace {
 
@@ -55,14 +57,14 @@ class KeyDroneTest : public PluginEditorTest {};
 
 TEST_F(KeyDroneTest, AKeyControlShowsItsParameterAndSetsItFromTheMenu)
 {
-    SetSlot(0, 53); // Keyed Gate: block parameters 0..15 are keys
-    auto* text = new IWMKeyControl(engine.operator->(), 600, 400, 0);
+    SetSlot(0, kTypeKeyGate); // Keyed Gate: block parameters 0..15 are keys
+    auto* text = new IWMKeyControl(engine.operator->(), 600, 400, KeyBaseFace::kLowKey1);
     Gui().AttachControl(text);
     EXPECT_EQ(text->GetRECT(), IRECT(600, 400, 632, 412));
     EXPECT_EQ(text->TextRECT(), text->GetRECT());
     EXPECT_EQ(text->TextStyle().size, 12);
     EXPECT_EQ(text->TextStyle().color, IColor(192, 255, 255, 255));
-    SetPlain(engine, 0, 60);
+    SetPlain(engine, KeyBaseFace::kLowKey1, 60);
     Gui().DrawAll();
     EXPECT_STREQ(text->NoteName(), "C3");
     EXPECT_EQ(text->GetTooltip(), "Key C3");
@@ -72,12 +74,12 @@ TEST_F(KeyDroneTest, AKeyControlShowsItsParameterAndSetsItFromTheMenu)
     ASSERT_EQ(script->menus.size(), 1u);
     EXPECT_TRUE(LastMenu().ItemAt({5, 0})->Checked()); // C3, the current key
     Answer();
-    EXPECT_DOUBLE_EQ(engine->GetParam(0)->Value(), 67.0);
+    EXPECT_DOUBLE_EQ(engine->GetParam(KeyBaseFace::kLowKey1)->Value(), 67.0);
     EXPECT_EQ(text->Key(), 67);
     EXPECT_EQ(text->GetTooltip(), "Key G3");
     Click(610, 405); // closed without a choice
     Answer();
-    EXPECT_DOUBLE_EQ(engine->GetParam(0)->Value(), 67.0);
+    EXPECT_DOUBLE_EQ(engine->GetParam(KeyBaseFace::kLowKey1)->Value(), 67.0);
 
     // On a button: no key shows "Off" on frame 1.
     IParameter* wide = engine->GetParamEx(ExtraParamIndex(6, 0));

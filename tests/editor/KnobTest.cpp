@@ -1,6 +1,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "EditorTestFixture.h"
 #include "editor/controls/IWMKnobMultiControlText.h"
@@ -97,6 +100,50 @@ TEST_F(KnobTest, WheelStepsTenTimesTheStepWithoutModifiers)
         EXPECT_NEAR(plug.sent.back().normalized, c.expected, 1e-12);
         delete gui.ReleaseControl(gui.IndexOf(k));
     }
+}
+
+TEST_F(KnobTest, EachGestureIsOneEditOfTheHost)
+{
+    using Edits = std::vector<std::string>;
+    IWMKnobMultiControlText* k = Knob();
+    auto gesture = [&](const std::function<void()>& act) {
+        plug.edits.clear();
+        act();
+        return plug.edits;
+    };
+    // A drag: begun at its first change, ended at the release.
+    EXPECT_EQ(gesture([&] {
+                  gui.OnMouseDown(30, 150, Left());
+                  gui.OnMouseDrag(30, 140, Left());
+                  gui.OnMouseDrag(30, 130, Left());
+                  gui.OnMouseUp(30, 130, Left());
+              }),
+              (Edits{"B291", "A291", "A291", "E291"}));
+    // A press without a move changes nothing and tells nothing.
+    EXPECT_EQ(gesture([&] { Click(30, 150); }), Edits{});
+    // A wheel notch and a double click: one change each.
+    EXPECT_EQ(gesture([&] { gui.OnMouseWheel(30, 150, IMouseMod{}, 1); }), (Edits{"B291", "A291", "E291"}));
+    EXPECT_EQ(gesture([&] { gui.OnMouseDblClick(30, 150, Left()); }), (Edits{"B291", "A291", "E291"}));
+    // A drag whose knob stops taking input ends there; the release adds nothing.
+    bool open = true;
+    gui.SetInputGate([&open](const IControl&, int) { return open; });
+    EXPECT_EQ(gesture([&] {
+                  gui.OnMouseDown(30, 150, Left());
+                  gui.OnMouseDrag(30, 140, Left());
+                  open = false;
+                  gui.OnMouseDrag(30, 130, Left());
+                  gui.OnMouseUp(30, 130, Left());
+              }),
+              (Edits{"B291", "A291", "E291"}));
+    // So does a drag whose knob is taken out of the editor.
+    open = true;
+    EXPECT_EQ(gesture([&] {
+                  gui.OnMouseDown(30, 150, Left());
+                  gui.OnMouseDrag(30, 140, Left());
+                  delete gui.ReleaseControl(gui.IndexOf(k));
+                  gui.OnMouseUp(30, 140, Left());
+              }),
+              (Edits{"B291", "A291", "E291"}));
 }
 
 TEST_F(KnobTest, DoubleClickReturnsToTheNormalisedDefault)

@@ -6,6 +6,7 @@
 #include "editor/controls/IWMInfoArea.h"
 #include "editor/controls/IWMModuleSelector.h"
 #include "framework/graphics/IBitmapControl.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -53,9 +54,32 @@ TEST_F(ModuleSelectorTest, HeaderGeometryAndDropPositions)
         EXPECT_EQ(IWMModuleSelector::DropPositionAt(c.x, c.y), c.drop) << c.x << "," << c.y;
 }
 
+TEST_F(ModuleSelectorTest, ALongNameIsFittedClearOfTheMasterBox)
+{
+    auto* h = editor->Fixed().headers[0];
+    EXPECT_EQ(h->NameRECT(), IRECT(272, 6, 368, 24));
+    const int slot = engine->PanelOrder(0);
+    auto pixels = [&](const IRECT& r) {
+        std::vector<std::uint32_t> px;
+        for (int y = r.T; y < r.B; ++y)
+            for (int x = r.L; x < r.R; ++x)
+                px.push_back(Gui().PixelAt(x, y));
+        return px;
+    };
+    const IRECT masterBox(256, 0, 272, 24);
+    SetSlot(slot, kTypeEmpty);
+    Gui().DrawAll();
+    const auto empty = pixels(masterBox);
+    const auto emptyName = pixels(h->NameRECT());
+    SetSlot(slot, kTypeLinEnvelope); // "Dual Linear Env. 1": wider than the header without its master box
+    Gui().DrawAll();
+    EXPECT_EQ(pixels(masterBox), empty);
+    EXPECT_NE(pixels(h->NameRECT()), emptyName);
+}
+
 TEST_F(ModuleSelectorTest, TypeMenuChangesTheSlotAtTheNextProcessCallAndThePanelAtTheNextIdle)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     ClickAt(Name(0));
     ASSERT_EQ(script->menus.size(), 1u);
     const IPopupMenu& menu = LastMenu();
@@ -82,9 +106,9 @@ TEST_F(ModuleSelectorTest, TypeMenuChangesTheSlotAtTheNextProcessCallAndThePanel
     script->menuAnswers.push_back(std::vector<int>{2, 0});
     ClickAt(Name(0));
     Answer();
-    EXPECT_EQ(engine->Descriptor(0).type, 1);
+    EXPECT_EQ(engine->Descriptor(0).type, kTypeOscillator);
     Process();
-    EXPECT_EQ(engine->Descriptor(0).type, 3);
+    EXPECT_EQ(engine->Descriptor(0).type, kTypeLadder);
     EXPECT_TRUE(engine->PanelRebuildPending());
     Step();
     auto* bg = dynamic_cast<IBitmapControl*>(Gui().GetControl(45));
@@ -96,24 +120,24 @@ TEST_F(ModuleSelectorTest, TypeMenuChangesTheSlotAtTheNextProcessCallAndThePanel
     ClickAt(Name(0));
     Answer();
     Process();
-    EXPECT_EQ(engine->Descriptor(0).type, 0);
+    EXPECT_EQ(engine->Descriptor(0).type, kTypeEmpty);
 }
 
 TEST_F(ModuleSelectorTest, CancelledOrOutdatedMenusPostNothing)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     ClickAt(Name(0)); // closed without a choice
     Answer();
     Process();
-    EXPECT_EQ(engine->Descriptor(0).type, 1);
+    EXPECT_EQ(engine->Descriptor(0).type, kTypeOscillator);
 
     // The slot changes while the menu is open: the answer is dropped.
     script->menuAnswers.push_back(std::vector<int>{2, 0});
     ClickAt(Name(0));
-    engine->SetModuleType(0, 13, false, true);
+    engine->SetModuleType(0, kTypeLFO, false, true);
     Answer();
     Process();
-    EXPECT_EQ(engine->Descriptor(0).type, 13);
+    EXPECT_EQ(engine->Descriptor(0).type, kTypeLFO);
 
     // A rebuild between opening and answering drops it too.
     Step();
@@ -123,7 +147,7 @@ TEST_F(ModuleSelectorTest, CancelledOrOutdatedMenusPostNothing)
     Step();
     Answer();
     Process();
-    EXPECT_EQ(engine->Descriptor(0).type, 13);
+    EXPECT_EQ(engine->Descriptor(0).type, kTypeLFO);
 }
 
 TEST_F(ModuleSelectorTest, MoveMenus)
@@ -141,7 +165,7 @@ TEST_F(ModuleSelectorTest, MoveMenus)
     EXPECT_EQ(engine->PanelOrder(0), 1);
 
     // A slot with a module: one item per position, its own ticked and disabled.
-    SetSlot(1, 1);
+    SetSlot(1, kTypeOscillator);
     ClickAt(Name(0), Right());
     const IPopupMenu& menu = LastMenu();
     ASSERT_EQ(menu.NItems(), 18);
@@ -169,7 +193,7 @@ TEST_F(ModuleSelectorTest, MasterSignSwitchesEmptySlotsAtOnceAndOthersThroughAMe
     Process();
     EXPECT_EQ(engine->Descriptor(0).master, 0);
 
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     ClickAt(Sign(0));
     ASSERT_EQ(script->menus.size(), 1u);
     EXPECT_EQ(script->menus[0].where, editor->Fixed().headers[0]->MasterRECT());
@@ -184,7 +208,7 @@ TEST_F(ModuleSelectorTest, MasterSignSwitchesEmptySlotsAtOnceAndOthersThroughAMe
     Answer();
     Process();
     EXPECT_EQ(engine->Descriptor(0).master, 1);
-    EXPECT_EQ(engine->Descriptor(0).type, 1);
+    EXPECT_EQ(engine->Descriptor(0).type, kTypeOscillator);
 
     // A master slot's header shows the master bar: an opaque pixel of its
     // top rows is drawn as it is in the picture.
@@ -204,7 +228,7 @@ TEST_F(ModuleSelectorTest, MasterSignSwitchesEmptySlotsAtOnceAndOthersThroughAMe
 
 TEST_F(ModuleSelectorTest, DraggingMovesTheSlotOrRoutesItsOutputs)
 {
-    SetSlot(2, 1);
+    SetSlot(2, kTypeOscillator);
     Gui().Draw();
     // Drag the header of position 2 and release at (700, 100): position 3.
     const auto [x, y] = Name(2);
@@ -238,7 +262,7 @@ TEST_F(ModuleSelectorTest, DraggingMovesTheSlotOrRoutesItsOutputs)
 
 TEST_F(ModuleSelectorTest, TheReleasePointDecidesAClick)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     const auto [sx, sy] = Sign(0);
     const auto [nx, ny] = Name(0);
     Gui().OnMouseDown(sx, sy, Left());

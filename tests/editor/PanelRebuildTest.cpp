@@ -8,7 +8,12 @@
 #include "editor/controls/IWMPopUpMenuControl.h"
 #include "editor/controls/IWMSourcesMenuControl.h"
 #include "editor/panels/ModulePanels.h"
+#include "editor/panels/PanelBuilder.h"
+#include "editor/panels/PanelStage.h"
 #include "framework/graphics/IBitmapControl.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "editor/BitmapTable.h"
+#include "modules/faces/OscillatorFace.h"
 
 namespace {
 
@@ -30,11 +35,11 @@ TEST_F(PanelRebuildTest, NothingIsBuiltWhileHiddenThenOneRebuildWhenShown)
 {
     editor->ShowOffscreen(false);
     EXPECT_TRUE(engine->PanelRebuildPending());
-    for (int type : {1, 3, 13, 1}) {
+    for (int type : {kTypeOscillator, kTypeLadder, kTypeLFO, kTypeOscillator}) {
         engine->SetModuleType(0, type, false, true);
         Step();
     }
-    engine->SetModuleType(4, 1, true, true);
+    engine->SetModuleType(4, kTypeOscillator, true, true);
     Step();
     EXPECT_EQ(Gui().NControls(), kFixed);
     EXPECT_TRUE(engine->PanelRebuildPending());
@@ -53,23 +58,23 @@ TEST_F(PanelRebuildTest, NothingIsBuiltWhileHiddenThenOneRebuildWhenShown)
 
 TEST_F(PanelRebuildTest, ListHoldsFixedControlsThenPanelsInPositionOrderThenTheInfoArea)
 {
-    engine->SetModuleType(0, 1, false, true);  // Oscillator, voice: position 0
-    engine->SetModuleType(1, 0, true, true);   // Empty master: backdrop only
-    engine->SetModuleType(2, 13, false, true); // LFO, no panel of its own yet
-    engine->SetModuleType(3, 13, true, true);  // LFO, master
+    engine->SetModuleType(0, kTypeOscillator, false, true); // Oscillator, voice: position 0
+    engine->SetModuleType(1, kTypeEmpty, true, true);       // Empty master: backdrop only
+    engine->SetModuleType(2, kTypeLFO, false, true);        // LFO, no panel of its own yet
+    engine->SetModuleType(3, kTypeLFO, true, true);         // LFO, master
     Step();
     IGraphics& g = Gui();
     int i = kFixed;
-    EXPECT_EQ(BitmapOf(g.GetControl(i)), 24);
+    EXPECT_EQ(BitmapOf(g.GetControl(i)), editor::kBitmapModuleOsc);
     EXPECT_EQ(g.GetControl(i)->GetRECT(), IRECT(256, 24, 384, 324));
     EXPECT_NE(dynamic_cast<IWMPopUpMenuControl*>(g.GetControl(i + 1)), nullptr);
     i += kOscillatorControls;
-    EXPECT_EQ(BitmapOf(g.GetControl(i)), 10); // the Empty master slot
+    EXPECT_EQ(BitmapOf(g.GetControl(i)), editor::kBitmapMasterBack); // the Empty master slot
     EXPECT_EQ(g.GetControl(i)->GetRECT(), IRECT(384, 24, 512, 324));
-    EXPECT_EQ(BitmapOf(g.GetControl(++i)), 44); // the voice LFO's background alone
+    EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapModuleLfo); // the voice LFO's background alone
     EXPECT_EQ(g.GetControl(i)->GetRECT(), IRECT(512, 24, 640, 324));
-    EXPECT_EQ(BitmapOf(g.GetControl(++i)), 10); // the master LFO: backdrop, then background
-    EXPECT_EQ(BitmapOf(g.GetControl(++i)), 44);
+    EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapMasterBack); // the master LFO: backdrop, then background
+    EXPECT_EQ(BitmapOf(g.GetControl(++i)), editor::kBitmapModuleLfo);
     EXPECT_EQ(g.GetControl(i)->GetRECT(), IRECT(640, 24, 768, 324));
     auto* info = dynamic_cast<IWMInfoArea*>(g.GetControl(++i));
     ASSERT_NE(info, nullptr);
@@ -94,7 +99,7 @@ TEST_F(PanelRebuildTest, ListHoldsFixedControlsThenPanelsInPositionOrderThenTheI
 
 TEST_F(PanelRebuildTest, OscillatorPanelAtAPositionOfTheLowerRow)
 {
-    engine->SetModuleType(0, 1, false, true);
+    engine->SetModuleType(0, kTypeOscillator, false, true);
     engine->MoveSlot(0, 8); // slot 0 goes to position 8: (0, 350)
     Step();
     ASSERT_EQ(engine->PanelOrder(8), 0);
@@ -103,20 +108,21 @@ TEST_F(PanelRebuildTest, OscillatorPanelAtAPositionOfTheLowerRow)
         wave = dynamic_cast<IWMPopUpMenuControl*>(Gui().GetControl(k));
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(wave->GetRECT(), IRECT(18, 374, 76, 386));
-    EXPECT_EQ(wave->ParamIdx(), 0);
+    EXPECT_EQ(wave->ParamIdx(), OscillatorFace::kWave);
     // The coarse knob of block index 4 at (16, 64): picture at (16, 414).
     bool coarse = false;
     for (int k = kFixed; k < Gui().NControls(); ++k)
-        if (auto* knob = dynamic_cast<IWMKnobMultiControlText*>(Gui().GetControl(k)); knob && knob->ParamIdx() == 4)
+        if (auto* knob = dynamic_cast<IWMKnobMultiControlText*>(Gui().GetControl(k));
+            knob && knob->ParamIdx() == OscillatorFace::kCoarse)
             coarse = knob->KnobRECT() == IRECT(16, 414, 48, 446);
     EXPECT_TRUE(coarse);
 }
 
 TEST_F(PanelRebuildTest, RetiredControlsAreDeletedOneIdleStepLater)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     const int panel = Gui().NControls() - kFixed; // the Oscillator panel and the info area
-    engine->SetModuleType(0, 3, false, true);
+    engine->SetModuleType(0, kTypeLadder, false, true);
     Step();
     EXPECT_EQ(editor->RetiredControlCount(), panel);
     for (int k = 0; k < kFixed; ++k)
@@ -127,9 +133,9 @@ TEST_F(PanelRebuildTest, RetiredControlsAreDeletedOneIdleStepLater)
 
 TEST_F(PanelRebuildTest, AControlRetiredMidDragIsForgotten)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     Gui().Draw();
-    IParameter* coarse = engine->GetParam(4);
+    IParameter* coarse = engine->GetParam(OscillatorFace::kCoarse);
     const double start = coarse->GetNormalized();
     // Press on the coarse knob (picture at (272, 88)) and drag upwards.
     Gui().OnMouseDown(285, 100, Left());
@@ -139,7 +145,7 @@ TEST_F(PanelRebuildTest, AControlRetiredMidDragIsForgotten)
     ASSERT_NE(Gui().CapturedControl(), nullptr);
 
     // The slot changes under the drag: the old knob no longer writes.
-    engine->SetModuleType(0, 3, false, true);
+    engine->SetModuleType(0, kTypeLadder, false, true);
     const double filterValue = coarse->Value();
     Gui().OnMouseDrag(285, 60, Left());
     EXPECT_DOUBLE_EQ(coarse->Value(), filterValue);
@@ -155,7 +161,7 @@ TEST_F(PanelRebuildTest, AControlRetiredMidDragIsForgotten)
 
 TEST_F(PanelRebuildTest, ARetiredControlWithAnOpenMenuOrATooltipIsForgotten)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     Gui().Draw();
     // The tooltip of the Oscillator's gate selector (at (268, 153)).
     const auto t0 = IGraphics::Clock::now();
@@ -164,14 +170,14 @@ TEST_F(PanelRebuildTest, ARetiredControlWithAnOpenMenuOrATooltipIsForgotten)
     Gui().IdleAt(t0 + std::chrono::milliseconds(600));
     auto* gate = dynamic_cast<IWMSourcesMenuControl*>(Gui().ControlUnderMouse());
     ASSERT_NE(gate, nullptr);
-    EXPECT_EQ(gate->ParamIdx(), 13);
+    EXPECT_EQ(gate->ParamIdx(), OscillatorFace::kGate);
     EXPECT_EQ(Gui().ShownTooltip(), "off");
 
     // Its menu opens with an answer on the way; the panel is rebuilt meanwhile.
     script->menuAnswers.push_back(std::vector<int>{1, 0});
     Click(275, 160);
     ASSERT_EQ(script->menus.size(), 1u);
-    engine->SetModuleType(0, 1, false, true);
+    engine->SetModuleType(0, kTypeOscillator, false, true);
     Step();
     EXPECT_EQ(Gui().ControlUnderMouse(), nullptr);
     EXPECT_TRUE(Gui().ShownTooltip().empty());
@@ -179,15 +185,15 @@ TEST_F(PanelRebuildTest, ARetiredControlWithAnOpenMenuOrATooltipIsForgotten)
     Step(); // the menu is still open: nothing is deleted
     EXPECT_EQ(editor->RetiredControlCount(), retired);
     Answer(); // dropped: its selector is gone
-    EXPECT_DOUBLE_EQ(engine->GetParam(13)->Value(), 0.0);
+    EXPECT_DOUBLE_EQ(engine->GetParam(OscillatorFace::kGate)->Value(), 0.0);
     Step();
     EXPECT_EQ(editor->RetiredControlCount(), 0);
 }
 
 TEST_F(PanelRebuildTest, PanelControlsIgnoreThePointerWhileARebuildIsDue)
 {
-    SetSlot(0, 1);
-    engine->SetModuleType(5, 13, false, true);
+    SetSlot(0, kTypeOscillator);
+    engine->SetModuleType(5, kTypeLFO, false, true);
     Click(290, 52); // the wave menu
     EXPECT_TRUE(script->menus.empty());
     Click(115, 150); // a fixed control still works
@@ -201,14 +207,36 @@ TEST_F(PanelRebuildTest, EveryTypeShowsItsPanelOrItsBackgroundWithoutStaleContro
 {
     // Background numbers of the panel tables, by type.
     const std::vector<std::pair<int, int>> backgrounds = {
-        {1, 24},  {2, 26},  {3, 29},  {4, 29},  {5, 32},  {12, 42}, {13, 44}, {19, 27}, {20, 48},
-        {25, 25}, {26, 24}, {28, 42}, {29, 28}, {37, 41}, {40, 59}, {41, 59}, {45, 63}, {48, 66},
-        {49, 67}, {50, 68}, {51, 69}, {52, 70}, {53, 71}, {54, 71}, {55, 71},
+        {kTypeOscillator, editor::kBitmapModuleOsc},
+        {kTypeOscLinFM, editor::kBitmapModuleOscLinFM},
+        {kTypeLadder, editor::kBitmapModuleFilter},
+        {kTypeK35, editor::kBitmapModuleFilter},
+        {kTypeAmplifier, editor::kBitmapModuleAmp},
+        {kTypeEnvelope2, editor::kBitmapModuleEnv2},
+        {kTypeLFO, editor::kBitmapModuleLfo},
+        {kTypeOscFormant, editor::kBitmapModuleOscFormant},
+        {kTypeAudioSwitch, editor::kBitmapModuleSeqSw},
+        {kTypeOscillator2, editor::kBitmapModuleOsc2},
+        {kTypeOscWavetable, editor::kBitmapModuleOsc},
+        {kTypeLinEnvelope, editor::kBitmapModuleEnv2},
+        {kTypeNoise, editor::kBitmapModuleNoise},
+        {kTypeEnvelope, editor::kBitmapModuleEnv},
+        {kTypeStereoLadder, editor::kBitmapModuleStFilter},
+        {kTypeStereoK35, editor::kBitmapModuleStFilter},
+        {kTypeScopeTool, editor::kBitmapModuleScope},
+        {kTypeSeqClock, editor::kBitmapModuleSeqClk},
+        {kTypeAnalyzer, editor::kBitmapModuleAnalyze},
+        {kTypeFilterBank, editor::kBitmapModuleFilterBank},
+        {kTypeStereoBbdDelay, editor::kBitmapModuleStDelay},
+        {kTypeOscROMpler, editor::kBitmapModuleRompler},
+        {kTypeKeyGate, editor::kBitmapModuleKeyGate},
+        {kTypeKeyMod, editor::kBitmapModuleKeyGate},
+        {kTypeKeySignal, editor::kBitmapModuleKeyGate},
     };
     for (auto [type, bitmap] : backgrounds)
         EXPECT_EQ(PanelBackground(type), bitmap) << type;
-    EXPECT_EQ(PanelBackground(0), 0);
-    EXPECT_EQ(PanelBackground(56), 0);
+    EXPECT_EQ(PanelBackground(kTypeEmpty), 0);
+    EXPECT_EQ(PanelBackground(kNumModuleTypes), 0);
 
     SetPlain(engine, kParamVoices, 0);
     for (int type = 1; type < kNumModuleTypes; ++type) {
@@ -232,7 +260,7 @@ TEST_F(PanelRebuildTest, DisplayRefreshReachesVoiceZerosModuleWithoutANote)
 {
     // An Envelope refreshes one display control (its LED), shown only while
     // a gate is on; its panel's LED stands in here.
-    SetSlot(0, 37);
+    SetSlot(0, kTypeEnvelope);
     auto* led = new IBitmapControl(engine.operator->(), 300, 40, -1, IBitmap());
     Gui().AttachControl(led);
     editor->Panel(0).AddDisplayControl(led);
@@ -242,9 +270,34 @@ TEST_F(PanelRebuildTest, DisplayRefreshReachesVoiceZerosModuleWithoutANote)
     EXPECT_TRUE(led->IsHidden());
 }
 
+TEST_F(PanelRebuildTest, ARetypedSlotGetsNoDisplayControlsUntilItsPanelIsRebuilt)
+{
+    // An Envelope's LED as a builder makes it: hidden, display control 0, the
+    // list marked as the Envelope's.
+    SetSlot(0, kTypeEnvelope);
+    PanelStage stage;
+    PanelBuilder b(Gui(), editor->Engine(), *editor, stage, 0, kTypeEnvelope, false, 256, 24);
+    static constexpr panels::PanelEntry kLedOnly[] = {panels::Led(60, 25).AsDisplay(0)};
+    b.Build({resources::bitmaps::kBitmapModuleEnv, kLedOnly});
+    ASSERT_EQ(stage.panels[0].Count(), 1);
+    IControl* led = stage.panels[0].DisplayControl(0);
+    EXPECT_TRUE(led->IsHidden());
+    EXPECT_EQ(BitmapOf(led), resources::bitmaps::kBitmapLed);
+    EXPECT_EQ(stage.panels[0].Type(), kTypeEnvelope);
+    editor->Panel(0) = stage.panels[0];
+    EXPECT_EQ(engine->Display(0), &editor->Panel(0));
+
+    // An LFO (one display control too) in the slot before the next rebuild:
+    // the Envelope's list is not handed to it.
+    engine->SetModuleType(0, kTypeLFO, false, true);
+    EXPECT_EQ(engine->Display(0), nullptr);
+    Step();
+    EXPECT_EQ(editor->Panel(0).Type(), kTypeLFO);
+}
+
 TEST_F(PanelRebuildTest, HidingTheHighlightFramesLeavesTheInfoAreaShown)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     editor->Panel(0).HiliteOutput(kSignalSync, 0);
     editor->InfoArea()->ShowInfo(100, 300, "text");
     EXPECT_FALSE(editor->Panel(0).Frame(1)->IsHidden());

@@ -5,16 +5,13 @@
 #include "editor/BitmapTable.h"
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMSourcesMenuControl.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/OscillatorFace.h"
+#include "modules/faces/ScopeToolFace.h"
 
 namespace {
 
 using tv::test::PluginEditorTest;
-
-// Oscillator block indices.
-constexpr int kOscPitchMod1 = 7;
-constexpr int kOscSync = 10;
-// Oscilloscope block index of its first (audio-or-control) input.
-constexpr int kScopeInputA = 1;
 
 class SourcesMenuTest : public PluginEditorTest {
 protected:
@@ -70,18 +67,18 @@ const std::vector<std::string> kVoiceControls = {"On",
 
 TEST_F(SourcesMenuTest, ALitSelectorShowsItsSourceAndItsLongName)
 {
-    SetSlot(0, 1);
+    SetSlot(0, kTypeOscillator);
     const int mw = PositionOf(false, SignalSource::FixedId(kGroupControls, kSignalMod, 3), kSignalMod);
     ASSERT_GT(mw, 0);
-    SetPlain(engine, kOscPitchMod1, mw);
+    SetPlain(engine, OscillatorFace::kPitchMod1, mw);
     engine->RedrawParamControls(); // as a program load does
     Step();
     Gui().Draw();
-    IWMSourcesMenuControl* s = SelectorOf(kOscPitchMod1);
+    IWMSourcesMenuControl* s = SelectorOf(OscillatorFace::kPitchMod1);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetRECT(), IRECT(256 + 15, 24 + 278, 256 + 49, 24 + 296));
     EXPECT_EQ(s->TextRECT(), IRECT(271, 306, 305, 320));
-    EXPECT_EQ(DisplayText(kOscPitchMod1), "MW");
+    EXPECT_EQ(DisplayText(OscillatorFace::kPitchMod1), "MW");
     EXPECT_EQ(s->GetTooltip(), "Modulation Wheel");
     EXPECT_GT(s->GetValue(), 0.0);
     // The lit frame: a pixel of the button's top rows as frame 2 has it.
@@ -99,15 +96,15 @@ TEST_F(SourcesMenuTest, ALitSelectorShowsItsSourceAndItsLongName)
     engine->InitProgram();
     Step();
     Gui().Draw();
-    EXPECT_DOUBLE_EQ(engine->GetParam(kOscPitchMod1)->Value(), 0.0);
+    EXPECT_DOUBLE_EQ(engine->GetParam(OscillatorFace::kPitchMod1)->Value(), 0.0);
     EXPECT_EQ(Gui().PixelAt(s->GetRECT().L + px, s->GetRECT().T + 2),
               0u + Gui().PixelAt(s->GetRECT().L + px, s->GetRECT().T + 2));
 }
 
 TEST_F(SourcesMenuTest, ControlMenuOfVoiceAndMasterSlots)
 {
-    SetSlot(0, 1);
-    ClickOn(SelectorOf(kOscPitchMod1));
+    SetSlot(0, kTypeOscillator);
+    ClickOn(SelectorOf(OscillatorFace::kPitchMod1));
     const IPopupMenu& menu = LastMenu();
     ASSERT_EQ(Texts(menu), (std::vector<std::string>{"off", "Controls"}));
     EXPECT_TRUE(menu.GetItem(0)->Checked());
@@ -115,15 +112,15 @@ TEST_F(SourcesMenuTest, ControlMenuOfVoiceAndMasterSlots)
 
     // A MIDI source with a controller brings in all sixteen.
     editor->Engine().SetMidiSourceController(0, 7);
-    ClickOn(SelectorOf(kOscPitchMod1));
+    ClickOn(SelectorOf(OscillatorFace::kPitchMod1));
     const IPopupMenu& withMidi = LastMenu();
     ASSERT_EQ(Texts(withMidi), (std::vector<std::string>{"off", "Controls", "MIDI Sources"}));
     ASSERT_EQ(withMidi.GetItem(2)->submenu->NItems(), 16);
     EXPECT_EQ(withMidi.GetItem(2)->submenu->GetItem(0)->text, "Midi Source 1");
 
     // A master slot's list has no Poly Aftertouch.
-    SetSlot(0, 1, true);
-    ClickOn(SelectorOf(kOscPitchMod1));
+    SetSlot(0, kTypeOscillator, true);
+    ClickOn(SelectorOf(OscillatorFace::kPitchMod1));
     std::vector<std::string> master = kVoiceControls;
     master.erase(master.begin() + 5);
     EXPECT_EQ(Texts(*LastMenu().GetItem(1)->submenu), master);
@@ -132,9 +129,9 @@ TEST_F(SourcesMenuTest, ControlMenuOfVoiceAndMasterSlots)
 TEST_F(SourcesMenuTest, ModulesInSubmenusOrderedByPanelPosition)
 {
     // Two LFOs in slots 2 and 7, at positions 9 and 3.
-    engine->SetModuleType(2, 13, false, false);
-    engine->SetModuleType(7, 13, false, false);
-    engine->SetModuleType(0, 1, false, true);
+    engine->SetModuleType(2, kTypeLFO, false, false);
+    engine->SetModuleType(7, kTypeLFO, false, false);
+    engine->SetModuleType(0, kTypeOscillator, false, true);
     engine->MoveSlot(7, 3);
     engine->MoveSlot(2, 9);
     engine->NumberModuleInstances();
@@ -142,7 +139,7 @@ TEST_F(SourcesMenuTest, ModulesInSubmenusOrderedByPanelPosition)
     Step();
     ASSERT_EQ(engine->PanelOrder(3), 7);
     ASSERT_EQ(engine->PanelOrder(9), 2);
-    ClickOn(SelectorOf(kOscPitchMod1));
+    ClickOn(SelectorOf(OscillatorFace::kPitchMod1));
     const IPopupMenu& menu = LastMenu();
     ASSERT_EQ(Texts(menu), (std::vector<std::string>{"off", "Controls", "Modulators"}));
     const IPopupMenu& mods = *menu.GetItem(2)->submenu;
@@ -155,7 +152,7 @@ TEST_F(SourcesMenuTest, ModulesInSubmenusOrderedByPanelPosition)
 
 TEST_F(SourcesMenuTest, MasterOutputMenuGroupsTheEngineAudio)
 {
-    SetSlot(4, 1, true); // a master Oscillator: its audio output in the master list
+    SetSlot(4, kTypeOscillator, true); // a master Oscillator: its audio output in the master list
     ClickOn(editor->Fixed().masterOutLeft);
     const IPopupMenu& menu = LastMenu();
     const std::string osc = std::string(engine->Descriptor(4).longName) + " [Master]";
@@ -166,7 +163,7 @@ TEST_F(SourcesMenuTest, MasterOutputMenuGroupsTheEngineAudio)
     EXPECT_TRUE(menu.ItemAt({1, 0})->Checked()); // Master Out Left starts on the left voices' sum
 
     // The voices' sums offer the voice slots' audio, at the top level.
-    SetSlot(1, 1);
+    SetSlot(1, kTypeOscillator);
     ClickOn(editor->Fixed().voicesSumLeft);
     EXPECT_EQ(Texts(LastMenu()), (std::vector<std::string>{"off", engine->Descriptor(1).longName}));
 }
@@ -174,21 +171,21 @@ TEST_F(SourcesMenuTest, MasterOutputMenuGroupsTheEngineAudio)
 TEST_F(SourcesMenuTest, AudioOrControlMenus)
 {
     // A voice Oscilloscope and no voice audio: "off", then "Controls".
-    SetSlot(0, 45);
-    IWMSourcesMenuControl* scope = AddSelector(kScopeInputA, kSignalAudioOrMod, false);
+    SetSlot(0, kTypeScopeTool);
+    IWMSourcesMenuControl* scope = AddSelector(ScopeToolFace::kInputA, kSignalAudioOrMod, false);
     ClickOn(scope);
     EXPECT_EQ(Texts(LastMenu()), (std::vector<std::string>{"off", "Controls"}));
 
     // An Oscillator adds "Signals" in front.
-    SetSlot(1, 1);
-    scope = AddSelector(kScopeInputA, kSignalAudioOrMod, false);
+    SetSlot(1, kTypeOscillator);
+    scope = AddSelector(ScopeToolFace::kInputA, kSignalAudioOrMod, false);
     ClickOn(scope);
     ASSERT_EQ(Texts(LastMenu()), (std::vector<std::string>{"off", "Signals", "Controls"}));
     EXPECT_EQ(Texts(*LastMenu().GetItem(1)->submenu), (std::vector<std::string>{engine->Descriptor(1).longName}));
 
     // In the master list the engine's audio are submenus inside "Signals".
-    SetSlot(0, 45, true);
-    scope = AddSelector(kScopeInputA, kSignalAudioOrMod, true);
+    SetSlot(0, kTypeScopeTool, true);
+    scope = AddSelector(ScopeToolFace::kInputA, kSignalAudioOrMod, true);
     ClickOn(scope);
     ASSERT_EQ(Texts(LastMenu()), (std::vector<std::string>{"off", "Signals", "Controls"}));
     EXPECT_EQ(Texts(*LastMenu().GetItem(1)->submenu), (std::vector<std::string>{"Voices Sum", "External Input"}));
@@ -196,13 +193,14 @@ TEST_F(SourcesMenuTest, AudioOrControlMenus)
 
 TEST_F(SourcesMenuTest, HoverHighlightsWhereTheSignalComesFrom)
 {
-    SetSlot(0, 1);
-    SetSlot(1, 1);
+    SetSlot(0, kTypeOscillator);
+    SetSlot(1, kTypeOscillator);
     // Oscillator 2 syncs to Oscillator 1; its pitch follows MIDI source 1.
     editor->Engine().SetMidiSourceController(0, 7);
     engine->RebuildSources();
-    SetPlain(engine, 16 + kOscSync, PositionOf(false, SignalSource::ModuleOutputId(0, kSignalSync, 0), kSignalSync));
-    SetPlain(engine, 16 + kOscPitchMod1,
+    SetPlain(engine, 16 + OscillatorFace::kSyncIn,
+             PositionOf(false, SignalSource::ModuleOutputId(0, kSignalSync, 0), kSignalSync));
+    SetPlain(engine, 16 + OscillatorFace::kPitchMod1,
              PositionOf(false, SignalSource::FixedId(kGroupMidiSources, kSignalMod, 0), kSignalMod));
     engine->RedrawParamControls();
     Step();
@@ -210,14 +208,14 @@ TEST_F(SourcesMenuTest, HoverHighlightsWhereTheSignalComesFrom)
     SlotPanel& source = editor->Panel(0);
     const FixedControls& f = editor->Fixed();
 
-    HoverOver(SelectorOf(16 + kOscSync));
-    EXPECT_TRUE(SelectorOf(16 + kOscSync)->Hovered());
+    HoverOver(SelectorOf(16 + OscillatorFace::kSyncIn));
+    EXPECT_TRUE(SelectorOf(16 + OscillatorFace::kSyncIn)->Hovered());
     EXPECT_TRUE(source.Frame(0)->IsHidden());  // audio
     EXPECT_FALSE(source.Frame(1)->IsHidden()); // sync
     Gui().OnMouseOver(900, 600, IMouseMod{});  // out: every frame hidden
     EXPECT_TRUE(source.Frame(1)->IsHidden());
 
-    HoverOver(SelectorOf(16 + kOscPitchMod1));
+    HoverOver(SelectorOf(16 + OscillatorFace::kPitchMod1));
     EXPECT_FALSE(f.midiSourcesFrame->IsHidden());
     Gui().OnMouseOver(900, 600, IMouseMod{});
     HoverOver(f.masterOutLeft); // on the left voices' sum
@@ -226,23 +224,23 @@ TEST_F(SourcesMenuTest, HoverHighlightsWhereTheSignalComesFrom)
     Gui().OnMouseOver(900, 600, IMouseMod{});
 
     // A dark selector highlights nothing; neither does any with the option off.
-    HoverOver(SelectorOf(kOscSync));
-    EXPECT_FALSE(SelectorOf(kOscSync)->Hovered());
+    HoverOver(SelectorOf(OscillatorFace::kSyncIn));
+    EXPECT_FALSE(SelectorOf(OscillatorFace::kSyncIn)->Hovered());
     editor->Engine().SetHighlightSources(false);
-    HoverOver(SelectorOf(16 + kOscSync));
-    EXPECT_TRUE(SelectorOf(16 + kOscSync)->Hovered());
+    HoverOver(SelectorOf(16 + OscillatorFace::kSyncIn));
+    EXPECT_TRUE(SelectorOf(16 + OscillatorFace::kSyncIn)->Hovered());
     EXPECT_TRUE(source.Frame(1)->IsHidden());
 }
 
 TEST_F(SourcesMenuTest, AChoiceMapsBackByItsSourceEvenAfterTheListsChanged)
 {
-    SetSlot(3, 1);
+    SetSlot(3, kTypeOscillator);
     const std::string osc = engine->Descriptor(3).longName;
     script->menuAnswers.push_back(std::vector<int>{1});
     ClickOn(editor->Fixed().voicesSumLeft);
     ASSERT_EQ(LastMenu().GetItem(1)->text, osc);
     // Another Oscillator in slot 1 comes before it in the list meanwhile.
-    engine->SetModuleType(1, 1, false, false);
+    engine->SetModuleType(1, kTypeOscillator, false, false);
     Answer();
     EXPECT_EQ(DisplayText(kParamVoicesSumLeft), engine->Descriptor(3).shortName);
     EXPECT_EQ(engine->GetParam(kParamVoicesSumLeft)->Value(), 2.0);
@@ -251,7 +249,7 @@ TEST_F(SourcesMenuTest, AChoiceMapsBackByItsSourceEvenAfterTheListsChanged)
     // A source gone by the time of the answer is skipped.
     script->menuAnswers.push_back(std::vector<int>{2});
     ClickOn(editor->Fixed().voicesSumRight);
-    engine->SetModuleType(3, 0, false, false);
+    engine->SetModuleType(3, kTypeEmpty, false, false);
     Answer();
     EXPECT_EQ(engine->GetParam(kParamVoicesSumRight)->Value(), 0.0);
 }

@@ -213,6 +213,7 @@ TEST_F(FxLoader, FolderSearch)
         {"other extension", {}, {}, synthFile + ".bak", false},
         {"decoys only", {{TV_DECOY_NOPROBE, "Decoy1.so"}, {TV_DECOY_ZERO, "Decoy2.so"}}, {}, "", false},
         {"probe passes but no object", {{TV_DECOY_NOOBJECT, "Decoy.so"}}, {}, synthFile, false},
+        {"probe passes but no entry point, before the synthesizer", {{TV_DECOY_NOENTRY, "A.so"}}, {}, synthFile, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

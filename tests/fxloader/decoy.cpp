@@ -1,5 +1,6 @@
 // Libraries that the effect loader must pass over: DECOY_PROBE, when defined,
-// is what the probe export answers; the entry point never gives an object.
+// is what the probe export answers; the entry point, absent with
+// DECOY_NO_ENTRY, never gives an object.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,12 @@ DECOY_EXPORT int isTarnvale()
 }
 #endif
 
+#ifndef DECOY_NO_ENTRY
 DECOY_EXPORT void* VSTPluginMain(void*)
 {
     return nullptr;
 }
+#endif
 
 // Start-up code: leaves a mark where TV_DECOY_MARK says, so a test sees
 // whether the library was ever loaded.

@@ -514,6 +514,12 @@ std::vector<int> TestHost::EndEdits() const
     return mEndEdits;
 }
 
+std::vector<ParamMessage> TestHost::ParamMessages() const
+{
+    std::lock_guard<std::mutex> lock(mRecordMutex);
+    return mParamMessages;
+}
+
 int TestHost::UpdateDisplayCount() const
 {
     std::lock_guard<std::mutex> lock(mRecordMutex);
@@ -545,6 +551,7 @@ void TestHost::ClearRecords()
     mAutomations.clear();
     mBeginEdits.clear();
     mEndEdits.clear();
+    mParamMessages.clear();
     mUpdateDisplayCount = 0;
     mSentEvents.clear();
     mCallCounts.clear();
@@ -575,6 +582,7 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
     switch (opcode) {
     case vst::kHostAutomate:
         mAutomations.push_back({index, opt});
+        mParamMessages.push_back({opcode, index, opt});
         return 0;
     case vst::kHostVersion:
         return kHostVersionAnswer;
@@ -635,9 +643,11 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
         return 1;
     case vst::kHostBeginEdit:
         mBeginEdits.push_back(index);
+        mParamMessages.push_back({opcode, index, 0.0f});
         return 1;
     case vst::kHostEndEdit:
         mEndEdits.push_back(index);
+        mParamMessages.push_back({opcode, index, 0.0f});
         return 1;
     default:
         return 0;

@@ -31,6 +31,14 @@ struct Automation {
     float value = 0.0f;
 };
 
+// A parameter message of the plug-in: kHostBeginEdit, kHostAutomate (with the
+// value) or kHostEndEdit.
+struct ParamMessage {
+    vst::int32 opcode = 0;
+    std::int32_t index = 0;
+    float value = 0.0f;
+};
+
 // An event the plug-in sent to the host, copied out of its event list.
 struct SentEvent {
     std::int32_t type = 0;
@@ -136,6 +144,8 @@ public:
     std::vector<Automation> Automations() const;
     std::vector<int> BeginEdits() const;
     std::vector<int> EndEdits() const;
+    // Begin-edit, automation and end-edit messages in the order they came.
+    std::vector<ParamMessage> ParamMessages() const;
     int UpdateDisplayCount() const;
     std::vector<SentEvent> SentEvents() const;
     int CallCount(vst::int32 hostOpcode) const;
@@ -188,6 +198,7 @@ private:
     mutable std::mutex mRecordMutex;
     std::vector<Automation> mAutomations;
     std::vector<int> mBeginEdits, mEndEdits;
+    std::vector<ParamMessage> mParamMessages;
     int mUpdateDisplayCount = 0;
     std::vector<SentEvent> mSentEvents;
     std::map<vst::int32, int> mCallCounts;

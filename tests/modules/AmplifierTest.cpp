@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "modules/ModuleRig.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/AmplifierFace.h"
+#include "modules/faces/MixerFace.h"
+#include "modules/faces/StereoMixerFace.h"
 
 using tv::test::ModuleRig;
 
 namespace {
-
-constexpr int kAmplifier = 5;
-constexpr int kMixer = 6;
-constexpr int kStereoMixer = 46;
 
 // The outputs after the current inputs have passed (published one sample late).
 void Settle(ModuleRig& rig)
@@ -32,7 +32,7 @@ double Right(ModuleRig& rig)
 
 TEST(Amplifier, UnconnectedInputsGiveSilence)
 {
-    for (int type : {kAmplifier, kMixer, kStereoMixer}) {
+    for (int type : {kTypeAmplifier, kTypeMixer, kTypeStereoMixer}) {
         ModuleRig rig(type);
         rig.Run(100);
         EXPECT_EQ(Left(rig), 0.0) << type;
@@ -66,24 +66,24 @@ TEST(Amplifier, GainsAndPans)
         {"A+B, B scaled by both", 0, 0.0, 1.0, 1.0, 0.5, 0.0, 1.0, 0.5, 1.0, 0.4, 0, 0, 0.2, 0.0},
     };
     for (const Case& c : cases) {
-        ModuleRig rig(kAmplifier);
-        rig.Connect(1) = c.a;
-        rig.Connect(3) = c.b;
-        rig.SetParam(0, c.levelA);
-        rig.SetParam(4, c.panA);
-        rig.SetParam(7, c.panB);
-        rig.SetParam(14, c.mode);
+        ModuleRig rig(kTypeAmplifier);
+        rig.Connect(AmplifierFace::kInputA) = c.a;
+        rig.Connect(AmplifierFace::kInputB) = c.b;
+        rig.SetParam(AmplifierFace::kLevelA, c.levelA);
+        rig.SetParam(AmplifierFace::kPanA, c.panA);
+        rig.SetParam(AmplifierFace::kPanB, c.panB);
+        rig.SetParam(AmplifierFace::kMode, c.mode);
         if (c.levelDepthA != 0.0) {
-            rig.SetParam(10, c.levelDepthA);
-            rig.Connect(11) = c.levelModA;
+            rig.SetParam(AmplifierFace::kLevelDepthA, c.levelDepthA);
+            rig.Connect(AmplifierFace::kLevelModA) = c.levelModA;
         }
         if (c.levelDepthB != 0.0) {
-            rig.SetParam(12, c.levelDepthB);
-            rig.Connect(13) = c.levelModB;
+            rig.SetParam(AmplifierFace::kLevelDepthB, c.levelDepthB);
+            rig.Connect(AmplifierFace::kLevelModB) = c.levelModB;
         }
         if (c.panDepthA != 0.0) {
-            rig.SetParam(5, c.panDepthA);
-            rig.Connect(6) = c.panModA;
+            rig.SetParam(AmplifierFace::kPanDepthA, c.panDepthA);
+            rig.Connect(AmplifierFace::kPanModA) = c.panModA;
         }
         Settle(rig);
         EXPECT_NEAR(Left(rig), c.left, 1e-12) << c.what;
@@ -93,10 +93,10 @@ TEST(Amplifier, GainsAndPans)
 
 TEST(Amplifier, UnconnectedModulationLeavesLevelAndPan)
 {
-    ModuleRig rig(kAmplifier);
-    rig.Connect(1) = 1.0;
-    rig.SetParam(5, 1.0);  // pan depth without a source
-    rig.SetParam(10, 1.0); // level depth without a source
+    ModuleRig rig(kTypeAmplifier);
+    rig.Connect(AmplifierFace::kInputA) = 1.0;
+    rig.SetParam(AmplifierFace::kPanDepthA, 1.0);   // pan depth without a source
+    rig.SetParam(AmplifierFace::kLevelDepthA, 1.0); // level depth without a source
     Settle(rig);
     EXPECT_DOUBLE_EQ(Left(rig), 0.5);
     EXPECT_DOUBLE_EQ(Right(rig), 0.5);
@@ -104,18 +104,21 @@ TEST(Amplifier, UnconnectedModulationLeavesLevelAndPan)
 
 TEST(Mixer, PansAndOutputLevel)
 {
-    ModuleRig rig(kMixer);
-    double& in1 = rig.Connect(1);
-    double& in2 = rig.Connect(4);
+    using F = MixerFace;
+    // Channel 2's level, input and pan lie one stride past channel 1's.
+    constexpr unsigned k2 = F::kChannelStride;
+    ModuleRig rig(kTypeMixer);
+    double& in1 = rig.Connect(F::kInput);
+    double& in2 = rig.Connect(F::kInput + k2);
     in1 = 1.0;
     Settle(rig);
     EXPECT_DOUBLE_EQ(Left(rig), 0.25) << "defaults: a quarter on each side";
     EXPECT_DOUBLE_EQ(Right(rig), 0.25);
 
     in2 = 2.0;
-    rig.SetParam(3, 1.0);  // level 2
-    rig.SetParam(5, 1.0);  // pan 2 fully right
-    rig.SetParam(12, 2.0); // output level
+    rig.SetParam(F::kLevel + k2, 1.0);
+    rig.SetParam(F::kPan + k2, 1.0); // fully right
+    rig.SetParam(F::kOutputLevel, 2.0);
     Settle(rig);
     EXPECT_DOUBLE_EQ(Left(rig), 2.0 * 0.25);
     EXPECT_DOUBLE_EQ(Right(rig), 2.0 * (0.25 + 2.0));
@@ -123,20 +126,23 @@ TEST(Mixer, PansAndOutputLevel)
 
 TEST(StereoMixer, KeepsLeftAndRightApart)
 {
-    ModuleRig rig(kStereoMixer);
-    double& r1 = rig.Connect(2);
-    double& r4 = rig.Connect(11);
-    double& l3 = rig.Connect(7);
+    using F = StereoMixerFace;
+    // Pair n's level and inputs lie n - 1 strides past pair 1's.
+    constexpr unsigned kStride = F::kChannelStride;
+    ModuleRig rig(kTypeStereoMixer);
+    double& r1 = rig.Connect(F::kInputRight);
+    double& r4 = rig.Connect(F::kInputRight + 3 * kStride);
+    double& l3 = rig.Connect(F::kInputLeft + 2 * kStride);
     r1 = 1.0;
     r4 = -4.0;
-    rig.SetParam(9, 0.25); // level of pair 4
+    rig.SetParam(F::kLevel + 3 * kStride, 0.25);
     Settle(rig);
     EXPECT_EQ(Left(rig), 0.0) << "right inputs never reach the left output";
     EXPECT_DOUBLE_EQ(Right(rig), 0.5 * 1.0 + 0.25 * -4.0);
 
     l3 = 2.0;
-    rig.SetParam(12, 1.5); // output level left
-    rig.SetParam(13, 0.5); // output level right
+    rig.SetParam(F::kOutputLeft, 1.5);
+    rig.SetParam(F::kOutputRight, 0.5);
     Settle(rig);
     EXPECT_DOUBLE_EQ(Left(rig), 0.5 * 2.0 * 1.5);
     EXPECT_DOUBLE_EQ(Right(rig), (0.5 - 1.0) * 0.5);

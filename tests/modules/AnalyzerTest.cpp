@@ -16,6 +16,7 @@
 #include "modules/filters/FilterBank.h"
 #include "modules/processors/Analyzer.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::ResonatorResponse;
@@ -23,8 +24,6 @@ using P = Analyzer::Param;
 
 namespace {
 
-constexpr int kAnalyzer = 49;
-constexpr int kFilterBank = 50;
 constexpr double kRate = 48000.0;
 
 // Pitch index of band k at its default: floor((50 + 7k) / 128 x 17280).
@@ -56,7 +55,7 @@ std::vector<double> MeanLevels(ModuleTestHost& m, double& in, double hz, double 
 TEST(Analyzer, BandLevelsOfSinesAtBandCentres)
 {
     for (bool twoStages : {false, true}) {
-        ModuleTestHost m(kAnalyzer, kRate);
+        ModuleTestHost m(kTypeAnalyzer, kRate);
         double& in = m.Connect(P::kInput);
         m.SetParam(P::kLevel, 0.5);
         m.SetParam(P::kDouble, twoStages ? 1.0 : 0.0);
@@ -81,7 +80,7 @@ TEST(Analyzer, BandLevelsOfSinesAtBandCentres)
 TEST(Analyzer, FollowerLagFollowsTheResponse)
 {
     for (double response : {0.25, 0.5, 0.9}) {
-        ModuleTestHost m(kAnalyzer, kRate);
+        ModuleTestHost m(kTypeAnalyzer, kRate);
         double& in = m.Connect(P::kInput);
         m.SetParam(P::kResponse, response);
         const double fc = (1.0 - response) * 39.8 + 0.2;
@@ -109,7 +108,7 @@ TEST(Analyzer, FollowerLagFollowsTheResponse)
 // Levels are never negative, and the outputs change only at control ticks.
 TEST(Analyzer, OutputsAreRectifiedAndPublishedPerBlock)
 {
-    ModuleTestHost m(kAnalyzer, 44100.0);
+    ModuleTestHost m(kTypeAnalyzer, 44100.0);
     double& in = m.Connect(P::kInput);
     m.SetParam(P::kResponse, 0.0);
     std::uint32_t state = 1;
@@ -136,8 +135,8 @@ TEST(Analyzer, OutputsAreRectifiedAndPublishedPerBlock)
 // ten control inputs on the filter bank's extra parameters 0 to 9.
 TEST(Analyzer, BandPitchesAndOutputsMatchTheFilterBank)
 {
-    ModuleTestHost a(kAnalyzer);
-    ModuleTestHost f(kFilterBank);
+    ModuleTestHost a(kTypeAnalyzer);
+    ModuleTestHost f(kTypeFilterBank);
     char ta[IParameter::kDisplayTextLength], tf[IParameter::kDisplayTextLength];
     for (int k = 0; k < 10; ++k) {
         IParameter& pa = a.Record(Analyzer::kPitchA + k);

@@ -15,12 +15,12 @@
 #include "dsp/AudioSHTables.h"
 #include "modules/processors/AudioSH.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
 
-constexpr int kAudioSH = 8;
 constexpr double kRate = 44100.0;
 constexpr std::uint64_t kCycle = 1u << 28;
 
@@ -66,7 +66,7 @@ TEST(AudioSH, TableChoiceAndTonality)
         ASSERT_GE(p, 0) << k.r;
         const std::uint64_t inc = static_cast<std::uint64_t>(Increment(p));
         for (double tonality : {1.0, 0.0, 0.3}) {
-            ModuleTestHost m(kAudioSH, kRate);
+            ModuleTestHost m(kTypeAudioSH, kRate);
             m.SetPitch(p);
             m.SetParam(AudioSH::kTonality, tonality);
             m.Connect(AudioSH::kInput) = c;
@@ -122,7 +122,7 @@ TEST(AudioSH, RateAndSync)
         {"fixed frequency modulated", v, 0, 0, true, 0.5, 128, -1.0, 0, 0, 8640 - 128},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kAudioSH, kRate);
+        ModuleTestHost m(kTypeAudioSH, kRate);
         m.SetPitch(c.voicePitch);
         m.SetParam(AudioSH::kPitch, c.pitch);
         m.SetParam(AudioSH::kTune, c.tune);
@@ -148,7 +148,7 @@ TEST(AudioSH, RateAndSync)
 
 TEST(AudioSH, UnconnectedInputSilencesAtOnceAndHoldsThePhase)
 {
-    ModuleTestHost m(kAudioSH, kRate);
+    ModuleTestHost m(kTypeAudioSH, kRate);
     double& in = m.Connect(AudioSH::kInput);
     in = 0.5;
     const std::int32_t inc = Increment(60 * 128);
@@ -173,7 +173,7 @@ TEST(AudioSH, UnconnectedInputSilencesAtOnceAndHoldsThePhase)
 
 TEST(AudioSH, SilentUntilTheFirstControlTick)
 {
-    ModuleTestHost m(kAudioSH, kRate);
+    ModuleTestHost m(kTypeAudioSH, kRate);
     m.Connect(AudioSH::kInput) = 0.5;
     for (int i = 0; i < 5; ++i)
         m.Get().ProcessSample(); // an instance created within a block

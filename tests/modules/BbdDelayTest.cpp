@@ -16,14 +16,13 @@
 #include "core/ModuleDescriptor.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/effects/BbdDelay.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using P = BbdDelay::Param;
 
 namespace {
 
-constexpr int kBbd = 32;
-constexpr int kStereoBbd = 51;
 constexpr double kRate = 44100.0;
 
 // Group delay at DC of the cookbook low-pass at f0 and Q, in samples:
@@ -84,7 +83,7 @@ struct Wet {
 
 TEST(BbdDelay, DescriptionAndParameterBlock)
 {
-    for (int type : {kBbd, kStereoBbd}) {
+    for (int type : {kTypeBbdDelay, kTypeStereoBbdDelay}) {
         ModuleTestHost m(type);
         const ModuleDescriptor& d = m.Descriptor();
         EXPECT_EQ(d.category, 7);
@@ -94,9 +93,9 @@ TEST(BbdDelay, DescriptionAndParameterBlock)
         EXPECT_EQ(d.modPortParams, (std::vector<int>{P::kTimeMod}));
         EXPECT_EQ(d.gatePortParams, (std::vector<int>{P::kFreezeGate}));
         EXPECT_STREQ(d.typeShortName, "Dly");
-        EXPECT_EQ(d.audioOutputs, type == kBbd ? 1 : 2);
+        EXPECT_EQ(d.audioOutputs, type == kTypeBbdDelay ? 1 : 2);
     }
-    ModuleTestHost st(kStereoBbd);
+    ModuleTestHost st(kTypeStereoBbdDelay);
     EXPECT_STREQ(st.Descriptor().GetOutputLetters(kSignalAudio), "LR");
     EXPECT_STREQ(st.Descriptor().GetOutputNames(kSignalAudio)[1], "Right");
 
@@ -140,7 +139,7 @@ TEST(BbdDelay, DelayOfEachRangeInSamples)
         {2, 0.0, 1.0, 1.0, 1.0}, {2, 1.0, -1, 1, 0.5},  {2, 0.2, 0.5, 0.5, 0.2 + 0.5 * (std::sqrt(2.0) - 1.0)},
         {1, 0.7, 3.0, -1, 0.0},  {1, 0.3, 0, 1.0, 0.3},
     };
-    for (int type : {kBbd, kStereoBbd}) {
+    for (int type : {kTypeBbdDelay, kTypeStereoBbdDelay}) {
         for (const Case& k : cases) {
             SCOPED_TRACE(::testing::Message() << "type " << type << " range " << k.range << " time " << k.time
                                               << " mod " << k.mod << " x " << k.depth);
@@ -190,7 +189,7 @@ TEST(BbdDelay, FeedbackIsClippedAtThree)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << "feedback " << k.feedback << " input " << k.input);
-        ModuleTestHost m(kBbd, kRate);
+        ModuleTestHost m(kTypeBbdDelay, kRate);
         double& in = m.Connect(P::kInput1);
         m.SetParam(P::kMix, 1.0);
         m.SetParam(P::kRange, 0); // 344 stages
@@ -215,7 +214,7 @@ TEST(BbdDelay, FeedbackIsClippedAtThree)
 // its content exactly; above it the content is cut down to the clip.
 TEST(BbdDelay, FreezeTogglesOnGateRisesAndHoldsTheLine)
 {
-    ModuleTestHost m(kBbd, kRate);
+    ModuleTestHost m(kTypeBbdDelay, kRate);
     double& in = m.Connect(P::kInput1);
     double& gate = m.Connect(P::kFreezeGate);
     m.SetParam(P::kMix, 1.0);
@@ -241,7 +240,7 @@ TEST(BbdDelay, FreezeTogglesOnGateRisesAndHoldsTheLine)
     // Tone 0.1: content of 0.5 frozen is cut to the clip at 0.3, give or
     // take the filters' ringing at the cut, which moves around the loop (and,
     // never restored by the clip, slowly wears the content down).
-    ModuleTestHost cut(kBbd, kRate);
+    ModuleTestHost cut(kTypeBbdDelay, kRate);
     double& x = cut.Connect(P::kInput1);
     double& g = cut.Connect(P::kFreezeGate);
     cut.SetParam(P::kMix, 1.0);
@@ -263,7 +262,7 @@ TEST(BbdDelay, FreezeTogglesOnGateRisesAndHoldsTheLine)
 // number of display controls is left alone.
 TEST(BbdDelay, PanelShowsTheTimeAndServesTheFreezeButton)
 {
-    ModuleTestHost m(kStereoBbd, kRate);
+    ModuleTestHost m(kTypeStereoBbdDelay, kRate);
     double& in = m.Connect(P::kInput1);
     double& gate = m.Connect(P::kFreezeGate);
     tv::test::RecordingDisplay& panel = m.ShowPanel(2);
@@ -316,7 +315,7 @@ TEST(BbdDelay, PanelShowsTheTimeAndServesTheFreezeButton)
 TEST(BbdDelay, DryAndWetMixAtEqualPower)
 {
     for (double mix : {0.0, 0.25, 0.5, 0.9, 1.0}) {
-        ModuleTestHost m(kBbd, kRate);
+        ModuleTestHost m(kTypeBbdDelay, kRate);
         double& in = m.Connect(P::kInput1);
         m.SetParam(P::kRange, 0);
         m.SetParam(P::kTime, 1.0);
@@ -338,7 +337,7 @@ TEST(BbdDelay, NanOrHugeTimeModulationLeavesTheClockIntact)
     for (double depth : {1.0, 0.0, -1.0}) {
         for (double v : bad) {
             SCOPED_TRACE(::testing::Message() << "modulation " << v << " x " << depth);
-            Wet w(kBbd);
+            Wet w(kTypeBbdDelay);
             double& in = w.m.Connect(P::kInput1);
             double& mod = w.m.Connect(P::kTimeMod);
             w.m.SetParam(P::kRange, 1);
@@ -364,7 +363,7 @@ TEST(BbdDelay, NanOrHugeTimeModulationLeavesTheClockIntact)
 // delays each on its own channel, by the same shared clock.
 TEST(BbdDelay, MonoSumsTheInputsStereoKeepsThemApart)
 {
-    Wet mono(kBbd);
+    Wet mono(kTypeBbdDelay);
     double& a = mono.m.Connect(P::kInput1);
     double& b = mono.m.Connect(P::kInput2);
     mono.m.SetParam(P::kLevel1, 0.5);
@@ -374,7 +373,7 @@ TEST(BbdDelay, MonoSumsTheInputsStereoKeepsThemApart)
     std::vector<double> y = mono.m.Run(3000, kSignalAudio, 0, [&](long i) { a = b = i == 0 ? 1.0 : 0.0; });
     EXPECT_NEAR(Sum(y), 2.5, 1e-9);
 
-    Wet st(kStereoBbd);
+    Wet st(kTypeStereoBbdDelay);
     double& left = st.m.Connect(P::kInput1);
     st.m.Connect(P::kInput2);
     st.m.SetParam(P::kLevel1, 0.5);

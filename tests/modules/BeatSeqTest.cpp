@@ -11,6 +11,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/TickScript.h"
 #include "modules/sequencers/BeatSeq.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::RunBlocks;
@@ -18,7 +19,6 @@ using tv::test::RunScript;
 
 namespace {
 
-constexpr int kBeatSeq = 23;
 using P = BeatSeq::Param;
 
 struct Row {
@@ -27,7 +27,7 @@ struct Row {
 };
 
 struct Beat {
-    Beat() : m(kBeatSeq)
+    Beat() : m(kTypeBeatSeq)
     {
         clock = &m.Connect(P::kClock);
         reset = &m.Connect(P::kReset);

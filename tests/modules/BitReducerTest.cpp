@@ -9,12 +9,11 @@
 #include "framework/IParameter.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/processors/BitReducer.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
-
-constexpr int kBitReducer = 33;
 
 // Checks that y lies on the grid of L steps over -scale..+scale (extended
 // beyond it) and is the grid point nearest to x.
@@ -37,7 +36,7 @@ TEST(BitReducer, StepsByBitDepth)
     const Case cases[] = {{0.0, 1.0}, {0.25, 3.0}, {0.5, 15.0}, {0.75, 255.0}, {1.0, 65535.0}};
     for (const Case& c : cases) {
         for (double scale : {1.0, 0.25}) {
-            ModuleTestHost m(kBitReducer);
+            ModuleTestHost m(kTypeBitReducer);
             m.SetParam(BitReducer::kBits, c.bits);
             m.SetParam(BitReducer::kScale, scale);
             double& in = m.Connect(BitReducer::kInput);
@@ -57,7 +56,7 @@ TEST(BitReducer, StepsByBitDepth)
 
 TEST(BitReducer, OneBit)
 {
-    ModuleTestHost m(kBitReducer);
+    ModuleTestHost m(kTypeBitReducer);
     m.SetParam(BitReducer::kBits, 0.0);
     m.SetParam(BitReducer::kScale, 0.5);
     double& in = m.Connect(BitReducer::kInput);
@@ -70,7 +69,7 @@ TEST(BitReducer, OneBit)
 
 TEST(BitReducer, GainAndChannelB)
 {
-    ModuleTestHost m(kBitReducer);
+    ModuleTestHost m(kTypeBitReducer);
     const int b = BitReducer::kChannelStride;
     m.SetParam(b + BitReducer::kGain, 2.0);
     m.SetParam(b + BitReducer::kScale, 0.5);
@@ -97,7 +96,7 @@ TEST(BitReducer, BitsModulation)
         {0.5, 0.0, 1.0, 15.0, "depth 0 keeps the knob"},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kBitReducer);
+        ModuleTestHost m(kTypeBitReducer);
         m.SetParam(BitReducer::kBits, c.bits);
         m.SetParam(BitReducer::kBitsDepth, c.depth);
         m.Connect(BitReducer::kBitsMod) = c.mod;
@@ -112,7 +111,7 @@ TEST(BitReducer, BitsModulation)
 
 TEST(BitReducer, BitsTakeEffectAtTheNextControlTick)
 {
-    ModuleTestHost m(kBitReducer);
+    ModuleTestHost m(kTypeBitReducer);
     double& in = m.Connect(BitReducer::kInput);
     in = 0.3;
     m.Run(2);

@@ -15,6 +15,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/Comb.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ExpectBypassPassesLevelledInputs;
 using tv::test::ExpectStereoRunsTheMonoForm;
@@ -23,8 +24,6 @@ using P = Comb::Param;
 
 namespace {
 
-constexpr int kComb = 27;
-constexpr int kStereoComb = 42;
 constexpr tv::test::LevelledInputPorts kInputPorts = {P::kLevel1, P::kInput1, P::kLevel2, P::kInput2};
 constexpr int kA440 = 8832;
 
@@ -110,7 +109,7 @@ TEST(Comb, EchoesArePeriodsApartWithTheLoopGain)
         SCOPED_TRACE(::testing::Message()
                      << c.rate << " Hz, index " << c.index << ", mode " << c.mode << ", feedback " << c.feedback);
         double* in = nullptr;
-        std::unique_ptr<ModuleTestHost> m(MakeComb(kComb, c.rate, in));
+        std::unique_ptr<ModuleTestHost> m(MakeComb(kTypeComb, c.rate, in));
         m->SetParam(P::kMode, c.mode);
         m->SetParam(P::kPitch, PitchValue(c.index));
         m->SetParam(P::kFeedback, c.feedback);
@@ -149,7 +148,7 @@ TEST(Comb, DcLevelsAndTheFeedbackClip)
     };
     for (const Case& c : cases) {
         double* in = nullptr;
-        std::unique_ptr<ModuleTestHost> m(MakeComb(kComb, 48000.0, in));
+        std::unique_ptr<ModuleTestHost> m(MakeComb(kTypeComb, 48000.0, in));
         m->SetParam(P::kMode, c.mode);
         m->SetParam(P::kPitch, PitchValue(12000)); // about 48 samples
         m->SetParam(P::kFeedback, c.feedback);
@@ -166,7 +165,7 @@ TEST(Comb, DcLevelsAndTheFeedbackClip)
 // NaN reads as 0, so it does not hide the next rise.
 TEST(Comb, GateRiseClearsTheLine)
 {
-    for (int type : {kComb, kStereoComb}) {
+    for (int type : {kTypeComb, kTypeStereoComb}) {
         double* in = nullptr;
         std::unique_ptr<ModuleTestHost> m(MakeComb(type, 48000.0, in));
         double& in2 = m->Connect(P::kInput2);
@@ -187,7 +186,7 @@ TEST(Comb, GateRiseClearsTheLine)
             *in = in2 = 0.0;
             m->Run(10 * period);
         };
-        const int outputs = type == kStereoComb ? 2 : 1;
+        const int outputs = type == kTypeStereoComb ? 2 : 1;
         struct Step {
             double gate;
             bool clears;
@@ -233,7 +232,7 @@ TEST(Comb, ModulatedIndexesStayInsideTheTable)
         {nan, 0.0, LowestIndex()},  {0.0, -1.0, kA440 - 1536}, {0.0, 0.5, kA440 + 768},
     };
     for (const Case& c : cases) {
-        for (int type : {kComb, kStereoComb}) {
+        for (int type : {kTypeComb, kTypeStereoComb}) {
             double *in = nullptr, *refIn = nullptr;
             std::unique_ptr<ModuleTestHost> m(MakeComb(type, 44100.0, in));
             std::unique_ptr<ModuleTestHost> reference(MakeComb(type, 44100.0, refIn));
@@ -259,7 +258,7 @@ TEST(Comb, ModulatedIndexesStayInsideTheTable)
 // and the comb passes half its input, however long it runs.
 TEST(Comb, BeforeTheFirstTickTheDelayIsSilent)
 {
-    ModuleTestHost m(kComb, 32000.0);
+    ModuleTestHost m(kTypeComb, 32000.0);
     double& in = m.Connect(P::kInput1);
     m.SetParam(P::kLevel1, 1.0);
     m.SetParam(P::kFeedback, 1.0);
@@ -278,7 +277,7 @@ TEST(Comb, DefaultPitchIsTheLongestDelay)
     char text[IParameter::kDisplayTextLength];
     for (double rate : {32000.0, 44100.0, 192000.0}) {
         double* in = nullptr;
-        std::unique_ptr<ModuleTestHost> m(MakeComb(kComb, rate, in));
+        std::unique_ptr<ModuleTestHost> m(MakeComb(kTypeComb, rate, in));
         const double p = Period(LowestIndex(), rate);
         ASSERT_LE(p, std::ceil(rate / 16.0));
         const std::vector<double> y =
@@ -293,8 +292,8 @@ TEST(Comb, DefaultPitchIsTheLongestDelay)
 
 TEST(Comb, BypassPassesLevelledInputs)
 {
-    ModuleTestHost mono(kComb);
-    ModuleTestHost stereo(kStereoComb);
+    ModuleTestHost mono(kTypeComb);
+    ModuleTestHost stereo(kTypeStereoComb);
     ExpectBypassPassesLevelledInputs(mono, stereo, kInputPorts, [](ModuleTestHost& m) {
         m.SetParam(P::kMode, Comb::kBypass);
         m.SetParam(P::kDrive, 4.0);
@@ -303,9 +302,9 @@ TEST(Comb, BypassPassesLevelledInputs)
 
 TEST(Comb, StereoChannelsRunTheMonoComb)
 {
-    ModuleTestHost stereo(kStereoComb);
-    ModuleTestHost left(kComb);
-    ModuleTestHost right(kComb);
+    ModuleTestHost stereo(kTypeStereoComb);
+    ModuleTestHost left(kTypeComb);
+    ModuleTestHost right(kTypeComb);
     ExpectStereoRunsTheMonoForm(
         stereo, left, right, kInputPorts,
         [](ModuleTestHost& m) {

@@ -12,12 +12,12 @@
 #include "core/Module.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/effects/DelayLine.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
 
-constexpr int kDelayLine = 34;
 using P = DelayLine::Param;
 
 // The published output of a line for an impulse at sample 0: y[n] is what a
@@ -57,7 +57,7 @@ TEST(DelayLine, LengthsByImpulse)
     for (const Case& c : cases) {
         for (int line = 0; line < 2; ++line) {
             SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.ms << " ms, line " << line);
-            ModuleTestHost m(kDelayLine, c.rate);
+            ModuleTestHost m(kTypeDelayLine, c.rate);
             const int base = line * P::kLineStride;
             double& in = m.Connect(base + P::kInputA);
             m.SetParam(base + P::kTimeA, c.ms);
@@ -71,7 +71,7 @@ TEST(DelayLine, LengthsByImpulse)
 
 TEST(DelayLine, FullSizeUntilTheTimeIsAppliedAfterARateChange)
 {
-    ModuleTestHost m(kDelayLine, 44100.0);
+    ModuleTestHost m(kTypeDelayLine, 44100.0);
     double& in = m.Connect(P::kInputA);
     m.SetParam(P::kTimeA, 1.0);
     m.Get().SetSampleRate(44100.0); // empties the lines; the delay is not re-applied
@@ -90,7 +90,7 @@ TEST(DelayLine, CombAndAllPassResponses)
     const long n = 400 * d;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "ff " << c.feedForward << " fb " << c.feedback);
-        ModuleTestHost m(kDelayLine, 44100.0);
+        ModuleTestHost m(kTypeDelayLine, 44100.0);
         double& in = m.Connect(P::kInputA);
         m.SetParam(P::kTimeA, 1.0);
         m.SetParam(P::kFeedForwardA, c.feedForward);
@@ -123,7 +123,7 @@ TEST(DelayLine, FeedbackOfOneRecirculatesUnclipped)
     const long d = 44;
     for (double fb : {1.0, -1.0}) {
         SCOPED_TRACE(fb);
-        ModuleTestHost m(kDelayLine, 44100.0);
+        ModuleTestHost m(kTypeDelayLine, 44100.0);
         double& in = m.Connect(P::kInputA);
         m.SetParam(P::kTimeA, 1.0);
         m.SetParam(P::kFeedbackA, fb);
@@ -133,7 +133,7 @@ TEST(DelayLine, FeedbackOfOneRecirculatesUnclipped)
             ASSERT_EQ(y[static_cast<std::size_t>(k * d + 1)], std::pow(fb, static_cast<double>(k - 1))) << k;
 
         // A held input of 1 piles up past 1: nothing clips the line.
-        ModuleTestHost held(kDelayLine, 44100.0);
+        ModuleTestHost held(kTypeDelayLine, 44100.0);
         held.Connect(P::kInputA) = 1.0;
         held.SetParam(P::kTimeA, 1.0);
         held.SetParam(P::kFeedbackA, fb);
@@ -164,7 +164,7 @@ TEST(DelayLine, ClearGateEmptiesItsLineOnAnyRise)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModuleTestHost m(kDelayLine, 44100.0);
+        ModuleTestHost m(kTypeDelayLine, 44100.0);
         const long L = m.BlockLength();
         double& inA = m.Connect(P::kInputA);
         double& inB = m.Connect(P::kInputB);
@@ -190,7 +190,7 @@ TEST(DelayLine, ClearGateEmptiesItsLineOnAnyRise)
 
 TEST(DelayLine, DisconnectedInputFreezesTheLine)
 {
-    ModuleTestHost m(kDelayLine, 44100.0);
+    ModuleTestHost m(kTypeDelayLine, 44100.0);
     double& in = m.Connect(P::kInputA);
     m.SetParam(P::kTimeA, 1.0); // 44 samples
     // Feed 1, 2, ..., 20 and disconnect before any comes out.
@@ -211,7 +211,7 @@ TEST(DelayLine, DisconnectedInputFreezesTheLine)
 TEST(DelayLine, NonFiniteInputNeverEntersTheLine)
 {
     for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-        ModuleTestHost m(kDelayLine, 44100.0);
+        ModuleTestHost m(kTypeDelayLine, 44100.0);
         double& in = m.Connect(P::kInputA);
         m.SetParam(P::kTimeA, 1.0);
         m.SetParam(P::kFeedbackA, 0.9);

@@ -11,6 +11,7 @@
 #include "modules/ModuleRig.h"
 #include "modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope2.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::Crossing;
 using tv::test::ExpCoef;
@@ -21,13 +22,11 @@ using P = Envelope2::Param;
 
 namespace {
 
-constexpr int kDualEnvelope = 12;
-
 } // namespace
 
 TEST(Envelope2, DescriptionAndParameterBlock)
 {
-    ModuleRig rig(kDualEnvelope);
+    ModuleRig rig(kTypeEnvelope2);
     const ModuleDescriptor& d = rig.Plug().Descriptor(ModuleRig::kSlot);
     EXPECT_EQ(d.category, 5);
     EXPECT_FALSE(d.audioClass);
@@ -61,7 +60,7 @@ TEST(Envelope2, StageLengthsFollowTheExponentialLaw)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, A " << c.attack << " D " << c.decay << " S " << c.sustain
                                           << " R " << c.release);
-        ModuleRig rig(kDualEnvelope, c.rate);
+        ModuleRig rig(kTypeEnvelope2, c.rate);
         double& gate = rig.Connect(P::kGateB); // envelope B; A stays idle
         rig.SetParam(P::kAttackB, c.attack);
         rig.SetParam(P::kDecayB, c.decay);
@@ -109,7 +108,7 @@ TEST(Envelope2, EnvelopesAreIndependentAndEachChangedGateStepsTheModule)
     const double c = ExpCoef(0.3, 44100.0);
     const auto level = [&](int steps) { return 10.0 / 9.0 * (1.0 - std::pow(1.0 - c, steps)); };
 
-    ModuleRig rig(kDualEnvelope);
+    ModuleRig rig(kTypeEnvelope2);
     double& a = rig.Connect(P::kGateA);
     double& b = rig.Connect(P::kGateB);
     rig.SetParam(P::kAttackA, 0.3);
@@ -122,7 +121,7 @@ TEST(Envelope2, EnvelopesAreIndependentAndEachChangedGateStepsTheModule)
 
     // Both gates rising in one tick: two extra steps. After A's step the
     // module steps again for B, so A is two steps on, B one.
-    ModuleRig both(kDualEnvelope);
+    ModuleRig both(kTypeEnvelope2);
     double& a2 = both.Connect(P::kGateA);
     double& b2 = both.Connect(P::kGateB);
     both.SetParam(P::kAttackA, 0.3);
@@ -146,7 +145,7 @@ TEST(Envelope2, EnvelopesAreIndependentAndEachChangedGateStepsTheModule)
 
 TEST(Envelope2, KnobsApplyInTheirOwnStage)
 {
-    ModuleRig rig(kDualEnvelope);
+    ModuleRig rig(kTypeEnvelope2);
     const long L = rig.BlockLength();
     double& gate = rig.Connect(P::kGateA);
     rig.SetParam(P::kAttackA, 0.5); // about 0.9 s
@@ -191,13 +190,13 @@ TEST(Envelope2, KnobsApplyInTheirOwnStage)
 
 TEST(Envelope2, LedsAndSampleRateChange)
 {
-    ModuleRig rig(kDualEnvelope);
+    ModuleRig rig(kTypeEnvelope2);
     const long L = rig.BlockLength();
     double& a = rig.Connect(P::kGateA);
     Module& env = rig.Get();
     tv::test::FakeEditor editor;
     auto& leds = editor.displays[ModuleRig::kSlot];
-    leds.Resize(2);
+    leds.Resize(2, kTypeEnvelope2);
     rig.Plug().SetEditorLink(&editor);
 
     ToBlockStart(rig);
@@ -214,7 +213,7 @@ TEST(Envelope2, LedsAndSampleRateChange)
     EXPECT_TRUE(leds.hidden[0]);
 
     // A panel with another number of display controls is left alone.
-    leds.Resize(1);
+    leds.Resize(1, kTypeEnvelope2);
     leds.hidden[0] = true;
     a = 1.0;
     rig.Run(L, kSignalMod);

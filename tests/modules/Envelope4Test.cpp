@@ -13,6 +13,7 @@
 #include "modules/ModuleRig.h"
 #include "modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope4.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::Crossing;
 using tv::test::ExpCoef;
@@ -23,13 +24,11 @@ using P = Envelope4::Param;
 
 namespace {
 
-constexpr int kQuadEnvelope = 24;
-
 } // namespace
 
 TEST(Envelope4, DescriptionAndParameterBlock)
 {
-    ModuleRig rig(kQuadEnvelope);
+    ModuleRig rig(kTypeEnvelope4);
     const ModuleDescriptor& d = rig.Plug().Descriptor(ModuleRig::kSlot);
     EXPECT_EQ(d.category, 5);
     EXPECT_EQ(d.gatePortParams, (std::vector<int>{0, 1, 2, 3}));
@@ -57,7 +56,7 @@ TEST(Envelope4, AttackAndHeldDecayFollowTheExponentialLaw)
         {44100.0, 0.0, 0.2, 0}, {44100.0, 0.3, 0.35, 2}, {96000.0, 0.0, 0.2, 1}, {96000.0, 0.25, 0.1, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, A " << c.attack << " D " << c.decay << " env " << c.env);
-        ModuleRig rig(kQuadEnvelope, c.rate);
+        ModuleRig rig(kTypeEnvelope4, c.rate);
         double& gate = rig.Connect(P::kGateA + c.env);
         rig.SetParam(P::kAttackA + c.env, c.attack);
         rig.SetParam(P::kDecayA + c.env, c.decay);
@@ -97,7 +96,7 @@ TEST(Envelope4, AttackAndHeldDecayFollowTheExponentialLaw)
 
 TEST(Envelope4, ReleaseDuringTheAttackFallsAtTheDecayRate)
 {
-    ModuleRig rig(kQuadEnvelope, 48000.0);
+    ModuleRig rig(kTypeEnvelope4, 48000.0);
     const double ca = ExpCoef(0.5, 48000.0), cd = ExpCoef(0.3, 48000.0);
     double& gate = rig.Connect(P::kGateB);
     rig.SetParam(P::kAttackB, 0.5);
@@ -126,7 +125,7 @@ TEST(Envelope4, AGateLoopsTheEnvelopeFromWhereItIs)
     // A gate high for 30 ticks and low for 50: an attack-decay cycle every
     // 80 ms. Each rise climbs from the level the last release left, so the
     // cycles settle into one repeating shape.
-    ModuleRig rig(kQuadEnvelope);
+    ModuleRig rig(kTypeEnvelope4);
     const long L = rig.BlockLength();
     double& gate = rig.Connect(P::kGateC);
     rig.SetParam(P::kAttackC, 0.1);
@@ -149,7 +148,7 @@ TEST(Envelope4, AGateLoopsTheEnvelopeFromWhereItIs)
 
 TEST(Envelope4, FourIndependentEnvelopesAndTheirLeds)
 {
-    ModuleRig rig(kQuadEnvelope);
+    ModuleRig rig(kTypeEnvelope4);
     const long L = rig.BlockLength();
     double* gates[4];
     for (int i = 0; i < 4; ++i) {
@@ -159,7 +158,7 @@ TEST(Envelope4, FourIndependentEnvelopesAndTheirLeds)
     }
     tv::test::FakeEditor editor;
     auto& leds = editor.displays[ModuleRig::kSlot];
-    leds.Resize(4);
+    leds.Resize(4, kTypeEnvelope4);
     rig.Plug().SetEditorLink(&editor);
 
     ToBlockStart(rig);

@@ -10,6 +10,8 @@
 #include "modules/ModuleRig.h"
 #include "modules/ModulatorTestTools.h"
 #include "modules/modulators/Envelope.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/EnvelopeFace.h"
 
 using tv::test::ExpCoef;
 using tv::test::ModuleRig;
@@ -17,8 +19,6 @@ using tv::test::RunUntil;
 using tv::test::ToBlockStart;
 
 namespace {
-
-constexpr int kEnvelope = 37;
 
 // Attack (0 toward 10/9) and release (1 toward -1/9) both end when
 // (1 - c)^n <= 1/10.
@@ -42,11 +42,11 @@ TEST(Envelope, StageLengthsFollowTheExponentialLaw)
     };
     const Case cases[] = {{44100.0, 0.0}, {44100.0, 0.25}, {44100.0, 0.5}, {96000.0, 0.0}, {96000.0, 0.3}};
     for (const Case& c : cases) {
-        ModuleRig rig(kEnvelope, c.rate);
-        double& gate = rig.Connect(0);
-        rig.SetParam(2, c.knob);  // attack
-        rig.SetParam(8, 1.0);     // sustain: hold at 1
-        rig.SetParam(11, c.knob); // release
+        ModuleRig rig(kTypeEnvelope, c.rate);
+        double& gate = rig.Connect(EnvelopeFace::kGateA);
+        rig.SetParam(EnvelopeFace::kAttack, c.knob);
+        rig.SetParam(EnvelopeFace::kSustain, 1.0); // sustain: hold at 1
+        rig.SetParam(EnvelopeFace::kRelease, c.knob);
         const double expected = StageSamples(c.knob, c.rate);
         const long limit = static_cast<long>(expected) * 2 + 100;
 
@@ -72,10 +72,10 @@ TEST(Envelope, StageLengthsFollowTheExponentialLaw)
 TEST(Envelope, DecayApproachesTheSustainLevel)
 {
     for (double rate : {44100.0, 96000.0}) {
-        ModuleRig rig(kEnvelope, rate);
-        double& gate = rig.Connect(0);
-        rig.SetParam(5, 0.3); // decay
-        rig.SetParam(8, 0.4); // sustain
+        ModuleRig rig(kTypeEnvelope, rate);
+        double& gate = rig.Connect(EnvelopeFace::kGateA);
+        rig.SetParam(EnvelopeFace::kDecay, 0.3);
+        rig.SetParam(EnvelopeFace::kSustain, 0.4);
         ToBlockStart(rig);
         gate = 1.0;
         RunUntil(rig, 0, 10000, [](double v) { return v >= 1.0; });
@@ -89,12 +89,12 @@ TEST(Envelope, DecayApproachesTheSustainLevel)
 
 TEST(Envelope, GatesStartAndReleaseTheEnvelope)
 {
-    ModuleRig rig(kEnvelope);
+    ModuleRig rig(kTypeEnvelope);
     const long L = rig.BlockLength();
-    double& a = rig.Connect(0);
-    double& b = rig.Connect(1);
-    rig.SetParam(8, 0.5);  // sustain
-    rig.SetParam(11, 0.2); // release
+    double& a = rig.Connect(EnvelopeFace::kGateA);
+    double& b = rig.Connect(EnvelopeFace::kGateB);
+    rig.SetParam(EnvelopeFace::kSustain, 0.5);
+    rig.SetParam(EnvelopeFace::kRelease, 0.2);
     const auto settle = [&] { rig.Run(40 * L, kSignalMod); };
 
     rig.Run(10 * L, kSignalMod);
@@ -131,7 +131,7 @@ TEST(Envelope, GatesStartAndReleaseTheEnvelope)
     // The LED lights after a rise and follows the gates at later refreshes.
     Envelope& env = static_cast<Envelope&>(rig.Get());
     tv::test::FakeEditor editor;
-    editor.displays[ModuleRig::kSlot].Resize(1);
+    editor.displays[ModuleRig::kSlot].Resize(1, kTypeEnvelope);
     rig.Plug().SetEditorLink(&editor);
     ToBlockStart(rig);
     a = 0.0;
@@ -162,12 +162,12 @@ TEST(Envelope, ModulationIsClampedAndIgnoredWhenUnconnected)
         {true, -0.2, 0.3}, {true, -3.0, 0.0}, {true, std::numeric_limits<double>::quiet_NaN(), 0.0}, // NaN counts as 0
     };
     for (const Case& c : cases) {
-        ModuleRig rig(kEnvelope);
-        double& gate = rig.Connect(0);
-        rig.SetParam(8, 0.5);
-        rig.SetParam(9, 1.0); // sustain depth
+        ModuleRig rig(kTypeEnvelope);
+        double& gate = rig.Connect(EnvelopeFace::kGateA);
+        rig.SetParam(EnvelopeFace::kSustain, 0.5);
+        rig.SetParam(EnvelopeFace::kSustainDepth, 1.0);
         if (c.connect)
-            rig.Connect(10) = c.mod;
+            rig.Connect(EnvelopeFace::kSustainMod) = c.mod;
         ToBlockStart(rig);
         gate = 1.0;
         rig.Run(20000, kSignalMod);

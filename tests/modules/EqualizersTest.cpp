@@ -15,6 +15,8 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/EQ10.h"
 #include "modules/filters/ParaEQ5.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/EQ10Face.h"
 
 using tv::test::MeasureGain;
 using tv::test::ModuleTestHost;
@@ -23,8 +25,6 @@ using tv::test::ToDecibels;
 
 namespace {
 
-constexpr int kEQ10 = 39;
-constexpr int kParaEQ5 = 44;
 const double kBandHz[10] = {30, 60, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
 // Steady-state gain after a second: a boosted band at 16 Hz rings for some
@@ -41,7 +41,7 @@ double Gain(ModuleTestHost& m, double& in, double hz, int output = 0)
 // band, the last the 30 Hz band.
 TEST(EQ10, EachBandReachesItsGainAtItsCentre)
 {
-    ModuleTestHost m(kEQ10, 48000.0);
+    ModuleTestHost m(kTypeEQ10, 48000.0);
     double& in = m.Connect(EQ10::kInput1);
     for (int index = EQ10::kGain16000; index <= static_cast<int>(EQ10::kGain30); ++index) {
         const double hz = kBandHz[EQ10::kGain30 - index];
@@ -62,7 +62,7 @@ TEST(EQ10, ChainFollowsTheBandFormulas)
     std::uniform_real_distribution<double> gain(-18.0, 18.0);
     for (double rate : {48000.0, 32000.0}) {
         for (bool stereo : {false, true}) {
-            ModuleTestHost m(kEQ10, rate);
+            ModuleTestHost m(kTypeEQ10, rate);
             double& in1 = m.Connect(EQ10::kInput1);
             double& in2 = m.Connect(EQ10::kInput2);
             m.SetParam(EQ10::kChannelMode, stereo ? 1.0 : 0.0);
@@ -95,7 +95,7 @@ TEST(EQ10, ChainFollowsTheBandFormulas)
 
 TEST(EQ10, FlatBandsPassTheInputAndNoInputGivesSilence)
 {
-    for (int type : {kEQ10, kParaEQ5}) {
+    for (int type : {kTypeEQ10, kTypeParaEQ5}) {
         ModuleTestHost m(type, 44100.0);
         // No input connected: both outputs exactly 0.
         for (int i = 0; i < 2; ++i)
@@ -135,7 +135,7 @@ TEST(ParaEQ5, BandsSitAtTheirSetFrequencies)
         {3, 3100.0, 9.0}, {4, 12000.0, -7.0}, {4, 16000.0, 18.0},
     };
     for (double rate : {44100.0, 96000.0}) {
-        ModuleTestHost m(kParaEQ5, rate);
+        ModuleTestHost m(kTypeParaEQ5, rate);
         double& in = m.Connect(ParaEQ5::kInput1);
         for (const Case& c : cases) {
             m.SetParam(ParaEQ5::kFrequency1 + 2 * c.band, c.hz);
@@ -165,7 +165,7 @@ TEST(ParaEQ5, BandsSitAtTheirSetFrequencies)
 // 250, 1000.5, 2500, 8000 Hz) with their gains kept.
 TEST(ParaEQ5, RateChangeReturnsToTheStartFrequencies)
 {
-    ModuleTestHost m(kParaEQ5, 48000.0);
+    ModuleTestHost m(kTypeParaEQ5, 48000.0);
     double& in = m.Connect(ParaEQ5::kInput1);
     const double start[5] = {60.0, 250.0, 1000.5, 2500.0, 8000.0};
     for (int k = 0; k < 5; ++k) {
@@ -185,11 +185,12 @@ TEST(ParaEQ5, RateChangeReturnsToTheStartFrequencies)
 // the input stops, the output dies away.
 TEST(ParaEQ5, BandsAtHalfTheRateStayStable)
 {
-    for (int type : {kEQ10, kParaEQ5}) {
+    for (int type : {kTypeEQ10, kTypeParaEQ5}) {
         ModuleTestHost m(type, 32000.0);
-        double& in = m.Connect(1);
-        for (int i = 5; i < 15; ++i)
-            m.SetParam(i, type == kEQ10 || i % 2 == 0 ? 18.0 : 16000.0);
+        double& in = m.Connect(EQ10Face::kInput1);
+        // The bands' gains (and frequencies, every other index of ParaEQ5's).
+        for (int i = EQ10Face::kChannelMode + 1; i < static_cast<int>(EQ10Face::kParamCount); ++i)
+            m.SetParam(i, type == kTypeEQ10 || i % 2 == 0 ? 18.0 : 16000.0);
         std::uint32_t state = 1;
         const std::vector<double> y = m.Run(64000, kSignalAudio, 0, [&](long n) {
             state = state * 1664525u + 1013904223u;

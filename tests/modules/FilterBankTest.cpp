@@ -15,6 +15,8 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/FilterBank.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/FilterBankFace.h"
 
 using tv::test::MeasureGain;
 using tv::test::ModuleTestHost;
@@ -23,7 +25,6 @@ using P = FilterBank::Param;
 
 namespace {
 
-constexpr int kFilterBank = 50;
 constexpr double kRate = 48000.0;
 
 int DefaultIndex(int k)
@@ -51,7 +52,7 @@ double Gain(ModuleTestHost& m, double& in, double hz, int output = 0)
 TEST(FilterBank, ResponseIsTheWeightedSumOfTheConnectedBands)
 {
     for (bool twoStages : {false, true}) {
-        ModuleTestHost m(kFilterBank, kRate);
+        ModuleTestHost m(kTypeFilterBank, kRate);
         double& in = m.Connect(P::kInputLeft);
         m.SetParam(P::kLevel, 0.8);
         m.SetParam(P::kDouble, twoStages ? 1.0 : 0.0);
@@ -81,7 +82,7 @@ TEST(FilterBank, ResponseIsTheWeightedSumOfTheConnectedBands)
 // first control source), "All Off" back to "off".
 TEST(FilterBank, LevelInputsAreExtraParametersInTheEngine)
 {
-    tv::test::ModuleRig rig(kFilterBank, kRate);
+    tv::test::ModuleRig rig(kTypeFilterBank, kRate);
     double& in = rig.Connect(P::kInputLeft);
     const double hz = 1000.0;
     std::complex<double> h = 0.0;
@@ -93,7 +94,7 @@ TEST(FilterBank, LevelInputsAreExtraParametersInTheEngine)
     for (int j = 0; j < 10; ++j)
         rig.SetExtraParam(j, 0.0);
     EXPECT_EQ(MeasureGain(rig, in, hz), 0.0);
-    rig.Select(-16 + 3, "On");
+    rig.Select(FilterBankFace::kLevelD - kParamsPerSlot, "On"); // as a port value
     EXPECT_NEAR(MeasureGain(rig, in, hz), 0.316 * std::abs(ResonatorResponse(DefaultIndex(3), hz, kRate)), 1e-6);
 }
 
@@ -101,7 +102,7 @@ TEST(FilterBank, LevelInputsAreExtraParametersInTheEngine)
 // signals; no level input at all: silence.
 TEST(FilterBank, AllOnAndAllOff)
 {
-    ModuleTestHost m(kFilterBank, kRate);
+    ModuleTestHost m(kTypeFilterBank, kRate);
     double& in = m.Connect(P::kInputLeft);
     const double hz = 1000.0;
     EXPECT_EQ(Gain(m, in, hz), 0.0);
@@ -117,7 +118,7 @@ TEST(FilterBank, InputsDecideMonoStereoOrSilence)
 {
     // Only the right input: silent on both outputs.
     {
-        ModuleTestHost m(kFilterBank, kRate);
+        ModuleTestHost m(kTypeFilterBank, kRate);
         double& right = m.Connect(P::kInputRight);
         LevelInput(m, 5) = 1.0;
         for (double y : m.Run(4000, kSignalAudio, 0, [&](long n) { right = std::sin(0.1 * n); })) {
@@ -127,8 +128,8 @@ TEST(FilterBank, InputsDecideMonoStereoOrSilence)
     }
     // Both inputs: the right channel runs its own bands, like a bank fed the
     // right signal on its left input.
-    ModuleTestHost stereo(kFilterBank, kRate);
-    ModuleTestHost reference(kFilterBank, kRate);
+    ModuleTestHost stereo(kTypeFilterBank, kRate);
+    ModuleTestHost reference(kTypeFilterBank, kRate);
     double& sl = stereo.Connect(P::kInputLeft);
     double& sr = stereo.Connect(P::kInputRight);
     double& rl = reference.Connect(P::kInputLeft);
@@ -152,7 +153,7 @@ TEST(FilterBank, InputsDecideMonoStereoOrSilence)
 TEST(FilterBank, ShiftMovesEveryBand)
 {
     for (double shift : {1536.7, -768.2, 6144.5, -6144.5}) {
-        ModuleTestHost m(kFilterBank, kRate);
+        ModuleTestHost m(kTypeFilterBank, kRate);
         double& in = m.Connect(P::kInputLeft);
         m.SetParam(P::kShift, shift);
         for (int k = 0; k < 10; ++k)
@@ -174,7 +175,7 @@ TEST(FilterBank, ShiftMovesEveryBand)
 // bounded.
 TEST(FilterBank, BandsPastHalfTheRateStayBounded)
 {
-    ModuleTestHost m(kFilterBank, 32000.0);
+    ModuleTestHost m(kTypeFilterBank, 32000.0);
     double& left = m.Connect(P::kInputLeft);
     double& right = m.Connect(P::kInputRight);
     m.SetParam(P::kLevel, 2.0);

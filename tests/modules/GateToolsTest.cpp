@@ -11,13 +11,13 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/TickScript.h"
 #include "modules/tools/GateTools.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::RunScript;
 
 namespace {
 
-constexpr int kGateTools = 22;
 using P = GateTools::Param;
 using G = GateTools::Gate;
 
@@ -65,7 +65,7 @@ TEST(GateTools, StretcherHoldsForItsLengthPlusOneBlock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModuleTestHost m(kGateTools);
+        ModuleTestHost m(kTypeGateTools);
         double& gate = m.Connect(P::kGateA);
         m.SetParam(P::kLengthA, c.length);
         m.SetParam(P::kDepthA, c.depth);
@@ -85,7 +85,7 @@ TEST(GateTools, StretcherHoldsForItsLengthPlusOneBlock)
 
 TEST(GateTools, UnconnectedStretcherKeepsItsCountFrozen)
 {
-    ModuleTestHost m(kGateTools);
+    ModuleTestHost m(kTypeGateTools);
     double& gate = m.Connect(P::kGateB);
     m.SetParam(P::kLengthB, 0.01);        // 11 blocks
     const double script[] = {1, 0, 0, 0}; // rise at 0: high at ticks 0..3 so far
@@ -114,7 +114,7 @@ TEST(GateTools, DividersPassEveryNthRise)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry + 1);
-        ModuleTestHost m(kGateTools);
+        ModuleTestHost m(kTypeGateTools);
         double& clock = m.Connect(P::kClockC);
         m.SetParam(P::kDividerC, c.entry);
         const auto seen = RunScript(m, 25, [&](std::size_t t) { clock = t % 2 == 1 ? 1.0 : 0.0; });
@@ -124,7 +124,7 @@ TEST(GateTools, DividersPassEveryNthRise)
 
 TEST(GateTools, SettingOneDividerRestartsOnlyItsCount)
 {
-    ModuleTestHost m(kGateTools);
+    ModuleTestHost m(kTypeGateTools);
     double& c = m.Connect(P::kClockC);
     double& d = m.Connect(P::kClockD);
     m.SetParam(P::kDividerC, 2);
@@ -140,7 +140,7 @@ TEST(GateTools, SettingOneDividerRestartsOnlyItsCount)
 
 TEST(GateTools, JoinAddsItsConnectedInputs)
 {
-    ModuleTestHost m(kGateTools);
+    ModuleTestHost m(kTypeGateTools);
     double& j1 = m.Connect(P::kJoin1);
     double& j4 = m.Connect(P::kJoin4);
     struct Row {
@@ -168,7 +168,7 @@ TEST(GateTools, JoinAddsItsConnectedInputs)
 
 TEST(GateTools, Ports)
 {
-    ModuleTestHost m(kGateTools);
+    ModuleTestHost m(kTypeGateTools);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.paramsUsed, 16);
     EXPECT_FALSE(d.audioClass);

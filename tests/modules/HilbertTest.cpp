@@ -18,13 +18,13 @@
 #include "modules/ModuleRig.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/processors/Hilbert.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleRig;
 using tv::test::ModuleTestHost;
 
 namespace {
 
-constexpr int kHilbert = 10;
 constexpr double kPi = std::numbers::pi;
 constexpr std::int64_t kCycle = std::int64_t{1} << 28;
 
@@ -111,7 +111,7 @@ TEST(Hilbert, Generator)
     };
     for (double rate : {44100.0, 96000.0}) {
         for (const Case& c : cases) {
-            ModuleTestHost m(kHilbert, rate);
+            ModuleTestHost m(kTypeHilbert, rate);
             m.SetParam(Hilbert::kGenerator, 1.0);
             m.SetParam(Hilbert::kFrequency, c.knob);
             if (c.depth != 0.0) {
@@ -128,7 +128,7 @@ TEST(Hilbert, Generator)
                 ASSERT_DOUBLE_EQ(cosine[n], TableSine(static_cast<std::int64_t>(n - 1) * inc)) << c.what << " " << n;
         }
     }
-    ModuleTestHost m(kHilbert);
+    ModuleTestHost m(kTypeHilbert);
     m.SetParam(Hilbert::kGenerator, 1.0);
     m.SetParam(Hilbert::kFrequency, 0.5);
     m.Run(2);
@@ -137,7 +137,7 @@ TEST(Hilbert, Generator)
 
 TEST(Hilbert, GeneratorOffIsSilentAndHoldsItsPhase)
 {
-    ModuleTestHost m(kHilbert);
+    ModuleTestHost m(kTypeHilbert);
     m.SetParam(Hilbert::kGenerator, 1.0);
     m.SetParam(Hilbert::kFrequency, 0.5);
     const std::int64_t inc = IncrementOf(312.5, 44100.0);
@@ -154,7 +154,7 @@ TEST(Hilbert, GeneratorOffIsSilentAndHoldsItsPhase)
 
 TEST(Hilbert, ChannelsAndRings)
 {
-    ModuleTestHost m(kHilbert);
+    ModuleTestHost m(kTypeHilbert);
     double& b = m.Connect(Hilbert::kInputB);
     double& a1 = m.Connect(Hilbert::kRingA1);
     double& a2 = m.Connect(Hilbert::kRingA2);
@@ -195,7 +195,7 @@ TEST(Hilbert, OutputsNinetyDegreesApart)
         for (int i = 0; i <= 24; ++i) {
             const double hz = band.lowHz * std::pow(band.highHz / band.lowHz, i / 24.0);
             const double omega = 2.0 * kPi * hz / band.rate;
-            ModuleTestHost m(kHilbert, band.rate);
+            ModuleTestHost m(kTypeHilbert, band.rate);
             double& in = m.Connect(Hilbert::kInputA);
             const long settle = 4000, window = 6000;
             std::vector<double> re, im;
@@ -231,7 +231,7 @@ TEST(Hilbert, FrequencyShiftSidebandSuppression)
     };
     const Case cases[] = {{200.0, 0.5}, {1000.0, 0.5}, {5000.0, 0.5}, {1000.0, -0.5}, {8000.0, -0.5}};
     for (const Case& c : cases) {
-        ModuleRig rig(kHilbert, rate);
+        ModuleRig rig(kTypeHilbert, rate);
         double& in = rig.Connect(Hilbert::kInputA);
         rig.SetParam(Hilbert::kGenerator, 1.0);
         rig.SetParam(Hilbert::kFrequency, c.knob);

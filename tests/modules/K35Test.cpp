@@ -17,6 +17,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/K35.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ExpectBypassPassesLevelledInputs;
 using tv::test::ExpectStereoRunsTheMonoForm;
@@ -27,8 +28,6 @@ using P = K35::Param;
 
 namespace {
 
-constexpr int kK35 = 4;
-constexpr int kStereoK35 = 41;
 constexpr tv::test::LevelledInputPorts kInputPorts = {P::kLevel1, P::kInput1, P::kLevel2, P::kInput2};
 constexpr int kIndex1k = 10651; // pitch index of about 1 kHz
 
@@ -99,9 +98,9 @@ TEST(K35, ResonanceZeroMatchesTheTwoPolePrototype)
         {K35::kLowPass, 1.0, 0.0, -1000.0, -500},
     };
     // A second instance at another rate first: each keeps its own table.
-    ModuleTestHost other(kStereoK35, 96000.0);
+    ModuleTestHost other(kTypeStereoK35, 96000.0);
     for (double rate : {44100.0, 48000.0}) {
-        ModuleTestHost m(kK35, rate);
+        ModuleTestHost m(kTypeK35, rate);
         double& in = m.Connect(P::kInput1);
         double& mod = m.Connect(P::kCutoffMod1);
         mod = 0.5;
@@ -126,7 +125,7 @@ TEST(K35, ResonanceZeroMatchesTheTwoPolePrototype)
 
 TEST(K35, DcGainCutoffAndSlopes)
 {
-    ModuleTestHost m(kK35, 96000.0);
+    ModuleTestHost m(kTypeK35, 96000.0);
     double& in = m.Connect(P::kInput1);
     m.SetParam(P::kLevel1, 1.0);
     m.SetParam(P::kCutoff, CutoffValue(kIndex1k));
@@ -157,7 +156,7 @@ TEST(K35, DcGainCutoffAndSlopes)
 TEST(K35, FullResonanceRingsButDoesNotOscillateBySelf)
 {
     for (int mode : {K35::kLowPass, K35::kHighPass}) {
-        ModuleTestHost m(kK35, 48000.0);
+        ModuleTestHost m(kTypeK35, 48000.0);
         double& in = m.Connect(P::kInput1);
         m.SetParam(P::kLevel1, 1.0);
         m.SetParam(P::kMode, mode);
@@ -187,7 +186,7 @@ TEST(K35, FullResonanceRingsButDoesNotOscillateBySelf)
 // +-4 flattens it at high levels.
 TEST(K35, ResonancePeaksAtTheCutoffAndTheClipLimitsIt)
 {
-    ModuleTestHost m(kK35, 48000.0);
+    ModuleTestHost m(kTypeK35, 48000.0);
     double& in = m.Connect(P::kInput1);
     m.SetParam(P::kLevel1, 1.0);
     m.SetParam(P::kCutoff, CutoffValue(kIndex1k));
@@ -207,7 +206,7 @@ TEST(K35, CutoffsPastHalfTheRateStayStable)
     for (double rate : {32000.0, 38000.0, 44100.0}) {
         for (int mode : {K35::kLowPass, K35::kHighPass}) {
             for (double r : {0.0, 1.0}) {
-                ModuleTestHost m(kK35, rate);
+                ModuleTestHost m(kTypeK35, rate);
                 double& in = m.Connect(P::kInput1);
                 m.SetParam(P::kLevel1, 1.0);
                 m.SetParam(P::kMode, mode);
@@ -234,8 +233,8 @@ TEST(K35, CutoffsPastHalfTheRateStayStable)
 
 TEST(K35, BypassPassesLevelledInputsWithoutDrive)
 {
-    ModuleTestHost mono(kK35);
-    ModuleTestHost stereo(kStereoK35);
+    ModuleTestHost mono(kTypeK35);
+    ModuleTestHost stereo(kTypeStereoK35);
     ExpectBypassPassesLevelledInputs(mono, stereo, kInputPorts, [](ModuleTestHost& m) {
         m.SetParam(P::kMode, K35::kBypass);
         m.SetParam(P::kDrive, 4.0);
@@ -244,9 +243,9 @@ TEST(K35, BypassPassesLevelledInputsWithoutDrive)
 
 TEST(K35, StereoChannelsRunTheMonoFilter)
 {
-    ModuleTestHost stereo(kStereoK35);
-    ModuleTestHost left(kK35);
-    ModuleTestHost right(kK35);
+    ModuleTestHost stereo(kTypeStereoK35);
+    ModuleTestHost left(kTypeK35);
+    ModuleTestHost right(kTypeK35);
     ExpectStereoRunsTheMonoForm(
         stereo, left, right, kInputPorts,
         [](ModuleTestHost& m) {
@@ -262,7 +261,7 @@ TEST(K35, StereoChannelsRunTheMonoFilter)
 // a DC through the low-pass stays where it is.
 TEST(K35, SettingTheModeKeepsTheStates)
 {
-    ModuleTestHost m(kK35, 48000.0);
+    ModuleTestHost m(kTypeK35, 48000.0);
     double& in = m.Connect(P::kInput1);
     m.SetParam(P::kLevel1, 1.0);
     m.SetParam(P::kCutoff, CutoffValue(kIndex1k));
@@ -278,7 +277,7 @@ TEST(K35, SettingTheModeKeepsTheStates)
 // parameter 2 again brings the resonance back.
 TEST(K35, SampleRateChangeClearsTheResonance)
 {
-    ModuleTestHost m(kK35, 48000.0);
+    ModuleTestHost m(kTypeK35, 48000.0);
     double& in = m.Connect(P::kInput1);
     m.SetParam(P::kLevel1, 1.0);
     m.SetParam(P::kCutoff, CutoffValue(kIndex1k));
@@ -296,7 +295,7 @@ TEST(K35, SampleRateChangeClearsTheResonance)
 // in the stereo form too.
 TEST(K35, SilenceLeavesNoDenormals)
 {
-    for (int type : {kK35, kStereoK35}) {
+    for (int type : {kTypeK35, kTypeStereoK35}) {
         for (int mode : {K35::kLowPass, K35::kHighPass}) {
             ModuleTestHost m(type, 48000.0, true);
             m.SetParam(P::kMode, mode);
@@ -325,7 +324,7 @@ TEST(K35, ModulationOutOfRangeReadsTheTableEnds)
         {inf, -5.0, kPitchMax, 0.0}, {nan, nan, 0, 0.0}, // a NaN counts as 0
     };
     for (const Case& c : cases) {
-        for (int type : {kK35, kStereoK35}) {
+        for (int type : {kTypeK35, kTypeStereoK35}) {
             ModuleTestHost m(type);
             ModuleTestHost reference(type);
             double& in = m.Connect(P::kInput1);

@@ -13,15 +13,13 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/TickScript.h"
 #include "modules/tools/KeyBase.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::RunBlocks;
 
 namespace {
 
-constexpr int kKeyGate = 53;
-constexpr int kKeyMod = 54;
-constexpr int kKeySignal = 55;
 using P = KeyBase::Param;
 
 // The extra parameter of channel n as a port value.
@@ -41,11 +39,11 @@ TEST(Keyed, ChannelsPassInsideTheirKeyRanges)
     // Channel n reads 2^n, so the sum names the channels that pass.
     const Range ranges[8] = {{0, 127}, {0, 59}, {60, 127}, {60, 60}, {61, 60}, {36, 48}, {127, 127}, {0, 0}};
     const bool connected[8] = {true, true, true, true, true, true, true, false};
-    for (int type : {kKeyMod, kKeySignal, kKeyGate}) {
+    for (int type : {kTypeKeyMod, kTypeKeySignal, kTypeKeyGate}) {
         for (bool master : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "type " << type << (master ? " master" : " voice"));
             ModuleTestHost m(type, 44100.0, master);
-            const int kind = type == kKeyMod ? kSignalMod : type == kKeySignal ? kSignalAudio : kSignalGate;
+            const int kind = type == kTypeKeyMod ? kSignalMod : type == kTypeKeySignal ? kSignalAudio : kSignalGate;
             for (int n = 0; n < 8; ++n) {
                 m.SetParam(P::kLowKey1 + n, ranges[n].low);
                 m.SetParam(P::kHighKey1 + n, ranges[n].high);
@@ -62,7 +60,7 @@ TEST(Keyed, ChannelsPassInsideTheirKeyRanges)
                     EXPECT_EQ(m.Output(kind, n), expected) << "key " << key << " channel " << n;
                     sum += expected;
                 }
-                if (type != kKeyGate) {
+                if (type != kTypeKeyGate) {
                     EXPECT_EQ(m.Output(kind, KeyBase::kSum), sum) << "key " << key;
                 }
             }
@@ -72,7 +70,7 @@ TEST(Keyed, ChannelsPassInsideTheirKeyRanges)
 
 TEST(Keyed, GatePassesTheValueAndSignalFollowsEverySample)
 {
-    ModuleTestHost gate(kKeyGate);
+    ModuleTestHost gate(kTypeKeyGate);
     double& count = gate.Connect(InputPort(0));
     for (double v : {1.0, 2.0, 3.0, 0.0}) { // a note-count gate passes its count
         count = v;
@@ -80,7 +78,7 @@ TEST(Keyed, GatePassesTheValueAndSignalFollowsEverySample)
         EXPECT_EQ(gate.Output(kSignalGate, 0), v);
     }
 
-    ModuleTestHost signal(kKeySignal);
+    ModuleTestHost signal(kTypeKeySignal);
     double& a = signal.Connect(InputPort(0));
     double& c = signal.Connect(InputPort(2));
     signal.SetParam(P::kHighKey1 + 2, 59); // channel C below the key 60
@@ -97,8 +95,8 @@ TEST(Keyed, VoiceSlotsUseTheirNoteAndMasterSlotsTheLastKey)
     // Channel A (keys 0..59) and B (60..127) both read "On" (1).
     tv::test::Engine e;
     tv::test::PrepareVoicePatch(e, 2); // four voices
-    e->SetModuleType(1, kKeyMod, false, false);
-    e->SetModuleType(2, kKeyMod, true, false);
+    e->SetModuleType(1, kTypeKeyMod, false, false);
+    e->SetModuleType(2, kTypeKeyMod, true, false);
     for (int slot : {1, 2}) {
         const SourceList& list = slot == 2 ? e->MasterSources() : e->VoiceSources();
         int on = -1;
@@ -149,9 +147,9 @@ TEST(Keyed, PortsAndParameters)
         const char* lastName;
     };
     const Case cases[] = {
-        {kKeyGate, kSignalGate, "ABCDEFGH", 8, false, "Gate H"},
-        {kKeyMod, kSignalMod, "ABCDEFGHS", 9, false, "Sum"},
-        {kKeySignal, kSignalAudio, "ABCDEFGHS", 9, true, "Sum"},
+        {kTypeKeyGate, kSignalGate, "ABCDEFGH", 8, false, "Gate H"},
+        {kTypeKeyMod, kSignalMod, "ABCDEFGHS", 9, false, "Sum"},
+        {kTypeKeySignal, kSignalAudio, "ABCDEFGHS", 9, true, "Sum"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

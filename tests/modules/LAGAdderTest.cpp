@@ -9,12 +9,11 @@
 
 #include "modules/ModuleTestHost.h"
 #include "modules/tools/LAGAdder.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
-
-constexpr int kLAGAdder = 21;
 
 // The cookbook's low-pass (Q = 1/sqrt(2)) at w = (1 - rate)^6 pi/2, direct
 // form I, one step per control tick.
@@ -53,7 +52,7 @@ TEST(LAGAdder, LagsFollowTheCookbookLowPass)
 {
     for (double rate : {0.0, 0.3, 0.6, 0.9}) {
         for (int lag = 0; lag < 2; ++lag) {
-            ModuleTestHost m(kLAGAdder);
+            ModuleTestHost m(kTypeLAGAdder);
             const unsigned input = lag == 0 ? LAGAdder::kLagInputA : LAGAdder::kLagInputB;
             const unsigned rateParam = lag == 0 ? LAGAdder::kLagRateA : LAGAdder::kLagRateB;
             m.SetParam(rateParam, rate);
@@ -71,7 +70,7 @@ TEST(LAGAdder, LagsFollowTheCookbookLowPass)
 
 TEST(LAGAdder, RateZeroFollowsAStepWithinAFewTicks)
 {
-    ModuleTestHost m(kLAGAdder);
+    ModuleTestHost m(kTypeLAGAdder);
     m.Connect(LAGAdder::kLagInputA) = 1.0;
     Block(m, 0);
     std::vector<double> y;
@@ -85,7 +84,7 @@ TEST(LAGAdder, RateZeroFollowsAStepWithinAFewTicks)
 TEST(LAGAdder, RateOneHoldsOrContinuesTheSlope)
 {
     // Settled at 1, then rate 1: the output stays whatever the input does.
-    ModuleTestHost m(kLAGAdder);
+    ModuleTestHost m(kTypeLAGAdder);
     double& u = m.Connect(LAGAdder::kLagInputA);
     u = 1.0;
     for (int k = 0; k < 80; ++k)
@@ -96,7 +95,7 @@ TEST(LAGAdder, RateOneHoldsOrContinuesTheSlope)
         EXPECT_NEAR(Block(m, 0), 1.0, 1e-9) << k;
 
     // Following a ramp of 0.01 per tick, then rate 1: the last slope goes on.
-    ModuleTestHost r(kLAGAdder);
+    ModuleTestHost r(kTypeLAGAdder);
     double& v = r.Connect(LAGAdder::kLagInputA);
     for (int k = 0; k < 40; ++k) {
         v = 0.01 * k;
@@ -115,7 +114,7 @@ TEST(LAGAdder, RateOneHoldsOrContinuesTheSlope)
 
 TEST(LAGAdder, RunsWhileNotSoundingAndKeepsItsStateWhenDisconnected)
 {
-    ModuleTestHost m(kLAGAdder);
+    ModuleTestHost m(kTypeLAGAdder);
     m.SetParam(LAGAdder::kLagRateB, 0.5);
     double& u = m.Connect(LAGAdder::kLagInputB);
     u = 1.0;
@@ -163,7 +162,7 @@ TEST(LAGAdder, Adders)
     };
     for (const Adder& a : adders) {
         for (const Case& c : cases) {
-            ModuleTestHost m(kLAGAdder);
+            ModuleTestHost m(kTypeLAGAdder);
             if (c.connect1)
                 m.Connect(a.in1) = c.x1;
             if (c.connect2)

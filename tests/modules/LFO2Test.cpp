@@ -14,6 +14,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/ModulatorTestTools.h"
 #include "modules/modulators/LFO2.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::CounterAfterRestart;
 using tv::test::kRandomScale;
@@ -25,7 +26,6 @@ using P = LFO2::Param;
 
 namespace {
 
-constexpr int kDualLfo = 31;
 constexpr double kPi = 3.141592653589793;
 
 // The wave value at phase ph (-1..1).
@@ -56,7 +56,7 @@ double Phase(long counter, long period)
 
 // A Dual LFO at 48 kHz with both restarts connected.
 struct Lfo2 {
-    Lfo2() : m(kDualLfo, 48000.0), restartA(m.Connect(P::kRestartA)), restartB(m.Connect(P::kRestartB)) {}
+    Lfo2() : m(kTypeLFO2, 48000.0), restartA(m.Connect(P::kRestartA)), restartB(m.Connect(P::kRestartB)) {}
 
     void ToBlockStart() { tv::test::ToBlockStart(m); }
     // Restarts the chosen oscillators at one tick; element k of each returned
@@ -89,7 +89,7 @@ struct Lfo2 {
 
 TEST(LFO2, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kDualLfo);
+    ModuleTestHost m(kTypeLFO2);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 5);
     EXPECT_EQ(d.modPortParams, (std::vector<int>{P::kLevelModA, P::kLevelModB}));
@@ -270,7 +270,7 @@ TEST(LFO2, OneSyncedOneFree)
 {
     // "1/4" at 120 beats per minute, 48 kHz: 24000 samples.
     constexpr int kQuarter = 9;
-    ModuleTestHost m(kDualLfo, 48000.0);
+    ModuleTestHost m(kTypeLFO2, 48000.0);
     const long B = m.BlockLength();
     StartClock(m, 120.0);
     m.SetParam(P::kWaveformA, LFO2::kSawUp);

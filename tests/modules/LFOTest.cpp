@@ -22,6 +22,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/ModulatorTestTools.h"
 #include "modules/modulators/LFO.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::CounterAfterRestart;
 using tv::test::kRandomScale;
@@ -33,7 +34,6 @@ using P = LFO::Param;
 
 namespace {
 
-constexpr int kLfoType = 13;
 constexpr double kTwoPi = 6.283185307179586;
 
 // The wave value at phase ph with shape s.
@@ -69,7 +69,7 @@ double Phase(long counter, long period, double offset)
 
 // An LFO run through the module host with its restart input connected.
 struct Lfo {
-    explicit Lfo(double sampleRate = 48000.0) : m(kLfoType, sampleRate), restart(m.Connect(P::kRestart)) {}
+    explicit Lfo(double sampleRate = 48000.0) : m(kTypeLFO, sampleRate), restart(m.Connect(P::kRestart)) {}
 
     void ToBlockStart() { tv::test::ToBlockStart(m); }
     // Restarts at the next block start; element k of the result is output
@@ -94,7 +94,7 @@ struct Lfo {
 
 TEST(LFO, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kLfoType);
+    ModuleTestHost m(kTypeLFO);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 5);
     EXPECT_EQ(d.modPortParams, (std::vector<int>{P::kRateMod, P::kLevelMod}));
@@ -161,7 +161,7 @@ TEST(LFO, PeriodsFollowTheRateLaw)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << c.rate << " Hz at " << c.sampleRate << ", depth " << c.depth << " input " << c.input);
-        ModuleTestHost m(kLfoType, c.sampleRate);
+        ModuleTestHost m(kTypeLFO, c.sampleRate);
         m.SetParam(P::kWaveform, LFO::kTrapezoid);
         m.SetParam(P::kShape, 1.0); // a rising ramp: the positive output is the phase
         m.SetParam(P::kRate, c.rate);
@@ -405,7 +405,7 @@ TEST(LFO, SyncedToADivisionOfTheClock)
     // The module host's own clock at 100 beats per minute, "1/8T" (1/3 beat,
     // 9600 samples at 48 kHz).
     constexpr int kDivision = 14;
-    ModuleTestHost m(kLfoType, 48000.0);
+    ModuleTestHost m(kTypeLFO, 48000.0);
     const long B = m.BlockLength();
     StartClock(m, 100.0);
     double& restart = m.Connect(P::kRestart);
@@ -460,7 +460,7 @@ TEST(LFO, SyncedCounterKeepsItsRangeAtSlowTempoAndHighRate)
 {
     // "4/1" at 20 beats per minute and 192 kHz: 9216000 samples, times 2 x
     // 192 per block is beyond 32 bits.
-    ModuleTestHost m(kLfoType, 192000.0);
+    ModuleTestHost m(kTypeLFO, 192000.0);
     StartClock(m, 20.0);
     m.SetParam(P::kWaveform, LFO::kTrapezoid);
     m.SetParam(P::kShape, 1.0);
@@ -535,9 +535,9 @@ TEST(LFO, SyncedStaircaseFollowsTheHostTempo)
         fx->dispatcher(fx, vst::kSetBlockSize, 0, kHostBlock, nullptr, 0.0f);
         fx->dispatcher(fx, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
         for (int s = 0; s < kNumSlots; ++s)
-            plug.SetModuleType(s, 0, false, false);
-        plug.SetModuleType(0, kLfoType, false, false);
-        plug.SetModuleType(1, 1, false, true);
+            plug.SetModuleType(s, kTypeEmpty, false, false);
+        plug.SetModuleType(0, kTypeLFO, false, false);
+        plug.SetModuleType(1, kTypeOscillator, false, true);
         auto owned = std::make_unique<Probe>(&plug.Descriptor(1), &plug.Voice(0), &plug, c.division);
         Probe* probe = owned.get();
         plug.Voice(0).SetOwnModule(1, std::move(owned));

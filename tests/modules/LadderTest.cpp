@@ -13,13 +13,13 @@
 #include "tuning/Pitch.h"
 #include "modules/FilterTestTools.h"
 #include "modules/ModuleRig.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/LadderK35Face.h"
 
 using tv::test::ModuleRig;
 
 namespace {
 
-constexpr int kLadder = 3;
-constexpr int kStereoLadder = 40;
 constexpr int kBaseIndex = 8832; // pitch index of 440 Hz
 // Level 1, input 1, level 2, input 2.
 constexpr tv::test::LevelledInputPorts kInputPorts = {3, 4, 5, 6};
@@ -105,18 +105,18 @@ TEST(Ladder, ResonanceZeroMatchesLinearCascade)
         {5, "HHHH", 1.0, -0.5, 0.0, -768},
         {9, "LHLH", 1.0, 0.0, -1000.0, -500},
     };
-    ModuleRig rig(kLadder, 48000.0);
-    double& in = rig.Connect(4);
-    rig.SetParam(3, 1.0); // level 1
-    rig.SetParam(1, CutoffValue(kBaseIndex));
+    ModuleRig rig(kTypeLadder, 48000.0);
+    double& in = rig.Connect(LadderK35Face::kInput1);
+    rig.SetParam(LadderK35Face::kLevel1, 1.0);
+    rig.SetParam(LadderK35Face::kCutoff, CutoffValue(kBaseIndex));
     double* mod = nullptr;
     for (const ResponseCase& c : cases) {
-        rig.SetParam(0, c.mode);
-        rig.SetParam(11, c.drive);
-        rig.SetParam(12, c.keyTracking);
-        rig.SetParam(7, c.modDepth);
+        rig.SetParam(LadderK35Face::kMode, c.mode);
+        rig.SetParam(LadderK35Face::kDrive, c.drive);
+        rig.SetParam(LadderK35Face::kKeyTracking, c.keyTracking);
+        rig.SetParam(LadderK35Face::kCutoffDepth1, c.modDepth);
         if (c.modDepth != 0.0 && !mod)
-            mod = &rig.Connect(8);
+            mod = &rig.Connect(LadderK35Face::kCutoffMod1);
         if (mod)
             *mod = 0.5;
         ExpectCascade(rig, in, c.stages, kBaseIndex + c.indexShift,
@@ -127,42 +127,42 @@ TEST(Ladder, ResonanceZeroMatchesLinearCascade)
 
 TEST(Ladder, TablesOfEachRateStayWithTheirInstances)
 {
-    ModuleRig a(kLadder, 44100.0);
-    double& inA = a.Connect(4);
-    a.SetParam(3, 1.0);
-    a.SetParam(1, CutoffValue(kBaseIndex));
+    ModuleRig a(kTypeLadder, 44100.0);
+    double& inA = a.Connect(LadderK35Face::kInput1);
+    a.SetParam(LadderK35Face::kLevel1, 1.0);
+    a.SetParam(LadderK35Face::kCutoff, CutoffValue(kBaseIndex));
     ExpectCascade(a, inA, "LLLL", kBaseIndex, "44.1 kHz");
 
     // A second plug-in object at another rate, then a new cutoff on the first.
-    ModuleRig b(kLadder, 96000.0);
-    double& inB = b.Connect(4);
-    b.SetParam(3, 1.0);
-    b.SetParam(1, CutoffValue(kBaseIndex));
-    a.SetParam(1, CutoffValue(kBaseIndex + 1000));
+    ModuleRig b(kTypeLadder, 96000.0);
+    double& inB = b.Connect(LadderK35Face::kInput1);
+    b.SetParam(LadderK35Face::kLevel1, 1.0);
+    b.SetParam(LadderK35Face::kCutoff, CutoffValue(kBaseIndex));
+    a.SetParam(LadderK35Face::kCutoff, CutoffValue(kBaseIndex + 1000));
     ExpectCascade(a, inA, "LLLL", kBaseIndex + 1000, "44.1 kHz after 96 kHz");
     ExpectCascade(b, inB, "LLLL", kBaseIndex, "96 kHz");
 }
 
 TEST(Ladder, BypassPassesLevelledInputsUnfiltered)
 {
-    ModuleRig mono(kLadder);
-    ModuleRig stereo(kStereoLadder);
+    ModuleRig mono(kTypeLadder);
+    ModuleRig stereo(kTypeStereoLadder);
     tv::test::ExpectBypassPassesLevelledInputs(mono, stereo, kInputPorts, [](ModuleRig& rig) {
-        rig.SetParam(0, 0);
-        rig.SetParam(11, 4.0); // no drive in bypass
+        rig.SetParam(LadderK35Face::kMode, 0);
+        rig.SetParam(LadderK35Face::kDrive, 4.0); // no drive in bypass
     });
 }
 
 TEST(Ladder, EveryModeChangeResetsTheStages)
 {
-    for (int type : {kLadder, kStereoLadder}) {
+    for (int type : {kTypeLadder, kTypeStereoLadder}) {
         ModuleRig rig(type);
-        rig.Connect(4); // silent input
-        rig.SetParam(1, CutoffValue(kBaseIndex));
-        rig.SetParam(0, 1);
+        rig.Connect(LadderK35Face::kInput1); // silent input
+        rig.SetParam(LadderK35Face::kCutoff, CutoffValue(kBaseIndex));
+        rig.SetParam(LadderK35Face::kMode, 1);
         rig.Run(20000);
         ASSERT_LT(std::fabs(rig.Output(kSignalAudio, 0)), 1e-9) << type;
-        rig.SetParam(0, 1); // the same mode again
+        rig.SetParam(LadderK35Face::kMode, 1); // the same mode again
         double peak = 0.0;
         for (double y : rig.Run(2000))
             peak = std::max(peak, std::fabs(y));
@@ -173,11 +173,11 @@ TEST(Ladder, EveryModeChangeResetsTheStages)
 
 TEST(Ladder, FullResonanceOscillatesBySelfFromTheQuietReset)
 {
-    ModuleRig rig(kLadder);
-    rig.Connect(4); // silent input
-    rig.SetParam(1, CutoffValue(kBaseIndex));
-    rig.SetParam(2, 1.0);
-    rig.SetParam(0, 1);
+    ModuleRig rig(kTypeLadder);
+    rig.Connect(LadderK35Face::kInput1); // silent input
+    rig.SetParam(LadderK35Face::kCutoff, CutoffValue(kBaseIndex));
+    rig.SetParam(LadderK35Face::kResonance, 1.0);
+    rig.SetParam(LadderK35Face::kMode, 1);
     double peak = 0.0;
     for (double y : rig.Run(44100))
         peak = std::max(peak, std::fabs(y));
@@ -186,17 +186,17 @@ TEST(Ladder, FullResonanceOscillatesBySelfFromTheQuietReset)
 
 TEST(Ladder, StereoChannelsRunTheMonoFilter)
 {
-    ModuleRig stereo(kStereoLadder);
-    ModuleRig left(kLadder);
-    ModuleRig right(kLadder);
+    ModuleRig stereo(kTypeStereoLadder);
+    ModuleRig left(kTypeLadder);
+    ModuleRig right(kTypeLadder);
     // Resonance and drive bring in the clipped feedback.
     tv::test::ExpectStereoRunsTheMonoForm(
         stereo, left, right, kInputPorts,
         [](ModuleRig& r) {
-            r.SetParam(0, 9);
-            r.SetParam(1, CutoffValue(9000));
-            r.SetParam(2, 0.7);
-            r.SetParam(11, 3.0);
+            r.SetParam(LadderK35Face::kMode, 9);
+            r.SetParam(LadderK35Face::kCutoff, CutoffValue(9000));
+            r.SetParam(LadderK35Face::kResonance, 0.7);
+            r.SetParam(LadderK35Face::kDrive, 3.0);
         },
         4000);
 }
@@ -217,18 +217,18 @@ TEST(Ladder, ModulationOutOfRangeReadsTheTableEnds)
         {-inf, 2.0, 0, 1.0},        {inf, -5.0, kPitchMax, 0.0}, {nan, nan, 0, 0.0}, // a NaN counts as 0
     };
     for (const Case& c : cases) {
-        ModuleRig rig(kLadder);
-        ModuleRig reference(kLadder);
-        double& in = rig.Connect(4);
-        double& refIn = reference.Connect(4);
-        rig.SetParam(1, CutoffValue(8000));
-        rig.SetParam(2, 0.3);
-        rig.SetParam(7, 12289.0);
-        rig.Connect(8) = c.cutoffMod;
-        rig.SetParam(13, 1.0);
-        rig.Connect(14) = c.resonanceMod;
-        reference.SetParam(1, CutoffValue(c.expectedIndex));
-        reference.SetParam(2, c.expectedResonance);
+        ModuleRig rig(kTypeLadder);
+        ModuleRig reference(kTypeLadder);
+        double& in = rig.Connect(LadderK35Face::kInput1);
+        double& refIn = reference.Connect(LadderK35Face::kInput1);
+        rig.SetParam(LadderK35Face::kCutoff, CutoffValue(8000));
+        rig.SetParam(LadderK35Face::kResonance, 0.3);
+        rig.SetParam(LadderK35Face::kCutoffDepth1, 12289.0);
+        rig.Connect(LadderK35Face::kCutoffMod1) = c.cutoffMod;
+        rig.SetParam(LadderK35Face::kResonanceDepth, 1.0);
+        rig.Connect(LadderK35Face::kResonanceMod) = c.resonanceMod;
+        reference.SetParam(LadderK35Face::kCutoff, CutoffValue(c.expectedIndex));
+        reference.SetParam(LadderK35Face::kResonance, c.expectedResonance);
         for (int n = 0; n < 3000; ++n) {
             in = refIn = std::sin(0.02 * n) * 2.0;
             rig.Step();

@@ -13,6 +13,7 @@
 #include "modules/ModuleRig.h"
 #include "modules/ModulatorTestTools.h"
 #include "modules/modulators/LinEnvelope.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleRig;
 using tv::test::RunUntil;
@@ -21,13 +22,11 @@ using P = LinEnvelope::Param;
 
 namespace {
 
-constexpr int kLinEnvelope = 28;
-
 } // namespace
 
 TEST(LinEnvelope, DescriptionAndParameterBlock)
 {
-    ModuleRig rig(kLinEnvelope);
+    ModuleRig rig(kTypeLinEnvelope);
     const ModuleDescriptor& d = rig.Plug().Descriptor(ModuleRig::kSlot);
     EXPECT_EQ(d.category, 5);
     EXPECT_EQ(d.gatePortParams, (std::vector<int>{0, 1}));
@@ -64,7 +63,7 @@ TEST(LinEnvelope, SegmentLengthsAreTheTimesInSamples)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, A " << c.attack << " D " << c.decay << " S " << c.sustain
                                           << " R " << c.release);
-        ModuleRig rig(kLinEnvelope, c.rate);
+        ModuleRig rig(kTypeLinEnvelope, c.rate);
         double& gate = rig.Connect(P::kGateA);
         rig.SetParam(P::kAttackA, c.attack);
         rig.SetParam(P::kDecayA, c.decay);
@@ -109,7 +108,7 @@ TEST(LinEnvelope, EdgesOfTheSegments)
 {
     // Attack 1 s at 48 kHz rises by 1/48000 per sample.
     {
-        ModuleRig rig(kLinEnvelope, 48000.0);
+        ModuleRig rig(kTypeLinEnvelope, 48000.0);
         double& gate = rig.Connect(P::kGateB);
         rig.SetParam(P::kAttackB, 1.0);
         ToBlockStart(rig);
@@ -121,7 +120,7 @@ TEST(LinEnvelope, EdgesOfTheSegments)
     // Sustain 1: the decay ends on its first sample. Sustain 0 and decay 0:
     // the level drops to 0 in one sample and stays there while the gate is held.
     for (double sustain : {1.0, 0.0}) {
-        ModuleRig rig(kLinEnvelope);
+        ModuleRig rig(kTypeLinEnvelope);
         double& gate = rig.Connect(P::kGateA);
         rig.SetParam(P::kSustainA, sustain);
         rig.SetParam(P::kDecayA, sustain == 1.0 ? 2.0 : 0.0);
@@ -138,7 +137,7 @@ TEST(LinEnvelope, EdgesOfTheSegments)
 TEST(LinEnvelope, ReleaseRampsFromTheCurrentLevel)
 {
     constexpr double kRate = 48000.0;
-    ModuleRig rig(kLinEnvelope, kRate);
+    ModuleRig rig(kTypeLinEnvelope, kRate);
     double& gate = rig.Connect(P::kGateA);
     rig.SetParam(P::kAttackA, 1.0);
     rig.SetParam(P::kSustainA, 0.8);
@@ -185,7 +184,7 @@ TEST(LinEnvelope, AReleaseTimeChangeWithSustainZeroStillEnds)
     // From the sustain level 0 the new release would have no slope at all
     // and the level would hang: the rest of the ramp takes the new time.
     constexpr double kRate = 44100.0;
-    ModuleRig rig(kLinEnvelope, kRate);
+    ModuleRig rig(kTypeLinEnvelope, kRate);
     double& gate = rig.Connect(P::kGateB);
     rig.SetParam(P::kAttackB, 0.5);
     rig.SetParam(P::kDecayB, 10.0);
@@ -207,12 +206,12 @@ TEST(LinEnvelope, AReleaseTimeChangeWithSustainZeroStillEnds)
 
 TEST(LinEnvelope, LedsAndSampleRateChange)
 {
-    ModuleRig rig(kLinEnvelope);
+    ModuleRig rig(kTypeLinEnvelope);
     double& b = rig.Connect(P::kGateB);
     rig.SetParam(P::kSustainB, 1.0);
     tv::test::FakeEditor editor;
     auto& leds = editor.displays[ModuleRig::kSlot];
-    leds.Resize(2);
+    leds.Resize(2, kTypeLinEnvelope);
     rig.Plug().SetEditorLink(&editor);
     ToBlockStart(rig);
     b = 1.0;

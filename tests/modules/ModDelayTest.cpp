@@ -11,13 +11,12 @@
 #include "core/ModuleDescriptor.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/tools/ModDelay.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using P = ModDelay::Param;
 
 namespace {
-
-constexpr int kModDelay = 38;
 
 // Runs n control ticks straight on the module (it has no per-sample work);
 // input(t) is the delay input before tick t; returns the published delay
@@ -47,7 +46,7 @@ long ImpulseDelay(const std::vector<double>& y)
 
 TEST(ModDelay, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kModDelay);
+    ModuleTestHost m(kTypeModDelay);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 8);
     EXPECT_FALSE(d.audioClass);
@@ -87,7 +86,7 @@ TEST(ModDelay, DelaysInControlTicks)
     };
     const Case cases[] = {{1, 1}, {100, 100}, {2.7, 2}, {4999, 4999}, {5000, 4999}, {0, 5000}};
     for (const Case& c : cases) {
-        ModuleTestHost m(kModDelay, 44100.0);
+        ModuleTestHost m(kTypeModDelay, 44100.0);
         double& in = m.Connect(P::kDelayInput2);
         m.SetParam(P::kDelayTime, c.time);
         const std::vector<double> y = Ticks(m, 5100, in, [](long t) { return t == 0 ? 0.75 : 0.0; });
@@ -95,7 +94,7 @@ TEST(ModDelay, DelaysInControlTicks)
         EXPECT_EQ(y[static_cast<std::size_t>(c.ticks + 1)], 0.75) << c.time; // gain 2 is 1 by default
     }
     // As created, before any delay is set: the whole line.
-    ModuleTestHost fresh(kModDelay);
+    ModuleTestHost fresh(kTypeModDelay);
     double& in = fresh.Connect(P::kDelayInput1);
     fresh.Get().SetSampleRate(48000.0);
     EXPECT_EQ(ImpulseDelay(Ticks(fresh, 5100, in, [](long t) { return t == 0 ? 1.0 : 0.0; })), 5000);
@@ -104,7 +103,7 @@ TEST(ModDelay, DelaysInControlTicks)
 TEST(ModDelay, FeedbackEchoesAndTheMix)
 {
     // Feedback 0.5, delay 10: the impulse returns every 10 ticks at half height.
-    ModuleTestHost m(kModDelay);
+    ModuleTestHost m(kTypeModDelay);
     double& in1 = m.Connect(P::kDelayInput1);
     double& in2 = m.Connect(P::kDelayInput2);
     m.SetParam(P::kDelayTime, 10);
@@ -126,7 +125,7 @@ TEST(ModDelay, FeedbackEchoesAndTheMix)
 
 TEST(ModDelay, AnUnconnectedOrSilentLineStandsStill)
 {
-    ModuleTestHost m(kModDelay);
+    ModuleTestHost m(kTypeModDelay);
     double& in = m.Connect(P::kDelayInput1);
     m.SetParam(P::kDelayTime, 10);
     m.SetParam(P::kFeedback, 0.9);
@@ -170,7 +169,7 @@ TEST(ModDelay, AnUnconnectedOrSilentLineStandsStill)
 
 TEST(ModDelay, AdderAndComparators)
 {
-    ModuleTestHost m(kModDelay);
+    ModuleTestHost m(kTypeModDelay);
     EXPECT_EQ(m.Output(kSignalMod, 1), 0.0);
     double& a1 = m.Connect(P::kAdderInput1);
     m.SetParam(P::kAdderGain1, 0.5);
@@ -191,7 +190,7 @@ TEST(ModDelay, AdderAndComparators)
     const Case cases[] = {{0.5, 0.0, 1},  {0.0, 0.0, 1},   {-0.01, 0.0, 0}, {0.3, 0.3, 1},
                           {0.29, 0.3, 0}, {-1.0, -1.0, 1}, {1.0, 1.0, 1},   {0.99, 1.0, 0}};
     for (const Case& c : cases) {
-        ModuleTestHost g(kModDelay);
+        ModuleTestHost g(kTypeModDelay);
         g.SetParam(P::kThresholdB, c.threshold);
         g.Connect(P::kCompareInputB) = c.input;
         g.Get().ControlTick(true);
@@ -202,7 +201,7 @@ TEST(ModDelay, AdderAndComparators)
 
     // A sine: the gate is 1 on the positive half-wave, one rise per crossing;
     // LED "M2G A" follows the published gate.
-    ModuleTestHost s(kModDelay);
+    ModuleTestHost s(kTypeModDelay);
     double& x = s.Connect(P::kCompareInputA);
     tv::test::RecordingDisplay& leds = s.ShowPanel(2);
     int rises = 0;
@@ -225,7 +224,7 @@ TEST(ModDelay, AdderAndComparators)
 
 TEST(ModDelay, ANonFiniteInputDoesNotStayInTheLine)
 {
-    ModuleTestHost m(kModDelay);
+    ModuleTestHost m(kTypeModDelay);
     double& in = m.Connect(P::kDelayInput1);
     m.SetParam(P::kDelayTime, 7);
     m.SetParam(P::kFeedback, 1.0);

@@ -14,6 +14,7 @@
 #include "modules/modulators/LFO.h"
 #include "modules/modulators/LFO2.h"
 #include "modules/modulators/SHNoise.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::kRandomScale;
 using tv::test::ModuleTestHost;
@@ -23,13 +24,13 @@ TEST(ModulatorRandom, FirstValuesOfAFreshProcess)
     // The sequence from 1: 16807, 282475249, 1622647863, -1199696159, ...
     // A fresh LFO starts at the end of its cycle, so its second sample wraps
     // and draws.
-    ModuleTestHost lfo(13, 48000.0);
+    ModuleTestHost lfo(kTypeLFO, 48000.0);
     lfo.SetParam(LFO::kWaveform, LFO::kRandom);
     lfo.Run(3, kSignalMod, 0);
     EXPECT_EQ(lfo.Output(kSignalMod, 0), 16807 * kRandomScale);
 
     // The Dual LFO has a sequence of its own: A takes the first value, B the next.
-    ModuleTestHost dual(31, 48000.0);
+    ModuleTestHost dual(kTypeLFO2, 48000.0);
     dual.SetParam(LFO2::kWaveformA, LFO2::kRandom);
     dual.SetParam(LFO2::kWaveformB, LFO2::kRandom);
     dual.Run(3, kSignalMod, 0);
@@ -38,7 +39,7 @@ TEST(ModulatorRandom, FirstValuesOfAFreshProcess)
 
     // So has the Sample + Hold: white takes the first draw, the pink filter
     // (from rest) the second.
-    ModuleTestHost sh(14, 48000.0);
+    ModuleTestHost sh(kTypeSHNoise, 48000.0);
     sh.SetParam(SHNoise::kWhiteLevel, 1.0);
     sh.SetParam(SHNoise::kPinkLevel, 1.0);
     sh.Run(2, kSignalAudio, 0);

@@ -8,6 +8,7 @@
 #include "core/Module.h"
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace tv::test {
 
@@ -15,7 +16,6 @@ namespace {
 
 // Any type other than Empty lists the feeder's outputs as sources; the feeder
 // itself is a plain Module described by hand and never run.
-constexpr int kFeederType = 15;
 
 } // namespace
 
@@ -26,7 +26,7 @@ ModuleRig::ModuleRig(int type, double sampleRate) : mEngine(sampleRate), mSample
 
     ModuleDescriptor& feeder = plug.Descriptor(kFeederSlot);
     feeder.ResetDescription();
-    feeder.type = kFeederType;
+    feeder.type = kTypeVoltageProc;
     feeder.category = 0; // outside the run lists and the numbering
     feeder.master = 0;
     feeder.audioOutputs = feeder.modOutputs = feeder.gateOutputs = feeder.syncOutputs = kFeedsPerKind;

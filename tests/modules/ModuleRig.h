@@ -8,9 +8,9 @@
 // length (sample rate / 1000, so 44 at 44.1 kHz), and ProcessSample for every
 // sample.
 //
-//   ModuleRig rig(3, 48000.0);              // a "Filter (Ladder)" at 48 kHz
-//   rig.SetParam(0, 1.0);                   // block parameter 0, plain value
-//   double& in = rig.Connect(4);            // selector 4 now reads `in`
+//   ModuleRig rig(kTypeLadder, 48000.0);    // a "Filter (Ladder)" at 48 kHz
+//   rig.SetParam(Ladder::kMode, 1.0);       // a block parameter, plain value
+//   double& in = rig.Connect(Ladder::kInput1); // the selector now reads `in`
 //   in = 0.5;
 //   std::vector<double> y = rig.Run(4800);  // 4800 samples of audio output 0
 //   y = rig.Run(480, kSignalAudio, 0, [&](long i) { in = x[i]; });  // feed per sample
@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "core/EngineFixture.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 class Module;
 class PolyVoice;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/Module.h"
+#include "core/Settings.h"
 #include "modules/ModuleRegistry.h"
 
 namespace tv::test {
@@ -27,6 +28,7 @@ ModuleTestHost::ModuleTestHost(int type, double sampleRate, bool master)
     modules.SetupSlot(mDesc, *this, kSlot, kTypeEmpty); // names the block's records
     modules.SetupSlot(mDesc, *this, kSlot, type);
     mDesc.master = master ? 1 : 0;
+    mDisplay.type = type;
     mModule = modules.Create(&mDesc, master ? nullptr : &mVoice, this);
     mModule->SetSampleRate(sampleRate);
     mModule->SetKeySource(&mKey);
@@ -49,10 +51,18 @@ IParameter* ModuleTestHost::Param(int index)
 
 const double* ModuleTestHost::ResolveSource(PolyVoice*, int position, int kind)
 {
+    resolvedKinds.push_back(kind);
     const int k = kind == kSignalAudioOrMod ? kSignalAudio : kind;
     if (k < kSignalAudio || k > kSignalSync || position < 1 || position > kFeedsPerKind)
         return nullptr;
     return &mFeeds[k][position - 1];
+}
+
+void ModuleTestHost::MakeRelativeWavPath(std::string& path) const
+{
+    Settings settings;
+    settings.SetWavFolder(mWavFolder);
+    settings.MakeRelativeWavPath(path);
 }
 
 int ModuleTestHost::ParamIndex(int selector) const

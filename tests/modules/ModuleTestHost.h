@@ -2,7 +2,7 @@
 // the module's questions (sources, parameter records, tuning, block length,
 // tempo clock, display controls) from fields the test sets.
 //
-//   ModuleTestHost m(3, 48000.0);            // a "Filter (Ladder)" at 48 kHz
+//   ModuleTestHost m(kTypeLadder, 48000.0);  // a "Filter (Ladder)" at 48 kHz
 //   m.SetParam(Ladder::kCutoff, 0.5);        // plain value, straight to SetParam
 //   double& in = m.Connect(Ladder::kInput1); // the selector now reads `in`
 //   in = 0.5;
@@ -33,6 +33,7 @@
 #include "core/SlotDisplay.h"
 #include "core/TempoClock.h"
 #include "framework/IParameter.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 class Module;
 
@@ -41,6 +42,7 @@ namespace tv::test {
 // Display controls that record what a module shows.
 class RecordingDisplay : public SlotDisplay {
 public:
+    int Type() const override { return type; }
     int Count() const override { return static_cast<int>(hidden.size()); }
     void SetValue(int i, double v) override { values.at(static_cast<std::size_t>(i)) = v; }
     void SetText(int i, const char* t) override { texts.at(static_cast<std::size_t>(i)) = t; }
@@ -60,6 +62,7 @@ public:
     std::vector<bool> hidden;
     std::vector<int> dirty;
     std::vector<bool> clicked; // set by a test: a click on button i waits
+    int type = 0;
 };
 
 class ModuleTestHost final : public ModuleHost {
@@ -101,6 +104,10 @@ public:
                             const std::function<void(long)>& beforeSample = nullptr);
     double Output(int kind, int index = 0);
     long SamplesRun() const { return mSamples; }
+    // The kind of every source the module asked to resolve, in order.
+    std::vector<int> resolvedKinds;
+    // The records the parameter set-up made source selectors.
+    std::vector<int> selectorRecords;
 
     // ModuleHost.
     const double* ResolveSource(PolyVoice* voice, int position, int kind) override;
@@ -109,7 +116,11 @@ public:
     int ControlBlockLength() const override { return mBlockLength; }
     const TempoClock& Clock() const override { return mClock; }
     std::string WavFolder() const override { return mWavFolder; }
+    void MakeRelativeWavPath(std::string& path) const override;
+    int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
+    bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int slot) override { return slot == kSlot && mDisplayShown ? &mDisplay : nullptr; }
+    void SelectorSetUp(int index) override { selectorRecords.push_back(index); }
 
 private:
     int ParamIndex(int selector) const;

@@ -15,13 +15,13 @@
 #include "framework/IParameter.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/oscillators/Noise.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
 using tv::test::ModuleTestHost;
 using P = Noise::Param;
 
-constexpr int kType = 29;
 constexpr double kScale = 4.6566129e-10;
 
 // The pink filter from its formulas.
@@ -38,7 +38,7 @@ struct Pink {
 
 TEST(Noise, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType);
+    ModuleTestHost m(kTypeNoise);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -68,7 +68,7 @@ TEST(NoiseDeathTest, FirstValuesOfAFreshProcess)
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child runs the binary anew
     EXPECT_EXIT(
         {
-            ModuleTestHost m(kType);
+            ModuleTestHost m(kTypeNoise);
             m.SetParam(P::kWhiteALevel, 1.0);
             m.SetParam(P::kPinkALevel, 1.0);
             const std::vector<double> white = m.Run(4);
@@ -108,7 +108,7 @@ TEST(Noise, FourStatesPerSampleLevelsAndTheSum)
     const int depthParams[] = {P::kWhiteADepth, P::kPinkADepth, P::kWhiteBDepth, P::kPinkBDepth};
     const int modParams[] = {P::kWhiteAMod, P::kPinkAMod, P::kWhiteBMod, P::kPinkBMod};
     for (const Case& c : cases) {
-        ModuleTestHost m(kType);
+        ModuleTestHost m(kTypeNoise);
         double gain[4];
         for (int i = 0; i < 4; ++i) {
             m.SetParam(levelParams[i], c.level[i]);
@@ -144,7 +144,7 @@ TEST(Noise, FourStatesPerSampleLevelsAndTheSum)
 // The gains follow the control ticks; a silent voice keeps them.
 TEST(Noise, GainsChangeAtControlTicks)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeNoise, 48000.0);
     m.SetParam(P::kWhiteALevel, 1.0);
     m.SetParam(P::kWhiteADepth, 1.0);
     double& mod = m.Connect(P::kWhiteAMod);
@@ -196,7 +196,7 @@ TEST(Noise, PinkOutputsFallThreeDecibelsPerOctave)
     constexpr double rate = 44100.0;
     constexpr std::size_t N = 4096;
     constexpr int segments = 256;
-    ModuleTestHost m(kType, rate);
+    ModuleTestHost m(kTypeNoise, rate);
     m.SetParam(P::kPinkALevel, 1.0);
     m.SetParam(P::kPinkBLevel, 0.5);
     m.Run(20000);

@@ -19,6 +19,7 @@
 #include "modules/OscTestTools.h"
 #include "modules/oscillators/OscFormant.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ using tv::test::ModuleTestHost;
 using tv::test::Played;
 using P = OscFormant::Param;
 
-constexpr int kType = 19;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kRate = 48000.0; // whole blocks of 48: the glides land on their targets
 const double kLn50 = std::log(50.0);
@@ -56,7 +56,7 @@ void ExpectComponents(ModuleTestHost& m, int pitch, const std::vector<Harmonic>&
 
 TEST(OscFormant, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType);
+    ModuleTestHost m(kTypeOscFormant);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -107,7 +107,7 @@ TEST(OscFormant, PartialWeights)
     };
     const int pitch = 57 * 128;
     for (const Case& c : cases) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscFormant, kRate);
         m.SetPitch(pitch);
         m.SetParam(P::kMode, OscFormant::kPartial);
         m.SetParam(P::kRatio, c.ratio);
@@ -129,7 +129,7 @@ TEST(OscFormant, FixedFormantAgainstTheFundamental)
     const Case cases[] = {{12, 0, 0}, {7, 0, 0}, {19, 0, 0}, {-5, 0, 0}, {0, 0.5, 0.5}};
     const int pitch = 57 * 128;
     for (const Case& c : cases) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscFormant, kRate);
         m.SetPitch(pitch);
         const int formant = pitch + c.formantOffset * 128;
         m.SetParam(P::kFormant, FormantValue(formant));
@@ -169,7 +169,7 @@ TEST(OscFormant, DampingShapesEachCycle)
 {
     const int pitch = 57 * 128;
     for (double damping : {0.0, 0.1, 0.4, 1.0}) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscFormant, kRate);
         m.SetPitch(pitch);
         m.SetParam(P::kMode, OscFormant::kPartial);
         m.SetParam(P::kDamping, damping);
@@ -184,7 +184,7 @@ TEST(OscFormant, RingIsAFreeSine)
 {
     const int pitch = 57 * 128;
     for (double ratio : {1.0, 3.3, 7.25}) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscFormant, kRate);
         m.SetPitch(pitch);
         m.SetParam(P::kMode, OscFormant::kRing);
         m.SetParam(P::kRatio, ratio);
@@ -211,7 +211,7 @@ TEST(OscFormant, SilentAboveTheTopPitch)
         for (bool master : {false, true}) {
             SCOPED_TRACE(::testing::Message() << r.created << " -> " << r.now << (master ? " master" : " voice"));
             const auto make = [&](int mode, double ratio) {
-                auto m = std::make_unique<ModuleTestHost>(kType, r.created, master);
+                auto m = std::make_unique<ModuleTestHost>(kTypeOscFormant, r.created, master);
                 m->SetPitch(pitch);
                 m->SetParam(P::kMode, mode);
                 m->SetParam(P::kRatio, ratio);
@@ -248,7 +248,7 @@ TEST(OscFormant, SilentAboveTheTopPitch)
     // "Fixed": a fundamental above half the top leaves the formant's upper
     // harmonic silent and plays the fundamental at full level.
     const int high = 15808; // 10248 Hz
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscFormant, kRate);
     m.SetPitch(high);
     m.SetParam(P::kFormant, FormantValue(15872));
     ExpectComponents(m, high, {{1, 1.0}});
@@ -256,7 +256,7 @@ TEST(OscFormant, SilentAboveTheTopPitch)
 
 TEST(OscFormant, PanelShowsTheKnobOfTheMode)
 {
-    ModuleTestHost m(kType);
+    ModuleTestHost m(kTypeOscFormant);
     tv::test::RecordingDisplay& panel = m.ShowPanel(2);
     const struct {
         int mode;
@@ -284,7 +284,7 @@ TEST(OscFormant, NonFiniteModulationLeavesNothingBehind)
     const double inf = std::numeric_limits<double>::infinity();
     const int pitch = 57 * 128;
     const auto make = [&](int mode, std::vector<double*>& mods) {
-        auto m = std::make_unique<ModuleTestHost>(kType, kRate);
+        auto m = std::make_unique<ModuleTestHost>(kTypeOscFormant, kRate);
         m->SetPitch(pitch);
         m->SetParam(P::kMode, mode);
         m->SetParam(P::kRatio, 2.25);

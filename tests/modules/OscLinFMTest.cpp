@@ -17,6 +17,7 @@
 #include "modules/OscTestTools.h"
 #include "modules/oscillators/OscLinFM.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ using tv::test::LevelFor;
 using tv::test::ModuleTestHost;
 using P = OscLinFM::Param;
 
-constexpr int kType = 2;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCycle = 268435456.0; // 2^28
 constexpr double kRate = 48000.0;
@@ -54,7 +54,7 @@ double SawHarmonic(int j, int n)
 
 TEST(OscLinFM, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType);
+    ModuleTestHost m(kTypeOscLinFM);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -116,7 +116,7 @@ TEST(OscLinFM, WavesWithoutFm)
         {OscLinFM::kTriangle, 3, 1.5 * 0.5 / 9.0},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscLinFM, kRate);
         m.SetPitch(kPitch);
         m.SetParam(P::kWave, c.wave);
         m.SetParam(P::kFmDepth, 1.0); // no effect while the FM input is unconnected
@@ -133,12 +133,12 @@ TEST(OscLinFM, ConstantInputShiftsTheReadPoints)
 {
     const std::int32_t inc = Increment(kPitch, kRate);
     const double inputs[] = {0.25, -0.25, 0.5, 1.25, -0.8, 0.1};
-    ModuleTestHost plain(kType, kRate);
+    ModuleTestHost plain(kTypeOscLinFM, kRate);
     plain.SetPitch(kPitch);
     const std::vector<double> plainSync = plain.Run(24000, kSignalSync);
     for (double input : inputs) {
         for (int wave : {OscLinFM::kSine, OscLinFM::kSquare}) {
-            ModuleTestHost m(kType, kRate);
+            ModuleTestHost m(kTypeOscLinFM, kRate);
             m.SetPitch(kPitch);
             m.SetParam(P::kWave, wave);
             m.SetParam(P::kFmDepth, 1.0);
@@ -198,7 +198,7 @@ TEST(OscLinFM, FmInputPassesAFourPoleLowPassAt2kHz)
         const double depth = 0.5;
         const double amplitude = 0.15 / (depth * h);
         const double beta = kTwoPi * depth * amplitude * h;
-        ModuleTestHost m(kType, c.rate);
+        ModuleTestHost m(kTypeOscLinFM, c.rate);
         m.SetParam(P::kFmDepth, depth);
         double& fm = m.Connect(P::kFmIn);
         m.Connect(P::kSyncIn) = 1.0;
@@ -231,7 +231,7 @@ TEST(OscLinFM, FmDepthAndItsModulation)
     };
     const std::int32_t inc = Increment(kPitch, kRate);
     for (const Case& c : cases) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscLinFM, kRate);
         m.SetPitch(kPitch);
         m.SetParam(P::kFmDepth, c.depth);
         m.SetParam(P::kFmDepthModDepth, c.modDepth);
@@ -251,7 +251,7 @@ TEST(OscLinFM, FmDepthAndItsModulation)
 // connected: a change of depth takes effect at the next tick.
 TEST(OscLinFM, AmountFollowsTheControlTicks)
 {
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscLinFM, kRate);
     m.SetPitch(kPitch);
     m.SetParam(P::kFmDepth, 0.25);
     m.Connect(P::kFmIn) = 1.0;
@@ -271,7 +271,7 @@ TEST(OscLinFM, AmountFollowsTheControlTicks)
 
 TEST(OscLinFM, GateRestartsAtThePhaseAndSyncHoldsIt)
 {
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscLinFM, kRate);
     m.SetParam(P::kStartPhase, 0.25);
     double& gate = m.Connect(P::kGate);
     m.Connect(P::kFmIn) = 0.0;
@@ -300,7 +300,7 @@ TEST(OscLinFM, HostileFmInputs)
     const std::int32_t inc = Increment(kPitch, kRate);
     for (int wave = 0; wave < 4; ++wave) {
         for (double b : bad) {
-            ModuleTestHost m(kType, kRate);
+            ModuleTestHost m(kTypeOscLinFM, kRate);
             m.SetPitch(kPitch);
             m.SetParam(P::kWave, wave);
             m.SetParam(P::kFmDepth, 1.0);

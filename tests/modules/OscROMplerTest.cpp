@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/EngineFixture.h"
+#include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
@@ -26,7 +27,10 @@
 #include "dsp/SamplePool.h"
 #include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscROMpler.h"
+#include "platform/OpenWatch.h"
+#include "platform/RealTimeThread.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -34,7 +38,6 @@ namespace fs = std::filesystem;
 using tv::test::ModuleTestHost;
 using R = OscROMpler;
 
-constexpr int kType = 52;
 constexpr double kRate = 48000.0;
 constexpr int kFrames = 1000; // positions 0..999 (n = 999)
 
@@ -74,7 +77,7 @@ void Choose(ModuleTestHost& m, const std::string& path)
 // A player of the ramp by "Sample Drop", its trigger connected.
 struct RampPlayer {
     tv::test::TempFolder dir;
-    ModuleTestHost m{kType, kRate};
+    ModuleTestHost m{kTypeOscROMpler, kRate};
     double* trigger = nullptr;
 
     RampPlayer()
@@ -125,7 +128,7 @@ std::vector<long> Repeat(const std::vector<long>& part, std::size_t length)
 
 TEST(OscROMpler, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -326,7 +329,7 @@ TEST(OscROMpler, ResampleFiltersWhatWouldFoldOver)
     WriteFile(dir.Path() / "tone.wav", wavtest::SimpleWav(3, 1, 48000, 64, wavtest::DoubleSamples(v)));
     double rms[2] = {};
     for (int playback : {R::kResample, R::kSampleDrop}) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscROMpler, kRate);
         Choose(m, (dir.Path() / "tone.wav").string());
         m.SetExtraParam(R::kPlayback, playback);
         m.SetPitch(72 * 128);
@@ -350,7 +353,7 @@ protected:
 TEST_F(OscROMplerFiles, AFailedLoadKeepsTheOldSample)
 {
     WriteRamp(dir.Path() / "a.wav");
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     Choose(m, (dir.Path() / "a.wav").string());
     const SampleData* a = Player(m).Sample();
     ASSERT_NE(a, nullptr);
@@ -388,7 +391,7 @@ TEST_F(OscROMplerFiles, PathsRelativeToTheWavFolderInEitherSeparator)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscROMpler, kRate);
         m.SetWavFolder(folder);
         m.Descriptor().fileData.path = c.stored;
         m.SetExtraParam(R::kLoadSample, 0.0);
@@ -407,7 +410,7 @@ TEST_F(OscROMplerFiles, PathsRelativeToTheWavFolderInEitherSeparator)
     WriteRamp(deep / "long.wav", 200);
     const std::string relative = fs::relative(deep / "long.wav", dir.Path()).string();
     ASSERT_GT(relative.size(), 1400u);
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     m.SetWavFolder(folder);
     m.Descriptor().fileData.path = relative;
     m.SetExtraParam(R::kLoadSample, 0.0);
@@ -421,7 +424,7 @@ TEST_F(OscROMplerFiles, TheSlotHoldsOnePoolReference)
     const std::string key = (dir.Path() / "shared.wav").string();
     SamplePool& pool = SamplePool::Shared();
     {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscROMpler, kRate);
         Choose(m, key);
         EXPECT_EQ(pool.ReferenceCount(key), 1);
         // More instances of the slot (other voices) share the slot's reference.
@@ -450,7 +453,7 @@ TEST_F(OscROMplerFiles, TheSlotHoldsOnePoolReference)
 TEST_F(OscROMplerFiles, DisplayFollowsModeStateAndChannels)
 {
     WriteRamp(dir.Path() / "st.wav", kFrames, kRate, 2);
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
     tv::test::RecordingDisplay& d = m.ShowPanel(R::kDisplayCount);
     Choose(m, (dir.Path() / "st.wav").string());
     EXPECT_GE(d.dirty[R::kLoopEditor], 1); // the loop editor redraws for new points
@@ -495,7 +498,7 @@ TEST_F(OscROMplerFiles, HostileInputsWhilePlaying)
                              1.0};
     for (double rate : {32000.0, 192000.0}) {
         for (int playback : {R::kResample, R::kSampleDrop}) {
-            ModuleTestHost m(kType, rate);
+            ModuleTestHost m(kTypeOscROMpler, rate);
             Choose(m, (dir.Path() / "h.wav").string());
             m.SetExtraParam(R::kPlayback, playback);
             m.SetParam(R::kLoop, R::kLoopAlt);
@@ -522,6 +525,59 @@ TEST_F(OscROMplerFiles, HostileInputsWhilePlaying)
     }
 }
 
+// On the audio thread the player takes only what its slot holds: a pending
+// path is neither opened nor given up, and the next load elsewhere takes it.
+TEST_F(OscROMplerFiles, TheAudioThreadOpensNoFile)
+{
+    const fs::path ramp = dir.Path() / "ramp.wav";
+    WriteRamp(ramp);
+    ModuleTestHost m(kTypeOscROMpler, kRate);
+    testutil::OpenWatch watch(ramp.string());
+    {
+        const platform::RealTimeScope audio;
+        Choose(m, ramp.string());
+    }
+    EXPECT_EQ(Player(m).Sample(), nullptr);
+    EXPECT_TRUE(m.Descriptor().fileData.loadPending);
+    EXPECT_EQ(watch.Opens(), 0);
+    m.SetExtraParam(R::kLoadSample, 0.0);
+    ASSERT_NE(Player(m).Sample(), nullptr);
+    EXPECT_EQ(watch.Opens(), 1);
+}
+
+// The editor's file choice: the file is read before the slot takes it, a
+// failed file chosen again is tried again, and the voices never retry it.
+TEST_F(OscROMplerFiles, AFileChosenInTheEditorIsReadOnceAndRetriedWhenChosenAgain)
+{
+    const fs::path bad = dir.Path() / "twelve.wav", good = dir.Path() / "good.wav";
+    const wavtest::Bytes twelveBit = wavtest::SimpleWav(1, 1, 48000, 12, wavtest::Bytes(3000, 0));
+    std::ofstream(bad, std::ios::binary)
+        .write(reinterpret_cast<const char*>(twelveBit.data()), static_cast<std::streamsize>(twelveBit.size()));
+    WriteRamp(good);
+
+    tv::test::Engine e(kRate);
+    tv::test::PrepareVoicePatch(e, 3); // 8 voices
+    e->SetModuleType(1, kTypeOscROMpler, false, true);
+    EngineView view(e.Plug());
+    const int load = ExtraParamIndex(1, R::kLoadSample);
+    testutil::OpenWatch watch(bad.string());
+    view.SetSlotFile(1, bad.string(), load, 0.0);
+    EXPECT_EQ(watch.Opens(), 1);
+    EXPECT_TRUE(e->Descriptor(1).fileData.loadPending);
+    EXPECT_EQ(e->Descriptor(1).fileData.loadedSample, nullptr);
+    tv::test::SetPlain(e, kParamVoices, 4); // every parameter applied again to 12 voices
+    EXPECT_EQ(watch.Opens(), 0);
+    view.SetSlotFile(1, bad.string(), load, 0.0);
+    EXPECT_EQ(watch.Opens(), 1) << "the user's new choice of the same file is tried";
+
+    view.SetSlotFile(1, good.string(), load, 0.0);
+    const SlotFileData& f = e->Descriptor(1).fileData;
+    ASSERT_NE(f.loadedSample, nullptr);
+    EXPECT_FALSE(f.loadPending);
+    for (int v = 0; v < e->ActiveVoiceCount(); ++v)
+        EXPECT_EQ(static_cast<const OscROMpler*>(e->Voice(v).OwnModule(1))->Sample(), f.loadedSample.get()) << v;
+}
+
 TEST_F(OscROMplerFiles, AStateFindsItsSampleUnderTheWavFolder)
 {
     const fs::path first = dir.Path() / "first", second = dir.Path() / "second";
@@ -530,7 +586,7 @@ TEST_F(OscROMplerFiles, AStateFindsItsSampleUnderTheWavFolder)
 
     tv::test::Engine a;
     a->GetSettings().SetWavFolder(first.string());
-    a->SetModuleType(0, kType, false, true);
+    a->SetModuleType(0, kTypeOscROMpler, false, true);
     SlotFileData& f = a->Descriptor(0).fileData;
     f.path = (first / "Loops" / "ramp.wav").string();
     f.loadPending = true;
@@ -553,7 +609,7 @@ TEST_F(OscROMplerFiles, AStateFindsItsSampleUnderTheWavFolder)
 
     // A state made on a system that separates folders with "\".
     tv::test::StateFields fields;
-    fields.types[0] = kType;
+    fields.types[0] = kTypeOscROMpler;
     fields.filePath = "Loops\\ramp.wav";
     tv::test::Engine c;
     c->GetSettings().SetWavFolder(second.string());

@@ -14,20 +14,22 @@
 #include <vector>
 
 #include "core/EngineFixture.h"
+#include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
 #include "core/StateTestUtil.h"
 #include "host/AllocationCounter.h"
 #include "modules/ModuleTestHost.h"
+#include "dsp/StoredSpectrum.h"
 #include "dsp/WavBuilder.h"
 #include "modules/oscillators/OscWavetable.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
 using tv::test::ModuleTestHost;
 using W = OscWavetable;
 
-constexpr int kType = 26;
 constexpr int kN = 2048;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
@@ -84,14 +86,26 @@ double Harmonic(const double* x, int k)
 }
 
 // Stored words of tables that each hold one cosine: a cosine of amplitude A
-// at harmonic k has X[k] = A x 2048 / 2, stored divided by 4096: A / 4 in the
-// real word of bin k (word 2k).
+// at harmonic k has X[k] = A x 2048 / 2, stored divided by 2048: A / 2 in the
+// real word of bin k (word 2 P(k)).
 std::vector<double> OneHarmonicTables(const std::vector<std::pair<int, double>>& harmonics)
 {
     std::vector<double> words(harmonics.size() * kN, 0.0);
     for (std::size_t t = 0; t < harmonics.size(); ++t)
-        words[t * kN + 2 * harmonics[t].first] = harmonics[t].second / 4.0;
+        words[t * kN + 2 * tv::test::BinPositions()[harmonics[t].first]] = harmonics[t].second / 2.0;
     return words;
+}
+
+// Amplitude of harmonic k as the stored words give it: the mean, the Nyquist
+// word, or twice the magnitude of bin k's pair.
+double StoredAmplitude(const double* words, int k)
+{
+    if (k == 0)
+        return std::abs(words[0]);
+    if (k == kN / 2)
+        return std::abs(words[1]);
+    const int at = 2 * tv::test::BinPositions()[k];
+    return 2.0 * std::hypot(words[at], words[at + 1]);
 }
 
 // The slot's words as a state read leaves them, then the load parameter.
@@ -112,7 +126,7 @@ void Tick(ModuleTestHost& m)
 
 TEST(OscWavetable, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -151,7 +165,7 @@ TEST(OscWavetable, DescriptionAndParameterBlock)
 
 TEST(OscWavetable, SilentWithoutTablesAndZeroedAtConstruction)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     for (int i = 0; i < kN; ++i)
         ASSERT_EQ(Osc(m).Waveform()[i], 0.0) << i;
     const std::vector<double> audio = m.Run(500);
@@ -179,7 +193,7 @@ TEST(OscWavetable, MixWeightsOfNeighbouringTables)
         {1.6 / 3.0, W::kRaw, {0, 0, 1, 0}},   {0.9, W::kInterpolate, {0, 0, 0.3, 0.7}},
         {1.0, W::kInterpolate, {0, 0, 0, 1}}, {1.0, W::kRaw, {0, 0, 0, 1}},
     };
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 1.0}, {2, 1.0}, {3, 1.0}, {4, 1.0}}));
     ASSERT_EQ(Osc(m).TableCount(), 4);
     m.SetPitch(0); // 8.2 Hz: every harmonic allowed
@@ -201,7 +215,7 @@ TEST(OscWavetable, MixWeightsOfNeighbouringTables)
 
 TEST(OscWavetable, PositionModulationClampsAndNaNCountsAsZero)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 1.0}, {2, 1.0}, {3, 1.0}}));
     m.SetPitch(0);
     double& mod = m.Connect(W::kPositionMod);
@@ -245,7 +259,7 @@ TEST(OscWavetable, AMovingPositionPlaysWhatAFreshRebuildWould)
                           {0.32, 4000}, {0.32, 9000}, {0.33, 9000}, {0.34, 9000}, {0.90, 9000}, {1.00, 9000},
                           {1.00, 9000}, {0.95, 9000}, {0.96, 9000}, {0.97, 2000}, {0.05, 2000}, {0.06, 2000}};
     for (W::Mode mode : {W::kInterpolate, W::kRaw}) {
-        ModuleTestHost moving(kType, 48000.0);
+        ModuleTestHost moving(kTypeOscWavetable, 48000.0);
         SetTables(moving, words);
         moving.SetParam(W::kMode, mode);
         moving.SetParam(W::kPositionModDepth, 1.0);
@@ -255,7 +269,7 @@ TEST(OscWavetable, AMovingPositionPlaysWhatAFreshRebuildWould)
             mod = s.position;
             moving.SetPitch(s.pitch);
             Tick(moving);
-            ModuleTestHost fresh(kType, 48000.0);
+            ModuleTestHost fresh(kTypeOscWavetable, 48000.0);
             SetTables(fresh, words);
             fresh.SetParam(W::kMode, mode);
             fresh.SetParam(W::kPosition, s.position);
@@ -270,7 +284,7 @@ TEST(OscWavetable, AMovingPositionPlaysWhatAFreshRebuildWould)
         std::vector<double> other(words.rbegin(), words.rend());
         SetTables(moving, other);
         Tick(moving);
-        ModuleTestHost fresh(kType, 48000.0);
+        ModuleTestHost fresh(kTypeOscWavetable, 48000.0);
         SetTables(fresh, other);
         fresh.SetParam(W::kMode, mode);
         fresh.SetParam(W::kPosition, steps[std::size(steps) - 1].position);
@@ -296,7 +310,7 @@ TEST(OscWavetable, HarmonicLimitsAt20And50And1000Hz)
     std::vector<double> words(kN);
     for (int i = 0; i < kN; ++i)
         words[i] = 0.01 * (1 + i % 5);
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, words);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hz);
@@ -309,7 +323,12 @@ TEST(OscWavetable, HarmonicLimitsAt20And50And1000Hz)
         EXPECT_EQ(Osc(m).Increment(), increment);
         EXPECT_EQ(Osc(m).LastHarmonicCount(), c.harmonics);
         EXPECT_GT(Harmonic(Osc(m).Waveform(), c.harmonics - 1), 0.0);
-        EXPECT_LT(Harmonic(Osc(m).Waveform(), c.harmonics), 1e-13);
+        // With every bin kept the Nyquist word (harmonic 1024) plays too.
+        if (c.harmonics == 1024) {
+            EXPECT_NEAR(Harmonic(Osc(m).Waveform(), 1024), words[1], 1e-15);
+        } else {
+            EXPECT_LT(Harmonic(Osc(m).Waveform(), c.harmonics), 1e-13);
+        }
     }
 }
 
@@ -319,7 +338,7 @@ TEST(OscWavetable, NoHarmonicAboveNyquistAtAnyPitch)
     for (int i = 0; i < kN; ++i)
         words[i] = 0.05 * std::cos(0.7 * i) / (1.0 + i / 64.0);
     for (double rate : {44100.0, 48000.0, 96000.0}) {
-        ModuleTestHost m(kType, rate);
+        ModuleTestHost m(kTypeOscWavetable, rate);
         SetTables(m, words);
         std::vector<int> pitches;
         for (int p = 0; p <= kPitchMax; p += 577)
@@ -333,26 +352,29 @@ TEST(OscWavetable, NoHarmonicAboveNyquistAtAnyPitch)
             const int h = ExpectedHarmonics(increment);
             const double* w = Osc(m).Waveform();
             // Above the limit nothing; below it each harmonic at its stored
-            // amplitude times the softening 1 - k^2 / h^2. The inverse makes
-            // 2 W0 of the DC word and 4 |W| of a bin's word pair.
-            for (int k = 0; k <= kN / 2; k += (k < h + 8 ? 1 : 37)) {
+            // amplitude times the softening 1 - k^2 / h^2.
+            for (int k = 0; k < kN / 2; k += (k < h + 8 ? 1 : 37)) {
                 const double a = Harmonic(w, k);
                 if (static_cast<std::int64_t>(k) * increment >= (1 << 26) || k >= h) {
                     ASSERT_LT(a, 1e-13) << "harmonic " << k;
                 } else {
-                    const double stored = k == 0 ? 2.0 * words[0] : 4.0 * std::hypot(words[2 * k], words[2 * k + 1]);
                     const double g = 1.0 - static_cast<double>(k) * k / (static_cast<double>(h) * h);
-                    ASSERT_NEAR(a, stored * g, 1e-12) << "harmonic " << k;
+                    ASSERT_NEAR(a, StoredAmplitude(words.data(), k) * g, 1e-12) << "harmonic " << k;
                 }
             }
-            ASSERT_LT(Harmonic(w, kN / 2), 1e-13) << "the Nyquist word";
+            // The Nyquist word plays only while every bin does.
+            if (h == 1024) {
+                ASSERT_NEAR(Harmonic(w, kN / 2), StoredAmplitude(words.data(), kN / 2), 1e-13);
+            } else {
+                ASSERT_LT(Harmonic(w, kN / 2), 1e-13) << "the Nyquist word";
+            }
         }
     }
 }
 
 TEST(OscWavetable, ReadsTheWaveformAtTheTwentySevenBitPhase)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 0.8}}));
     const int pitch = 69 * 128;
     m.SetPitch(pitch);
@@ -386,7 +408,7 @@ TEST(OscWavetable, SyncHoldsThePhaseAndAGateRiseResetsIt)
         {0.25, false, 0.0, 1u << 25}, {1.0, false, 0.0, 0u}, {0.75, true, -1.0, 3u << 25}, {0.5, true, 0.75, 1u << 25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phase);
-        ModuleTestHost m(kType, 48000.0);
+        ModuleTestHost m(kTypeOscWavetable, 48000.0);
         SetTables(m, OneHarmonicTables({{1, 1.0}}));
         double& gate = m.Connect(W::kGate);
         if (c.modulated)
@@ -406,7 +428,7 @@ TEST(OscWavetable, SyncHoldsThePhaseAndAGateRiseResetsIt)
         EXPECT_NE(Osc(m).PhaseCounter(), (c.counter + static_cast<std::uint32_t>(increment)) & 0x7FFFFFFu);
     }
 
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SetTables(m, OneHarmonicTables({{1, 1.0}}));
     double& sync = m.Connect(W::kSyncIn);
     m.Run(300);
@@ -447,7 +469,7 @@ protected:
 
 TEST_F(OscWavetableFiles, ImportThroughTheLoadParameter)
 {
-    ModuleTestHost m(kType, 48000.0);
+    ModuleTestHost m(kTypeOscWavetable, 48000.0);
     SlotFileData& f = m.Descriptor().fileData;
     const std::string two = WriteTables("Two.wav", 2);
     Choose(m, two);
@@ -489,7 +511,7 @@ TEST_F(OscWavetableFiles, ImportThroughTheLoadParameter)
     EXPECT_GT(Harmonic(Osc(m).Waveform(), 1), 0.5);
 
     // Other instances of the slot only recount the shared words.
-    ModuleTestHost other(kType, 48000.0);
+    ModuleTestHost other(kTypeOscWavetable, 48000.0);
     other.Descriptor().fileData = f;
     other.SetParam(W::kLoad, 0.0);
     EXPECT_EQ(static_cast<OscWavetable&>(other.Get()).TableCount(), 2);
@@ -504,7 +526,7 @@ TEST_F(OscWavetableFiles, HostileInputsWithTablesLoaded)
                              -1e6,
                              0.3};
     for (double rate : {32000.0, 192000.0}) {
-        ModuleTestHost m(kType, rate);
+        ModuleTestHost m(kTypeOscWavetable, rate);
         Choose(m, WriteTables("t.wav", 5));
         m.SetParam(W::kPositionModDepth, 1.0);
         m.SetParam(W::kPitchMod1Depth, 6145.0);
@@ -530,6 +552,34 @@ TEST_F(OscWavetableFiles, HostileInputsWithTablesLoaded)
     }
 }
 
+// The editor's file choice imports before the slot takes the tables; a file
+// that cannot be imported keeps them and empties the path.
+TEST_F(OscWavetableFiles, TablesChosenInTheEditorReachEveryVoice)
+{
+    tv::test::Engine e;
+    tv::test::PrepareVoicePatch(e, 2); // 4 voices
+    e->SetModuleType(1, kTypeOscWavetable, false, true);
+    EngineView view(e.Plug());
+    const SlotFileData& f = e->Descriptor(1).fileData;
+    const auto tablesOfVoices = [&e] {
+        std::vector<int> n;
+        for (int v = 0; v < e->ActiveVoiceCount(); ++v)
+            n.push_back(static_cast<const OscWavetable*>(e->Voice(v).OwnModule(1))->TableCount());
+        return n;
+    };
+    view.SetSlotFile(1, WriteTables("Three.wav", 3), 16 + W::kLoad, 0.0);
+    EXPECT_EQ(f.wordCount, 3 * kN);
+    EXPECT_FALSE(f.loadPending);
+    EXPECT_EQ(tablesOfVoices(), std::vector<int>(4, 3));
+    const std::vector<double> words = f.words;
+
+    view.SetSlotFile(1, (dir.Path() / "gone.wav").string(), 16 + W::kLoad, 0.0);
+    EXPECT_EQ(f.path, "");
+    EXPECT_FALSE(f.loadPending);
+    EXPECT_EQ(f.words, words);
+    EXPECT_EQ(tablesOfVoices(), std::vector<int>(4, 3));
+}
+
 TEST_F(OscWavetableFiles, TablesTravelInTheProgramState)
 {
     const std::string file = WriteTables("Morph.wav", 3);
@@ -545,7 +595,7 @@ TEST_F(OscWavetableFiles, TablesTravelInTheProgramState)
 
     tv::test::Engine a;
     tv::test::PrepareVoicePatch(a);
-    a->SetModuleType(0, kType, false, true);
+    a->SetModuleType(0, kTypeOscWavetable, false, true);
     a->RouteSlotToOutputs(0);
     a->Descriptor(0).fileData.path = file;
     a->Descriptor(0).fileData.loadPending = true;

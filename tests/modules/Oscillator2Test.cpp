@@ -18,6 +18,7 @@
 #include "dsp/OscTables.h"
 #include "modules/oscillators/Oscillator2.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -28,14 +29,13 @@ using tv::test::Played;
 using tv::test::PulseFrequency;
 using P = Oscillator2::Param;
 
-constexpr int kType = 25;
 constexpr double kRate = 48000.0;
 constexpr int kA = 0; // output indices
 constexpr int kB = 1;
 
 TEST(Oscillator2, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kType);
+    ModuleTestHost m(kTypeOscillator2);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -61,7 +61,7 @@ TEST(Oscillator2, DescriptionAndParameterBlock)
 
 TEST(Oscillator2, SilentUntilTheFirstControlTick)
 {
-    ModuleTestHost m(kType);
+    ModuleTestHost m(kTypeOscillator2);
     m.SetParam(P::kWaveB, Oscillator2::kNoise);
     for (int n = 0; n < 3; ++n) {
         m.Get().ProcessSample();
@@ -87,7 +87,7 @@ TEST(Oscillator2, PitchOfEachOscillator)
     };
     const int pitch = 57 * 128;
     for (const Case& c : cases) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscillator2, kRate);
         m.SetPitch(pitch);
         m.SetParam(P::kCoarseA, c.coarseA);
         m.SetParam(P::kFineA, c.fineA);
@@ -116,7 +116,7 @@ TEST(Oscillator2, PitchOfEachOscillator)
 TEST(Oscillator2, EachOscillatorChoosesItsOwnTable)
 {
     for (double coarseB : {12.0, -12.0}) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscillator2, kRate);
         const int pitch = 69 * 128;
         m.SetPitch(pitch);
         m.SetParam(P::kCoarseB, coarseB);
@@ -171,7 +171,7 @@ TEST(Oscillator2, WavesAndWidthsOfBothOutputs)
         for (const Case& b : cases) {
             if (&a == &b)
                 continue;
-            ModuleTestHost m(kType, kRate);
+            ModuleTestHost m(kTypeOscillator2, kRate);
             m.SetPitch(pitch);
             m.SetParam(P::kWaveA, a.wave);
             m.SetParam(P::kWidthA, a.width);
@@ -204,7 +204,7 @@ TEST(Oscillator2, TwoNoiseDrawsPerSampleThroughOnePinkFilter)
                           {Oscillator2::kSaw, 0.0, 1.0},
                           {Oscillator2::kSine, 0.7, 0.6}};
     for (const Case& c : cases) {
-        ModuleTestHost m(kType, kRate);
+        ModuleTestHost m(kTypeOscillator2, kRate);
         m.SetParam(P::kWaveA, c.waveA);
         m.SetParam(P::kWidthA, c.widthA);
         m.SetParam(P::kWaveB, Oscillator2::kNoise);
@@ -239,7 +239,7 @@ TEST(Oscillator2, TwoNoiseDrawsPerSampleThroughOnePinkFilter)
 // No noise wave: the generator is left alone.
 TEST(Oscillator2, NoDrawsWithoutANoiseWave)
 {
-    ModuleTestHost m(kType, kRate);
+    ModuleTestHost m(kTypeOscillator2, kRate);
     const std::uint32_t before = static_cast<std::uint32_t>(osc::StepNoiseState());
     m.Run(1000);
     EXPECT_EQ(static_cast<std::uint32_t>(osc::StepNoiseState()), before * 16807u);

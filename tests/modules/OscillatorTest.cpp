@@ -23,6 +23,8 @@
 #include "modules/OscTestTools.h"
 #include "modules/oscillators/OscBase.h"
 #include "modules/oscillators/Oscillator.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/OscillatorFace.h"
 
 namespace {
 
@@ -32,7 +34,6 @@ using tv::test::SyncPulses;
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kCycle = 268435456.0; // 2^28
-constexpr int kOscillatorType = 1;
 
 // Opens OscBase's helpers to the tests.
 class Probe : public OscBase {
@@ -222,7 +223,7 @@ TEST(OscCore, PinkBlend)
 
 TEST(Oscillator, DescriptionAndParameterBlock)
 {
-    ModuleRig rig(kOscillatorType);
+    ModuleRig rig(kTypeOscillator);
     const ModuleDescriptor& d = rig.Plug().Descriptor(ModuleRig::kSlot);
     EXPECT_EQ(d.category, 1);
     EXPECT_TRUE(d.audioClass);
@@ -239,21 +240,21 @@ TEST(Oscillator, DescriptionAndParameterBlock)
 
     Tarnvale& plug = rig.Plug();
     char text[IParameter::kDisplayBufferLength];
-    IParameter* wave = plug.GetParamEx(0);
+    IParameter* wave = plug.GetParamEx(OscillatorFace::kWave);
     EXPECT_STREQ(wave->GetName(), "M:0 P:0");
     EXPECT_EQ(wave->Value(), 1.0);
     EXPECT_STREQ(wave->DisplayTextForValue(4), "Noise");
-    IParameter* coarse = plug.GetParamEx(4);
+    IParameter* coarse = plug.GetParamEx(OscillatorFace::kCoarse);
     EXPECT_EQ(coarse->GetType(), IParameter::kTypeInt);
     EXPECT_EQ(coarse->GetMin(), -24.0);
-    IParameter* fine = plug.GetParamEx(5);
+    IParameter* fine = plug.GetParamEx(OscillatorFace::kFine);
     fine->ParamDisplayText(64.0, false, text, true);
     EXPECT_STREQ(text, "50");
-    IParameter* depth = plug.GetParamEx(6);
+    IParameter* depth = plug.GetParamEx(OscillatorFace::kPitchMod1Depth);
     EXPECT_EQ(depth->GetMax(), 6145.0);
     depth->ParamDisplayText(1536.0, false, text, true);
     EXPECT_STREQ(text, "1.00");
-    IParameter* phase = plug.GetParamEx(11);
+    IParameter* phase = plug.GetParamEx(OscillatorFace::kStartPhase);
     EXPECT_DOUBLE_EQ(phase->GetStep(), 1.0 / 360.0);
     phase->ParamDisplayText(0.5, false, text, true);
     EXPECT_STREQ(text, "180");
@@ -261,7 +262,7 @@ TEST(Oscillator, DescriptionAndParameterBlock)
 
 TEST(Oscillator, SilentUntilTheFirstControlTick)
 {
-    ModuleRig rig(kOscillatorType);
+    ModuleRig rig(kTypeOscillator);
     for (int i = 0; i < 5; ++i) {
         rig.Get().ProcessSample();
         EXPECT_EQ(rig.Output(kSignalAudio), 0.0);
@@ -274,8 +275,8 @@ TEST(Oscillator, SilentUntilTheFirstControlTick)
 TEST(Oscillator, OneSyncPulsePerCycleAfterTheWrap)
 {
     for (double rate : {44100.0, 48000.0, 96000.0}) {
-        ModuleRig rig(kOscillatorType, rate);
-        rig.SetParam(0, Oscillator::kSine);
+        ModuleRig rig(kTypeOscillator, rate);
+        rig.SetParam(OscillatorFace::kWave, Oscillator::kSine);
         rig.SetPitch(69 * 128);
         const std::size_t n = static_cast<std::size_t>(rate);
         std::vector<double> audio(n), sync(n);
@@ -314,14 +315,14 @@ TEST(Oscillator, TuningAndPitchModulation)
         {0, 0, -6145, 2.0, 0, 0, 8.176},
     };
     for (const Case& c : cases) {
-        ModuleRig rig(kOscillatorType, 48000.0);
+        ModuleRig rig(kTypeOscillator, 48000.0);
         rig.SetPitch(57 * 128);
-        rig.SetParam(4, c.coarse);
-        rig.SetParam(5, c.fine);
-        rig.SetParam(6, c.depth1);
-        rig.SetParam(8, c.depth2);
-        rig.Connect(7) = c.mod1;
-        rig.Connect(9) = c.mod2;
+        rig.SetParam(OscillatorFace::kCoarse, c.coarse);
+        rig.SetParam(OscillatorFace::kFine, c.fine);
+        rig.SetParam(OscillatorFace::kPitchMod1Depth, c.depth1);
+        rig.SetParam(OscillatorFace::kPitchMod2Depth, c.depth2);
+        rig.Connect(OscillatorFace::kPitchMod1) = c.mod1;
+        rig.Connect(OscillatorFace::kPitchMod2) = c.mod2;
         const double measured = PulseFrequency(rig.Run(4 * 48000, kSignalSync), 48000.0);
         EXPECT_NEAR(measured, c.hz, 0.01) << c.coarse << " " << c.fine << " " << c.depth1 << " " << c.mod1;
     }
@@ -330,10 +331,10 @@ TEST(Oscillator, TuningAndPitchModulation)
 TEST(Oscillator, PitchBeyondTheTablePlaysAtItsEnds)
 {
     const auto render = [](int pitch, double mod) {
-        ModuleRig rig(kOscillatorType);
+        ModuleRig rig(kTypeOscillator);
         rig.SetPitch(pitch);
-        rig.SetParam(6, 6145.0);
-        rig.Connect(7) = mod;
+        rig.SetParam(OscillatorFace::kPitchMod1Depth, 6145.0);
+        rig.Connect(OscillatorFace::kPitchMod1) = mod;
         return rig.Run(2000);
     };
     EXPECT_EQ(render(kPitchMax, 0.0), render(kPitchMax, 1e9));
@@ -372,11 +373,11 @@ TEST(Oscillator, WidthShapesTheWaves)
     const double rate = 48000.0;
     const double hz = ExpectedIncrement(440.0, rate) * rate / kCycle;
     for (const Case& c : cases) {
-        ModuleRig rig(kOscillatorType, rate);
-        rig.SetParam(0, c.wave);
-        rig.SetParam(1, c.width);
-        rig.SetParam(2, c.depth);
-        rig.Connect(3) = c.mod;
+        ModuleRig rig(kTypeOscillator, rate);
+        rig.SetParam(OscillatorFace::kWave, c.wave);
+        rig.SetParam(OscillatorFace::kWidth, c.width);
+        rig.SetParam(OscillatorFace::kWidthModDepth, c.depth);
+        rig.Connect(OscillatorFace::kWidthMod) = c.mod;
         rig.SetPitch(69 * 128);
         rig.Run(480);
         const std::vector<double> y = rig.Run(48000);
@@ -391,10 +392,10 @@ TEST(Oscillator, WidthShapesTheWaves)
 
 TEST(Oscillator, NoiseIsBoundedAndItsWidthColoursIt)
 {
-    ModuleRig rig(kOscillatorType);
-    rig.SetParam(0, Oscillator::kNoise);
+    ModuleRig rig(kTypeOscillator);
+    rig.SetParam(OscillatorFace::kWave, Oscillator::kNoise);
     const std::vector<double> white = rig.Run(20000);
-    rig.SetParam(1, 1.0);
+    rig.SetParam(OscillatorFace::kWidth, 1.0);
     rig.Run(100);
     const std::vector<double> pink = rig.Run(20000);
     const auto lag1 = [](const std::vector<double>& x) {
@@ -433,12 +434,12 @@ TEST(Oscillator, GateRestartsAtThePhase)
         {0.5, true, std::nan(""), 0.0}, {0.5, true, std::numeric_limits<double>::infinity(), 0.0},
     };
     for (const Case& c : cases) {
-        ModuleRig rig(kOscillatorType);
-        rig.SetParam(0, Oscillator::kSine);
-        rig.SetParam(11, c.phase);
-        double& gate = rig.Connect(13);
+        ModuleRig rig(kTypeOscillator);
+        rig.SetParam(OscillatorFace::kWave, Oscillator::kSine);
+        rig.SetParam(OscillatorFace::kStartPhase, c.phase);
+        double& gate = rig.Connect(OscillatorFace::kGate);
         if (c.modulated)
-            rig.Connect(12) = c.mod;
+            rig.Connect(OscillatorFace::kPhaseMod) = c.mod;
         rig.Run(1000);
         ToBlockStart(rig);
         gate = 1.0;
@@ -453,10 +454,10 @@ TEST(Oscillator, GateRestartsAtThePhase)
 
 TEST(Oscillator, GateRiseAfterANaNRestarts)
 {
-    ModuleRig rig(kOscillatorType);
-    rig.SetParam(0, Oscillator::kSine);
-    rig.SetParam(11, 0.25);
-    double& gate = rig.Connect(13);
+    ModuleRig rig(kTypeOscillator);
+    rig.SetParam(OscillatorFace::kWave, Oscillator::kSine);
+    rig.SetParam(OscillatorFace::kStartPhase, 0.25);
+    double& gate = rig.Connect(OscillatorFace::kGate);
     rig.Run(1000);
     ToBlockStart(rig);
     gate = std::nan("");
@@ -469,11 +470,11 @@ TEST(Oscillator, GateRiseAfterANaNRestarts)
 
 TEST(Oscillator, SyncInputWinsOverAGateRestart)
 {
-    ModuleRig rig(kOscillatorType);
-    rig.SetParam(0, Oscillator::kSine);
-    rig.SetParam(11, 0.25);
-    double& gate = rig.Connect(13);
-    double& sync = rig.Connect(10);
+    ModuleRig rig(kTypeOscillator);
+    rig.SetParam(OscillatorFace::kWave, Oscillator::kSine);
+    rig.SetParam(OscillatorFace::kStartPhase, 0.25);
+    double& gate = rig.Connect(OscillatorFace::kGate);
+    double& sync = rig.Connect(OscillatorFace::kSyncIn);
     rig.Run(1000);
     ToBlockStart(rig);
     gate = 1.0;
@@ -488,11 +489,11 @@ TEST(Oscillator, SyncInputWinsOverAGateRestart)
 
 TEST(Oscillator, SyncHeldHighHoldsThePhase)
 {
-    ModuleRig rig(kOscillatorType);
-    rig.SetParam(0, Oscillator::kSaw);
-    rig.SetParam(1, 0.3);
+    ModuleRig rig(kTypeOscillator);
+    rig.SetParam(OscillatorFace::kWave, Oscillator::kSaw);
+    rig.SetParam(OscillatorFace::kWidth, 0.3);
     rig.Run(500);
-    rig.Connect(10) = 1.0;
+    rig.Connect(OscillatorFace::kSyncIn) = 1.0;
     rig.Run(3);
     const double held = rig.Output(kSignalAudio);
     const osc::WaveTables& t = osc::GetWaveTables();
@@ -505,7 +506,7 @@ TEST(Oscillator, SyncHeldHighHoldsThePhase)
 
 TEST(Oscillator, NotSoundingKeepsTheLastIncrement)
 {
-    ModuleRig rig(kOscillatorType, 48000.0);
+    ModuleRig rig(kTypeOscillator, 48000.0);
     rig.SetPitch(69 * 128);
     rig.Run(480);
     rig.SetSounding(false);
@@ -522,16 +523,16 @@ TEST(Oscillator, NonFiniteModulationStaysInRange)
     const double inf = std::numeric_limits<double>::infinity();
     for (int wave = 0; wave <= 4; ++wave) {
         for (double bad : {nan, inf, -inf, 1e300}) {
-            ModuleRig rig(kOscillatorType);
-            rig.SetParam(0, wave);
-            rig.SetParam(2, 1.0);
-            rig.SetParam(6, 100.0);
-            rig.SetParam(8, 100.0);
-            rig.Connect(3) = bad;
-            rig.Connect(7) = bad;
-            rig.Connect(9) = -bad;
-            rig.Connect(12) = bad;
-            double& gate = rig.Connect(13);
+            ModuleRig rig(kTypeOscillator);
+            rig.SetParam(OscillatorFace::kWave, wave);
+            rig.SetParam(OscillatorFace::kWidthModDepth, 1.0);
+            rig.SetParam(OscillatorFace::kPitchMod1Depth, 100.0);
+            rig.SetParam(OscillatorFace::kPitchMod2Depth, 100.0);
+            rig.Connect(OscillatorFace::kWidthMod) = bad;
+            rig.Connect(OscillatorFace::kPitchMod1) = bad;
+            rig.Connect(OscillatorFace::kPitchMod2) = -bad;
+            rig.Connect(OscillatorFace::kPhaseMod) = bad;
+            double& gate = rig.Connect(OscillatorFace::kGate);
             const std::vector<double> y = rig.Run(3000, kSignalAudio, 0, [&](long i) { gate = (i / 100) % 2; });
             for (double v : y)
                 ASSERT_TRUE(std::isfinite(v) && std::abs(v) <= 2.0) << "wave " << wave << " input " << bad;
@@ -546,9 +547,9 @@ std::vector<std::uint8_t> SineProgramChunk()
 {
     tv::test::Engine engine;
     Tarnvale& plug = engine.Plug();
-    plug.SetModuleType(0, kOscillatorType, false, true);
-    plug.GetParamEx(0)->Set(Oscillator::kSine);
-    plug.OnParamChange(0);
+    plug.SetModuleType(0, kTypeOscillator, false, true);
+    plug.GetParamEx(OscillatorFace::kWave)->Set(Oscillator::kSine);
+    plug.OnParamChange(OscillatorFace::kWave);
     plug.RouteSlotToOutputs(0);
     void* data = nullptr;
     const auto size = engine.Dispatch(vst::kGetChunk, 1, 0, &data);

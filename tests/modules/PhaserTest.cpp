@@ -19,6 +19,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/effects/Phaser.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::FitAmplitude;
 using tv::test::MeasureGain;
@@ -27,7 +28,6 @@ using P = Phaser::Param;
 
 namespace {
 
-constexpr int kPhaser = 47;
 constexpr double kRate = 48000.0;
 constexpr double kPi = std::numbers::pi;
 
@@ -77,7 +77,7 @@ std::complex<double> Response(double omega, double w, double spread, double feed
 
 // A phaser with levels 1 and the left input connected.
 struct Rig {
-    explicit Rig(double rate = kRate) : m(kPhaser, rate), in(m.Connect(P::kInputL))
+    explicit Rig(double rate = kRate) : m(kTypePhaser, rate), in(m.Connect(P::kInputL))
     {
         m.SetParam(P::kLevelL, 1.0);
         m.SetParam(P::kLevelR, 1.0);
@@ -120,7 +120,7 @@ long Period(double rate, double hz)
 
 TEST(Phaser, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kPhaser);
+    ModuleTestHost m(kTypePhaser);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 7);
     EXPECT_TRUE(d.audioClass);
@@ -258,7 +258,7 @@ TEST(Phaser, ModulationMovesTheStagesByPitchIndex)
 // cycle (counter x new period / old period).
 TEST(Phaser, LfoControlAndGateOutputs)
 {
-    ModuleTestHost m(kPhaser, kRate);
+    ModuleTestHost m(kTypePhaser, kRate);
     m.SetParam(P::kLfoRate, 7.0);
     LfoModel lfo{0, Period(kRate, 7.0)};
     const long L = m.BlockLength();
@@ -307,7 +307,7 @@ TEST(Phaser, LfoControlAndGateOutputs)
 // gate keeps following the cycle; its control outputs stand still.
 TEST(Phaser, SilentVoiceLfoMovesOnByBlocks)
 {
-    ModuleTestHost m(kPhaser, kRate);
+    ModuleTestHost m(kTypePhaser, kRate);
     m.SetParam(P::kLfoRate, 3.0);
     m.SetSounding(false);
     LfoModel lfo{0, Period(kRate, 3.0)};
@@ -367,7 +367,7 @@ TEST(Phaser, MonoAndStereoModes)
     const double g = std::abs(Response(omega, w, 1.0, 0.0, 0.5));
     for (bool stereo : {false, true}) {
         SCOPED_TRACE(stereo ? "stereo" : "mono");
-        ModuleTestHost m(kPhaser, kRate);
+        ModuleTestHost m(kTypePhaser, kRate);
         double& left = m.Connect(P::kInputL);
         double& right = m.Connect(P::kInputR);
         m.SetParam(P::kFrequency, 0.6);

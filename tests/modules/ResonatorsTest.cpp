@@ -15,6 +15,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/filters/Resonators.h"
 #include "tuning/Pitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ExpectStereoRunsTheMonoForm;
 using tv::test::MeasureGain;
@@ -24,8 +25,6 @@ using P = Resonators::Param;
 
 namespace {
 
-constexpr int kResonators = 30;
-constexpr int kStereoResonators = 43;
 constexpr double kRate = 48000.0;
 
 double PitchValue(int index)
@@ -54,7 +53,7 @@ double Gain(ModuleTestHost& m, double& in, double hz, int out = 0)
 // output is (1 - mix) x + 0.3 mix (A + B + C).
 TEST(Resonators, BandsAndMixFollowTheBandPassFormulas)
 {
-    ModuleTestHost m(kResonators, kRate);
+    ModuleTestHost m(kTypeResonators, kRate);
     double& in1 = m.Connect(P::kInput1);
     double& in2 = m.Connect(P::kInput2);
     m.SetParam(P::kLevel1, 0.8);
@@ -96,7 +95,7 @@ TEST(Resonators, ModulationMovesAllBandsByWholeUnits)
         {-1000.0, 0.0005, 0.0, 0.0, -1},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kResonators, kRate);
+        ModuleTestHost m(kTypeResonators, kRate);
         double& in = m.Connect(P::kInput1);
         m.SetParam(P::kLevel1, 1.0);
         m.SetParam(P::kPitchDepth1, c.depth1);
@@ -117,7 +116,7 @@ TEST(Resonators, ModulationMovesAllBandsByWholeUnits)
 // the same as setting it just before that tick.
 TEST(Resonators, PitchChangeWaitsForTheNextTick)
 {
-    for (int type : {kResonators, kStereoResonators}) {
+    for (int type : {kTypeResonators, kTypeStereoResonators}) {
         ModuleTestHost early(type, kRate);
         ModuleTestHost late(type, kRate);
         double& a = early.Connect(P::kInput1);
@@ -139,7 +138,7 @@ TEST(Resonators, PitchChangeWaitsForTheNextTick)
 // pitches are set again.
 TEST(Resonators, AfterARateChangeTheBandsSitAtIndexZero)
 {
-    ModuleTestHost m(kResonators, kRate);
+    ModuleTestHost m(kTypeResonators, kRate);
     double& in = m.Connect(P::kInput1);
     m.SetParam(P::kLevel1, 1.0);
     m.Get().SetSampleRate(kRate);
@@ -156,7 +155,7 @@ TEST(Resonators, AfterARateChangeTheBandsSitAtIndexZero)
 // silent tick); their tuning stays for the next note.
 TEST(Resonators, SilentVoiceStopsTheRinging)
 {
-    for (int type : {kResonators, kStereoResonators}) {
+    for (int type : {kTypeResonators, kTypeStereoResonators}) {
         ModuleTestHost m(type, kRate);
         double& in1 = m.Connect(P::kInput1);
         double& in2 = m.Connect(P::kInput2);
@@ -189,7 +188,7 @@ TEST(Resonators, SilentVoiceStopsTheRinging)
 // bounded.
 TEST(Resonators, BandsPastHalfTheRateStayBounded)
 {
-    for (int type : {kResonators, kStereoResonators}) {
+    for (int type : {kTypeResonators, kTypeStereoResonators}) {
         ModuleTestHost m(type, 32000.0);
         double& in1 = m.Connect(P::kInput1);
         double& in2 = m.Connect(P::kInput2);
@@ -215,9 +214,9 @@ TEST(Resonators, BandsPastHalfTheRateStayBounded)
 // Each stereo channel is the mono form's mixed output for its own input.
 TEST(Resonators, StereoChannelsRunTheMonoBands)
 {
-    ModuleTestHost stereo(kStereoResonators, kRate);
-    ModuleTestHost left(kResonators, kRate);
-    ModuleTestHost right(kResonators, kRate);
+    ModuleTestHost stereo(kTypeStereoResonators, kRate);
+    ModuleTestHost left(kTypeResonators, kRate);
+    ModuleTestHost right(kTypeResonators, kRate);
     ExpectStereoRunsTheMonoForm(
         stereo, left, right, {P::kLevel1, P::kInput1, P::kLevel2, P::kInput2},
         [](ModuleTestHost& m) {

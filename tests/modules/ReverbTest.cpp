@@ -16,13 +16,13 @@
 #include "core/ModuleDescriptor.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/effects/Reverb.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using P = Reverb::Param;
 
 namespace {
 
-constexpr int kReverb = 35;
 constexpr double kRate = 44100.0;
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
@@ -37,7 +37,7 @@ struct Stereo {
 // A reverb with both inputs connected, wet only unless told.
 struct Rig {
     explicit Rig(bool stereo, double rate = kRate)
-        : m(kReverb, rate), inL(m.Connect(P::kInputL)), inR(m.Connect(P::kInputR))
+        : m(kTypeReverb, rate), inL(m.Connect(P::kInputL)), inR(m.Connect(P::kInputR))
     {
         m.SetParam(P::kMode, stereo ? 1.0 : 0.0);
         m.SetParam(P::kMix, 1.0);
@@ -101,7 +101,7 @@ double DecayTime(const std::vector<double>& y)
 
 TEST(Reverb, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kReverb);
+    ModuleTestHost m(kTypeReverb);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 7);
     EXPECT_TRUE(d.audioClass);

@@ -5,12 +5,11 @@
 #include "core/Module.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/processors/Ring.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
-
-constexpr int kRing = 7;
 
 } // namespace
 
@@ -54,7 +53,7 @@ TEST(Ring, Amount)
         {"source 2 alone", 1.0, {}, {true, 0.5, 1.0}, true, 0.6, 0.0, out(0.6, 0.0, 0.5)},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kRing);
+        ModuleTestHost m(kTypeRing);
         m.SetParam(Ring::kAmount, c.amount);
         if (c.s1.connected) {
             m.SetParam(Ring::kAmountDepth1, c.s1.depth);
@@ -79,7 +78,7 @@ TEST(Ring, Amount)
 
 TEST(Ring, AmountChangesAtControlTicks)
 {
-    ModuleTestHost m(kRing);
+    ModuleTestHost m(kTypeRing);
     m.Connect(Ring::kInputA1) = 1.0;
     m.Connect(Ring::kInputA2) = 0.0;
     m.SetParam(Ring::kAmount, 0.0);
@@ -108,7 +107,7 @@ TEST(Ring, AmountChangesAtControlTicks)
 
 TEST(Ring, CarriersPassBeforeTheFirstControlTick)
 {
-    ModuleTestHost m(kRing);
+    ModuleTestHost m(kTypeRing);
     m.Connect(Ring::kInputA1) = 0.8;
     m.Connect(Ring::kInputA2) = 0.5; // amount 1 would halve it
     // Samples of an instance created part-way through a control block.

@@ -16,6 +16,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/ModulatorTestTools.h"
 #include "modules/modulators/SHNoise.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::kRandomScale;
 using tv::test::ModuleTestHost;
@@ -23,8 +24,6 @@ using tv::test::NextState;
 using P = SHNoise::Param;
 
 namespace {
-
-constexpr int kSampleHold = 14;
 
 std::int32_t StateOf(double value)
 {
@@ -59,7 +58,7 @@ std::vector<long> Changes(const std::vector<double>& y)
 
 TEST(SHNoise, DescriptionAndParameterBlock)
 {
-    ModuleTestHost m(kSampleHold);
+    ModuleTestHost m(kTypeSHNoise);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.category, 5);
     EXPECT_TRUE(d.audioClass);
@@ -88,7 +87,7 @@ TEST(SHNoise, WhiteAndPinkTakeTwoDrawsPerSample)
 {
     // A fresh instance: the pink filter starts at 0. Output j is published by
     // sample j and was computed on sample j - 1.
-    ModuleTestHost m(kSampleHold);
+    ModuleTestHost m(kTypeSHNoise);
     m.SetParam(P::kWhiteLevel, 1.0);
     m.SetParam(P::kPinkLevel, 0.5);
     std::vector<double> white, pink;
@@ -133,7 +132,7 @@ TEST(SHNoise, PinkFallsThreeDecibelsPerOctave)
     // Mean power in two octave bands four octaves apart: white is flat, pink
     // about 12 dB lower in the upper band.
     constexpr double kRate = 44100.0;
-    ModuleTestHost m(kSampleHold, kRate);
+    ModuleTestHost m(kTypeSHNoise, kRate);
     m.SetParam(P::kWhiteLevel, 1.0);
     m.SetParam(P::kPinkLevel, 1.0);
     std::vector<double> white, pink;
@@ -164,7 +163,7 @@ TEST(SHNoise, OwnClockSamplesEveryPeriodTicks)
     };
     const Case cases[] = {{5.5, 182}, {100.0, 10}, {1.0, 1000}, {3.0, 333}, {0.7, 1429}};
     for (const Case& c : cases) {
-        ModuleTestHost m(kSampleHold);
+        ModuleTestHost m(kTypeSHNoise);
         m.SetParam(P::kClockRateB, c.rate);
         double& in = m.Connect(P::kInputB);
         // The input is the tick number, so the held value tells when it was taken.
@@ -178,7 +177,7 @@ TEST(SHNoise, OwnClockSamplesEveryPeriodTicks)
         EXPECT_EQ(y[static_cast<std::size_t>(at[1] - 1)], 2.0 + c.period) << c.rate;
     }
     // 0.001 Hz: a million ticks; the LED is lit for the first half of them.
-    ModuleTestHost slow(kSampleHold);
+    ModuleTestHost slow(kTypeSHNoise);
     slow.SetParam(P::kClockRateA, 0.001);
     double& in = slow.Connect(P::kInputA);
     tv::test::RecordingDisplay& leds = slow.ShowPanel(2);
@@ -204,7 +203,7 @@ TEST(SHNoise, StepsHoldASmoothInput)
 {
     // A slow sine sampled every 10 ticks: a staircase whose steps are the
     // sine at the sampling ticks.
-    ModuleTestHost m(kSampleHold);
+    ModuleTestHost m(kTypeSHNoise);
     m.SetParam(P::kClockRateA, 100.0);
     double& in = m.Connect(P::kInputA);
     std::vector<double> y;
@@ -222,7 +221,7 @@ TEST(SHNoise, StepsHoldASmoothInput)
 
 TEST(SHNoise, GateTriggersAndTheRateChange)
 {
-    ModuleTestHost m(kSampleHold);
+    ModuleTestHost m(kTypeSHNoise);
     double& gate = m.Connect(P::kTriggerA);
     double& in = m.Connect(P::kInputA);
     tv::test::RecordingDisplay& leds = m.ShowPanel(2);
@@ -272,7 +271,7 @@ TEST(SHNoise, GateTriggersAndTheRateChange)
 
 TEST(SHNoise, ANonFiniteInputIsHeldAsZero)
 {
-    ModuleTestHost m(kSampleHold);
+    ModuleTestHost m(kTypeSHNoise);
     double& gate = m.Connect(P::kTriggerB);
     double& in = m.Connect(P::kInputB);
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
@@ -290,7 +289,7 @@ TEST(SHNoise, ANonFiniteInputIsHeldAsZero)
 TEST(SHNoise, ANaNGateReadsAsZero)
 {
     // A NaN between two highs: the second high is a rise again.
-    ModuleTestHost m(kSampleHold);
+    ModuleTestHost m(kTypeSHNoise);
     double& gate = m.Connect(P::kTriggerA);
     double& in = m.Connect(P::kInputA);
     const double gates[] = {1, std::numeric_limits<double>::quiet_NaN(), 1, 1, 2};
@@ -323,7 +322,7 @@ TEST(SHNoise, ARateChangeMakesNoSampleOfItsOwn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from << " Hz -> " << c.to << " Hz");
-        ModuleTestHost m(kSampleHold);
+        ModuleTestHost m(kTypeSHNoise);
         m.SetParam(P::kClockRateA, c.from);
         double& in = m.Connect(P::kInputA);
         Ticks(m, 2 * ticksPer(c.from), 0, &in);

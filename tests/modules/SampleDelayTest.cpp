@@ -7,12 +7,11 @@
 
 #include "modules/ModuleTestHost.h"
 #include "modules/tools/SampleDelay.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
-
-constexpr int kSampleDelay = 16;
 
 } // namespace
 
@@ -20,7 +19,7 @@ TEST(SampleDelay, LatencyIsDelayPlusOne)
 {
     // Six channels at once, each with its own delay value (shown as value + 1).
     const int delays[SampleDelay::kChannels] = {0, 1, 5, 9, 13, 14};
-    ModuleTestHost m(kSampleDelay);
+    ModuleTestHost m(kTypeSampleDelay);
     std::vector<double*> in;
     for (int c = 0; c < SampleDelay::kChannels; ++c) {
         in.push_back(&m.Connect(SampleDelay::kInput + c));
@@ -45,7 +44,7 @@ TEST(SampleDelay, LatencyIsDelayPlusOne)
 TEST(SampleDelay, DelayChangeEmptiesTheRing)
 {
     for (int d : {0, 1, 7, 14}) {
-        ModuleTestHost m(kSampleDelay);
+        ModuleTestHost m(kTypeSampleDelay);
         double& x = m.Connect(SampleDelay::kInput + 2);
         m.SetParam(SampleDelay::kDelay + 2, 3.0);
         const auto input = [](long n) { return static_cast<double>(n + 1); };
@@ -71,7 +70,7 @@ TEST(SampleDelay, DelayChangeEmptiesTheRing)
 
 TEST(SampleDelay, UnconnectedChannelsAndTexts)
 {
-    ModuleTestHost m(kSampleDelay);
+    ModuleTestHost m(kTypeSampleDelay);
     m.Connect(SampleDelay::kInput + 5) = 0.5;
     m.Run(20);
     for (int c = 0; c < 5; ++c)

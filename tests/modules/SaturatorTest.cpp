@@ -11,12 +11,11 @@
 #include "core/Module.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/processors/Saturator.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
-
-constexpr int kSaturator = 36;
 
 // The clipper as the curve is defined.
 double Curve(double b)
@@ -62,7 +61,7 @@ TEST(Saturator, DriveAndCompensationGains)
         {"negative depth", 1.0, 2.0, 0.0, true, -1.0, 0.1, 2.9, 0.05},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kSaturator);
+        ModuleTestHost m(kTypeSaturator);
         m.SetParam(Saturator::kGainA, c.gain);
         m.SetParam(Saturator::kDriveA, c.drive);
         m.SetParam(Saturator::kCompensateA, c.compensate);
@@ -87,7 +86,7 @@ TEST(Saturator, PreFilterCutoffFollowsThePostGain)
     const double rate = 48000.0, amplitude = 1e-4;
     for (double compensate : {0.0, 1.0}) {
         for (double hz : {1000.0, 3750.0, 9000.0}) {
-            ModuleTestHost m(kSaturator, rate);
+            ModuleTestHost m(kTypeSaturator, rate);
             m.SetParam(Saturator::kDriveB, 3.0);
             m.SetParam(Saturator::kCompensateB, compensate);
             double& in = m.Connect(Saturator::kInputB);
@@ -123,7 +122,7 @@ TEST(Saturator, ClipperIsContinuousAtThree)
 
 TEST(Saturator, SilentBeforeTheFirstControlTick)
 {
-    ModuleTestHost m(kSaturator);
+    ModuleTestHost m(kTypeSaturator);
     m.Connect(Saturator::kInputA) = 0.5;
     m.Get().ProcessSample();
     m.Get().ProcessSample();
@@ -134,7 +133,7 @@ TEST(Saturator, SilentBeforeTheFirstControlTick)
 
 TEST(Saturator, DriveChangesAtControlTicks)
 {
-    ModuleTestHost m(kSaturator);
+    ModuleTestHost m(kTypeSaturator);
     m.Connect(Saturator::kInputA) = 0.1;
     m.SetParam(Saturator::kCompensateA, 0.0);
     const int L = m.BlockLength();

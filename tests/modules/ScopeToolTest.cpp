@@ -18,13 +18,13 @@
 #include "framework/IParameter.h"
 #include "modules/ModuleTestHost.h"
 #include "modules/tools/ScopeTool.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::RecordingDisplay;
 
 namespace {
 
-constexpr int kScope = 45;
 constexpr int kColumns = ScopeTrace::kColumns;
 
 ScopeTool& Scope(ModuleTestHost& m)
@@ -34,7 +34,7 @@ ScopeTool& Scope(ModuleTestHost& m)
 
 // A master instance (the one that always works) with the panel's display shown.
 struct MasterScope {
-    explicit MasterScope(double rate = 44100.0) : m(kScope, rate, true), display(m.ShowPanel(1)) {}
+    explicit MasterScope(double rate = 44100.0) : m(kTypeScopeTool, rate, true), display(m.ShowPanel(1)) {}
     // Records the signal x(n), n = 0..count-1, on input A (and 0 on B).
     void Record(long count, double (*x)(long))
     {
@@ -91,13 +91,13 @@ TEST(ScopeTool, WindowFromTheTime)
         {192000.0, 2000.0, 384000, 768000},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kScope, c.rate, true);
+        ModuleTestHost m(kTypeScopeTool, c.rate, true);
         m.SetParam(ScopeTool::kTime, c.milliseconds);
         EXPECT_EQ(Scope(m).WindowLength(), c.window) << c.milliseconds << " ms at " << c.rate;
         EXPECT_EQ(Scope(m).Capacity(), c.capacity) << c.rate;
     }
     // A lower rate later: the window is derived again from the time.
-    ModuleTestHost m(kScope, 192000.0, true);
+    ModuleTestHost m(kTypeScopeTool, 192000.0, true);
     m.SetParam(ScopeTool::kTime, 2000.0);
     m.Get().SetSampleRate(32000.0);
     EXPECT_EQ(Scope(m).Capacity(), 128000);
@@ -184,7 +184,7 @@ TEST(ScopeTool, ReadIndexWrapsAtTheCapacity)
 
 TEST(ScopeTool, PausedWithoutInputsAndOnlyWithOnePanelDisplay)
 {
-    ModuleTestHost m(kScope, 44100.0, true);
+    ModuleTestHost m(kTypeScopeTool, 44100.0, true);
     RecordingDisplay& display = m.ShowPanel(2); // not the scope's panel
     for (int n = 0; n < 100; ++n)
         m.Step();
@@ -234,6 +234,9 @@ public:
     int ControlBlockLength() const override { return 44; }
     const TempoClock& Clock() const override { return clock; }
     std::string WavFolder() const override { return {}; }
+    void MakeRelativeWavPath(std::string&) const override {}
+    int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
+    bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int) override { return &display; }
 
     ModuleDescriptor desc;

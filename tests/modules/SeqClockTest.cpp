@@ -10,6 +10,7 @@
 #include "modules/ModuleTestHost.h"
 #include "modules/TickScript.h"
 #include "modules/sequencers/SeqClock.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::RunBlocks;
@@ -17,7 +18,6 @@ using tv::test::RunScript;
 
 namespace {
 
-constexpr int kSeqClock = 48;
 using P = SeqClock::Param;
 using G = SeqClock::Gate;
 
@@ -47,7 +47,7 @@ TEST(SeqClock, RunGateStartsAndStopsTheClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        ModuleTestHost m(kSeqClock);
+        ModuleTestHost m(kTypeSeqClock);
         double& run = m.Connect(P::kRunGate);
         m.SetParam(P::kRate, c.rate);
         const auto seen = RunScript(m, static_cast<std::size_t>(c.fall + 500), [&](std::size_t t) {
@@ -59,7 +59,7 @@ TEST(SeqClock, RunGateStartsAndStopsTheClock)
 
 TEST(SeqClock, RunSwitchClocksAtTheNextTickAndLightsTheLed)
 {
-    ModuleTestHost m(kSeqClock);
+    ModuleTestHost m(kTypeSeqClock);
     SeqClock& clk = static_cast<SeqClock&>(m.Get());
     tv::test::RecordingDisplay& leds = m.ShowPanel(SeqClock::kDisplayCount);
     m.SetParam(P::kRate, 10.0);
@@ -88,7 +88,7 @@ TEST(SeqClock, RunSwitchClocksAtTheNextTickAndLightsTheLed)
 
 TEST(SeqClock, GatesToggleTheFlagsApartFromTheParameters)
 {
-    ModuleTestHost m(kSeqClock);
+    ModuleTestHost m(kTypeSeqClock);
     SeqClock& clk = static_cast<SeqClock&>(m.Get());
     tv::test::RecordingDisplay& leds = m.ShowPanel(SeqClock::kDisplayCount);
     double& run = m.Connect(P::kRunGate);
@@ -128,7 +128,7 @@ TEST(SeqClock, GatesToggleTheFlagsApartFromTheParameters)
 
 TEST(SeqClock, JoinAddsAndComparatorsTurnValuesIntoGates)
 {
-    ModuleTestHost m(kSeqClock);
+    ModuleTestHost m(kTypeSeqClock);
     SeqClock& clk = static_cast<SeqClock&>(m.Get());
     tv::test::RecordingDisplay& leds = m.ShowPanel(SeqClock::kDisplayCount);
     double& j1 = m.Connect(P::kJoin1);
@@ -160,7 +160,7 @@ TEST(SeqClock, JoinAddsAndComparatorsTurnValuesIntoGates)
 
 TEST(SeqClock, Ports)
 {
-    ModuleTestHost m(kSeqClock);
+    ModuleTestHost m(kTypeSeqClock);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.paramsUsed, 16);
     EXPECT_EQ(d.gateInputs, 8);

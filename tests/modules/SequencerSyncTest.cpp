@@ -17,6 +17,7 @@
 #include "modules/ModuleRegistry.h"
 #include "modules/sequencers/BeatSeq.h"
 #include "modules/sequencers/Sequencer.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -74,10 +75,10 @@ public:
         fx->dispatcher(fx, vst::kSetBlockSize, 0, kHostBlock, nullptr, 0.0f);
         fx->dispatcher(fx, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
         for (int s = 0; s < kNumSlots; ++s)
-            mPlug.SetModuleType(s, 0, false, false);
-        mPlug.SetModuleType(kBeatSlot, 23, false, false);
-        mPlug.SetModuleType(kSeqSlot, 17, false, false);
-        mPlug.SetModuleType(kProbeSlot, 22, false, true);
+            mPlug.SetModuleType(s, kTypeEmpty, false, false);
+        mPlug.SetModuleType(kBeatSlot, kTypeBeatSeq, false, false);
+        mPlug.SetModuleType(kSeqSlot, kTypeSequencer, false, false);
+        mPlug.SetModuleType(kProbeSlot, kTypeGateTools, false, true);
         Select(kBeatSlot, BeatSeq::kClock, "1/16");
         Select(kBeatSlot, BeatSeq::kReset, "Start");
         Select(kSeqSlot, Sequencer::kClock, "1/16");

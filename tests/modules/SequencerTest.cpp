@@ -14,6 +14,7 @@
 #include "modules/TickScript.h"
 #include "modules/sequencers/AudioSwitch.h"
 #include "modules/sequencers/Sequencer.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::RunBlocks;
@@ -21,7 +22,6 @@ using tv::test::RunScript;
 
 namespace {
 
-constexpr int kSequencer = 17;
 using P = Sequencer::Param;
 
 struct Row {
@@ -57,7 +57,7 @@ void Check(ModuleTestHost& m, double& clock, double& reset, const Row (&rows)[N]
 
 TEST(Sequencer, LoopsThroughItsSteps)
 {
-    ModuleTestHost m(kSequencer);
+    ModuleTestHost m(kTypeSequencer);
     double& clock = m.Connect(P::kClock);
     double& reset = m.Connect(P::kReset);
     SetValues(m);
@@ -76,7 +76,7 @@ TEST(Sequencer, LoopOffHoldsTheLastStep)
 {
     for (bool stopInput : {false, true}) {
         SCOPED_TRACE(stopInput ? "stop input" : "no stop input");
-        ModuleTestHost m(kSequencer);
+        ModuleTestHost m(kTypeSequencer);
         double& clock = m.Connect(P::kClock);
         double& reset = m.Connect(P::kReset);
         SetValues(m);
@@ -98,7 +98,7 @@ TEST(Sequencer, LoopOffHoldsTheLastStep)
 
 TEST(Sequencer, WithoutAClockNothingSteps)
 {
-    ModuleTestHost m(kSequencer);
+    ModuleTestHost m(kTypeSequencer);
     double& reset = m.Connect(P::kReset);
     double unusedClock = 0.0;
     SetValues(m);
@@ -108,7 +108,7 @@ TEST(Sequencer, WithoutAClockNothingSteps)
 
 TEST(Sequencer, ShortenedStepsActAtTheNextClock)
 {
-    ModuleTestHost m(kSequencer);
+    ModuleTestHost m(kTypeSequencer);
     double& clock = m.Connect(P::kClock);
     double& reset = m.Connect(P::kReset);
     SetValues(m);
@@ -126,7 +126,7 @@ TEST(Sequencer, ShortenedStepsActAtTheNextClock)
 
 TEST(Sequencer, KnobChangesTheOutputAtOnceAndShowsTimesTwelve)
 {
-    ModuleTestHost m(kSequencer);
+    ModuleTestHost m(kTypeSequencer);
     RunBlocks(m, 2);
     EXPECT_EQ(m.Output(kSignalMod), 0.0);
     m.SetParam(P::kValue1, 1.0 / 12.0);
@@ -149,7 +149,7 @@ TEST(Sequencer, KnobChangesTheOutputAtOnceAndShowsTimesTwelve)
 
 TEST(Sequencer, StepLedsFollowTheStep)
 {
-    ModuleTestHost m(kSequencer);
+    ModuleTestHost m(kTypeSequencer);
     double& clock = m.Connect(P::kClock);
     double& reset = m.Connect(P::kReset);
     Sequencer& seq = static_cast<Sequencer&>(m.Get());
@@ -183,7 +183,7 @@ TEST(Sequencer, StepLedsFollowTheStep)
 
 TEST(Sequencer, Ports)
 {
-    ModuleTestHost m(kSequencer);
+    ModuleTestHost m(kTypeSequencer);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_EQ(d.paramsUsed, 13);
     EXPECT_EQ(d.modOutputs, 1);
@@ -203,7 +203,8 @@ TEST(SequencerFamily, FreshInstancesReadZero)
     // Every field read before the first control tick, the sample rate and the
     // parameters starts at zero: a new instance is silent and at step 1,
     // whatever its inputs hold (the Audio Switch's ramp and gains included).
-    for (int type : {17, 18, 20, 22, 23, 34, 48, 53, 54, 55}) {
+    for (int type : {kTypeSequencer, kTypeSeqSwitch, kTypeAudioSwitch, kTypeGateTools, kTypeBeatSeq, kTypeDelayLine,
+                     kTypeSeqClock, kTypeKeyGate, kTypeKeyMod, kTypeKeySignal}) {
         SCOPED_TRACE(type);
         ModuleTestHost m(type);
         for (double* feed : m.ConnectAll())
@@ -224,7 +225,7 @@ TEST(SequencerFamily, FreshInstancesReadZero)
         for (int kind : {kSignalAudio, kSignalMod, kSignalGate})
             for (int i = 0; i < m.Descriptor().GetOutputCount(kind); ++i)
                 EXPECT_EQ(*fresh->PublishedValue(kind, i), 0.0) << "kind " << kind << " output " << i;
-        if (type == 20) {
+        if (type == kTypeAudioSwitch) {
             EXPECT_EQ(static_cast<AudioSwitch&>(*fresh).Gain(0), 0.0);
         }
     }

@@ -6,12 +6,11 @@
 
 #include "modules/ModuleTestHost.h"
 #include "modules/amplifiers/SignalProc.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
-
-constexpr int kSignalProc = 9;
 
 // The outputs once the current inputs have been through (published one
 // sample late).
@@ -54,7 +53,7 @@ TEST(SignalProc, ChannelsAndSum)
           {true, -1.0, 0.75, false, 0, -0.75}}},
     };
     for (const Case& c : cases) {
-        ModuleTestHost m(kSignalProc);
+        ModuleTestHost m(kTypeSignalProc);
         double sum = 0.0;
         for (int n = 0; n < 4; ++n) {
             const Channel& ch = c.ch[n];
@@ -75,7 +74,7 @@ TEST(SignalProc, ChannelsAndSum)
 
 TEST(SignalProc, SumIsPublishedWithTheChannels)
 {
-    ModuleTestHost m(kSignalProc);
+    ModuleTestHost m(kTypeSignalProc);
     double& a = m.Connect(SignalProc::kInput);
     double& d = m.Connect(3 * SignalProc::kChannelStride + SignalProc::kInput);
     m.SetParam(SignalProc::kLevel, 1.0);
@@ -95,7 +94,7 @@ TEST(SignalProc, SumIsPublishedWithTheChannels)
 
 TEST(SignalProc, DescribesItsOutputs)
 {
-    ModuleTestHost m(kSignalProc);
+    ModuleTestHost m(kTypeSignalProc);
     const ModuleDescriptor& d = m.Descriptor();
     EXPECT_STREQ(d.GetOutputLetters(kSignalAudio), "ABCDS");
     ASSERT_EQ(d.GetOutputNames(kSignalAudio).size(), 5u);

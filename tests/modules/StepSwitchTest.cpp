@@ -15,6 +15,7 @@
 #include "modules/TickScript.h"
 #include "modules/sequencers/AudioSwitch.h"
 #include "modules/sequencers/SeqSwitch.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 using tv::test::RunBlocks;
@@ -22,8 +23,6 @@ using tv::test::RunScript;
 
 namespace {
 
-constexpr int kSeqSwitch = 18;
-constexpr int kAudioSwitch = 20;
 using P = StepSwitch::Param;
 using G = StepSwitch::Gate;
 
@@ -36,7 +35,7 @@ struct Row {
 // A Seq. Switch with its clock and reset connected and input i reading
 // 0.1 (i + 1), so the value names the step.
 struct Switch {
-    explicit Switch(int type = kSeqSwitch) : m(type)
+    explicit Switch(int type = kTypeSeqSwitch) : m(type)
     {
         clock = &m.Connect(P::kClock);
         reset = &m.Connect(P::kReset);
@@ -143,7 +142,7 @@ TEST(StepSwitch, InternalClockPeriodAndTheFirstClockAfterAReset)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rate << " Hz, divider " << c.divider + 1);
-        ModuleTestHost m(kSeqSwitch);
+        ModuleTestHost m(kTypeSeqSwitch);
         double& reset = m.Connect(P::kReset);
         m.SetParam(P::kRate, c.rate);
         m.SetParam(P::kDivider, c.divider);
@@ -187,7 +186,7 @@ TEST(StepSwitch, RateChangeKeepsTheProportionOfThePeriodRun)
     const Case cases[] = {{10.0, 5.0, 99}, {10.0, 20.0, 25}, {10.0, 1.0, 491}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
-        ModuleTestHost m(kSeqSwitch);
+        ModuleTestHost m(kTypeSeqSwitch);
         m.SetParam(P::kDivider, 0);
         m.SetParam(P::kRate, c.from);
         // Clocks at ticks 1 and 101; after tick 150 the counter is 49 of 100.
@@ -200,7 +199,7 @@ TEST(StepSwitch, RateChangeKeepsTheProportionOfThePeriodRun)
 
 TEST(StepSwitch, ClockLed)
 {
-    ModuleTestHost m(kSeqSwitch);
+    ModuleTestHost m(kTypeSeqSwitch);
     StepSwitch& sw = static_cast<StepSwitch&>(m.Get());
     tv::test::RecordingDisplay& leds = m.ShowPanel(StepSwitch::kDisplayCount);
     const auto clockLit = [&] {
@@ -242,7 +241,7 @@ TEST(StepSwitch, ClockLed)
 
 TEST(StepSwitch, StepActiveIsSeenInTheSameBlock)
 {
-    ModuleTestHost m(kSeqSwitch);
+    ModuleTestHost m(kTypeSeqSwitch);
     double& clock = m.Connect(P::kClock);
     double& reset = m.Connect(P::kReset);
     m.Connect(P::kInput1) = 0.25;
@@ -278,7 +277,7 @@ TEST(AudioSwitch, CrossfadesInOneMillisecond)
     // loses one, one below 0 is skipped.
     for (double rate : {48000.0, 44100.0}) {
         SCOPED_TRACE(rate);
-        ModuleTestHost m(kAudioSwitch, rate);
+        ModuleTestHost m(kTypeAudioSwitch, rate);
         double& clock = m.Connect(P::kClock);
         const double inputs[3] = {0.5, 2.0, -1.0};
         for (int i = 0; i < 3; ++i)
@@ -331,7 +330,7 @@ TEST(AudioSwitch, NewInputReachesFullGainInOneMillisecond)
     // At 48 kHz the ramp is 1/48 per sample. An input that is not selected
     // rests one ramp below 0 (the step that took it below 0 still counted),
     // so the new input passes 1 with its 49th ramp.
-    ModuleTestHost m(kAudioSwitch, 48000.0);
+    ModuleTestHost m(kTypeAudioSwitch, 48000.0);
     double& clock = m.Connect(P::kClock);
     m.Connect(P::kInput1) = 1.0;
     m.Connect(P::kInput1 + 1) = 1.0;
@@ -357,7 +356,7 @@ TEST(AudioSwitch, NewInputReachesFullGainInOneMillisecond)
 
 TEST(AudioSwitch, StopInputTakesOverAtOnce)
 {
-    ModuleTestHost m(kAudioSwitch, 48000.0);
+    ModuleTestHost m(kTypeAudioSwitch, 48000.0);
     double& clock = m.Connect(P::kClock);
     m.Connect(P::kStopInput) = -0.3;
     m.Connect(P::kInput1) = 1.0;
@@ -374,11 +373,11 @@ TEST(AudioSwitch, StopInputTakesOverAtOnce)
 
 TEST(StepSwitch, PortsAndParameters)
 {
-    for (int type : {kSeqSwitch, kAudioSwitch}) {
+    for (int type : {kTypeSeqSwitch, kTypeAudioSwitch}) {
         SCOPED_TRACE(type);
         ModuleTestHost m(type);
         const ModuleDescriptor& d = m.Descriptor();
-        const int kind = type == kSeqSwitch ? kSignalMod : kSignalAudio;
+        const int kind = type == kTypeSeqSwitch ? kSignalMod : kSignalAudio;
         EXPECT_EQ(d.GetInputCount(kind), 9);
         EXPECT_EQ(d.GetOutputCount(kind), 1);
         EXPECT_EQ(d.gateInputs, 2);

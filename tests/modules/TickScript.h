@@ -3,7 +3,7 @@
 // computed (its gate pulses and its value), which every reader sees during
 // the next block.
 //
-//   ModuleTestHost m(17);
+//   ModuleTestHost m(kTypeSequencer);
 //   double& clock = m.Connect(Sequencer::kClock);
 //   const double clocks[] = {0, 1, 0, 1};
 //   auto seen = RunScript(m, 4, [&](std::size_t t) { clock = clocks[t]; }, kSignalMod);

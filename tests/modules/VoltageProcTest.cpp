@@ -4,12 +4,11 @@
 
 #include "modules/ModuleTestHost.h"
 #include "modules/tools/VoltageProc.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 using tv::test::ModuleTestHost;
 
 namespace {
-
-constexpr int kVoltageProc = 15;
 
 // The values computed at one tick are published at the next.
 void TwoTicks(ModuleTestHost& m)
@@ -21,7 +20,7 @@ void TwoTicks(ModuleTestHost& m)
 
 TEST(VoltageProc, DefaultsGiveZero)
 {
-    ModuleTestHost m(kVoltageProc);
+    ModuleTestHost m(kTypeVoltageProc);
     for (double* f : m.ConnectAll())
         *f = 0.7;
     TwoTicks(m);
@@ -46,7 +45,7 @@ TEST(VoltageProc, ScaleAndOffset)
     for (int stage = 0; stage < 2; ++stage) {
         const int k = stage * 3; // A at 0..2, B at 3..5
         for (const Case& c : cases) {
-            ModuleTestHost m(kVoltageProc);
+            ModuleTestHost m(kTypeVoltageProc);
             if (c.connected)
                 m.Connect(k + VoltageProc::kInputA) = c.x;
             m.SetParam(k + VoltageProc::kScaleA, c.scale);
@@ -79,7 +78,7 @@ TEST(VoltageProc, Multipliers)
                             {3, VoltageProc::kInputD1, VoltageProc::kInputD2, VoltageProc::kLevelD}};
     for (const Stage& s : stages) {
         for (const Case& c : cases) {
-            ModuleTestHost m(kVoltageProc);
+            ModuleTestHost m(kTypeVoltageProc);
             if (c.connect1)
                 m.Connect(s.input1) = c.x1;
             if (c.connect2)
@@ -93,7 +92,7 @@ TEST(VoltageProc, Multipliers)
 
 TEST(VoltageProc, HoldsWhileNotSounding)
 {
-    ModuleTestHost m(kVoltageProc);
+    ModuleTestHost m(kTypeVoltageProc);
     double& a = m.Connect(VoltageProc::kInputA);
     m.SetParam(VoltageProc::kScaleA, 1.0);
     a = 0.25;

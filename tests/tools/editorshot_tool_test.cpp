@@ -1,12 +1,18 @@
 // tarnvale-editorshot run as a program: bad arguments are refused with a
-// message before anything is drawn or written.
+// message before anything is drawn or written, and the editor's pixels do not
+// depend on the fonts the machine has.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "framework/graphics/PngDecoder.h"
 
 namespace {
 
@@ -54,6 +60,59 @@ TEST(EditorShotTool, RefusesBadArguments)
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A fontconfig configuration that sees only the fonts of `dirs`, with its
+// cache in the test's own folder.
+std::string FontConfig(const std::filesystem::path& folder, const std::string& name,
+                       const std::vector<std::string>& dirs)
+{
+    const std::filesystem::path file = folder / (name + ".conf");
+    std::ofstream out(file);
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
+    for (const std::string& d : dirs)
+        out << "  <dir>" << d << "</dir>\n";
+    out << "  <cachedir>" << (folder / "cache").string() << "</cachedir>\n</fontconfig>\n";
+    return file.string();
+}
+
+// The editor with a factory program, drawn by the tool into png.
+std::shared_ptr<const BitmapPixels> Shot(const std::filesystem::path& png)
+{
+    const Result r = RunTool("--program 2 -o " + png.string());
+    if (r.code != 0)
+        return nullptr;
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return gfx::DecodePng(bytes.data(), bytes.size());
+}
+
+TEST(EditorShotTool, TheEditorLooksTheSameWhateverFontsTheMachineHas)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tv-editorshot-fonts";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto reference = Shot(folder / "installed.png");
+    ASSERT_NE(reference, nullptr);
+
+    // A machine whose only face is DejaVu (where installed), and one without any.
+    std::vector<std::pair<std::string, std::string>> machines;
+    if (std::filesystem::exists("/usr/share/fonts/truetype/dejavu"))
+        machines.emplace_back("dejavu", FontConfig(folder, "dejavu", {"/usr/share/fonts/truetype/dejavu"}));
+    machines.emplace_back("none", FontConfig(folder, "none", {}));
+    for (const auto& [name, config] : machines) {
+        SCOPED_TRACE(name);
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
+        const auto shot = Shot(folder / (name + ".png"));
+        unsetenv("FONTCONFIG_FILE");
+        ASSERT_NE(shot, nullptr);
+        ASSERT_EQ(shot->argb.size(), reference->argb.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < shot->argb.size(); ++i)
+            differing += shot->argb[i] != reference->argb[i];
+        EXPECT_EQ(differing, 0u);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include <sndfile.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <span>
 #include <string>
 #include <vector>
@@ -185,6 +187,39 @@ TEST_F(RenderTool, PlaysBuiltInPhrase)
     EXPECT_LT(tv::test::Peak(left.last(12000)), 1e-3);
 }
 
+// A WAV file on the inputs, through the factory's filter echo for the effect
+// loader (the built library, program 63): a mono file feeds both channels.
+TEST_F(RenderTool, FeedsAWavFileToTheInputs)
+{
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open((mDir / "in.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> tone(48000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 220.0 * double(i) / 48000.0));
+    sf_writef_float(f, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(f);
+
+    for (const bool withInput : {true, false}) {
+        SCOPED_TRACE(withInput);
+        const Result r = Run(
+            std::string("--program 63 --tail 0 -o {dir}/fx.wav") + (withInput ? " --input {dir}/in.wav" : ""), false);
+        ASSERT_EQ(r.code, 0) << r.output;
+        Wav wav;
+        ASSERT_TRUE(ReadWav(mDir / "fx.wav", wav));
+        for (const auto* ch : {&wav.left, &wav.right}) {
+            const std::span<const float> second = std::span<const float>(*ch).first(48000);
+            if (withInput)
+                EXPECT_GT(tv::test::Rms(second), 0.01);
+            else
+                EXPECT_LT(tv::test::Peak(second), 1e-4);
+        }
+    }
+}
+
 TEST_F(RenderTool, RefusesBadInput)
 {
     WriteFile("garbage.mid", {'n', 'o', 't', ' ', 'm', 'i', 'd', 'i'});
@@ -197,6 +232,7 @@ TEST_F(RenderTool, RefusesBadInput)
         {"--plugin {plugin} --midi {dir}/garbage.mid -o {dir}/out.wav", 1, "bad MIDI file"},
         {"--plugin {plugin} --midi {dir}/missing.mid -o {dir}/out.wav", 1, "cannot open MIDI file"},
         {"--plugin {plugin} --state {dir}/missing.state -o {dir}/out.wav", 1, "cannot read state file"},
+        {"--plugin {plugin} --input {dir}/missing.wav -o {dir}/out.wav", 1, "cannot read input"},
         {"--plugin {plugin} -o {dir}/no/such/folder/out.wav", 1, "cannot write"},
         {"--plugin {plugin} --rate fast -o {dir}/out.wav", 2, "bad sample rate"},
         {"--plugin {plugin} --block 0 -o {dir}/out.wav", 2, "bad block size"},

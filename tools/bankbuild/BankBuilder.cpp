@@ -108,7 +108,7 @@ void ResetToEmptyPatch(Tarnvale& plug)
         identity[s] = s;
     plug.SetPanelOrder(identity);
     for (int s = 0; s < kNumSlots; ++s)
-        plug.SetModuleType(s, 0, false, false);
+        plug.SetModuleType(s, kTypeEmpty, false, false);
     for (int i = 0; i <= kParamMasterOutRight; ++i) {
         if (i == kParamSpare)
             continue;
@@ -161,7 +161,7 @@ bool ApplyPatch(Tarnvale& plug, const Patch& patch, Diagnostics& diag)
                 continue;
             }
             const ModuleDescriptor& d = plug.Descriptor(slot);
-            if (d.type == 0) {
+            if (d.type == kTypeEmpty) {
                 diag.Error(patch.file, v.line, "slot " + std::to_string(slot) + " is Empty");
                 continue;
             }

@@ -3,6 +3,7 @@
 #include "framework/Text.h"
 
 #include <charconv>
+#include <utility>
 #include <sstream>
 
 namespace bankbuild {
@@ -93,6 +94,19 @@ bool ParsePatch(const std::string& text, const std::string& file, Patch& patch, 
             if (value != "yes" && value != "no")
                 diag.Error(file, lineNo, "pitched must be yes or no");
             patch.pitched = value == "yes";
+        } else if (key == "span") {
+            static constexpr std::pair<const char*, Patch::Span> kSpans[] = {{"full", Patch::Span::Full},
+                                                                             {"low", Patch::Span::Low},
+                                                                             {"high", Patch::Span::High},
+                                                                             {"none", Patch::Span::None}};
+            bool known = false;
+            for (const auto& [word, span] : kSpans)
+                if (value == word) {
+                    patch.span = span;
+                    known = true;
+                }
+            if (!known)
+                diag.Error(file, lineNo, "span must be full, low, high or none");
         } else if (key == "order") {
             std::istringstream nums(value);
             std::string word;

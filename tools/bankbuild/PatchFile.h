@@ -19,6 +19,10 @@
 //   Porta Legato = Legato         "Porta Legato", "Master Out Left/Right")
 //   pitched = no                  the program plays no definite pitch (noise,
 //                                 drums, effects): the tests do not measure it
+//   span = low                    the keys it is made for, where the bank meter
+//                                 compares C2 and C6 with A4: full (the default),
+//                                 low (a bass: C6 left out), high (a lead: C2
+//                                 left out) or none (drums, effects)
 //
 // A value is first looked up among the parameter's value texts (enumeration
 // entries such as "Saw" or "LP 24", source short names such as "Osc-1" or
@@ -48,7 +52,9 @@ struct Patch {
     std::string file;
     int program = -1;
     std::string name;
-    bool pitched = true; // not stored in the bank
+    enum class Span { Full, Low, High, None };
+    bool pitched = true;    // not stored in the bank
+    Span span = Span::Full; // not stored in the bank
     bool hasOrder = false;
     int order[18] = {};
     std::vector<PatchSlot> slots;

@@ -1,5 +1,8 @@
 // Filters: ladder and K35 (mono and stereo), comb, resonators, the two
 // equalizers, the analyzer (printed here with the filter bank it feeds).
+// The control coordinates below move into each panel's layout table
+// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
+// its editor panel is built; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
 
 namespace bitmapgen {

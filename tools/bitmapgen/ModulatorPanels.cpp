@@ -1,4 +1,7 @@
 // Modulators: the envelopes, LFO, Dual LFO, Sample + Hold and Mod.Delay/M2G.
+// The control coordinates below move into each panel's layout table
+// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
+// its editor panel is built; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
 
 namespace bitmapgen {

@@ -1,6 +1,11 @@
 // Oscillators: Oscillator and Wavetable Osc. (one picture), Dual Oscillator,
-// Osc. Lin.FM, Osc. Formant, Dual Noise and the sample player.
+// Osc. Lin.FM, Osc. Formant, Dual Noise and the sample player. A panel whose
+// editor builder walks a layout table (editor/panels/layouts/) places its
+// controls from that table and keeps only its labels and decor here; the
+// others keep their coordinates here until their panels are built that way.
 #include "tools/bitmapgen/PanelLayout.h"
+
+#include "editor/panels/layouts/OscillatorLayout.h"
 
 namespace bitmapgen {
 
@@ -9,47 +14,60 @@ namespace {
 // The gutter between the two knob columns, centred on x 64.
 constexpr int kGutter = 64;
 
-// Two modulation-depth knobs over their selectors, with a shared title in the
+// The shared title of two modulation-depth knobs in a row at knobY, in the
 // gutter (the row above leaves no room for labels over the knobs).
+void PitchModTitle(PanelLayout& p, int knobY, const std::string& title)
+{
+    p.Stack(kGutter, knobY + 6, title, "Mod");
+}
+
+// Two modulation-depth knobs over their selectors, with their title.
 void PitchModRow(PanelLayout& p, int knobY, int selectorY, const std::string& title)
 {
     p.Knob(16, knobY);
     p.Knob(80, knobY);
     p.Selector(16, selectorY, Kind::Control);
     p.Selector(80, selectorY, Kind::Control);
-    p.Stack(kGutter, knobY + 6, title, "Mod");
+    PitchModTitle(p, knobY, title);
 }
 
-// The gate restart with its phase and phase modulation, one row of labels.
-void PhaseRow(PanelLayout& p)
+// One row of labels over the gate restart: gate, phase, phase modulation.
+void PhaseLabels(PanelLayout& p)
 {
-    p.SmallKnob(52, 120);
-    p.Selector(12, 129, Kind::Gate);
-    p.Selector(84, 129, Kind::Control);
     p.Text(28, 110, "Gate");
     p.Text(kGutter, 110, "Phase");
     p.Text(100, 110, "Mod");
 }
 
-// Oscillator (wave menu at (18, 24)) and Wavetable Osc. (file field at
-// (14, 24, 78, 40), mode menu at (3, 212)) share this picture, so the row of
-// width or position knobs carries only what both mean.
+// The gate restart with its phase and phase modulation.
+void PhaseRow(PanelLayout& p)
+{
+    p.SmallKnob(52, 120);
+    p.Selector(12, 129, Kind::Gate);
+    p.Selector(84, 129, Kind::Control);
+    PhaseLabels(p);
+}
+
+// Oscillator (its controls from its layout table) and Wavetable Osc. (file
+// field at (14, 24, 78, 40) over the Oscillator's wave menu, mode menu at
+// (3, 212)) share this picture, so the row of width or position knobs
+// carries only what both mean. The Wavetable Osc.'s controls move into a
+// table of its own when its panel is built.
 PanelLayout Oscillator()
 {
+    using F = OscillatorFace;
     PanelLayout p("module_osc.png");
     p.Field({14, 22, 78, 41});
+    p.Place(panels::kOscillatorLayout);
+    p.Reserve({3, 212, 61, 224});
     p.Text(46, 11, "Wave");
-    p.Selector(84, 25, Kind::Audio);
     p.Text(100, 11, "Sync");
     p.HLine(46);
-    p.Above(p.Knob(16, 64), "Coarse");
-    p.Above(p.Knob(80, 64), "Fine");
-    PhaseRow(p);
-    p.Knob(16, 164);
-    p.Above(p.Knob(80, 164), "Mod");
-    p.Selector(80, 212, Kind::Control);
-    p.Reserve({3, 212, 61, 224});
-    PitchModRow(p, 232, 280, "Pitch");
+    p.Above(p.Of(F::kCoarse), "Coarse");
+    p.Above(p.Of(F::kFine), "Fine");
+    PhaseLabels(p);
+    p.Above(p.Of(F::kWidthModDepth), "Mod");
+    PitchModTitle(p, 232, "Pitch");
     return p;
 }
 

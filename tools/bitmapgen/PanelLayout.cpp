@@ -108,6 +108,66 @@ int PanelLayout::Add(const PanelControl& c)
     return static_cast<int>(mControls.size()) - 1;
 }
 
+namespace {
+
+// The kind a selector's button shows.
+Kind KindOfButton(int bitmap)
+{
+    using namespace resources::bitmaps;
+    if (bitmap == kBitmapButtonBlue)
+        return Kind::Audio;
+    if (bitmap == kBitmapButtonOrange)
+        return Kind::Gate;
+    if (bitmap == kBitmapButtonOutput)
+        return Kind::Output;
+    return Kind::Control;
+}
+
+} // namespace
+
+void PanelLayout::Place(const panels::PanelLayoutTable& table)
+{
+    for (const panels::PanelEntry& e : table.entries) {
+        const int index = Place(e);
+        if (index >= 0 && e.param != panels::PanelEntry::kNoParam && !e.extra)
+            mPlaced[e.param] = index;
+    }
+}
+
+int PanelLayout::Place(const panels::PanelEntry& e)
+{
+    using panels::Widget;
+    using namespace resources::bitmaps;
+    PanelControl c{ControlType::Reserved, e.x, e.y};
+    switch (e.widget) {
+    case Widget::kKnob:
+        c.type = e.bitmap == kBitmapKnobSmall ? ControlType::SmallKnob : ControlType::Knob;
+        break;
+    case Widget::kSelector:
+        c.type = ControlType::Selector;
+        c.kind = KindOfButton(e.bitmap);
+        break;
+    case Widget::kMenu:
+        c.type = e.bitmap ? ControlType::Selector : ControlType::TextMenu;
+        c.kind = KindOfButton(e.bitmap);
+        break;
+    case Widget::kSwitch:
+        c.type = e.bitmap == kBitmapSwitchHoriz ? ControlType::HSwitch : ControlType::Switch;
+        break;
+    case Widget::kLed:
+        c.type = ControlType::Led;
+        break;
+    case Widget::kFrame:
+    case Widget::kCustom:
+        return -1;
+    }
+    const Rect r = ControlRect(c);
+    for (const PanelControl& field : mControls)
+        if (field.type == ControlType::Field && field.area.Contains(r))
+            return Reserve(r);
+    return Add(c);
+}
+
 int PanelLayout::Knob(int x, int y)
 {
     return Add({ControlType::Knob, x, y});

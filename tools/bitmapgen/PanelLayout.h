@@ -4,9 +4,11 @@
 // relative to the panel's top-left corner.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "editor/panels/layouts/PanelLayoutTable.h"
 #include "tools/bitmapgen/Geometry.h"
 #include "tools/bitmapgen/Text.h"
 
@@ -78,6 +80,15 @@ public:
     const std::vector<PanelLabel>& labels() const { return mLabels; }
     const std::vector<PanelDecor>& decor() const { return mDecor; }
 
+    // The controls of a panel's layout table (the one the editor builds
+    // from), each as the control it draws. A control inside a field printed
+    // before it (a control of another type sharing the picture) is kept
+    // clear but not printed. Frames and type-specific controls print nothing.
+    void Place(const panels::PanelLayoutTable& table);
+    // The index of the placed control of block parameter `param`, for the
+    // label helpers.
+    int Of(int param) const { return mPlaced.at(param); }
+
     // Controls; each returns its index for the label helpers.
     int Knob(int x, int y);
     int SmallKnob(int x, int y);
@@ -123,7 +134,10 @@ public:
 private:
     int Add(const PanelControl& c);
 
+    int Place(const panels::PanelEntry& entry);
+
     std::string mFile;
+    std::map<int, int> mPlaced; // block parameter -> control index
     std::vector<PanelControl> mControls;
     std::vector<PanelLabel> mLabels;
     std::vector<PanelDecor> mDecor;

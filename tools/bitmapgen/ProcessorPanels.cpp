@@ -1,4 +1,7 @@
 // Processors: Ring Mod, Audio S/H, Hilbert, Bit Reducer and Dual Saturator.
+// The control coordinates below move into each panel's layout table
+// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
+// its editor panel is built; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
 
 namespace bitmapgen {

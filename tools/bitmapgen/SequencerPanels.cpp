@@ -1,5 +1,8 @@
 // Sequencers: Sequencer, Seq. Switch and Audio Switch (one picture), Beat Seq.
 // and Seq. Clock.
+// The control coordinates below move into each panel's layout table
+// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
+// its editor panel is built; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
 
 namespace bitmapgen {

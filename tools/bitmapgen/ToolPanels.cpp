@@ -1,5 +1,8 @@
 // Tools: Voltage Proc., LAG/Adder, Sample Delay, Gate Tools, the keyed modules
 // (one picture) and the Oscilloscope.
+// The control coordinates below move into each panel's layout table
+// (editor/panels/layouts/<Type>Layout.h, read with PanelLayout::Place) when
+// its editor panel is built; labels and decor stay here.
 #include "tools/bitmapgen/PanelLayout.h"
 
 namespace bitmapgen {

@@ -2,6 +2,7 @@
 // and writes the result to a WAV file.
 #include "tests/host/TestHost.h"
 #include "tools/render/Phrase.h"
+#include "tools/render/ScorePlayer.h"
 #include "tools/smf/MidiFile.h"
 
 #include <sndfile.h>
@@ -36,6 +37,7 @@ struct Options {
     std::optional<int> program;
     std::string state;
     std::string midi;
+    std::string input;
     double tail = 2.0;
     bool pcm24 = false;
     std::string output;
@@ -54,6 +56,7 @@ void PrintUsage(std::FILE* to)
                  "  --program N         select program N before playing\n"
                  "  --state FILE        load FILE as a program chunk before playing\n"
                  "  --midi FILE         play a Standard MIDI File instead of the built-in phrase\n"
+                 "  --input FILE        play a WAV file into the plug-in's inputs (mono feeds both)\n"
                  "  --tail SECONDS      time rendered after the last event (default 2)\n"
                  "  --format F          float (32-bit float, default) or pcm24\n"
                  "  -h, --help          show this help\n",
@@ -99,8 +102,9 @@ int ParseArguments(int argc, char** argv, Options& o)
             PrintUsage(stdout);
             return -1;
         }
-        static constexpr std::string_view kWithValue[] = {"-o",        "--output", "--plugin", "--rate", "--block",
-                                                          "--program", "--state",  "--midi",   "--tail", "--format"};
+        static constexpr std::string_view kWithValue[] = {"-o",      "--output",  "--plugin", "--rate",
+                                                          "--block", "--program", "--state",  "--midi",
+                                                          "--tail",  "--format",  "--input"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), arg) == std::end(kWithValue))
             return usageError("unknown argument " + std::string(arg));
         if (i + 1 >= argc)
@@ -125,6 +129,8 @@ int ParseArguments(int argc, char** argv, Options& o)
             o.state = value;
         } else if (arg == "--midi") {
             o.midi = value;
+        } else if (arg == "--input") {
+            o.input = value;
         } else if (arg == "--tail") {
             if (!ParseNumber(value, o.tail) || !(o.tail >= 0.0 && o.tail <= kMaxSeconds))
                 return usageError("bad tail length '" + std::string(value) + "' (0 to 3600 seconds)");
@@ -161,6 +167,30 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& data, std::str
     if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size))) {
         error = "cannot read state file " + path;
         return false;
+    }
+    return true;
+}
+
+// The channels of a WAV file, up to an hour, fed sample by sample whatever its
+// rate; a mono file gives both channels.
+bool ReadInput(const std::string& path, std::vector<float> channels[2], std::string& error)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        error = "cannot read input " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    const sf_count_t limit = static_cast<sf_count_t>(kMaxSeconds * info.samplerate);
+    const sf_count_t frames = std::min(info.frames, limit);
+    std::vector<float> interleaved(static_cast<std::size_t>(frames * info.channels));
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), frames);
+    sf_close(file);
+    for (int ch = 0; ch < 2; ++ch) {
+        const int from = std::min(ch, info.channels - 1);
+        channels[ch].resize(static_cast<std::size_t>(std::max<sf_count_t>(read, 0)));
+        for (std::size_t i = 0; i < channels[ch].size(); ++i)
+            channels[ch][i] = interleaved[i * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(from)];
     }
     return true;
 }
@@ -219,6 +249,9 @@ int Run(const Options& o)
     std::vector<std::uint8_t> state;
     if (!o.state.empty() && !ReadFile(o.state, state, error))
         return Fail(error);
+    std::vector<float> input[2];
+    if (!o.input.empty() && !ReadInput(o.input, input, error))
+        return Fail(error);
 
     SF_INFO info{};
     info.samplerate = static_cast<int>(std::lround(o.rate));
@@ -256,39 +289,21 @@ int Run(const Options& o)
 
     host.Resume();
     host.StartProcess();
+    for (int ch = 0; ch < 2; ++ch)
+        if (!input[ch].empty())
+            host.SetInput(ch, std::move(input[ch]));
 
     const long long total = std::llround((score.lengthSeconds + o.tail) * o.rate);
     std::vector<float> interleaved(static_cast<std::size_t>(o.block) * 2);
-    std::vector<tv::test::MidiMessage> due;
     double peak[2] = {0.0, 0.0};
     double sumSquares[2] = {0.0, 0.0};
     long long nonFinite = 0;
-    std::size_t next = 0;
+    tv::render::ScorePlayer player(host, score);
     ProgressBar progress;
 
     for (long long pos = 0; pos < total;) {
         const int n = static_cast<int>(std::min<long long>(o.block, total - pos));
-        due.clear();
-        while (next < score.events.size()) {
-            const long long at = std::llround(score.events[next].seconds * o.rate);
-            if (at >= pos + n)
-                break;
-            due.push_back({static_cast<std::int32_t>(std::max(0LL, at - pos)), score.events[next].bytes});
-            ++next;
-        }
-        if (!due.empty())
-            host.SendMidi(due);
-
-        const double seconds = static_cast<double>(pos) / o.rate;
-        vst::TimeInfo& time = host.TimeInfo();
-        time.samplePos = static_cast<double>(pos);
-        time.sampleRate = o.rate;
-        time.ppqPos = score.QuarterAt(seconds);
-        time.tempo = score.TempoAt(seconds);
-        time.flags =
-            vst::kTransportPlaying | vst::kPpqPosValid | vst::kTempoValid | (pos == 0 ? vst::kTransportChanged : 0);
-
-        host.Process(n);
+        player.Process(n);
         for (int ch = 0; ch < 2; ++ch) {
             const std::vector<float>& out = host.Output(ch);
             for (int i = 0; i < n; ++i) {

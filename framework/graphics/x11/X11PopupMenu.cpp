@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <X11/keysym.h>
+
 #include "framework/graphics/Fonts.h"
 #include "framework/graphics/x11/XErrorTrap.h"
 
@@ -90,15 +92,29 @@ X11PopupMenu::X11PopupMenu(Display* display, const IPopupMenu& menu, const IRECT
     }
     mGrabbed = XGrabPointer(display, mLevels[0]->Id(), False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                             GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    // For Escape; the host's own fields get the keyboard back at the close.
+    mKeyboardGrabbed =
+        XGrabKeyboard(display, mLevels[0]->Id(), False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
 }
 
 X11PopupMenu::~X11PopupMenu()
 {
     XErrorTrap trap(mDisplay);
-    if (mGrabbed)
-        XUngrabPointer(mDisplay, CurrentTime);
+    ReleaseGrabs();
     mLevels.clear();
     XFlush(mDisplay);
+}
+
+void X11PopupMenu::ReleaseGrabs()
+{
+    if (mGrabbed)
+        XUngrabPointer(mDisplay, CurrentTime);
+    if (mKeyboardGrabbed)
+        XUngrabKeyboard(mDisplay, CurrentTime);
+    if (mGrabbed || mKeyboardGrabbed)
+        XFlush(mDisplay);
+    mGrabbed = false;
+    mKeyboardGrabbed = false;
 }
 
 void X11PopupMenu::OpenLevel(const IPopupMenu* menu, const IRECT& anchor, int level)
@@ -205,6 +221,8 @@ void X11PopupMenu::Choose(int level, int index)
 void X11PopupMenu::Finish()
 {
     mFinished = true;
+    XErrorTrap trap(mDisplay);
+    ReleaseGrabs();
 }
 
 bool X11PopupMenu::HandleEvent(const XEvent& ev)
@@ -242,9 +260,12 @@ bool X11PopupMenu::HandleEvent(const XEvent& ev)
                 Choose(level, index);
         }
         return true;
+    case KeyPress:
+        if (XLookupKeysym(const_cast<XKeyEvent*>(&ev.xkey), 0) == XK_Escape)
+            Finish();
+        return true;
     case EnterNotify:
     case LeaveNotify:
-    case KeyPress:
     case KeyRelease:
         return true;
     default:

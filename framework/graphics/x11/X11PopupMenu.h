@@ -1,7 +1,9 @@
-// A pop-up menu with submenus as override-redirect windows. The pointer is
-// grabbed while it is open: a click outside closes it without a choice, a
-// release on an enabled item chooses it (not the release of the press that
-// opened the menu), pointing at an item with a submenu opens that submenu.
+// A pop-up menu with submenus as override-redirect windows. The pointer and
+// the keyboard are grabbed while it is open, and let go as soon as it
+// finishes: a click outside or Escape closes it without a choice (the click
+// goes nowhere else; the next one acts normally), a release on an enabled
+// item chooses it (not the release of the press that opened the menu),
+// pointing at an item with a submenu opens that submenu.
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,7 @@ private:
     void Hover(int level, int index);
     void Choose(int level, int index);
     void Finish();
+    void ReleaseGrabs();
 
     Display* mDisplay;
     IPopupMenu mMenu;
@@ -50,6 +53,7 @@ private:
     IPopupMenuResult mResult;
     bool mFinished = false;
     bool mGrabbed = false;
+    bool mKeyboardGrabbed = false;
     bool mPressedInside = false;
     std::chrono::steady_clock::time_point mOpened;
 };

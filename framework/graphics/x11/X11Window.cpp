@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 
+#include "framework/graphics/DrawingLock.h"
 #include "framework/graphics/x11/XErrorTrap.h"
 
 X11Window::X11Window(Display* display, const IRECT& geometry, const Options& options)
@@ -65,10 +66,13 @@ void X11Window::Paint()
 {
     if (!Valid())
         return;
-    cairo_t* cr = cairo_create(mSurface);
-    IDrawContext g(cr);
-    Draw(g);
-    cairo_destroy(cr);
+    {
+        gfx::DrawingLock drawing;
+        cairo_t* cr = cairo_create(mSurface);
+        IDrawContext g(cr);
+        Draw(g);
+        cairo_destroy(cr);
+    }
     mBlitter->Blit(mWindow, mGC, IRECT(0, 0, mWidth, mHeight));
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "editor/menus/FileNames.h"
@@ -367,6 +369,34 @@ TEST_F(OptionMenuTest, WavFolderIsTheFolderOfTheChosenName)
     EXPECT_EQ(NewInstance()->GetSettings().WavFolder(), Path("samples"));
     EXPECT_EQ(plug->GetCurrentPresetIdx(), 2);
     EXPECT_NEAR(Norm(kParamVolume), 0.35, 1e-9);
+}
+
+// A settings file the user made read-only is left alone, and each choice
+// that would write it says so as a failed save does; the choice holds for
+// this session.
+TEST_F(OptionMenuTest, AReadOnlySettingsFileGivesTheFailedSavesMessage)
+{
+    Options();
+    ASSERT_EQ(::chmod(settingsFile.c_str(), 0444), 0);
+    std::ifstream in(settingsFile);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::create_directory(Path("samples"));
+
+    script->fileAnswers.push_back(Path("start.fxb"));
+    Option({9}); // Select Startup Bank
+    script->fileAnswers.push_back(Path("samples") + "/[file name is ignored]");
+    Option({15});    // Default Path for WAV Files
+    Option({13, 0}); // MIDI Thru
+    ASSERT_EQ(script->boxes.size(), 3u);
+    for (const auto& box : script->boxes) {
+        EXPECT_EQ(box.text, "Cannot save file!\n\nMaybe the folder/file is write-protected...");
+        EXPECT_EQ(box.title, "Error");
+    }
+    EXPECT_EQ(engine.StartupBank(), Path("start.fxb"));
+    EXPECT_EQ(engine.WavFolder(), Path("samples"));
+    EXPECT_TRUE(engine.MidiThru());
+    std::ifstream after(settingsFile);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
 }
 
 // A check that waits for the test, as a slow server would.

@@ -164,6 +164,50 @@ TEST_F(GraphicsTest, MouseOverOutAndTooltipAfterARest)
     EXPECT_EQ(b->log.back(), "out");
 }
 
+// Scripted dialogs whose menu stays open until the test lets it answer.
+class HeldDialogs : public ScriptedUserDialogs {
+public:
+    bool Open() const override { return held || ScriptedUserDialogs::Open(); }
+    void Poll() override
+    {
+        if (!held)
+            ScriptedUserDialogs::Poll();
+    }
+    bool held = false;
+};
+
+TEST_F(GraphicsTest, NoTooltipWhileAMenuIsOpen)
+{
+    auto* dialogs = new HeldDialogs;
+    gui.SetUserDialogs(std::unique_ptr<IUserDialogs>(dialogs));
+    gui.HandleMouseOver(true);
+    gui.EnableTooltips(true);
+    Probe* a = Add(IRECT(0, 0, 50, 50));
+    a->SetTooltip("Tip A");
+    const auto t0 = IGraphics::Clock::now();
+    gui.OnMouseOver(10, 10, {});
+    gui.IdleAt(t0);
+    gui.IdleAt(t0 + 600ms);
+    ASSERT_EQ(gui.ShownTooltip(), "Tip A");
+
+    // The control's menu opens: the tooltip goes and does not come back while
+    // the menu is open, however long the pointer rests.
+    IPopupMenu menu;
+    menu.AddItem("item");
+    dialogs->held = true;
+    gui.PopupMenu(a, menu, a->GetRECT(), [](const IPopupMenuResult&) {});
+    EXPECT_EQ(gui.ShownTooltip(), "");
+    for (auto t : {700ms, 1300ms, 3000ms}) {
+        gui.IdleAt(t0 + t);
+        EXPECT_EQ(gui.ShownTooltip(), "");
+    }
+    // Closed: after the next rest it shows again.
+    dialogs->held = false;
+    gui.IdleAt(t0 + 3100ms);
+    gui.IdleAt(t0 + 3700ms);
+    EXPECT_EQ(gui.ShownTooltip(), "Tip A");
+}
+
 TEST_F(GraphicsTest, TimerCountsTimeNotCalls)
 {
     // A host calling every 66 ms: 40 ms ticks by elapsed time; an idle step at
@@ -352,6 +396,58 @@ TEST_F(GraphicsTest, DrawsFramesAndRepaintsReleasedAreas)
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0], IRECT(100, 100, 132, 132));
     EXPECT_EQ(gui.PixelAt(101, 101), 0xFF202020u);
+}
+
+// Notes whether the plug-in lock was held when it took its draw state and
+// when it drew; paints far beyond its own rectangle.
+class LockProbe : public IControl {
+public:
+    LockProbe(IPlugBase* plug, const IRECT& r) : IControl(plug, r, -1) {}
+    void TakeDrawState() override
+    {
+        ++takes;
+        lockedInTake = mPlug->Mutex().OwnedHere();
+    }
+    void Draw(IDrawContext& g) override
+    {
+        ++draws;
+        lockedInDraw = mPlug->Mutex().OwnedHere();
+        g.FillRect(IColor(255, 255, 0, 0), IRECT(0, 0, 1280, 650));
+    }
+    int takes = 0;
+    int draws = 0;
+    bool lockedInTake = false;
+    bool lockedInDraw = true;
+};
+
+TEST_F(GraphicsTest, ChangedControlsTakeTheirStateUnderTheLockAndDrawWithoutItInTheirRectangles)
+{
+    gui.AttachBackground(1, "resources/img/back.png");
+    auto* a = new LockProbe(&plug, IRECT(40, 40, 60, 60));
+    auto* b = new LockProbe(&plug, IRECT(50, 50, 80, 80));
+    gui.AttachControl(a);
+    gui.AttachControl(b);
+    gui.Draw();
+    for (LockProbe* p : {a, b}) {
+        EXPECT_EQ(p->takes, 1);
+        EXPECT_TRUE(p->lockedInTake);
+        EXPECT_GE(p->draws, 1);
+        EXPECT_FALSE(p->lockedInDraw);
+    }
+    // Each control's paint stays inside its own rectangle.
+    EXPECT_EQ(gui.PixelAt(45, 45), 0xFFFF0000u);
+    EXPECT_EQ(gui.PixelAt(79, 79), 0xFFFF0000u);
+    for (auto [x, y] : {std::pair{39, 45}, {45, 39}, {80, 60}, {60, 80}, {100, 100}, {41, 75}})
+        EXPECT_EQ(gui.PixelAt(x, y), 0xFF202020u) << x << "," << y;
+
+    // Only a changed control takes its state again; one that it overlaps is
+    // drawn again from what it took before.
+    const int aDraws = a->draws;
+    b->MarkDirty();
+    gui.Draw();
+    EXPECT_EQ(b->takes, 2);
+    EXPECT_EQ(a->takes, 1);
+    EXPECT_GT(a->draws, aDraws);
 }
 
 TEST_F(GraphicsTest, AnswersReachOnlyControlsThatStillTakeInput)

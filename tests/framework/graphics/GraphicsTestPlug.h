@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/IPlugBase.h"
@@ -47,11 +48,17 @@ public:
     void SetParamFromEditor(int idx, double normalized) override
     {
         sent.push_back({idx, normalized});
+        edits.push_back("A" + std::to_string(idx));
         IPlugBase::SetParamFromEditor(idx, normalized);
     }
+    void BeginInformHostOfParamChange(int idx) override { edits.push_back("B" + std::to_string(idx)); }
+    void EndInformHostOfParamChange(int idx) override { edits.push_back("E" + std::to_string(idx)); }
     void OnIdle() override { ++idleSteps; }
 
     std::vector<Sent> sent;
+    // What the editor told of its edits, in order: "B5" begin, "A5" a change
+    // sent, "E5" end.
+    std::vector<std::string> edits;
     IParameter own[3];
     IParameter extra[4];
     std::atomic<int> idleSteps{0};

@@ -1,0 +1,37 @@
+// Renders of a factory program through the built library, each from a fresh
+// instance playing a score with the test track (tests/host/TestTrack.h) on its
+// input.
+#pragma once
+
+#include "tools/bankmeter/Signals.h"
+#include "tools/smf/MidiFile.h"
+
+#include <string>
+#include <vector>
+
+namespace tv::bankmeter {
+
+struct RenderSetup {
+    std::string plugin;
+    double rate = 48000.0;
+    int block = 512;
+};
+
+struct RenderRequest {
+    int program = 0;
+    const smf::MidiFile* score = nullptr;
+    double seconds = 0.0;     // rendered from the first event
+    bool holdRelease = false; // "Out Release" at HOLD: only the modules shape the release
+    // When above 0: rendering may stop early once the sound has stayed 60 dB
+    // down for a second after this time (the key-up of a single note).
+    double quietAfter = 0.0;
+};
+
+// False with `error` set when the plug-in cannot be loaded or has no such
+// program. `name` receives the program's name.
+bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out, std::string& name, std::string& error);
+
+// Keys pressed together at `velocity`, held for `hold` seconds, at 120 BPM.
+smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold);
+
+} // namespace tv::bankmeter
