@@ -12,6 +12,7 @@
 
 #include "tests/core/EngineFixture.h"
 #include "tests/host/TestHost.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -170,7 +171,6 @@ TEST(Concurrency, ChunksReadWhileOthersAreSetAreWholeStates)
 // tuning the host's thread switches meanwhile (a race ThreadSanitizer finds).
 TEST(Concurrency, InstancesMadeOffTheLockReadNoLiveTuning)
 {
-    constexpr int kComb = 27;
     tv::test::Engine e(48000.0, 256);
     vst::Effect* fx = e->GetEffect();
     std::atomic<bool> stop{false};
@@ -186,13 +186,13 @@ TEST(Concurrency, InstancesMadeOffTheLockReadNoLiveTuning)
             fx->setParameter(fx, kParamCustomTuning, static_cast<float>(k % 2));
     });
     for (int k = 0; k < 6; ++k) {
-        e->PostGuiRequest(kRequestChangeType, 2, k % 2 ? kComb : 1);
-        fx->dispatcher(fx, vst::kSetProgram, 0, 25 + k % 2, nullptr, 0.0f); // "Comb Pluck" and another
+        e->PostGuiRequest(kRequestChangeType, 2, k % 2 ? kTypeComb : kTypeOscillator);
+        fx->dispatcher(fx, vst::kSetProgram, 0, 35 + k % 2, nullptr, 0.0f); // a program without a comb, one with
     }
     stop = true;
     tuning.join();
     audio.join();
-    EXPECT_EQ(e->GetCurrentPresetIdx(), 26);
+    EXPECT_EQ(e->GetCurrentPresetIdx(), 36);
 }
 
 } // namespace
