@@ -5,8 +5,9 @@
 //
 // - Who takes it: the process calls and the host's MIDI event call (the audio
 //   thread); the host's dispatcher and parameter calls on any thread; the
-//   editor's thread for its reads and writes of engine state; the slot and
-//   program operations.
+//   editor's thread to copy what it shows and to change the engine (it draws
+//   and builds new panels without the lock); the slot and program
+//   operations.
 // - How long: only to read or exchange engine state. Anything slow happens
 //   outside it on the caller's thread and is swapped in: a program, bank or
 //   chunk load parses and builds a whole patch (module instances with their
