@@ -144,9 +144,11 @@ void EngineView::SelectProgram(int program)
 
 void EngineView::RenameProgram(const char* name)
 {
-    IMutexLock lock(mPlug.Mutex());
     mPlug.ModifyCurrentPreset(name);
-    mPlug.InformHostOfProgramChange();
+    {
+        IMutexLock lock(mPlug.Mutex());
+        mPlug.InformHostOfProgramChange();
+    }
     mPlug.ReportAllParamsToHost();
 }
 

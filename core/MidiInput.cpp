@@ -2,7 +2,7 @@
 #include "core/EditorLink.h"
 #include "core/Tarnvale.h"
 
-void Tarnvale::RunMidiMessage(const MidiMessage& msg)
+bool Tarnvale::RunMidiMessage(const MidiMessage& msg)
 {
     switch (msg.StatusType()) {
     case 0x8:
@@ -21,9 +21,7 @@ void Tarnvale::RunMidiMessage(const MidiMessage& msg)
         RunController(msg.data1 & 0x7F, msg.data2 & 0x7F);
         break;
     case 0xC:
-        if (msg.data1 < NPresets())
-            ApplyPreset(msg.data1);
-        break;
+        return RunProgramChange(msg.data1);
     case 0xD:
         mValues.chAft = (msg.data1 & 0x7F) / 127.0;
         break;
@@ -34,6 +32,7 @@ void Tarnvale::RunMidiMessage(const MidiMessage& msg)
     default:
         break;
     }
+    return true;
 }
 
 void Tarnvale::RunController(int c, int v)

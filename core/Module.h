@@ -30,9 +30,14 @@ public:
     double* PublishedValue(int kind, int index);
 
     ModuleDescriptor* Descriptor() const { return mDesc; }
-    // Binds an instance made ahead with a scratch descriptor to its slot's
-    // descriptor of the same type (see ModuleCatalog::Create).
-    void Rebind(ModuleDescriptor* desc) { mDesc = desc; }
+    // Binds an instance made ahead with a scratch descriptor and host to its
+    // slot's descriptor of the same type and the patch it joins (see
+    // ModuleCatalog::Create).
+    void Rebind(ModuleDescriptor* desc, ModuleHost* host)
+    {
+        mDesc = desc;
+        mHost = host;
+    }
     PolyVoice* Voice() const { return mVoice; }
     ModuleHost* Host() const { return mHost; }
 

@@ -8,7 +8,8 @@ void Tarnvale::NoteOn(int key, int velocity)
         return;
     mHeldKeys.Add(key);
     mLastKey = key;
-    mGlide.Start(NoteToPitch(key), mGlideTime, mGlideTime > 0.0 && (!mLegato || mValues.single > 0.0));
+    const Patch& live = *mPatch;
+    mGlide.Start(NoteToPitch(key), live.glideTime, live.glideTime > 0.0 && (!live.legato || mValues.single > 0.0));
 
     mValues.notePlus = mGlide.target / 6144.0;
     mValues.velo = velocity / 127.0;

@@ -3,6 +3,7 @@
 
 #include "core/DisplayCallbacks.h"
 #include "core/Module.h"
+#include "core/Patch.h"
 #include "core/Tarnvale.h"
 #include "platform/Text.h"
 
@@ -20,31 +21,37 @@ void FormatOutRelease(double x, char* out)
 
 } // namespace
 
-void Tarnvale::InitMasterParams()
+void Patch::SetUpMasterParams()
 {
     static const char* const kVoices[] = {"1", "2", "4", "8", "12", "16", "20", "24", "32", "48", "64"};
     static const char* const kTrigger[] = {"Single", "Multiple"};
     static const char* const kOffOn[] = {"Off", "On"};
     static const char* const kLegato[] = {"On", "Legato"};
 
-    InitHostEnumParam(kParamVoices, "Voices", 0, 11, kVoices);
-    GetParam(kParamVoicesSumLeft)->InitEnumParam("Voices Sum Left", 0, 1, nullptr);
-    GetParam(kParamVoicesSumRight)->InitEnumParam("Voices Sum Right", 0, 1, nullptr);
-    GetParam(kParamVolume)->InitDoubleParam("Volume", 0.5, 0.0, 2.0, 0.01, "", "", 1.0);
-    GetParam(kParamVolume)->SetDisplayCallback(DisplayDecibels);
-    InitHostEnumParam(kParamOutTrigger, "Out Trigger", 1, 2, kTrigger);
-    GetParam(kParamOutAttack)->InitDoubleParam("Out Attack", 0.0, 0.0, 1.0, 0.01, "", "", 1.0);
-    GetParam(kParamOutDecay)->InitDoubleParam("Out Decay", 0.0, 0.0, 1.0, 0.01, "", "", 1.0);
-    GetParam(kParamOutSustain)->InitDoubleParam("Out Sustain", 1.0, 0.0, 1.0, 0.01, "", "", 1.0);
-    GetParam(kParamOutRelease)->InitDoubleParam("Out Release", 0.0, 0.0, 1.0, 0.01, "", "", 1.0);
-    GetParam(kParamOutRelease)->SetDisplayCallback(FormatOutRelease);
-    GetParam(kParamPBRange)->SetType(IParameter::kTypeInt);
-    GetParam(kParamPBRange)->InitDoubleParam("PB Range", 2.0, -24.0, 24.0, 1.0, "", "", 1.0);
-    GetParam(kParamPortamento)->InitDoubleParam("Portamnt", 0.0, 0.0, 5.0, 0.001, "", "", 4.0);
-    InitHostEnumParam(kParamCustomTuning, "Custom Tun", 0, 2, kOffOn);
-    GetParamEx(kParamPortaLegato)->InitEnumParam("Porta Legato", 0, 2, kLegato);
-    GetParamEx(kParamMasterOutLeft)->InitEnumParam("Master Out Left", 1, 1, nullptr);
-    GetParamEx(kParamMasterOutRight)->InitEnumParam("Master Out Right", 2, 1, nullptr);
+    Param(kParamVoices)->InitHostEnumParam("Voices", 0, 11, kVoices);
+    Param(kParamVoicesSumLeft)->InitEnumParam("Voices Sum Left", 0, 1, nullptr);
+    Param(kParamVoicesSumRight)->InitEnumParam("Voices Sum Right", 0, 1, nullptr);
+    Param(kParamVolume)->InitDoubleParam("Volume", 0.5, 0.0, 2.0, 0.01, "", "", 1.0);
+    Param(kParamVolume)->SetDisplayCallback(DisplayDecibels);
+    Param(kParamOutTrigger)->InitHostEnumParam("Out Trigger", 1, 2, kTrigger);
+    Param(kParamOutAttack)->InitDoubleParam("Out Attack", 0.0, 0.0, 1.0, 0.01, "", "", 1.0);
+    Param(kParamOutDecay)->InitDoubleParam("Out Decay", 0.0, 0.0, 1.0, 0.01, "", "", 1.0);
+    Param(kParamOutSustain)->InitDoubleParam("Out Sustain", 1.0, 0.0, 1.0, 0.01, "", "", 1.0);
+    Param(kParamOutRelease)->InitDoubleParam("Out Release", 0.0, 0.0, 1.0, 0.01, "", "", 1.0);
+    Param(kParamOutRelease)->SetDisplayCallback(FormatOutRelease);
+    Param(kParamPBRange)->SetType(IParameter::kTypeInt);
+    Param(kParamPBRange)->InitDoubleParam("PB Range", 2.0, -24.0, 24.0, 1.0, "", "", 1.0);
+    Param(kParamPortamento)->InitDoubleParam("Portamnt", 0.0, 0.0, 5.0, 0.001, "", "", 4.0);
+    Param(kParamCustomTuning)->InitHostEnumParam("Custom Tun", 0, 2, kOffOn);
+    Param(kParamPortaLegato)->InitEnumParam("Porta Legato", 0, 2, kLegato);
+    Param(kParamMasterOutLeft)->InitEnumParam("Master Out Left", 1, 1, nullptr);
+    Param(kParamMasterOutRight)->InitEnumParam("Master Out Right", 2, 1, nullptr);
+}
+
+void Tarnvale::InitMasterParams()
+{
+    IMutexLock lock(mMutex);
+    mPatch->SetUpMasterParams();
 }
 
 void Tarnvale::OnParamChange(int i)
@@ -53,55 +60,71 @@ void Tarnvale::OnParamChange(int i)
     if (mBulkLoad)
         return;
     Synth::OnParamChange(i);
-    const double v = GetParamEx(i)->Value();
+    if (i == kParamVoices)
+        ChangeVoiceCount();
+    else
+        mPatch->ParamChanged(i);
+}
+
+int Tarnvale::VoiceCountSetting()
+{
+    const double t = std::trunc(GetParamEx(kParamVoices)->Value());
+    return (t >= 0.0 && t <= 10.0) ? kVoiceCounts[static_cast<int>(t)] : 0;
+}
+
+void Tarnvale::ChangeVoiceCount()
+{
+    const int n = VoiceCountSetting();
+    if (n == 0 || n == mActiveVoices)
+        return;
+    AllNotesOff();
+    mActiveVoices = n;
+    for (int k = -kNumExtraParams; k <= kParamMasterOutRight; ++k)
+        OnParamChange(k);
+}
+
+void Tarnvale::SetVoiceParam(int i, double v)
+{
+    for (int k = 0; k < mActiveVoices; ++k)
+        mVoices[k].SetParam(i, v);
+}
+
+void Patch::ParamChanged(int i)
+{
+    const double v = Param(i)->Value();
 
     if (i > kNumSlotParams - 1) {
-        bool voiceStep = false;
         switch (i) {
-        case kParamVoices: {
-            const double t = std::trunc(v);
-            if (!(t >= 0.0 && t <= 10.0))
-                return;
-            const int n = kVoiceCounts[static_cast<int>(t)];
-            if (n == mActiveVoices)
-                return;
-            AllNotesOff();
-            mActiveVoices = n;
-            for (int k = -kNumExtraParams; k <= kParamMasterOutRight; ++k)
-                OnParamChange(k);
-            return;
-        }
+        case kParamVoices:
+            return; // the plug-in object's: it decides which voices are active
         case kParamVolume:
-            mVolume = v;
+            volume = v;
             return;
         case kParamPBRange:
-            mPBRange = v * 128.0;
-            voiceStep = true;
+            pbRange = v * 128.0;
             break;
         case kParamPortamento:
-            mGlideTime = v;
-            voiceStep = true;
+            glideTime = v;
             break;
         case kParamCustomTuning:
-            mCustomTuningOn = v >= 0.5;
+            customTuningOn = v >= 0.5;
             return;
         case kParamPortaLegato:
-            mLegato = v >= 0.5;
-            voiceStep = true;
+            legato = v >= 0.5;
             break;
         case kParamMasterOutLeft:
         case kParamMasterOutRight: {
             const double* src = ResolveMasterSource(static_cast<int>(v), kSignalAudio);
-            (i == kParamMasterOutLeft ? mMasterOutLeft : mMasterOutRight) = src ? src : &mConstZero;
+            (i == kParamMasterOutLeft ? masterOutLeft : masterOutRight) = src ? src : &mPlug.mConstZero;
             return;
         }
         default:
-            voiceStep = true;
             break;
         }
-        if (voiceStep)
-            for (int k = 0; k < mActiveVoices; ++k)
-                mVoices[k].SetParam(i, v);
+        // The voices' own settings: set on the active voices when live, and
+        // when the patch is installed.
+        if (!mBuilding)
+            mPlug.SetVoiceParam(i, v);
         return;
     }
 
@@ -109,15 +132,16 @@ void Tarnvale::OnParamChange(int i)
     const int j = extra ? i + kNumExtraParams : i;
     const int slot = j / kParamsPerSlot;
     const unsigned k = static_cast<unsigned>(j % kParamsPerSlot);
-    if (mDescriptors[slot].master) {
+    if (descriptors[slot].master) {
         if (extra)
-            mMasterModules[slot]->SetExtraInput(k, v);
+            masters[slot]->SetExtraInput(k, v);
         else
-            mMasterModules[slot]->SetParam(k, v);
+            masters[slot]->SetParam(k, v);
         return;
     }
-    for (int n = 0; n < mActiveVoices; ++n) {
-        Module* m = mVoices[n].OwnModule(slot);
+    const int voices = VoicesReached();
+    for (int n = 0; n < voices; ++n) {
+        Module* m = voiceModules[n][slot].get();
         if (extra)
             m->SetExtraInput(k, v);
         else

@@ -17,18 +17,7 @@ PolyVoice::PolyVoice()
     runList.reserve(kNumSlots);
 }
 
-PolyVoice::~PolyVoice()
-{
-    DeleteModules();
-}
-
-void PolyVoice::DeleteModules()
-{
-    for (std::unique_ptr<Module>& m : mModules)
-        m.reset();
-    runList.clear();
-    runListNonEmpty = false;
-}
+PolyVoice::~PolyVoice() = default;
 
 void PolyVoice::Init(Tarnvale* p, int i)
 {
@@ -52,7 +41,8 @@ void PolyVoice::SetSampleRate(double sr)
     env.stage = VoiceEnvelope::kOff;
     env.level = 0.0;
     env.rateFactor = kLn10 / static_cast<double>(static_cast<float>(sr));
-    for (const std::unique_ptr<Module>& m : mModules) {
+    for (int s = 0; mModules && s < kNumSlots; ++s) {
+        Module* m = mModules[s].get();
         if (!m)
             continue;
         m->SetSampleRate(sr);
@@ -61,27 +51,16 @@ void PolyVoice::SetSampleRate(double sr)
     }
 }
 
-std::unique_ptr<Module> PolyVoice::InstallModule(int slot, std::unique_ptr<Module> made, bool rated)
+void PolyVoice::AttachModules(std::unique_ptr<Module>* row)
 {
-    ModuleDescriptor* d = &plug->Descriptor(slot);
-    const bool madeAhead = made != nullptr;
-    if (madeAhead)
-        made->Rebind(d);
-    else
-        made = plug->Modules().Create(d, this, plug);
-    if (!madeAhead || !rated)
-        made->SetSampleRate(sampleRate);
-    made->SetKeySource(&key);
-    made->SetPitchSource(&pitch);
-    std::swap(made, mModules[slot]);
+    mModules = row;
     RebuildRunList();
-    return made;
 }
 
 void PolyVoice::RebuildRunList()
 {
     runList.clear();
-    for (int s = 0; s < kNumSlots; ++s) {
+    for (int s = 0; mModules && s < kNumSlots; ++s) {
         const ModuleDescriptor& d = plug->Descriptor(s);
         if (mModules[s] && !d.master && d.category != 0)
             runList.push_back(mModules[s].get());
@@ -89,52 +68,9 @@ void PolyVoice::RebuildRunList()
     runListNonEmpty = !runList.empty();
 }
 
-Module* PolyVoice::GetModule(int slot) const
-{
-    if (plug->Descriptor(slot).master)
-        return plug->MasterModule(slot);
-    return mModules[slot].get();
-}
-
 const double* PolyVoice::ResolveSource(int position, int kind)
 {
-    const SignalSource* e = plug->VoiceSources().FindByPosition(position, kind);
-    if (!e)
-        return nullptr;
-    const bool fixed = e->group < 0;
-    Module* m = fixed ? nullptr : GetModule(e->group);
-    switch (e->kind) {
-    case kSignalAudio:
-        return fixed ? nullptr : m->PublishedValue(kSignalAudio, e->index);
-    case kSignalMod:
-        if (e->group == kGroupControls) {
-            switch (e->index) {
-            case 5:
-                return &polyA;
-            case 7:
-                return &note;
-            case 8:
-                return &notePlus;
-            case 9:
-                return &velo;
-            default:
-                return plug->ControlSourceAddress(e->index);
-            }
-        }
-        if (e->group == kGroupMidiSources)
-            return (e->index >= 0 && e->index < kNumMidiSources) ? &plug->mMidiSources.value[e->index] : nullptr;
-        return fixed ? nullptr : m->PublishedValue(kSignalMod, e->index);
-    case kSignalGate:
-        if (e->group == kGroupTriggers && e->index == 2)
-            return &voiceTrigger;
-        if (fixed)
-            return plug->TriggerSourceAddress(*e);
-        return m->PublishedValue(kSignalGate, e->index);
-    case kSignalSync:
-        return fixed ? nullptr : m->PublishedValue(kSignalSync, e->index);
-    default:
-        return nullptr;
-    }
+    return plug->LivePatch().ResolveVoiceSource(*this, position, kind);
 }
 
 void PolyVoice::NoteOn(int k, int number, double velocity)

@@ -57,12 +57,11 @@ public:
 
     void Init(Tarnvale* plug, int index);
     void SetSampleRate(double sr);
-    // Replaces the voice's instance of a slot with a new one of the slot's
-    // type (made here, or made ahead and given, `rated` when it was given the
-    // voice's sample rate then) and returns the old one.
-    std::unique_ptr<Module> InstallModule(int slot, std::unique_ptr<Module> made = nullptr, bool rated = false);
-    Module* GetModule(int slot) const;
-    Module* OwnModule(int slot) const { return mModules[slot].get(); }
+    // Plays the live patch's instances of this voice (18, one per slot).
+    void AttachModules(std::unique_ptr<Module>* row);
+    Module* OwnModule(int slot) const { return mModules ? mModules[slot].get() : nullptr; }
+    // Replaces the voice's instance of a slot (tests, benchmarks: a probe in
+    // a slot); the replaced one is freed.
     void SetOwnModule(int slot, std::unique_ptr<Module> m) { mModules[slot] = std::move(m); }
     const double* ResolveSource(int position, int kind);
     void NoteOn(int key, int number, double velocity);
@@ -71,12 +70,11 @@ public:
     void ControlTick();
     void Render(double* sumLeft, double* sumRight, int count);
     void RebuildRunList();
-    void DeleteModules();
 
     int index = -1;
     Tarnvale* plug = nullptr;
     VoiceEnvelope env;
-    std::unique_ptr<Module> mModules[kNumSlots];
+    std::unique_ptr<Module>* mModules = nullptr; // the live patch's row of this voice
     std::vector<Module*> runList;
     const double* outLeft = nullptr;
     const double* outRight = nullptr;

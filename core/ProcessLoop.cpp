@@ -52,6 +52,7 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
                 mSamplesLeft -= rest;
             }
         } else {
+            PollProgramChange();
             DispatchMidiEvents();
             EngineControlTick();
             if (rest >= L) {
@@ -67,7 +68,9 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
         double* sumR = mSumRight.data();
         std::memset(sumL, 0, sizeof(double) * static_cast<std::size_t>(count));
         std::memset(sumR, 0, sizeof(double) * static_cast<std::size_t>(count));
-        if (mVoiceSlotsExist)
+        // A program change installed at this block start brings its own patch.
+        const Patch& live = *mPatch;
+        if (live.voiceSlotsExist)
             for (int v = 0; v < mActiveVoices; ++v)
                 mVoices[v].Render(sumL, sumR, count);
 
@@ -78,11 +81,11 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
             mVoicesSumRight = sumR[k];
             mExtInLeft = inL[i];
             mExtInRight = inR[i];
-            if (mMasterSlotsExist)
-                for (Module* m : mActiveMasters)
+            if (live.masterSlotsExist)
+                for (Module* m : live.activeMasters)
                     m->ProcessSample();
-            outL[i] = HostSample(*mMasterOutLeft * mVolume);
-            outR[i] = HostSample(*mMasterOutRight * mVolume);
+            outL[i] = HostSample(*live.masterOutLeft * live.volume);
+            outR[i] = HostSample(*live.masterOutRight * live.volume);
         }
         offset += count;
     }
@@ -119,13 +122,14 @@ void Tarnvale::EngineControlTick()
     ++mControlTicks;
     mTempoClock->Tick();
     mMultiAtLastTick = mValues.multi;
-    if (mVoiceSlotsExist)
+    const Patch& live = *mPatch;
+    if (live.voiceSlotsExist)
         for (int v = 0; v < mActiveVoices; ++v)
             mVoices[v].ControlTick();
-    if (mMasterSlotsExist) {
+    if (live.masterSlotsExist) {
         mGlide.Tick();
-        mEnginePitch = mGlide.Pitch(mValues.pBend, mPBRange);
-        for (Module* m : mActiveMasters)
+        mEnginePitch = mGlide.Pitch(mValues.pBend, live.pbRange);
+        for (Module* m : live.activeMasters)
             m->ControlTick(true);
     }
 }

@@ -119,31 +119,38 @@ void WriteBigEndian(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v);
 }
 
+// The images are written outside the plug-in lock: the state and the
+// programs are copied under it by SerializeCurrentProgram and
+// SerializePresets.
 bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out)
 {
-    IMutexLock lock(plug.Mutex());
     StateChunk chunk;
     chunk.PutChunkHeader();
-    if (!plug.SerializeState(chunk) || chunk.Size() > INT_MAX - kProgramHeaderSize)
+    IPlugBase::CurrentProgram current;
+    if (!plug.SerializeCurrentProgram(chunk, current) || chunk.Size() > INT_MAX - kProgramHeaderSize)
         return false;
+    const std::string& name = current.name;
     out = Header(kProgramHeaderSize, chunk, kKindProgramChunk, 1);
     PutField(out, kOffParamCount, kNumHostParams);
-    const char* name = plug.GetPresetName(plug.GetCurrentPresetIdx());
-    std::memcpy(out.data() + kOffName, name, std::min<std::size_t>(std::strlen(name), kProgramNameSize - 1));
+    std::memcpy(out.data() + kOffName, name.data(), std::min<std::size_t>(name.size(), kProgramNameSize - 1));
     PutField(out, kOffProgramChunkSize, chunk.Size());
     return true;
 }
 
 bool BuildBankImage(Synth& plug, std::vector<std::uint8_t>& out)
 {
-    IMutexLock lock(plug.Mutex());
     StateChunk chunk;
     chunk.PutChunkHeader();
     if (!plug.SerializePresets(chunk) || chunk.Size() > INT_MAX - kBankHeaderSize)
         return false;
+    int current;
+    {
+        IMutexLock lock(plug.Mutex());
+        current = plug.GetCurrentPresetIdx();
+    }
     out = Header(kBankHeaderSize, chunk, kKindBankChunk, 2);
     PutField(out, kOffParamCount, plug.NPresets());
-    PutField(out, kOffName, plug.GetCurrentPresetIdx());
+    PutField(out, kOffName, current);
     PutField(out, kOffBankChunkSize, chunk.Size());
     return true;
 }

@@ -13,31 +13,36 @@ void Tarnvale::SelectProgram(int idx)
 
 void Tarnvale::InitProgram()
 {
-    IMutexLock lock(mMutex);
-    for (int s = 0; s < kNumSlots; ++s)
-        SetModuleType(s, kTypeEmpty, false, false);
-    for (int idx : {static_cast<int>(kParamPortaLegato), static_cast<int>(kParamMasterOutLeft),
-                    static_cast<int>(kParamMasterOutRight)}) {
-        IParameter* p = GetParamEx(idx);
-        p->Set(p->GetDefault());
-        OnParamChange(idx);
-    }
+    // Built like a loaded program, outside the lock: every slot Empty and a
+    // voice slot, every parameter at its default (the host is told of each);
+    // the tuning, the MIDI sources and the learn map stay as they are.
+    auto patch = std::make_unique<Patch>(*this, Snapshot());
+    patch->BuildInit();
+    InstallPatch(patch);
+    patch.reset();
+    FreeRetiredModules();
     mPanelRebuild = true;
-    Synth::InitProgram();
+    ModifyCurrentPreset("Init");
+    RedrawParamControls();
+    ReportAllParamsToHost();
 }
 
 void Synth::CopyProgram()
 {
+    // Serialised outside the lock; the copy buffer changes under it.
+    StateChunk copied;
+    CurrentProgram current;
+    SerializeCurrentProgram(copied, current);
     IMutexLock lock(mMutex);
-    mCopySource = GetCurrentPresetIdx();
-    mCopyBuffer.Clear();
-    SerializeState(mCopyBuffer);
+    mCopySource = current.index;
+    std::swap(mCopyBuffer, copied);
 }
 
 void Synth::PasteProgram()
 {
-    // The copy is read outside the lock (UnserializeState takes it only to
-    // make the state live), so the audio thread never waits for the parse.
+    // The copy is read and built outside the lock (UnserializeState takes it
+    // only to install the built patch), so the audio thread never waits for
+    // the load.
     StateChunk copied;
     std::string name; // a copy: the name may be rewritten while capturing
     {
@@ -48,7 +53,6 @@ void Synth::PasteProgram()
         name = (mCopySource >= 0 && mCopySource < NPresets()) ? GetPresetName(mCopySource) : "";
     }
     UnserializeState(copied, 0);
-    IMutexLock lock(mMutex);
     ModifyCurrentPreset(name.c_str());
     RedrawParamControls();
     ReportAllParamsToHost();

@@ -59,7 +59,7 @@ void Settings::Init(const std::string& path)
     mSettingsFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     if (!mSettingsFolder.empty() && !platform::FolderExists(mSettingsFolder))
         platform::CreateFolder(mSettingsFolder);
-    mWavFolder = platform::DocumentsFolder();
+    SetWavFolder(platform::DocumentsFolder());
     if (mSettingsFile.empty())
         return;
     if (!platform::FileExists(mSettingsFile))
@@ -80,7 +80,7 @@ void Settings::ReadSettings()
 
     value = ini.Get(kGlobalSection, kWavKey, "", kPathBuffer);
     if (!value.empty())
-        mWavFolder = value;
+        SetWavFolder(value);
 
     value = ini.Get(kGlobalSection, kUpdateServerKey, "", kPathBuffer);
     if (!value.empty())
@@ -99,7 +99,7 @@ bool Settings::WriteSettings()
 {
     if (mSettingsFile.empty())
         return false;
-    bool ok = platform::IniWriteString(kGlobalSection, kWavKey, mWavFolder, mSettingsFile);
+    bool ok = platform::IniWriteString(kGlobalSection, kWavKey, *mWavFolder, mSettingsFile);
     ok = platform::IniWriteString(kMidiSection, kMidiThruKey, BoolText(mMidiThru), mSettingsFile) && ok;
     ok = platform::IniWriteString(kMidiSection, kIgnorePcKey, BoolText(mIgnoreProgramChange), mSettingsFile) && ok;
     return ok;
@@ -130,5 +130,5 @@ bool Settings::ClearStartupBank()
 
 void Settings::MakeRelativeWavPath(std::string& path) const
 {
-    platform::MakeRelativePath(path, mWavFolder);
+    platform::MakeRelativePath(path, *mWavFolder);
 }

@@ -2,6 +2,7 @@
 // folder, the two MIDI options and the update server.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class Settings {
@@ -31,13 +32,16 @@ public:
     const std::string& SettingsFolder() const { return mSettingsFolder; }
     const std::string& SettingsFile() const { return mSettingsFile; }
     const std::string& StartupBank() const { return mStartupBank; }
-    const std::string& WavFolder() const { return mWavFolder; }
+    const std::string& WavFolder() const { return *mWavFolder; }
+    // The WAV folder as shared, never-changed text: taking it makes no copy
+    // (the audio thread hands it to the program-change worker).
+    std::shared_ptr<const std::string> SharedWavFolder() const { return mWavFolder; }
     bool MidiThru() const { return mMidiThru; }
     bool IgnoreProgramChange() const { return mIgnoreProgramChange; }
     const std::string& UpdateServer() const { return mUpdateServer; }
 
     // Members only; WriteSettings stores them.
-    void SetWavFolder(const std::string& folder) { mWavFolder = folder; }
+    void SetWavFolder(const std::string& folder) { mWavFolder = std::make_shared<const std::string>(folder); }
     void SetMidiThru(bool on) { mMidiThru = on; }
     void SetIgnoreProgramChange(bool on) { mIgnoreProgramChange = on; }
     // WriteStartupBank stores it.
@@ -49,7 +53,7 @@ private:
     std::string mSettingsFolder;
     std::string mSettingsFile;
     std::string mStartupBank;
-    std::string mWavFolder;
+    std::shared_ptr<const std::string> mWavFolder = std::make_shared<const std::string>();
     bool mMidiThru = false;
     bool mIgnoreProgramChange = false;
     std::string mUpdateServer = kDefaultUpdateServer;

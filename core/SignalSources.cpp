@@ -1,10 +1,12 @@
-// The source lists, the selectors' choices across rebuilds and the
-// resolution of a selector position into a published value.
+// The source lists of a patch, the selectors' choices across rebuilds and
+// the resolution of a selector position into a published value.
 #include <algorithm>
 #include <cstdio>
 
 #include "core/EditorLink.h"
 #include "core/Module.h"
+#include "core/Patch.h"
+#include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
 #include "platform/Text.h"
 
@@ -62,42 +64,41 @@ SignalSource* MakeSource(SourceRecords& records, int id, int kind, int group, in
 
 } // namespace
 
-void Tarnvale::RebuildSources()
+void Patch::RebuildSources()
 {
-    IMutexLock lock(mMutex);
     mSelectorSourceIds.fill(0);
 
     auto remember = [&](int paramIdx, int kind, const SourceList& list) {
-        const int position = static_cast<int>(GetParamEx(paramIdx)->Value());
+        const int position = static_cast<int>(Param(paramIdx)->Value());
         const SignalSource* e = list.FindByPosition(position, kind);
         mSelectorSourceIds[static_cast<std::size_t>(paramIdx + kNumExtraParams)] = e ? e->id : 0;
     };
     static const int kKindOrder[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalAudioOrMod, kSignalSync};
     for (int s = 0; s < kNumSlots; ++s) {
-        const ModuleDescriptor& d = mDescriptors[s];
-        const SourceList& list = d.master ? mMasterSources : mVoiceSources;
+        const ModuleDescriptor& d = descriptors[s];
+        const SourceList& list = d.master ? masterSources : voiceSources;
         for (int kind : kKindOrder)
             for (int b : d.GetPortParams(kind))
                 remember(d.PortParamIndex(b), kind, list);
     }
-    remember(kParamVoicesSumLeft, kSignalAudio, mVoiceSources);
-    remember(kParamVoicesSumRight, kSignalAudio, mVoiceSources);
-    remember(kParamMasterOutLeft, kSignalAudio, mMasterSources);
-    remember(kParamMasterOutRight, kSignalAudio, mMasterSources);
+    remember(kParamVoicesSumLeft, kSignalAudio, voiceSources);
+    remember(kParamVoicesSumRight, kSignalAudio, voiceSources);
+    remember(kParamMasterOutLeft, kSignalAudio, masterSources);
+    remember(kParamMasterOutRight, kSignalAudio, masterSources);
 
-    mVoiceSources.Reset();
-    mMasterSources.Reset();
-    mAllSources.Reset();
+    voiceSources.Reset();
+    masterSources.Reset();
+    allSources.Reset();
     mSourceRecords.Clear();
 
     auto add = [&](SignalSource* src, int lists) {
         if (!src)
             return;
-        mAllSources.Add(src);
+        allSources.Add(src);
         if (lists & kVoice)
-            mVoiceSources.Add(src);
+            voiceSources.Add(src);
         if (lists & kMaster)
-            mMasterSources.Add(src);
+            masterSources.Add(src);
     };
     auto addFixed = [&](const FixedSource& f) {
         add(MakeSource(mSourceRecords, SignalSource::FixedId(f.group, f.kind, f.index), f.kind, f.group, f.index,
@@ -123,7 +124,7 @@ void Tarnvale::RebuildSources()
 
     static const int kOutputKinds[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
     for (int s = 0; s < kNumSlots; ++s) {
-        const ModuleDescriptor& d = mDescriptors[s];
+        const ModuleDescriptor& d = descriptors[s];
         if (d.type == kTypeEmpty)
             continue;
         for (int kind : kOutputKinds) {
@@ -159,11 +160,11 @@ void Tarnvale::RebuildSources()
             }
         }
     }
-    mVoiceSources.Sort();
-    mMasterSources.Sort();
+    voiceSources.Sort();
+    masterSources.Sort();
 
     for (int s = 0; s < kNumSlots; ++s) {
-        const ModuleDescriptor& d = mDescriptors[s];
+        const ModuleDescriptor& d = descriptors[s];
         if (d.type == kTypeEmpty)
             continue;
         for (int kind = kSignalAudio; kind <= kSignalSync; ++kind)
@@ -176,16 +177,15 @@ void Tarnvale::RebuildSources()
     InitSourceParam(kParamMasterOutRight, kSignalAudio, true);
 }
 
-void Tarnvale::InitSourceParam(int paramIdx, int kind, bool master)
+void Patch::InitSourceParam(int paramIdx, int kind, bool master)
 {
-    IMutexLock lock(mMutex);
     const int id = (paramIdx >= -kNumExtraParams && paramIdx <= kParamMasterOutRight)
                        ? mSelectorSourceIds[static_cast<std::size_t>(paramIdx + kNumExtraParams)]
                        : 0;
-    const SourceList& list = master ? mMasterSources : mVoiceSources;
+    const SourceList& list = master ? masterSources : voiceSources;
     const int count = list.CountOfKind(kind);
 
-    IParameter* p = GetParamEx(paramIdx);
+    IParameter* p = Param(paramIdx);
     p->ClearDisplayTexts();
     const int def = static_cast<int>(p->GetDefault());
     p->InitDoubleParam(p->GetName(), def, 0.0, count - 1, 1.0, "", "", 1.0);
@@ -199,8 +199,7 @@ void Tarnvale::InitSourceParam(int paramIdx, int kind, bool master)
     position = std::clamp(position, 0, std::max(count - 1, 0));
     p->Set(position);
     const double normalized = count > 1 ? static_cast<double>(position) / (count - 1) : 0.0;
-    if (mEditor)
-        mEditor->SetControlFromPlug(paramIdx, normalized);
+    ShowOnEditor(paramIdx, normalized);
     SetParamFromEditor(paramIdx, normalized);
 }
 
@@ -245,58 +244,106 @@ const double* Tarnvale::TriggerSourceAddress(const SignalSource& e) const
     return nullptr;
 }
 
-const double* Tarnvale::ResolveMasterSource(int position, int kind)
+const double* Patch::ResolveMasterSource(int position, int kind)
 {
-    const SignalSource* e = mMasterSources.FindByPosition(position, kind);
+    const SignalSource* e = masterSources.FindByPosition(position, kind);
     if (!e)
         return nullptr;
     const bool fixed = e->group < 0;
-    Module* m = fixed ? nullptr : mMasterModules[e->group].get();
+    Module* m = fixed ? nullptr : masters[e->group].get();
     switch (e->kind) {
     case kSignalAudio:
         if (fixed) {
             if (e->group != kGroupEngineAudio)
                 return nullptr;
-            switch (e->index) {
-            case 1:
-                return &mVoicesSumLeft;
-            case 2:
-                return &mVoicesSumRight;
-            case 3:
-                return &mExtInLeft;
-            case 4:
-                return &mExtInRight;
-            default:
-                return nullptr;
-            }
+            return mPlug.EngineAudioAddress(e->index);
         }
         return m->PublishedValue(kSignalAudio, e->index);
     case kSignalMod:
         if (e->group == kGroupControls) {
             switch (e->index) {
             case 7:
-                return &mValues.note;
+                return &mPlug.mValues.note;
             case 8:
-                return &mValues.notePlus;
+                return &mPlug.mValues.notePlus;
             case 9:
-                return &mValues.velo;
+                return &mPlug.mValues.velo;
             default:
-                return ControlSourceAddress(e->index);
+                return mPlug.ControlSourceAddress(e->index);
             }
         }
         if (e->group == kGroupMidiSources)
-            return (e->index >= 0 && e->index < kNumMidiSources) ? &mMidiSources.value[e->index] : nullptr;
+            return (e->index >= 0 && e->index < kNumMidiSources) ? &mPlug.mMidiSources.value[e->index] : nullptr;
         if (fixed)
             return nullptr;
         return m->PublishedValue(kSignalMod, e->index);
     case kSignalGate:
         if (fixed)
-            return TriggerSourceAddress(*e);
+            return mPlug.TriggerSourceAddress(*e);
         return m->PublishedValue(kSignalGate, e->index);
     case kSignalSync:
         if (fixed)
             return nullptr;
         return m->PublishedValue(kSignalSync, e->index);
+    default:
+        return nullptr;
+    }
+}
+
+const double* Tarnvale::EngineAudioAddress(int index) const
+{
+    switch (index) {
+    case 1:
+        return &mVoicesSumLeft;
+    case 2:
+        return &mVoicesSumRight;
+    case 3:
+        return &mExtInLeft;
+    case 4:
+        return &mExtInRight;
+    default:
+        return nullptr;
+    }
+}
+
+const double* Patch::ResolveVoiceSource(PolyVoice& voice, int position, int kind)
+{
+    const SignalSource* e = voiceSources.FindByPosition(position, kind);
+    if (!e)
+        return nullptr;
+    const bool fixed = e->group < 0;
+    Module* m = nullptr;
+    if (!fixed)
+        m = descriptors[e->group].master ? masters[e->group].get() : voiceModules[voice.index][e->group].get();
+    switch (e->kind) {
+    case kSignalAudio:
+        return fixed ? nullptr : m->PublishedValue(kSignalAudio, e->index);
+    case kSignalMod:
+        if (e->group == kGroupControls) {
+            switch (e->index) {
+            case 5:
+                return &voice.polyA;
+            case 7:
+                return &voice.note;
+            case 8:
+                return &voice.notePlus;
+            case 9:
+                return &voice.velo;
+            default:
+                return mPlug.ControlSourceAddress(e->index);
+            }
+        }
+        if (e->group == kGroupMidiSources)
+            return (e->index >= 0 && e->index < kNumMidiSources) ? &mPlug.mMidiSources.value[e->index] : nullptr;
+        return fixed ? nullptr : m->PublishedValue(kSignalMod, e->index);
+    case kSignalGate:
+        if (e->group == kGroupTriggers && e->index == 2)
+            return &voice.voiceTrigger;
+        if (fixed)
+            return mPlug.TriggerSourceAddress(*e);
+        return m->PublishedValue(kSignalGate, e->index);
+    case kSignalSync:
+        return fixed ? nullptr : m->PublishedValue(kSignalSync, e->index);
     default:
         return nullptr;
     }

@@ -4,26 +4,194 @@
 #include <cstring>
 
 #include "core/Module.h"
+#include "core/Patch.h"
 #include "core/Tarnvale.h"
 
-void Tarnvale::UpdateSlotFlags()
+void Patch::UpdateSlotFlags()
 {
-    mActiveMasters.clear();
+    activeMasters.clear();
     bool voiceSlots = false;
     for (int s = 0; s < kNumSlots; ++s) {
-        const ModuleDescriptor& d = mDescriptors[s];
+        const ModuleDescriptor& d = descriptors[s];
         if (d.category == 0)
             continue;
         if (d.master)
-            mActiveMasters.push_back(mMasterModules[s].get());
+            activeMasters.push_back(masters[s].get());
         else
             voiceSlots = true;
     }
-    mMasterSlotsExist = !mActiveMasters.empty();
-    mVoiceSlotsExist = voiceSlots;
+    masterSlotsExist = !activeMasters.empty();
+    voiceSlotsExist = voiceSlots;
 }
 
-Tarnvale::PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master)
+void Patch::InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepared)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    const ModuleCatalog& catalog = mPlug.Modules();
+    ModuleDescriptor& d = descriptors[slot];
+    catalog.SetupSlot(d, *this, slot, type);
+    if (!catalog.HasFileData(type))
+        d.ClearFileData();
+    if (prepared && !prepared->Matches(slot, type, master))
+        prepared = nullptr;
+    // Instances given this rate ahead need not be given it again (that would
+    // clear and refill their lines under the lock).
+    const bool rated = prepared && prepared->host && prepared->host->SampleRate() == SampleRate();
+    const auto made = [&](std::size_t i) -> std::unique_ptr<Module> {
+        if (!prepared || i >= prepared->instances.size() || !prepared->instances[i])
+            return nullptr;
+        std::unique_ptr<Module> m = std::move(prepared->instances[i]);
+        m->Rebind(&d, this);
+        return m;
+    };
+    const auto applyDefaults = [&](Module* m) {
+        for (int i = 0; i < d.paramsUsed && i < kParamsPerSlot; ++i)
+            m->SetParam(static_cast<unsigned>(i), Param(slot * kParamsPerSlot + i)->GetDefault());
+        for (int i = 0; i < d.extraParamsUsed && i < kParamsPerSlot; ++i)
+            m->SetExtraInput(static_cast<unsigned>(i), Param(ExtraParamIndex(slot, i))->GetDefault());
+    };
+    const auto install = [&](std::unique_ptr<Module> m, PolyVoice* voice, std::unique_ptr<Module>& place) {
+        const bool madeAhead = m != nullptr;
+        if (!madeAhead)
+            m = catalog.Create(&d, voice, this);
+        if (!madeAhead || !rated)
+            m->SetSampleRate(SampleRate());
+        m->SetKeySource(voice ? &voice->key : &mPlug.mLastKey);
+        m->SetPitchSource(voice ? &voice->pitch : &mPlug.mEnginePitch);
+        std::swap(m, place);
+        Retire(std::move(m));
+        applyDefaults(place.get());
+    };
+
+    // The instances of the other mode stay as they are and are not run; a
+    // patch being built gives that mode plain ones, as a new plug-in object
+    // has.
+    if (master) {
+        d.master = 1;
+        install(made(0), nullptr, masters[slot]);
+        for (int v = 0; v < kNumVoices; ++v)
+            if (!voiceModules[v][slot])
+                voiceModules[v][slot] = std::make_unique<Module>(&d, &mPlug.Voice(v), this);
+    } else {
+        d.master = 0;
+        for (int v = 0; v < kNumVoices; ++v)
+            install(made(static_cast<std::size_t>(v)), &mPlug.Voice(v), voiceModules[v][slot]);
+        if (!masters[slot])
+            masters[slot] = std::make_unique<Module>(&d, nullptr, this);
+    }
+    // A live slot's voices run its instances only in voice mode (a master
+    // slot's voice instances are no longer kept up to date).
+    if (!mBuilding)
+        for (int v = 0; v < kNumVoices; ++v)
+            mPlug.Voice(v).RebuildRunList();
+    UpdateSlotFlags();
+}
+
+void Patch::SetModuleType(int slot, int type, bool master, PreparedSlot* prepared)
+{
+    if (slot < 0 || slot >= kNumSlots)
+        return;
+    ModuleDescriptor& d = descriptors[slot];
+    const bool wasMaster = d.master != 0;
+    const int oldType = d.type;
+    const bool keepModeChange = wasMaster != master && oldType == type;
+    const bool keepFamily = wasMaster == master && mPlug.Modules().KeepsValues(oldType, type);
+    // The same type in the same mode does not keep; within a family a change
+    // of type does (the same type again resets to defaults).
+    double remembered[kParamsPerSlot] = {};
+    const int p0 = slot * kParamsPerSlot;
+    if (keepModeChange || keepFamily)
+        for (int i = 0; i < kParamsPerSlot; ++i)
+            remembered[i] = Param(p0 + i)->Value();
+
+    InstantiateSlot(slot, type, master, prepared);
+    NumberModuleInstances();
+    RebuildSources();
+
+    if (keepModeChange || keepFamily) {
+        const std::vector<int>& ports = d.allPortParams;
+        for (int i = 0; i < kParamsPerSlot; ++i) {
+            if (keepModeChange && std::find(ports.begin(), ports.end(), i) != ports.end())
+                continue;
+            IParameter* p = Param(p0 + i);
+            p->Set(std::clamp(remembered[i], p->GetMin(), p->GetMax()));
+            Changed(p0 + i);
+        }
+    }
+}
+
+bool Patch::MoveSlot(int from, int to)
+{
+    if (from == to || from < 0 || from >= kNumSlots || to < 0 || to >= kNumSlots)
+        return false;
+    const int a = panelOrder[from];
+    const int b = panelOrder[to];
+    if ((descriptors[a].type != kTypeEmpty && descriptors[b].type == kTypeEmpty) || to == from + 1) {
+        panelOrder[from] = b;
+        panelOrder[to] = a;
+    } else if (from < to) {
+        for (int i = from; i < to; ++i)
+            panelOrder[i] = panelOrder[i + 1];
+        panelOrder[to] = a;
+    } else {
+        for (int i = from; i > to; --i)
+            panelOrder[i] = panelOrder[i - 1];
+        panelOrder[to] = a;
+    }
+    return true;
+}
+
+bool Patch::RouteSlotToOutputs(int position)
+{
+    if (position < 0 || position >= kNumSlots)
+        return false;
+    const int s = panelOrder[position];
+    const ModuleDescriptor& d = descriptors[s];
+    if (!d.audioClass)
+        return false;
+    const bool master = d.master != 0;
+    SourceList& list = master ? masterSources : voiceSources;
+    const int left = list.FindAudioSource(s, 0);
+    const int right = d.audioOutputs > 1 ? list.FindAudioSource(s, 1) : left;
+    const int pl = master ? kParamMasterOutLeft : kParamVoicesSumLeft;
+    const int pr = master ? kParamMasterOutRight : kParamVoicesSumRight;
+    IParameter* l = Param(pl);
+    IParameter* r = Param(pr);
+    l->Set(std::clamp(static_cast<double>(left), l->GetMin(), l->GetMax()));
+    r->Set(std::clamp(static_cast<double>(right), r->GetMin(), r->GetMax()));
+    Changed(pl);
+    Changed(pr);
+    return true;
+}
+
+void Patch::NumberModuleInstances()
+{
+    for (int i = 0; i < kNumSlots; ++i) {
+        ModuleDescriptor& d = descriptors[panelOrder[i]];
+        int n = 0;
+        if (d.category != 0) {
+            n = 1;
+            for (int j = 0; j < i; ++j) {
+                const ModuleDescriptor& e = descriptors[panelOrder[j]];
+                if (e.category == d.category && std::strcmp(e.typeShortName, d.typeShortName) == 0)
+                    ++n;
+            }
+        }
+        d.instanceNumber = n;
+        d.BuildNames();
+    }
+}
+
+void Patch::SetPanelOrder(const int order[kNumSlots])
+{
+    for (int i = 0; i < kNumSlots; ++i)
+        panelOrder[i] = order[i];
+}
+
+// The plug-in object's slot operations: on the live patch, under the lock.
+
+PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master)
 {
     PreparedSlot p;
     p.slot = slot;
@@ -31,31 +199,15 @@ Tarnvale::PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master)
     p.master = master;
     if (slot < 0 || slot >= kNumSlots)
         return p;
-    {
-        IMutexLock lock(mMutex);
-        p.sampleRate = GetSampleRate();
-    }
+    p.host = std::make_unique<SnapshotHost>(*this, Snapshot());
     ModuleDescriptor scratch;
     mModules.Describe(scratch, slot, type);
-    const int count = master ? 1 : (mBulkLoad ? 1 : kNumVoices);
+    const int count = master ? 1 : kNumVoices;
     for (int v = 0; v < count; ++v) {
-        p.instances.emplace_back(mModules.Create(&scratch, master ? nullptr : &mVoices[v], this));
-        p.instances.back()->SetSampleRate(p.sampleRate);
+        p.instances.emplace_back(mModules.Create(&scratch, master ? nullptr : &mVoices[v], p.host.get()));
+        p.instances.back()->SetSampleRate(p.host->SampleRate());
     }
     return p;
-}
-
-void Tarnvale::PrepareSlotFile(PreparedSlot& p, const std::string& path)
-{
-    std::string folder;
-    {
-        IMutexLock lock(mMutex);
-        folder = mSettings.WavFolder();
-    }
-    p.file.Clear();
-    p.file.path = path;
-    mModules.ReadSlotFile(p.type, p.file, folder, false);
-    p.fileRead = true;
 }
 
 void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
@@ -66,7 +218,7 @@ void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
     std::string folder;
     {
         IMutexLock lock(mMutex);
-        type = mDescriptors[slot].type;
+        type = mPatch->descriptors[slot].type;
         folder = mSettings.WavFolder();
     }
     SlotFileData read;
@@ -75,8 +227,8 @@ void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
     mModules.ReadSlotFile(type, read, folder, true);
 
     IMutexLock lock(mMutex);
-    SlotFileData& f = mDescriptors[slot].fileData;
-    if (mDescriptors[slot].type != type) {
+    SlotFileData& f = mPatch->descriptors[slot].fileData;
+    if (mPatch->descriptors[slot].type != type) {
         // The slot changed its type meanwhile: its modules load the file.
         f.path = path;
         f.loadPending = true;
@@ -117,56 +269,7 @@ void Tarnvale::FreeRetiredModules()
 void Tarnvale::InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepared)
 {
     IMutexLock lock(mMutex);
-    if (slot < 0 || slot >= kNumSlots)
-        return;
-    ModuleDescriptor& d = mDescriptors[slot];
-    mModules.SetupSlot(d, *this, slot, type);
-    if (!mModules.HasFileData(type))
-        d.ClearFileData();
-    if (prepared && !prepared->Matches(slot, type, master))
-        prepared = nullptr;
-    // Instances given this rate ahead need not be given it again (that would
-    // clear and refill their lines under the lock).
-    const bool rated = prepared && prepared->sampleRate == GetSampleRate();
-    const auto made = [&](std::size_t i) {
-        return prepared && i < prepared->instances.size() ? std::move(prepared->instances[i]) : nullptr;
-    };
-
-    auto applyDefaults = [&](Module* m) {
-        for (int i = 0; i < d.paramsUsed && i < kParamsPerSlot; ++i)
-            m->SetParam(static_cast<unsigned>(i), GetParamEx(slot * kParamsPerSlot + i)->GetDefault());
-        for (int i = 0; i < d.extraParamsUsed && i < kParamsPerSlot; ++i)
-            m->SetExtraInput(static_cast<unsigned>(i), GetParamEx(ExtraParamIndex(slot, i))->GetDefault());
-    };
-
-    if (master) {
-        d.master = 1;
-        std::unique_ptr<Module> m = made(0);
-        const bool madeAhead = m != nullptr;
-        if (madeAhead)
-            m->Rebind(&d);
-        else
-            m = mModules.Create(&d, nullptr, this);
-        if (!madeAhead || !rated)
-            m->SetSampleRate(GetSampleRate());
-        m->SetKeySource(&mLastKey);
-        m->SetPitchSource(&mEnginePitch);
-        applyDefaults(m.get());
-        std::swap(m, mMasterModules[slot]);
-        Retire(std::move(m));
-        // The voices stop running their instances of the slot (whose inputs
-        // are no longer kept up to date).
-        for (PolyVoice& v : mVoices)
-            v.RebuildRunList();
-    } else {
-        d.master = 0;
-        const int voices = mBulkLoad ? 1 : kNumVoices;
-        for (int v = 0; v < voices; ++v) {
-            Retire(mVoices[v].InstallModule(slot, made(static_cast<std::size_t>(v)), rated));
-            applyDefaults(mVoices[v].OwnModule(slot));
-        }
-    }
-    UpdateSlotFlags();
+    mPatch->InstantiateSlot(slot, type, master, prepared);
 }
 
 void Tarnvale::SetModuleType(int slot, int type, bool master, bool rebuild, PreparedSlot* prepared)
@@ -174,82 +277,37 @@ void Tarnvale::SetModuleType(int slot, int type, bool master, bool rebuild, Prep
     IMutexLock lock(mMutex);
     if (slot < 0 || slot >= kNumSlots)
         return;
-    ModuleDescriptor& d = mDescriptors[slot];
-    const bool wasMaster = d.master != 0;
-    const int oldType = d.type;
-    const bool keepModeChange = wasMaster != master && oldType == type;
-    const bool keepFamily = wasMaster == master && mModules.KeepsValues(oldType, type);
-    // The same type in the same mode does not keep; within a family a change
-    // of type does (the same type again resets to defaults).
-    double remembered[kParamsPerSlot] = {};
-    const int p0 = slot * kParamsPerSlot;
-    if (keepModeChange || keepFamily)
-        for (int i = 0; i < kParamsPerSlot; ++i)
-            remembered[i] = GetParam(p0 + i)->Value();
-
-    InstantiateSlot(slot, type, master, prepared);
-    NumberModuleInstances();
-    RebuildSources();
-
-    if (keepModeChange || keepFamily) {
-        const std::vector<int>& ports = d.allPortParams;
-        for (int i = 0; i < kParamsPerSlot; ++i) {
-            if (keepModeChange && std::find(ports.begin(), ports.end(), i) != ports.end())
-                continue;
-            IParameter* p = GetParam(p0 + i);
-            p->Set(std::clamp(remembered[i], p->GetMin(), p->GetMax()));
-            OnParamChange(p0 + i);
-        }
-    }
+    mPatch->SetModuleType(slot, type, master, prepared);
     if (rebuild)
         mPanelRebuild = true;
 }
 
 void Tarnvale::MoveSlot(int from, int to)
 {
-    if (from == to || from < 0 || from >= kNumSlots || to < 0 || to >= kNumSlots)
-        return;
     IMutexLock lock(mMutex);
-    const int a = mPanelOrder[from];
-    const int b = mPanelOrder[to];
-    if ((mDescriptors[a].type != kTypeEmpty && mDescriptors[b].type == kTypeEmpty) || to == from + 1) {
-        mPanelOrder[from] = b;
-        mPanelOrder[to] = a;
-    } else if (from < to) {
-        for (int i = from; i < to; ++i)
-            mPanelOrder[i] = mPanelOrder[i + 1];
-        mPanelOrder[to] = a;
-    } else {
-        for (int i = from; i > to; --i)
-            mPanelOrder[i] = mPanelOrder[i - 1];
-        mPanelOrder[to] = a;
-    }
+    if (!mPatch->MoveSlot(from, to))
+        return;
     ModifyCurrentPreset(nullptr);
     mPanelRebuild = true;
 }
 
 void Tarnvale::RouteSlotToOutputs(int position)
 {
-    if (position < 0 || position >= kNumSlots)
-        return;
     IMutexLock lock(mMutex);
-    const int s = mPanelOrder[position];
-    const ModuleDescriptor& d = mDescriptors[s];
-    if (!d.audioClass)
-        return;
-    const bool master = d.master != 0;
-    SourceList& list = master ? mMasterSources : mVoiceSources;
-    const int left = list.FindAudioSource(s, 0);
-    const int right = d.audioOutputs > 1 ? list.FindAudioSource(s, 1) : left;
-    const int pl = master ? kParamMasterOutLeft : kParamVoicesSumLeft;
-    const int pr = master ? kParamMasterOutRight : kParamVoicesSumRight;
-    IParameter* l = GetParamEx(pl);
-    IParameter* r = GetParamEx(pr);
-    l->Set(std::clamp(static_cast<double>(left), l->GetMin(), l->GetMax()));
-    r->Set(std::clamp(static_cast<double>(right), r->GetMin(), r->GetMax()));
-    OnParamChange(pl);
-    OnParamChange(pr);
-    mPanelRebuild = true;
+    if (mPatch->RouteSlotToOutputs(position))
+        mPanelRebuild = true;
+}
+
+void Tarnvale::NumberModuleInstances()
+{
+    IMutexLock lock(mMutex);
+    mPatch->NumberModuleInstances();
+}
+
+void Tarnvale::SetPanelOrder(const int order[kNumSlots])
+{
+    IMutexLock lock(mMutex);
+    mPatch->SetPanelOrder(order);
 }
 
 void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument)
@@ -260,8 +318,8 @@ void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument)
         int type, master;
         {
             IMutexLock lock(mMutex);
-            type = mDescriptors[s].type;
-            master = mDescriptors[s].master;
+            type = mPatch->descriptors[s].type;
+            master = mPatch->descriptors[s].master;
         }
         if (kind == kRequestChangeType)
             type = argument;
@@ -287,44 +345,25 @@ void Tarnvale::RunGuiRequest()
     switch (r.kind) {
     case kRequestChangeType:
         if (inRange && r.argument >= 0 && r.argument < kNumModuleTypes)
-            SetModuleType(s, r.argument, mDescriptors[s].master != 0, true, &mPreparedRequest);
+            SetModuleType(s, r.argument, mPatch->descriptors[s].master != 0, true, &mPreparedRequest);
         break;
     case kRequestMoveSlot:
         MoveSlot(s, r.argument);
         break;
     case kRequestRemoveEmpty:
-        if (inRange && mDescriptors[mPanelOrder[s]].type == kTypeEmpty) {
-            mDescriptors[mPanelOrder[s]].master = 0;
+        if (inRange && mPatch->descriptors[mPatch->panelOrder[s]].type == kTypeEmpty) {
+            mPatch->descriptors[mPatch->panelOrder[s]].master = 0;
             MoveSlot(s, kNumSlots - 1);
         }
         break;
     case kRequestSetMaster:
         if (inRange)
-            SetModuleType(s, mDescriptors[s].type, r.argument != 0, true, &mPreparedRequest);
+            SetModuleType(s, mPatch->descriptors[s].type, r.argument != 0, true, &mPreparedRequest);
         break;
     case kRequestRouteOutputs:
         RouteSlotToOutputs(s);
         break;
     default:
         break;
-    }
-}
-
-void Tarnvale::NumberModuleInstances()
-{
-    IMutexLock lock(mMutex);
-    for (int i = 0; i < kNumSlots; ++i) {
-        ModuleDescriptor& d = mDescriptors[mPanelOrder[i]];
-        int n = 0;
-        if (d.category != 0) {
-            n = 1;
-            for (int j = 0; j < i; ++j) {
-                const ModuleDescriptor& e = mDescriptors[mPanelOrder[j]];
-                if (e.category == d.category && std::strcmp(e.typeShortName, d.typeShortName) == 0)
-                    ++n;
-            }
-        }
-        d.instanceNumber = n;
-        d.BuildNames();
     }
 }

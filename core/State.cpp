@@ -1,56 +1,167 @@
-// The program state: the live engine captured into a ProgramState and a
-// ProgramState made live. Reading parses the chunk and makes the module
-// instances outside the plug-in lock, then applies the whole state under it;
-// a state that cannot be read completely changes nothing.
+// The program state: the live engine captured into a ProgramState (under the
+// lock, then written outside it), and a ProgramState built into a new patch
+// outside the lock and installed by exchanging pointers under it. A state
+// that cannot be read completely changes nothing.
 #include <algorithm>
 #include <cstring>
 
 #include "core/EditorLink.h"
 #include "core/Module.h"
+#include "core/Patch.h"
 #include "core/ProgramState.h"
 #include "core/Tarnvale.h"
 #include "platform/Text.h"
 
-void Tarnvale::CaptureState(ProgramState& s)
+namespace {
+
+// The master parameters each voice keeps a setting of.
+constexpr int kVoiceParams[] = {kParamVoicesSumLeft, kParamVoicesSumRight, kParamOutTrigger, kParamOutAttack,
+                                kParamOutDecay,      kParamOutSustain,     kParamOutRelease, kParamPBRange,
+                                kParamPortamento,    kParamPortaLegato};
+
+} // namespace
+
+void Patch::Capture(ProgramState& s) const
 {
-    IMutexLock lock(mMutex);
-    // An old layout is kept only while it can hold the live engine.
-    int version = mStateVersion;
-    const auto own = [this](int idx) { return GetParamEx(idx)->Value(); };
-    const auto isDefault = [this, &own](int idx) { return own(idx) == GetParamEx(idx)->GetDefault(); };
-    if (version < ProgramState::kVersionMaster) {
+    const ModuleCatalog& catalog = mPlug.Modules();
+    const auto own = [this](int idx) { return Record(idx)->Value(); };
+    const auto isDefault = [this, &own](int idx) { return own(idx) == Record(idx)->GetDefault(); };
+    // An old layout is kept only while it can hold the patch.
+    if (s.version < ProgramState::kVersionMaster) {
         bool needsNew = !isDefault(kParamMasterOutLeft) || !isDefault(kParamMasterOutRight);
-        for (const ModuleDescriptor& d : mDescriptors)
+        for (const ModuleDescriptor& d : descriptors)
             needsNew = needsNew || d.master != 0;
         if (needsNew)
-            version = kStateVersion;
+            s.version = kStateVersion;
     }
-    if (version < ProgramState::kVersionLegato && !isDefault(kParamPortaLegato))
-        version = kStateVersion;
-    s.version = version;
+    if (s.version < ProgramState::kVersionLegato && !isDefault(kParamPortaLegato))
+        s.version = kStateVersion;
 
     for (int i = 0; i < kNumSlots; ++i) {
-        const ModuleDescriptor& d = mDescriptors[i];
+        const ModuleDescriptor& d = descriptors[i];
         ProgramState::Slot& slot = s.slots[static_cast<std::size_t>(i)];
         slot.type = d.type;
         slot.master = d.master != 0;
         slot.path.clear();
         slot.words.clear();
-        if (mModules.HasFileData(d.type)) {
+        if (catalog.HasFileData(d.type)) {
             const SlotFileData& f = d.fileData;
             slot.path = f.path;
             const std::size_t count = std::min(f.words.size(), static_cast<std::size_t>(std::max(f.wordCount, 0)));
             slot.words.assign(f.words.begin(), f.words.begin() + static_cast<std::ptrdiff_t>(count));
         }
         for (int j = 0; j < kParamsPerSlot; ++j)
-            slot.extras[j] = j < mModules.StateExtraParams(d.type) ? own(ExtraParamIndex(i, j)) : 0.0;
-        s.panelOrder[static_cast<std::size_t>(i)] = mPanelOrder[i];
+            slot.extras[j] = j < catalog.StateExtraParams(d.type) ? own(ExtraParamIndex(i, j)) : 0.0;
+        s.panelOrder[static_cast<std::size_t>(i)] = panelOrder[i];
     }
     for (int i = 0; i < kNumHostParams; ++i)
-        s.hostValues[static_cast<std::size_t>(i)] = GetParam(i)->Value();
+        s.hostValues[static_cast<std::size_t>(i)] = own(i);
     s.portaLegato = own(kParamPortaLegato);
     s.masterOutLeft = own(kParamMasterOutLeft);
     s.masterOutRight = own(kParamMasterOutRight);
+}
+
+void Patch::Build(ProgramState&& state)
+{
+    mState = std::make_unique<ProgramState>(std::move(state));
+    ProgramState& s = *mState;
+    const ModuleCatalog& catalog = mPlug.Modules();
+    for (int i = 0; i < kNumSlots; ++i) {
+        ProgramState::Slot& slot = s.slots[static_cast<std::size_t>(i)];
+        ModuleDescriptor& d = descriptors[i];
+        d.master = slot.master ? 1 : 0;
+        if (catalog.HasFileData(slot.type)) {
+            SlotFileData& f = d.fileData;
+            f.Clear();
+            f.path = std::move(slot.path);
+            f.words = std::move(slot.words);
+            f.wordCount = static_cast<int>(f.words.size());
+            // The slot's sample, read once for all its instances.
+            catalog.ReadSlotFile(slot.type, f, *mSnapshot.wavFolder, false);
+        }
+        InstantiateSlot(i, slot.type, slot.master);
+    }
+    SetPanelOrder(s.panelOrder.data());
+    NumberModuleInstances();
+    RebuildSources();
+
+    for (int i = 0; i < kNumHostParams; ++i)
+        Param(i)->SetClamped(s.hostValues[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kNumHostParams; ++i)
+        Changed(i);
+    for (int i = 0; i < kNumSlots; ++i)
+        for (int j = 0; j < catalog.StateExtraParams(descriptors[i].type) && j < kParamsPerSlot; ++j) {
+            const int idx = ExtraParamIndex(i, j);
+            Param(idx)->SetClamped(s.slots[static_cast<std::size_t>(i)].extras[j]);
+            Changed(idx);
+        }
+    const auto setOwn = [this](int idx, bool present, double v) {
+        IParameter* p = Param(idx);
+        p->SetClamped(present ? v : p->GetDefault());
+    };
+    setOwn(kParamPortaLegato, s.HasLegato(), s.portaLegato);
+    setOwn(kParamMasterOutLeft, s.HasMasterFields(), s.masterOutLeft);
+    setOwn(kParamMasterOutRight, s.HasMasterFields(), s.masterOutRight);
+    Changed(kParamPortaLegato);
+    Changed(kParamMasterOutLeft);
+    Changed(kParamMasterOutRight);
+
+    // No tuning stored: equal temperament (made live on installing) and the
+    // custom tuning switched off.
+    if (!s.customTuning) {
+        for (int n = 0; n < 128; ++n)
+            mSnapshot.customTable[static_cast<std::size_t>(n)] = n * 128;
+        SetParamFromEditor(kParamCustomTuning, 0.0);
+        ShowOnEditor(kParamCustomTuning, 0.0);
+        mTuningReset = true;
+    }
+}
+
+void Patch::BuildEmpty()
+{
+    for (int s = 0; s < kNumSlots; ++s)
+        InstantiateSlot(s, kTypeEmpty, false);
+    NumberModuleInstances();
+    RebuildSources();
+}
+
+void Patch::BuildInit()
+{
+    BuildEmpty();
+    for (int idx : {static_cast<int>(kParamPortaLegato), static_cast<int>(kParamMasterOutLeft),
+                    static_cast<int>(kParamMasterOutRight)}) {
+        IParameter* p = Param(idx);
+        p->Set(p->GetDefault());
+        Changed(idx);
+    }
+    for (int i = 0; i < kNumHostParams; ++i)
+        SetParamFromEditor(i, Param(i)->GetDefaultNormalized());
+}
+
+// The plug-in object's side.
+
+PatchSnapshot Tarnvale::Snapshot()
+{
+    IMutexLock lock(mMutex);
+    PatchSnapshot s;
+    s.sampleRate = GetSampleRate();
+    s.blockLength = mBlockLength;
+    s.customTuningOn = mPatch ? mPatch->customTuningOn : false;
+    std::copy(std::begin(mTuning.customTable), std::end(mTuning.customTable), s.customTable.begin());
+    s.wavFolder = mSettings.SharedWavFolder();
+    s.tuning = &mTuning;
+    return s;
+}
+
+void Tarnvale::CaptureState(ProgramState& s, CurrentProgram* current)
+{
+    IMutexLock lock(mMutex);
+    if (current) {
+        current->index = GetCurrentPresetIdx();
+        current->name = GetPresetName(current->index);
+    }
+    s.version = mStateVersion;
+    mPatch->Capture(s);
     s.customTuning = mTuning.IsCustom();
     std::memset(s.tuningName, 0, sizeof(s.tuningName));
     if (s.customTuning) {
@@ -59,16 +170,24 @@ void Tarnvale::CaptureState(ProgramState& s)
     }
     std::copy(std::begin(mMidiSources.controller), std::end(mMidiSources.controller), s.midiControllers.begin());
     std::copy(std::begin(mMidiLearnMap), std::end(mMidiLearnMap), s.learnMap.begin());
+    mStateVersion = kStateVersion;
 }
 
 bool Tarnvale::SerializeState(StateChunk& chunk)
 {
-    IMutexLock lock(mMutex);
     const int before = chunk.Size();
     ProgramState state;
     CaptureState(state);
     WriteProgramState(state, mModules, chunk);
-    mStateVersion = kStateVersion;
+    return chunk.Size() > before;
+}
+
+bool Tarnvale::SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current)
+{
+    const int before = chunk.Size();
+    ProgramState state;
+    CaptureState(state, &current);
+    WriteProgramState(state, mModules, chunk);
     return chunk.Size() > before;
 }
 
@@ -78,15 +197,14 @@ int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
     pos = ReadProgramState(chunk, pos, mModules, state);
     if (pos < 0)
         return -1;
-    // Instances and samples are made and loaded here, outside the lock.
-    PreparedSlot prepared[kNumSlots];
-    for (int s = 0; s < kNumSlots; ++s) {
-        const ProgramState::Slot& slot = state.slots[static_cast<std::size_t>(s)];
-        prepared[s] = PrepareSlot(s, slot.type, slot.master);
-        if (mModules.HasFileData(slot.type))
-            PrepareSlotFile(prepared[s], slot.path);
-    }
-    ApplyState(state, prepared);
+    // While the constructor loads its bank, a state is only read: program 0
+    // is applied in full right after.
+    if (mBulkLoad)
+        return pos;
+    std::unique_ptr<Patch> patch = std::make_unique<Patch>(*this, Snapshot());
+    patch->Build(std::move(state));
+    InstallPatch(patch);
+    patch.reset(); // the replaced patch, freed outside the lock
     FreeRetiredModules();
     return pos;
 }
@@ -102,68 +220,57 @@ int Tarnvale::ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stor
     return pos;
 }
 
-void Tarnvale::ApplyState(ProgramState& s, PreparedSlot* prepared)
+void Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch)
 {
     IMutexLock lock(mMutex);
-    mStateVersion = s.version;
-    for (int i = 0; i < kNumSlots; ++i) {
-        ProgramState::Slot& slot = s.slots[static_cast<std::size_t>(i)];
-        ModuleDescriptor& d = mDescriptors[i];
-        d.master = slot.master ? 1 : 0;
-        if (mModules.HasFileData(slot.type)) {
-            SlotFileData& f = d.fileData;
-            f.Clear();
-            f.path = std::move(slot.path);
-            f.words = std::move(slot.words);
-            f.wordCount = static_cast<int>(f.words.size());
-            f.loadPending = false;
-            f.loadedSample.reset();
-            f.loadedPath.clear();
-            if (prepared && prepared[i].fileRead) {
-                SlotFileData& read = prepared[i].file;
-                f.path = std::move(read.path);
-                f.loadPending = read.loadPending;
-                f.loadedSample = std::move(read.loadedSample);
-                f.loadedPath = std::move(read.loadedPath);
-            }
-        }
-        InstantiateSlot(i, slot.type, slot.master, prepared ? &prepared[i] : nullptr);
-    }
-    SetPanelOrder(s.panelOrder.data());
-    NumberModuleInstances();
-    RebuildSources();
+    ExchangeParams(patch->HostRecords());
+    std::swap(mPatch, patch);
+    if (patch)
+        std::swap(mPatch->HostRecords(), patch->HostRecords()); // the replaced records leave with their patch
+    else
+        mPatch->HostRecords().clear(); // the first patch: the records the plug-in object was made with
+    mPatch->GoLive();
+    for (PolyVoice& v : mVoices)
+        v.AttachModules(mPatch->voiceModules[v.index]);
 
-    for (int i = 0; i < kNumHostParams; ++i)
-        GetParam(i)->SetClamped(s.hostValues[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < kNumHostParams; ++i)
-        OnParamChange(i);
-    for (int i = 0; i < kNumSlots; ++i)
-        for (int j = 0; j < mModules.StateExtraParams(mDescriptors[i].type) && j < kParamsPerSlot; ++j) {
-            const int idx = ExtraParamIndex(i, j);
-            GetParamEx(idx)->SetClamped(s.slots[static_cast<std::size_t>(i)].extras[j]);
-            OnParamChange(idx);
-        }
-    const auto setOwn = [this](int idx, bool present, double v) {
-        IParameter* p = GetParamEx(idx);
-        p->SetClamped(present ? v : p->GetDefault());
-    };
-    setOwn(kParamPortaLegato, s.HasLegato(), s.portaLegato);
-    setOwn(kParamMasterOutLeft, s.HasMasterFields(), s.masterOutLeft);
-    setOwn(kParamMasterOutRight, s.HasMasterFields(), s.masterOutRight);
-    OnParamChange(kParamPortaLegato);
-    OnParamChange(kParamMasterOutLeft);
-    OnParamChange(kParamMasterOutRight);
-
-    if (!s.customTuning) {
-        ResetTuning();
-        SetParamFromEditor(kParamCustomTuning, 0.0);
-        if (mEditor) {
-            mEditor->SetControlFromPlug(kParamCustomTuning, 0.0);
-            mEditor->RedrawCustomTuning();
-        }
-    } else {
-        mTuning.SetFromState(s.tuningName, s.tuningTable.data());
+    // The voices: the voice count the patch asks for (a change stops every
+    // note), then their settings from the master parameters.
+    const int n = VoiceCountSetting();
+    if (n != 0 && n != mActiveVoices) {
+        AllNotesOff();
+        mActiveVoices = n;
     }
-    std::copy(s.midiControllers.begin(), s.midiControllers.end(), std::begin(mMidiSources.controller));
-    std::copy(s.learnMap.begin(), s.learnMap.end(), std::begin(mMidiLearnMap));
+    for (int idx : kVoiceParams)
+        SetVoiceParam(idx, GetParamEx(idx)->Value());
+
+    // What a load on the live engine would have told the host and the editor.
+    for (const Patch::Report& r : mPatch->Reports()) {
+        if (r.editor && mEditor)
+            mEditor->SetControlFromPlug(r.index, r.normalized);
+        if (r.host)
+            InformHostOfParamChange(r.index, r.normalized);
+    }
+    if (mPatch->TuningReset() && mEditor)
+        mEditor->RedrawCustomTuning();
+    // MIDI learn takes the first changed parameter (a binding made) or the
+    // last (while it waits for a controller), as the changes came one by one.
+    if (mLearning && mPatch->FirstChanged() != INT_MIN) {
+        Synth::OnParamChange(mPatch->FirstChanged());
+        if (mLearning)
+            Synth::OnParamChange(mPatch->LastChanged());
+    }
+
+    // The rest of the state, read last as on a live engine.
+    if (const ProgramState* s = mPatch->State()) {
+        mStateVersion = s->version;
+        if (s->customTuning) {
+            mTuning.SetFromState(s->tuningName, s->tuningTable.data());
+        } else {
+            if (patch)
+                patch->Keep(mTuning.Import()); // a Scala import it drops is freed with the old patch
+            mTuning.Reset();
+        }
+        std::copy(s->midiControllers.begin(), s->midiControllers.end(), std::begin(mMidiSources.controller));
+        std::copy(s->learnMap.begin(), s->learnMap.end(), std::begin(mMidiLearnMap));
+    }
 }

@@ -85,9 +85,15 @@ void Synth::InitHostEnumParam(int hostIdx, const char* name, int defaultIdx, int
 
 void Synth::ReportAllParamsToHost()
 {
-    IMutexLock lock(mMutex);
+    // The values are copied under the lock; the host is told outside it.
+    double values[kNumHostParams];
+    {
+        IMutexLock lock(mMutex);
+        for (int i = 0; i < kNumHostParams; ++i)
+            values[i] = GetParam(i)->GetNormalized();
+    }
     for (int i = 0; i < kNumHostParams; ++i)
-        InformHostOfParamChange(i, GetParam(i)->GetNormalized());
+        InformHostOfParamChange(i, values[i]);
 }
 
 // MIDI input
@@ -143,8 +149,9 @@ void Synth::DispatchMidiEvents()
     mMidiQueue.ForEach([L](MidiMessage& m) { m.offset -= L; });
     while (!mMidiQueue.Empty() && mMidiQueue.Peek().offset + mMidiQueue.Peek().lag <= 0) {
         const MidiMessage msg = mMidiQueue.Peek();
+        if (!RunMidiMessage(msg))
+            return;
         mMidiQueue.Remove();
-        RunMidiMessage(msg);
     }
 }
 
@@ -231,9 +238,14 @@ void Synth::SelectProgram(int idx)
 
 void Synth::InitProgram()
 {
-    IMutexLock lock(mMutex);
-    for (int i = 0; i < kNumHostParams; ++i)
-        SetParamFromEditor(i, GetParam(i)->GetDefaultNormalized());
+    for (int i = 0; i < kNumHostParams; ++i) {
+        double normalized;
+        {
+            IMutexLock lock(mMutex);
+            normalized = GetParam(i)->GetDefaultNormalized();
+        }
+        SetParamFromEditor(i, normalized);
+    }
     ModifyCurrentPreset("Init");
     RedrawParamControls();
     ReportAllParamsToHost();

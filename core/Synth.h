@@ -77,7 +77,9 @@ public:
 protected:
     // Runs the queued messages that are due at a control-block start.
     void DispatchMidiEvents();
-    virtual void RunMidiMessage(const MidiMessage& msg) = 0;
+    // Runs a due message; false holds it, and every message after it, in the
+    // queue until a later block start.
+    virtual bool RunMidiMessage(const MidiMessage& msg) = 0;
 
     MidiQueue mMidiQueue{1024};
     ITimeInfo mTimeInfo;

@@ -5,6 +5,7 @@
 #include "core/EditorLink.h"
 #include "core/SlotDisplay.h"
 #include "core/Module.h"
+#include "core/ProgramWorker.h"
 #include "dsp/SharedRateTables.h"
 #include "platform/Text.h"
 
@@ -12,39 +13,21 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
                    const EditorFactory& makeEditor)
     : Synth(host, settingsFile), mModules(modules)
 {
-    // Own parameters 300..303 start neutral; InitMasterParams sets them up.
-    for (IParameter& p : mOwnParams)
-        p.InitDoubleParam("", 0.0, 0.0, 1.0, 1.0);
-
     mTempoClock = std::make_unique<TempoClock>(44100.0);
-    mMasterOutLeft = &mConstZero;
-    mMasterOutRight = &mConstZero;
     text::CopyString(mVersionLabel, kVersionLabel, sizeof(mVersionLabel));
-
-    for (int s = 0; s < kNumSlots; ++s) {
-        mPanelOrder[s] = s;
-        ModuleDescriptor& d = mDescriptors[s];
-        mModules.SetupSlot(d, *this, s, kTypeEmpty);
-        mMasterModules[s] = std::make_unique<Module>(&d, nullptr, this);
-    }
     for (int i = 0; i < kNumMidiSources; ++i) {
         mMidiSources.controller[i] = -1;
         mMidiSources.value[i] = 0.0;
     }
-    for (int v = 0; v < kNumVoices; ++v) {
+    for (int v = 0; v < kNumVoices; ++v)
         mVoices[v].Init(this, v);
-        for (int s = 0; s < kNumSlots; ++s)
-            mVoices[v].SetOwnModule(s, std::make_unique<Module>(&mDescriptors[s], &mVoices[v], this));
-    }
     mRetired.reserve(static_cast<std::size_t>(kNumSlots) * (kNumVoices + 1));
 
-    InitMasterParams();
-    // The lists exist even when no bank provides a first program; the master
-    // outputs then stand on their defaults, the voice sums.
-    RebuildSources();
-    for (int idx : {static_cast<int>(kParamMasterOutLeft), static_cast<int>(kParamMasterOutRight)}) {
-        GetParamEx(idx)->Set(GetParamEx(idx)->GetDefault());
-        OnParamChange(idx);
+    // Every slot Empty, the master parameters set up, the sources listed.
+    {
+        auto first = std::make_unique<Patch>(*this, Snapshot());
+        first->BuildEmpty();
+        InstallPatch(first);
     }
 
     if (makeEditor) {
@@ -57,36 +40,23 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
     mBulkLoad = false;
     ApplyPreset(0);
     mPanelRebuild = true;
+    mWorker = std::make_unique<ProgramWorker>(*this);
 }
 
 Tarnvale::~Tarnvale()
 {
-    // The editor's controls point into the engine: it goes first.
+    // The worker builds with this object: it stops first. The editor's
+    // controls point into the engine: it goes next.
+    mWorker.reset();
     SetEditorLink(nullptr);
     mOwnedEditor.reset();
+    mPatch.reset();
     mTempoClock.reset();
-    mAllSources.Reset();
-    mVoiceSources.Reset();
-    mMasterSources.Reset();
-    for (std::unique_ptr<Module>& m : mMasterModules)
-        m.reset();
-    mActiveMasters.clear();
-    for (PolyVoice& v : mVoices)
-        v.DeleteModules();
 }
 
 IParameter* Tarnvale::GetParamEx(int idx)
 {
-    if (idx < 0) {
-        if (idx >= -kNumExtraParams)
-            return &mExtraParams[idx + kNumExtraParams];
-        return &mOwnParams[0];
-    }
-    if (idx < kNumHostParams)
-        return GetParam(idx);
-    if (idx >= kParamSpare && idx <= kParamMasterOutRight)
-        return &mOwnParams[idx - kParamSpare];
-    return &mOwnParams[0];
+    return mPatch->Param(idx);
 }
 
 void Tarnvale::Reset()
@@ -107,7 +77,7 @@ void Tarnvale::Reset()
     for (PolyVoice& v : mVoices)
         v.SetSampleRate(GetSampleRate());
     FreeRetiredModules();
-    for (const std::unique_ptr<Module>& m : mMasterModules) {
+    for (const std::unique_ptr<Module>& m : mPatch->masters) {
         m->SetSampleRate(GetSampleRate());
         m->SetKeySource(&mLastKey);
         m->SetPitchSource(&mEnginePitch);
@@ -137,15 +107,11 @@ void Tarnvale::PresetsChangedByHost()
 
 void Tarnvale::ModifyCurrentPreset(const char* name)
 {
-    IMutexLock lock(mMutex);
-    mStateVersion = kStateVersion;
+    {
+        IMutexLock lock(mMutex);
+        mStateVersion = kStateVersion;
+    }
     IPlugBase::ModifyCurrentPreset(name);
-}
-
-void Tarnvale::SetPanelOrder(const int order[kNumSlots])
-{
-    for (int i = 0; i < kNumSlots; ++i)
-        mPanelOrder[i] = order[i];
 }
 
 void Tarnvale::SetMidiSourceController(int source, int controller)
@@ -157,7 +123,7 @@ void Tarnvale::SetMidiSourceController(int source, int controller)
 
 int Tarnvale::NoteToPitch(int note)
 {
-    if (mCustomTuningOn)
+    if (mPatch->customTuningOn)
         return (note >= 0 && note < 128) ? mTuning.customTable[note] : 0;
     return Synth::NoteToPitch(note);
 }
@@ -175,7 +141,24 @@ void Tarnvale::ResetCustomTuning()
 
 const double* Tarnvale::ResolveSource(PolyVoice* voice, int position, int kind)
 {
-    return voice ? voice->ResolveSource(position, kind) : ResolveMasterSource(position, kind);
+    return mPatch->ResolveSource(voice, position, kind);
+}
+
+const double* Tarnvale::ResolveMasterSource(int position, int kind)
+{
+    return mPatch->ResolveMasterSource(position, kind);
+}
+
+void Tarnvale::RebuildSources()
+{
+    IMutexLock lock(mMutex);
+    mPatch->RebuildSources();
+}
+
+void Tarnvale::InitSourceParam(int paramIdx, int kind, bool master)
+{
+    IMutexLock lock(mMutex);
+    mPatch->InitSourceParam(paramIdx, kind, master);
 }
 
 SlotDisplay* Tarnvale::Display(int slot)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <array>
 #include <memory>
@@ -14,11 +15,13 @@
 #include "core/ModuleCatalog.h"
 #include "core/ModuleHost.h"
 #include "core/ModuleDescriptor.h"
+#include "core/Patch.h"
 #include "core/PolyVoice.h"
 #include "core/SignalSource.h"
 #include "core/Synth.h"
 #include "core/TempoClock.h"
 
+class ProgramWorker;
 struct ProgramState;
 
 struct MidiSources {
@@ -45,6 +48,7 @@ public:
     void OnParamChange(int paramIdx) override;
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     bool SerializeState(StateChunk& chunk) override;
+    bool SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current) override;
     int UnserializeState(const StateChunk& chunk, int pos) override;
     int ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored) override;
     void SetParamFromEditor(int paramIdx, double normalized) override;
@@ -63,7 +67,8 @@ public:
     // 301..303 own, every other index the spare record.
     IParameter* GetParamEx(int idx) override;
 
-    // ModuleHost.
+    // ModuleHost: the live patch's answers, for modules made with the plug-in
+    // object as their host.
     const double* ResolveSource(PolyVoice* voice, int position, int kind) override;
     IParameter* Param(int index) override { return GetParamEx(index); }
     int ControlBlockLength() const override { return mBlockLength; }
@@ -74,34 +79,30 @@ public:
     bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int slot) override;
 
-    // Module instances of one slot made ahead, outside the plug-in lock (and
-    // off the audio thread), for a slot operation that follows.
-    struct PreparedSlot {
-        int slot = -1;
-        int type = kTypeEmpty;
-        bool master = false;
-        double sampleRate = 0.0;                        // the rate the instances were given (their buffers sized)
-        std::vector<std::unique_ptr<Module>> instances; // one per voice, or the master instance
-        // The slot's file read ahead (PrepareSlotFile): path, pending flag
-        // and loaded sample, for the slot's file data.
-        bool fileRead = false;
-        SlotFileData file;
-        bool Matches(int s, int t, bool m) const { return slot == s && type == t && master == m; }
-    };
+    // The live patch (under the lock).
+    Patch& LivePatch() { return *mPatch; }
+    // What modules made off the audio thread read of the engine, copied under
+    // the lock. Makes no allocation (the audio thread takes one for a program
+    // change).
+    PatchSnapshot Snapshot();
+    // Makes a built patch live: exchanges it with the live one under the lock
+    // (microseconds), sets the voices from it and tells the host and the
+    // editor what the build recorded. `patch` then holds the replaced patch,
+    // to be freed off the audio thread.
+    void InstallPatch(std::unique_ptr<Patch>& patch);
+
     // Makes the instances for the slot, type and mode and gives them the
     // plug-in's sample rate (their delay lines and tables are made here, not
-    // on the audio thread); holds the lock only to read the rate.
+    // on the audio thread); holds the lock only to copy what they read.
     PreparedSlot PrepareSlot(int slot, int type, bool master);
-    // Reads the file a slot of the prepared type names at path (its sample),
-    // outside the plug-in lock, into prepared.file.
-    void PrepareSlotFile(PreparedSlot& prepared, const std::string& path);
     // The file the user chose for a slot: read outside the lock (imported or
     // loaded), then given to the slot's file data under it.
     void ChooseSlotFile(int slot, const std::string& path);
 
-    // Slot operations. With prepared instances of the same slot, type and
-    // mode the operation makes none itself; the replaced instances are
-    // retired and freed later off the audio thread (FreeRetiredModules).
+    // Slot operations on the live patch. With prepared instances of the same
+    // slot, type and mode the operation makes none itself; the replaced
+    // instances are retired and freed later off the audio thread
+    // (FreeRetiredModules).
     void InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepared = nullptr);
     void SetModuleType(int slot, int type, bool master, bool rebuild, PreparedSlot* prepared = nullptr);
     void MoveSlot(int from, int to);
@@ -111,21 +112,25 @@ public:
     // thread only swaps them in.
     void PostGuiRequest(int kind, int slotOrPosition, int argument);
     void RunGuiRequest();
+    // Keeps an instance a slot operation replaced, to be freed later.
+    void Retire(std::unique_ptr<Module> m);
     // Frees the instances that slot operations replaced; never on the audio
     // thread.
     void FreeRetiredModules();
     void NumberModuleInstances();
 
-    // Sources.
+    // Sources of the live patch.
     void RebuildSources();
     void InitSourceParam(int paramIdx, int kind, bool master);
     // A position in the master list resolved to a published value.
     const double* ResolveMasterSource(int position, int kind);
     const double* ControlSourceAddress(int index) const;
     const double* TriggerSourceAddress(const SignalSource& source) const;
-    SourceList& AllSources() { return mAllSources; }
-    SourceList& VoiceSources() { return mVoiceSources; }
-    SourceList& MasterSources() { return mMasterSources; }
+    // Voices sum (1 left, 2 right) and external input (3, 4).
+    const double* EngineAudioAddress(int index) const;
+    SourceList& AllSources() { return mPatch->allSources; }
+    SourceList& VoiceSources() { return mPatch->voiceSources; }
+    SourceList& MasterSources() { return mPatch->masterSources; }
 
     // Notes.
     void NoteOn(int key, int velocity);
@@ -138,19 +143,20 @@ public:
 
     void ResetCustomTuning();
 
-    // Access for the modules, the editor and tests.
-    ModuleDescriptor& Descriptor(int slot) { return mDescriptors[slot]; }
+    // Access for the modules, the editor and tests (the live patch's under
+    // the lock).
+    ModuleDescriptor& Descriptor(int slot) { return mPatch->descriptors[slot]; }
     PolyVoice& Voice(int v) { return mVoices[v]; }
-    Module* MasterModule(int slot) const { return mMasterModules[slot].get(); }
-    int PanelOrder(int position) const { return mPanelOrder[position]; }
+    Module* MasterModule(int slot) const { return mPatch->masters[slot].get(); }
+    int PanelOrder(int position) const { return mPatch->panelOrder[position]; }
     void SetPanelOrder(const int order[kNumSlots]);
     int ActiveVoiceCount() const { return mActiveVoices; }
     TempoClock& Clock() { return *mTempoClock; }
     const ModuleCatalog& Modules() const { return mModules; }
     int EnginePitch() const { return mEnginePitch; }
-    double Volume() const { return mVolume; }
-    bool VoiceSlotsExist() const { return mVoiceSlotsExist; }
-    bool MasterSlotsExist() const { return mMasterSlotsExist; }
+    double Volume() const { return mPatch->volume; }
+    bool VoiceSlotsExist() const { return mPatch->voiceSlotsExist; }
+    bool MasterSlotsExist() const { return mPatch->masterSlotsExist; }
     bool PanelRebuildPending() const { return mPanelRebuild; }
     void ClearPanelRebuild() { mPanelRebuild = false; }
     bool BulkLoading() const { return mBulkLoad; }
@@ -163,6 +169,13 @@ public:
     // Control blocks started since construction.
     long long ControlTickCount() const { return mControlTicks; }
     const double* VoicesSumBuffer(int ch) const { return ch == 0 ? mSumLeft.data() : mSumRight.data(); }
+    // MIDI program changes prepared since construction (installed, or
+    // found unreadable), for tests and benchmarks.
+    long ProgramChangesDone() const { return mProgramChangesDone.load(std::memory_order_relaxed); }
+    // How long a MIDI program change not yet prepared holds the messages
+    // after it (100 ms; 0: not at all). Real time, not audio time: a host
+    // rendering faster than real time runs through many blocks meanwhile.
+    void SetProgramChangeHold(std::chrono::milliseconds hold) { mProgramChangeHold = hold; }
 
     // Engine control values published for the sources.
     struct EngineValues {
@@ -172,57 +185,47 @@ public:
     const EngineValues& Values() const { return mValues; }
 
 protected:
-    void RunMidiMessage(const MidiMessage& msg) override;
+    bool RunMidiMessage(const MidiMessage& msg) override;
 
 private:
-    // The live engine as a state, and a whole state made live (both under
-    // the lock); SerializeState and UnserializeState wrap them.
-    void CaptureState(ProgramState& state);
-    void ApplyState(ProgramState& state, PreparedSlot* prepared);
-    void Retire(std::unique_ptr<Module> m);
+    // The live state as a program state (under the lock); SerializeState
+    // writes it outside the lock.
+    void CaptureState(ProgramState& state, CurrentProgram* current = nullptr);
     void UpdateTransport();
     void EngineControlTick();
     void RunController(int controller, int value);
-    void UpdateSlotFlags();
-    int SlotOfParamIndex(int paramIdx) const;
+    // The voice count the "Voices" parameter sets (0: none valid).
+    int VoiceCountSetting();
+    // A change of "Voices": all notes off, every parameter to the voices
+    // that are now active.
+    void ChangeVoiceCount();
+    // A master parameter to each active voice's own setting.
+    void SetVoiceParam(int index, double value);
+
+    // MIDI program changes (ProgramChange.cpp): prepared by the worker, held
+    // with the events after them until installed at a block start.
+    bool RunProgramChange(int program);
+    void PollProgramChange();
+    void PostProgramChange();
 
     const ModuleCatalog& mModules;
     std::unique_ptr<EditorLink> mOwnedEditor;
     std::unique_ptr<TempoClock> mTempoClock;
     PolyVoice mVoices[kNumVoices];
-    std::unique_ptr<Module> mMasterModules[kNumSlots];
+    std::unique_ptr<Patch> mPatch;
     // Replaced instances waiting to be freed off the audio thread; room for
     // a whole patch is reserved, so retiring never allocates.
     std::vector<std::unique_ptr<Module>> mRetired;
     PreparedSlot mPreparedRequest; // for the pending editor request
-    std::vector<Module*> mActiveMasters;
-    ModuleDescriptor mDescriptors[kNumSlots];
-    int mPanelOrder[kNumSlots] = {};
-    SourceList mAllSources;
-    SourceList mVoiceSources;
-    SourceList mMasterSources;
-    SourceRecords mSourceRecords;
-    // The source chosen by each selector, by id, kept across a rebuild;
-    // indexed by parameter index + 288.
-    std::array<std::int32_t, kNumExtraParams + kParamMasterOutRight + 1> mSelectorSourceIds{};
-    IParameter mOwnParams[4]; // 300..303
-    IParameter mExtraParams[kNumExtraParams];
     int mRememberedBlockLength = -1;
     std::vector<double> mSumLeft;
     std::vector<double> mSumRight;
     bool mHighlightSources = true;
     GuiRequest mGuiRequest;
     int mActiveVoices = 1;
-    double mVolume = 0.5;
-    double mGlideTime = 0.0;
-    double mPBRange = 256.0;
-    bool mLegato = false;
-    bool mCustomTuningOn = false;
     std::atomic<bool> mPanelRebuild{false}; // set by any thread, read by the editor
     bool mBulkLoad = false;
     bool mLastTransport = false;
-    bool mVoiceSlotsExist = false;
-    bool mMasterSlotsExist = false;
     Glide mGlide;
     int mLastKey = 48;
     int mEnginePitch = 0;
@@ -234,12 +237,26 @@ private:
     double mVoicesSumRight = 0.0;
     double mExtInLeft = 0.0;
     double mExtInRight = 0.0;
-    const double* mMasterOutLeft = nullptr;
-    const double* mMasterOutRight = nullptr;
     MidiSources mMidiSources;
     double mMultiAtLastTick = 0.0;
     char mVersionLabel[16] = {};
     long long mControlTicks = 0;
 
+    // The program change being prepared (audio thread, under the lock).
+    struct ProgramChange {
+        int program = -1; // -1: none
+        int serial = 0;   // of its request to the worker
+        bool posted = false;
+        bool late = false;                           // the events after it went on without it
+        bool done = false;                           // installed at this block's start: the held message goes
+        std::chrono::steady_clock::time_point since; // when it began to hold the events after it
+    };
+    ProgramChange mProgramChange;
+    int mProgramChangeSerial = 0;
+    std::chrono::milliseconds mProgramChangeHold{100};
+    std::atomic<long> mProgramChangesDone{0};
+    std::unique_ptr<ProgramWorker> mWorker;
+
     friend class PolyVoice;
+    friend class Patch;
 };

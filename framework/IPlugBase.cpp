@@ -4,6 +4,12 @@
 
 #include "platform/Text.h"
 
+const StateChunk& PresetSlot::State() const
+{
+    static const StateChunk kNone;
+    return chunk ? *chunk : kNone;
+}
+
 void PresetSlot::SetName(const char* n)
 {
     text::CopyString(name, n, sizeof(name));
@@ -67,14 +73,26 @@ const char* IPlugBase::GetPresetName(int idx) const
     return mPresets[idx].name;
 }
 
-void IPlugBase::ModifyCurrentPreset(const char* name)
+bool IPlugBase::SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current)
 {
     IMutexLock lock(mMutex);
-    PresetSlot* preset = GetPreset(mCurrentPresetIdx);
+    current.index = mCurrentPresetIdx;
+    current.name = GetPresetName(mCurrentPresetIdx);
+    return SerializeState(chunk);
+}
+
+void IPlugBase::ModifyCurrentPreset(const char* name)
+{
+    auto state = std::make_shared<StateChunk>();
+    CurrentProgram current;
+    SerializeCurrentProgram(*state, current);
+    std::shared_ptr<const StateChunk> replaced; // freed after the lock
+    IMutexLock lock(mMutex);
+    PresetSlot* preset = GetPreset(current.index);
     if (!preset)
         return;
-    preset->chunk.Clear();
-    SerializeState(preset->chunk);
+    replaced = std::move(preset->chunk);
+    preset->chunk = std::move(state);
     if (name && name[0])
         preset->SetName(name);
 }
@@ -89,9 +107,9 @@ int IPlugBase::ReadStoredState(const StateChunk& chunk, int pos, StateChunk& sto
 
 bool IPlugBase::ApplyPreset(int idx)
 {
-    // A stored state is copied under the lock and read outside it: the read
-    // takes the lock only to make the state live.
-    StateChunk state;
+    // The stored state is shared under the lock and read outside it: the
+    // read takes the lock only to make the state live.
+    std::shared_ptr<const StateChunk> state;
     bool initialized;
     {
         IMutexLock lock(mMutex);
@@ -99,13 +117,14 @@ bool IPlugBase::ApplyPreset(int idx)
         if (!preset)
             return false;
         initialized = preset->initialized;
-        if (initialized)
-            state = preset->chunk;
+        state = preset->chunk;
     }
     bool ok;
     if (initialized) {
-        ok = UnserializeState(state, 0) > 0;
+        ok = UnserializeState(state ? *state : PresetSlot().State(), 0) > 0;
     } else {
+        auto live = std::make_shared<StateChunk>();
+        ok = SerializeState(*live);
         IMutexLock lock(mMutex);
         PresetSlot* preset = GetPreset(idx);
         preset->initialized = true;
@@ -115,8 +134,8 @@ bool IPlugBase::ApplyPreset(int idx)
                 ++count;
         std::string name = "user preset " + std::to_string(count + 1);
         preset->SetName(name.c_str());
-        preset->chunk.Clear();
-        ok = SerializeState(preset->chunk);
+        state = std::move(preset->chunk); // freed after the lock
+        preset->chunk = std::move(live);
     }
     if (ok) {
         IMutexLock lock(mMutex);
@@ -129,8 +148,10 @@ bool IPlugBase::ApplyPreset(int idx)
 
 void IPlugBase::FillEmptyPresets(int n)
 {
-    IMutexLock lock(mMutex);
     for (int k = 0; k < n; ++k) {
+        auto live = std::make_shared<StateChunk>();
+        SerializeState(*live);
+        IMutexLock lock(mMutex);
         PresetSlot* empty = nullptr;
         for (auto& p : mPresets)
             if (!p.initialized) {
@@ -141,19 +162,22 @@ void IPlugBase::FillEmptyPresets(int n)
             return;
         empty->initialized = true;
         empty->SetName("Empty");
-        empty->chunk.Clear();
-        SerializeState(empty->chunk);
+        empty->chunk = std::move(live);
     }
 }
 
 bool IPlugBase::SerializePresets(StateChunk& chunk)
 {
-    IMutexLock lock(mMutex);
-    for (auto& p : mPresets) {
+    std::vector<PresetSlot> presets;
+    {
+        IMutexLock lock(mMutex);
+        presets = mPresets;
+    }
+    for (const PresetSlot& p : presets) {
         chunk.PutString(p.name);
         chunk.PutByte(p.initialized ? 1 : 0);
         if (p.initialized)
-            chunk.PutChunk(p.chunk);
+            chunk.PutChunk(p.State());
     }
     return true;
 }
@@ -170,8 +194,12 @@ int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos)
             return -1;
         p.SetName(name.c_str());
         p.initialized = init == 1;
-        if (p.initialized && (pos = ReadStoredState(chunk, pos, p.chunk)) < 0)
-            return -1;
+        if (p.initialized) {
+            auto stored = std::make_shared<StateChunk>();
+            if ((pos = ReadStoredState(chunk, pos, *stored)) < 0)
+                return -1;
+            p.chunk = std::move(stored);
+        }
     }
     int current;
     {

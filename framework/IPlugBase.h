@@ -2,6 +2,7 @@
 // operations a host or editor reaches through the wrapper.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +30,11 @@ struct PresetSlot {
     static constexpr int kNameLength = 256;
     bool initialized = false;
     char name[kNameLength] = {};
-    StateChunk chunk;
+    // The stored state. A stored state is never changed (a capture stores a
+    // new one), so it is shared, not copied, by whoever reads it.
+    std::shared_ptr<const StateChunk> chunk;
+    // The stored state; empty when none is stored.
+    const StateChunk& State() const;
     void SetName(const char* n);
 };
 
@@ -81,7 +86,17 @@ public:
     virtual void OnIdle() {}
     virtual void OnActivate(bool /*active*/) {}
     virtual void ProcessMidiMsg(const MidiMessage& /*msg*/) {}
+    // Appends the live state. Takes the lock only to copy what it writes.
     virtual bool SerializeState(StateChunk& chunk) { return SerializeParams(chunk); }
+    // The current program's index and name, taken with the live state.
+    struct CurrentProgram {
+        int index = -1;
+        std::string name;
+    };
+    // Appends the live state, the current program taken in the same hold of
+    // the lock (a program change on another thread falls before or after
+    // both).
+    virtual bool SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current);
     // Reads a state and makes it live; -1 when it cannot be read (a plug-in
     // may then leave everything as it was). Callers need not hold the lock.
     virtual int UnserializeState(const StateChunk& chunk, int pos) { return UnserializeParams(chunk, pos); }
@@ -93,6 +108,8 @@ public:
     // parameters only), run the change handler.
     virtual void SetParamFromEditor(int paramIdx, double normalized);
     virtual void RedrawParamControls() {}
+    // Stores the live state in the current program (renamed unless the name
+    // is null or empty); serialised outside the lock.
     virtual void ModifyCurrentPreset(const char* name = nullptr);
     virtual void PresetsChangedByHost() {}
 
@@ -124,6 +141,8 @@ public:
     const char* GetPresetName(int idx) const;
     bool ApplyPreset(int idx);
     void FillEmptyPresets(int n);
+    // Appends the 64 programs; copies them (names and shared states) under
+    // the lock and writes outside it.
     bool SerializePresets(StateChunk& chunk);
     // Reads all programs of a bank chunk and applies the current one; a bank
     // that cannot be read completely changes nothing (-1). The parsing runs
@@ -131,8 +150,9 @@ public:
     int UnserializePresets(const StateChunk& chunk, int pos);
 
     // Host state.
-    double GetSampleRate() const { return mSampleRate; }
-    int GetBlockSize() const { return mBlockSize; }
+    // Read without the lock by the audio thread (for its lock's bound).
+    double GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
+    int GetBlockSize() const { return mBlockSize.load(std::memory_order_relaxed); }
     const PluginIdentity& Identity() const { return mIdentity; }
     const char* GetInputLabel(int ch) const;
     const char* GetOutputLabel(int ch) const;
@@ -142,6 +162,9 @@ public:
     PluginMutex& Mutex() { return mMutex; }
 
 protected:
+    // Under the lock: the host parameter records become `records`, which
+    // gets the ones they replace (records are exchanged, not copied).
+    void ExchangeParams(std::vector<std::unique_ptr<IParameter>>& records) { mParams.swap(records); }
     void SetSampleRateFromHost(double sr) { mSampleRate = sr; }
     void SetBlockSizeFromHost(int bs) { mBlockSize = bs; }
 
@@ -152,8 +175,8 @@ private:
     std::vector<std::unique_ptr<IParameter>> mParams;
     std::vector<PresetSlot> mPresets;
     int mCurrentPresetIdx = 0;
-    double mSampleRate = 44100.0;
-    int mBlockSize = 1024;
+    std::atomic<double> mSampleRate{44100.0};
+    std::atomic<int> mBlockSize{1024};
     std::string mInputLabels[2];
     std::string mOutputLabels[2];
 };

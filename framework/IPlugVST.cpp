@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include <xmmintrin.h>
 
@@ -293,16 +295,26 @@ void IPlugVST::ProcessStaged(T** inputs, T** outputs, int frames, bool accumulat
 void IPlugVST::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
 {
     const platform::RealTimeScope realTime;
-    IAudioLock lock(mMutex);
+    const IAudioLock lock(mMutex, AudioLockBound(frames, GetSampleRate()));
+    if (!lock.Held()) {
+        SilenceOutputs(outputs, frames, accumulate); // the engine stands still for this call
+        return;
+    }
     const DenormalsOff noDenormals;
+    DrainInbox();
     ProcessStaged(inputs, outputs, frames, accumulate);
 }
 
 void IPlugVST::ProcessDouble(double** inputs, double** outputs, int frames)
 {
     const platform::RealTimeScope realTime;
-    IAudioLock lock(mMutex);
+    const IAudioLock lock(mMutex, AudioLockBound(frames, GetSampleRate()));
+    if (!lock.Held()) {
+        SilenceOutputs(outputs, frames, false);
+        return;
+    }
     const DenormalsOff noDenormals;
+    DrainInbox();
     const bool direct = inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1] &&
                         mEffect.numInputs >= 2 && mEffect.numOutputs >= 2;
     if (direct)
@@ -315,6 +327,10 @@ void IPlugVST::ProcessVstEvents(const vst::Events* events)
 {
     if (!events)
         return;
+    const platform::RealTimeScope realTime;
+    const IAudioLock lock(mMutex, AudioLockBound(GetBlockSize(), GetSampleRate()));
+    if (lock.Held())
+        DrainInbox();
     for (int i = 0; i < events->numEvents; ++i) {
         const vst::Event* ev = events->events[i];
         if (!ev || ev->type != vst::kEventMidi)
@@ -325,8 +341,27 @@ void IPlugVST::ProcessVstEvents(const vst::Events* events)
         msg.status = static_cast<std::uint8_t>(me->midiData[0]);
         msg.data1 = static_cast<std::uint8_t>(me->midiData[1]);
         msg.data2 = static_cast<std::uint8_t>(me->midiData[2]);
-        ProcessMidiMsg(msg);
+        if (lock.Held())
+            ProcessMidiMsg(msg);
+        else
+            PostToInbox(msg);
     }
+}
+
+void IPlugVST::PostToInbox(const MidiMessage& msg)
+{
+    while (mInboxPushing.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    MidiMessage m = msg;
+    mInbox.Push(std::move(m)); // a full inbox drops the newest, like a full queue
+    mInboxPushing.clear(std::memory_order_release);
+}
+
+void IPlugVST::DrainInbox()
+{
+    MidiMessage msg;
+    while (mInbox.Pop(msg))
+        ProcessMidiMsg(msg);
 }
 
 bool IPlugVST::FillPinProperties(vst::PinProperties* props, int ch, bool input)
@@ -361,14 +396,19 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
     // No exception crosses into the host: a call that throws is a failed call.
     try {
         plug->HostHasEffect();
-        // Loading a chunk or a program reads and prepares outside the lock and
-        // takes it only to make the result live, so the audio thread waits
-        // for the swap alone. The editor's window work runs without it too, as
+        // Loading and saving chunks and programs prepare and serialise outside
+        // the lock and take it only to exchange the result, so the audio
+        // thread waits for the swap alone; the MIDI event call takes the
+        // audio thread's lock (PluginLock.h). The editor's window work runs
+        // without it too, as
         // window messages do: it takes the lock for painting, input and the
         // idle step itself, so an open menu never holds up the audio thread.
         const bool editorCall =
             plug->mEditor && (opcode == vst::kEditOpen || opcode == vst::kEditClose || opcode == vst::kEditIdle);
-        if (opcode == vst::kSetChunk || opcode == vst::kSetProgram || editorCall)
+        const bool takesItsOwnLock = opcode == vst::kSetChunk || opcode == vst::kGetChunk ||
+                                     opcode == vst::kSetProgram || opcode == vst::kSetProgramName ||
+                                     opcode == vst::kProcessEvents;
+        if (takesItsOwnLock || editorCall)
             return plug->Dispatch(opcode, idx, value, ptr, opt);
         IMutexLock lock(plug->mMutex);
         return plug->Dispatch(opcode, idx, value, ptr, opt);
@@ -408,6 +448,7 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
             std::memcpy(name, s, n);
             name[n] = '\0';
             ModifyCurrentPreset(name);
+            IMutexLock lock(mMutex);
             PresetsChangedByHost();
         }
         return 0;
@@ -461,18 +502,21 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
     case vst::kGetChunk: {
         if (!ptr)
             return 0;
-        mChunkOut.Clear();
-        mChunkOut.PutChunkHeader();
+        StateChunk out;
+        out.PutChunkHeader();
         bool ok;
         if (idx == 0) {
             ModifyCurrentPreset(nullptr);
-            ok = SerializePresets(mChunkOut);
+            ok = SerializePresets(out);
         } else {
-            ok = SerializeState(mChunkOut);
-            mChunkOut.PutString(GetPresetName(GetCurrentPresetIdx()));
+            CurrentProgram current;
+            ok = SerializeCurrentProgram(out, current);
+            out.PutString(current.name);
         }
-        if (!ok || mChunkOut.Empty())
+        if (!ok || out.Empty())
             return 0;
+        std::lock_guard<std::mutex> hold(mChunkOutMutex);
+        std::swap(mChunkOut, out);
         *static_cast<void**>(ptr) = mChunkOut.GetBytes();
         return mChunkOut.Size();
     }

@@ -2,9 +2,12 @@
 // process entry points, and the host callback.
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "framework/IPlugBase.h"
+#include "framework/SpscRing.h"
 #include "framework/vst/VstAbi.h"
 
 class IPlugVST : public IPlugBase {
@@ -63,7 +66,13 @@ private:
     void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate);
     void ProcessDouble(double** inputs, double** outputs, int frames);
     bool FillPinProperties(vst::PinProperties* props, int ch, bool input);
+    // The host's MIDI events: run at once when the lock can be had within
+    // the audio thread's bound, else kept in the inbox for the next process
+    // call.
     void ProcessVstEvents(const vst::Events* events);
+    void PostToInbox(const MidiMessage& msg);
+    // Under the lock: runs the events the inbox kept, in order.
+    void DrainInbox();
     template <typename T>
     void SilenceOutputs(T** outputs, int frames, bool accumulate);
 
@@ -76,7 +85,10 @@ private:
     int mEditorHeight = 0;
     std::string mHostVendor;
     bool mHostVendorKnown = false;
-    StateChunk mChunkOut;
+    StateChunk mChunkOut; // the last chunk handed to the host
+    std::mutex mChunkOutMutex;
+    SpscRing<MidiMessage, 1024> mInbox;
+    std::atomic_flag mInboxPushing = ATOMIC_FLAG_INIT; // one producer at a time
     // Double buffers for the single-precision path, sized by the block size.
     std::vector<double> mBufIn[2];
     std::vector<double> mBufOut[2];

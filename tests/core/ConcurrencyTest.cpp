@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
 #include "tools/host/TestHost.h"
+#include "modules/faces/ModuleTypeIds.h"
 
 namespace {
 
@@ -100,6 +102,97 @@ TEST(Concurrency, OneInstanceProcessesWhileAnotherThreadLoads)
     audio.join();
     EXPECT_EQ(nonFinite.load(), 0);
     EXPECT_FALSE(host.GetChunk(true).empty());
+}
+
+// Program chunks set on one host thread while another reads them and the
+// audio thread processes: every chunk read holds one whole state of those
+// set, never a mix of the two.
+TEST(Concurrency, ChunksReadWhileOthersAreSetAreWholeStates)
+{
+    const char* path = std::getenv("TARNVALE_PLUGIN");
+    ASSERT_NE(path, nullptr);
+    tv::test::TempHome home;
+    tv::test::TestHost host;
+    ASSERT_TRUE(host.Load(path)) << host.Error();
+    host.Open();
+    host.SetSampleRate(48000.0);
+    host.SetBlockSize(256);
+    host.Resume();
+    // Two programs under names of one length: a chunk is the header, the
+    // state and the name, so the state is what lies between.
+    std::vector<std::uint8_t> chunks[2];
+    for (int k = 0; k < 2; ++k) {
+        host.SetProgram(k == 0 ? 2 : 21);
+        host.Dispatch(vst::kSetProgramName, 0, 0, const_cast<char*>(k == 0 ? "Prog A" : "Prog B"));
+        chunks[k] = host.GetChunk(true);
+    }
+    const std::size_t nameBytes = 4 + 6;
+    const auto state = [&](const std::vector<std::uint8_t>& c) {
+        return std::vector<std::uint8_t>(c.begin() + 8, c.end() - static_cast<long>(nameBytes));
+    };
+    ASSERT_NE(state(chunks[0]), state(chunks[1]));
+
+    vst::Effect* e = host.GetEffect();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<float> in(256, 0.0f), outL(256), outR(256);
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {outL.data(), outR.data()};
+        while (!stop.load())
+            e->processReplacing(e, ins, outs, 256);
+    });
+    std::thread setter([&] {
+        for (int k = 0; k < 40; ++k)
+            e->dispatcher(e, vst::kSetChunk, 1, static_cast<vst::intptr>(chunks[k % 2].size()), chunks[k % 2].data(),
+                          0.0f);
+    });
+    int whole = 0, mixed = 0;
+    for (int k = 0; k < 200; ++k) {
+        void* data = nullptr;
+        const auto size = e->dispatcher(e, vst::kGetChunk, 1, 0, &data, 0.0f);
+        const std::vector<std::uint8_t> got(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        if (got.size() < 8 + nameBytes)
+            continue;
+        const std::vector<std::uint8_t> s = state(got);
+        if (s == state(chunks[0]) || s == state(chunks[1]))
+            ++whole;
+        else
+            ++mixed;
+    }
+    setter.join();
+    stop = true;
+    audio.join();
+    EXPECT_EQ(mixed, 0);
+    EXPECT_GT(whole, 0);
+}
+
+// Instances made ahead of a slot change (a comb, which asks the tuning for its
+// reference pitch) and whole programs built off the lock read copies, not the
+// tuning the host's thread switches meanwhile (a race ThreadSanitizer finds).
+TEST(Concurrency, InstancesMadeOffTheLockReadNoLiveTuning)
+{
+    tv::test::Engine e(48000.0, 256);
+    vst::Effect* fx = e->GetEffect();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        std::vector<double> in(256, 0.0), outL(256), outR(256);
+        double* ins[2] = {in.data(), in.data()};
+        double* outs[2] = {outL.data(), outR.data()};
+        while (!stop.load())
+            fx->processDoubleReplacing(fx, ins, outs, 256);
+    });
+    std::thread tuning([&] {
+        for (int k = 0; !stop.load(); ++k)
+            fx->setParameter(fx, kParamCustomTuning, static_cast<float>(k % 2));
+    });
+    for (int k = 0; k < 6; ++k) {
+        e->PostGuiRequest(kRequestChangeType, 2, k % 2 ? kTypeComb : kTypeOscillator);
+        fx->dispatcher(fx, vst::kSetProgram, 0, 35 + k % 2, nullptr, 0.0f); // a program without a comb, one with
+    }
+    stop = true;
+    tuning.join();
+    audio.join();
+    EXPECT_EQ(e->GetCurrentPresetIdx(), 36);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tests/core/EngineFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include <unistd.h>
 
 #include "modules/ModuleRegistry.h"
@@ -78,6 +81,17 @@ vst::intptr Engine::Dispatch(vst::int32 op, vst::int32 idx, vst::intptr value, v
 {
     vst::Effect* e = mPlug->GetEffect();
     return e->dispatcher(e, op, idx, value, ptr, opt);
+}
+
+int Engine::ProcessUntilProgramChanged(int n)
+{
+    const long before = mPlug->ProgramChangesDone();
+    int calls = 0;
+    for (; calls < 5000 && mPlug->ProgramChangesDone() == before; ++calls) {
+        Process(n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return calls;
 }
 
 void Engine::Process(int n)

@@ -65,6 +65,10 @@ public:
     // Runs one process call of n frames; outputs go to Out(0), Out(1).
     void Process(int n);
     void Midi(int offset, int status, int d1, int d2);
+    // Runs process calls of n frames, a moment apart as an audio interface
+    // does, until a MIDI program change sent before has been installed (or
+    // a few seconds have passed); returns the calls it took.
+    int ProcessUntilProgramChanged(int n);
     const std::vector<double>& Out(int ch) const { return mOut[ch]; }
     std::vector<double>& In(int ch) { return mIn[ch]; }
 

@@ -59,7 +59,7 @@ TEST(FactoryBank, ImageReadsToItsEndAsSixtyFourPrograms)
         const PresetSlot* p = plug.GetPreset(i);
         EXPECT_TRUE(p->initialized) << i;
         std::int32_t version = 0;
-        p->chunk.GetInt32(&version, 0);
+        p->State().GetInt32(&version, 0);
         EXPECT_EQ(version, 1204) << i;
     }
     // Designed programs only: every name its own, none left "Init".

@@ -232,7 +232,12 @@ TEST(MidiInput, ProgramChangeActsAtItsOffsetUnlessIgnored)
         e->GetSettings().SetIgnoreProgramChange(c.ignore);
         e.Midi(300, 0xC5, c.program, 0);
         EXPECT_EQ(e->GetCurrentPresetIdx(), 0) << "before its time";
-        e.Process(512);
+        e.Process(256);
+        EXPECT_EQ(e->GetCurrentPresetIdx(), 0) << "before its time";
+        if (c.expected != 0)
+            e.ProcessUntilProgramChanged(256);
+        else
+            e.Process(256);
         EXPECT_EQ(e->GetCurrentPresetIdx(), c.expected);
     }
 }

@@ -150,7 +150,7 @@ TEST_F(Files, ProgramFileHasTheFileLayoutAndReadsBack)
     EXPECT_EQ(b->GetCurrentPresetIdx(), 4);
     EXPECT_STREQ(b->GetPresetName(4), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0");
     EXPECT_EQ(Bytes(StateOf(b.Plug())), state);
-    EXPECT_EQ(Bytes(b->GetPreset(4)->chunk), state);
+    EXPECT_EQ(Bytes(b->GetPreset(4)->State()), state);
 }
 
 TEST_F(Files, BankFileHasTheFileLayoutAndKeepsTheCurrentProgram)
@@ -360,7 +360,7 @@ TEST(Programs, ApplyingAnUninitialisedProgramNamesItAfterTheUserPresets)
     ASSERT_TRUE(plug.ApplyPreset(20));
     EXPECT_STREQ(plug.GetPresetName(20), "user preset 3");
     EXPECT_TRUE(plug.GetPreset(20)->initialized);
-    EXPECT_EQ(Bytes(plug.GetPreset(20)->chunk), live);
+    EXPECT_EQ(Bytes(plug.GetPreset(20)->State()), live);
     EXPECT_EQ(plug.GetCurrentPresetIdx(), 20);
 }
 
@@ -417,7 +417,7 @@ TEST(Programs, PasteTakesTheCopySourcesCurrentName)
     plug.PasteProgram();
     EXPECT_EQ(plug.GetCurrentPresetIdx(), 7);
     EXPECT_STREQ(plug.GetPresetName(7), "Renamed Three");
-    EXPECT_EQ(Bytes(plug.GetPreset(7)->chunk), copied);
+    EXPECT_EQ(Bytes(plug.GetPreset(7)->State()), copied);
     EXPECT_EQ(plug.Volume(), 0.2);
 }
 

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
 #include "core/Module.h"
 #include "tests/host/AllocationCounter.h"
+#include "core/ProgramState.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/ParamBlock.h"
 #include "platform/Resources.h"
@@ -19,6 +24,38 @@
 namespace {
 
 using tv::test::Engine;
+using tv::test::VoiceHolding;
+
+// Slot types and modes: of a program's stored state, and of the live engine.
+using Slots = std::vector<std::pair<int, bool>>;
+
+Slots StoredSlots(Tarnvale& plug, int program)
+{
+    ProgramState s;
+    EXPECT_GT(ReadProgramState(plug.GetPreset(program)->State(), 0, plug.Modules(), s), 0);
+    Slots slots;
+    for (const ProgramState::Slot& slot : s.slots)
+        slots.emplace_back(slot.type, slot.master);
+    return slots;
+}
+
+Slots LiveSlots(Tarnvale& plug)
+{
+    IMutexLock lock(plug.Mutex());
+    Slots slots;
+    for (int s = 0; s < kNumSlots; ++s)
+        slots.emplace_back(plug.Descriptor(s).type, plug.Descriptor(s).master != 0);
+    return slots;
+}
+
+// Process calls back to back (no pause for the worker) until `count` more
+// MIDI program changes have been installed, at most `limit` calls.
+void ProcessUntilChanged(Engine& e, long count, int limit = 200000)
+{
+    const long target = e->ProgramChangesDone() + count;
+    for (int call = 0; call < limit && e->ProgramChangesDone() < target; ++call)
+        e.Process(256);
+}
 
 // Every designed factory program, eight notes held while the wheel, pitch
 // bend and notes move.
@@ -51,6 +88,141 @@ TEST(RealTime, ProcessingASoundingPatchAllocatesNothing)
         EXPECT_EQ(allocations, 0u);
         e->AllNotesOff();
     }
+}
+
+// Every factory program reached by a MIDI program change, a note struck
+// after it in the same event list and the calls coming back to back: the
+// audio thread allocates nothing and never waits for the lock (the worker
+// builds without it), and the program arrives whole, the note sounding in it.
+TEST(RealTime, AMidiProgramChangeNeitherAllocatesNorWaitsOnTheAudioThread)
+{
+    Engine e(48000.0, 256);
+    e->SetProgramChangeHold(std::chrono::hours(1)); // however long the worker takes
+    e.Dispatch(vst::kSetProgram, 0, 2);
+    e.Process(256); // the fixture's buffers are made
+    for (int program = 0; program < kNumPrograms; ++program) {
+        SCOPED_TRACE(testing::Message() << program << " " << e->GetPresetName(program));
+        const long waits = e->Mutex().AudioWaits();
+        std::size_t allocations;
+        {
+            tv::test::AllocationCounter count;
+            e.Midi(0, 0xC0, program, 0);
+            e.Midi(0, 0x90, 60, 100);
+            ProcessUntilChanged(e, 1);
+            for (int call = 0; call < 20; ++call) // the new patch plays
+                e.Process(256);
+            allocations = count.Allocations();
+        }
+        EXPECT_EQ(allocations, 0u);
+        EXPECT_EQ(e->Mutex().AudioWaits(), waits);
+        EXPECT_EQ(e->GetCurrentPresetIdx(), program);
+        EXPECT_EQ(LiveSlots(e.Plug()), StoredSlots(e.Plug(), program));
+        EXPECT_GE(VoiceHolding(e, 60), 0) << "the note came before the change";
+        e->AllNotesOff();
+    }
+}
+
+// Messages after a program change wait for it and run in their order on the
+// new program: notes after it sound (the change's all-notes-off came first),
+// and a controller after it drives the MIDI source the new program assigns.
+// Past the hold they go on without it, on the old program.
+TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
+{
+    Engine e(48000.0, 256);
+    // Program 5 assigns MIDI source 1 to controller 20; program 6 none.
+    e->SelectProgram(5);
+    e->SetMidiSourceController(0, 20);
+    e->ModifyCurrentPreset();
+    e->SelectProgram(6);
+    e->SetMidiSourceController(0, -1);
+    e->ModifyCurrentPreset();
+
+    struct Message {
+        int status, d1, d2;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Message> list;
+        bool held; // the change holds the messages after it until installed
+        long changes;
+        int program;
+        std::vector<int> keysHeld, keysReleased;
+        double source; // MIDI source 1 afterwards
+    };
+    const std::vector<Message> changeThenPlay = {{0x90, 60, 100}, {0xC0, 5, 0}, {0xB0, 20, 127}, {0x90, 64, 100}};
+    const Case cases[] = {
+        {"note, change, controller, note", changeThenPlay, true, 1, 5, {64}, {60}, 1.0},
+        {"controller before the change", {{0xB0, 20, 127}, {0xC0, 5, 0}, {0x90, 64, 100}}, true, 1, 5, {64}, {}, 0.0},
+        {"two changes",
+         {{0xC0, 5, 0}, {0x90, 60, 100}, {0xC0, 6, 0}, {0xB0, 20, 127}, {0x90, 64, 100}},
+         true,
+         2,
+         6,
+         {64},
+         {60},
+         0.0},
+        // Not held: the controller and the note ran on program 6; the change,
+        // installed later, stopped the note.
+        {"past the hold", changeThenPlay, false, 1, 5, {}, {60, 64}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e->SetProgramChangeHold(c.held ? std::chrono::milliseconds(std::chrono::hours(1))
+                                       : std::chrono::milliseconds(0));
+        e->SelectProgram(6);
+        e->GetMidiSources().value[0] = 0.0;
+        for (const Message& m : c.list)
+            e.Midi(0, m.status, m.d1, m.d2);
+        ProcessUntilChanged(e, c.changes);
+        e.Process(256);
+        EXPECT_EQ(e->GetCurrentPresetIdx(), c.program);
+        for (int key : c.keysHeld)
+            EXPECT_GE(VoiceHolding(e, key), 0) << key;
+        for (int key : c.keysReleased)
+            EXPECT_LT(VoiceHolding(e, key), 0) << key;
+        EXPECT_EQ(e->GetMidiSources().value[0], c.source);
+        e->AllNotesOff();
+    }
+}
+
+// The audio thread never waits out another thread's hold of the plug-in lock:
+// the process call gives up after its bound and leaves the engine as it was,
+// and MIDI events arriving meanwhile run, in order, at the next call.
+TEST(RealTime, AProcessCallDoesNotWaitOutAnotherThreadsHold)
+{
+    Engine e(48000.0, 256);
+    tv::test::PrepareVoicePatch(e, 3);
+    std::atomic<bool> holding{false}, release{false};
+    std::thread holder([&] {
+        IMutexLock lock(e->Mutex());
+        holding = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!holding)
+        std::this_thread::yield();
+    const long misses = e->Mutex().AudioMisses();
+    const long long ticks = e->ControlTickCount();
+    vst::MidiEvent on[2]{};
+    for (int k = 0; k < 2; ++k) {
+        on[k].type = vst::kEventMidi;
+        on[k].byteSize = sizeof(vst::MidiEvent);
+        on[k].midiData[0] = static_cast<char>(k == 0 ? 0x90 : 0x80);
+        on[k].midiData[1] = 60;
+        on[k].midiData[2] = 100;
+    }
+    // Note on, then off; and again on alone: the inbox keeps their order.
+    vst::Events both{2, 0, {reinterpret_cast<vst::Event*>(&on[0]), reinterpret_cast<vst::Event*>(&on[1])}};
+    vst::Events again{1, 0, {reinterpret_cast<vst::Event*>(&on[0]), nullptr}};
+    e.Dispatch(vst::kProcessEvents, 0, 0, &both);
+    e.Dispatch(vst::kProcessEvents, 0, 0, &again);
+    e.Process(256); // comes back while the lock is still held
+    release = true;
+    holder.join();
+    EXPECT_EQ(e->Mutex().AudioMisses(), misses + 3);
+    EXPECT_EQ(e->ControlTickCount(), ticks) << "the engine ran without the lock";
+    e.Process(256);
+    EXPECT_GE(VoiceHolding(e, 60), 0);
 }
 
 // A type change posted from the editor's thread has its 64 voice instances

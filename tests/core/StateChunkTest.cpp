@@ -233,13 +233,13 @@ TEST(StateChunk, ABankCutInsideAProgramChangesNothing)
     // Where program 10's state starts: header, then name, flag and state of each program.
     std::size_t at = 8;
     for (int i = 0; i <= 10; ++i)
-        at += 4 + std::strlen(a->GetPresetName(i)) + 1 + (i < 10 ? a->GetPreset(i)->chunk.Size() : 0);
+        at += 4 + std::strlen(a->GetPresetName(i)) + 1 + (i < 10 ? a->GetPreset(i)->State().Size() : 0);
 
     Engine b;
     b->SelectProgram(4);
     SetPlain(b, kParamVolume, 1.25);
     b->GetPreset(10)->initialized = false;
-    b->GetPreset(10)->chunk.Clear();
+    b->GetPreset(10)->chunk.reset();
     const auto before = GetChunk(b, false);
     const auto live = GetChunk(b, true);
     const std::vector<std::uint8_t> cut(bank.begin(), bank.begin() + static_cast<long>(at + 100));

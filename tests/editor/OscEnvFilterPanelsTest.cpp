@@ -5,6 +5,7 @@
 // knob's shared place and the filter bank's Set menu.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -495,7 +496,9 @@ TEST_F(FilterBankSetTest, NoHolderOfThePluginLockSeesTheLevelsHalfSwitched)
     // before the editor's thread takes the lock again.
     std::thread reader([&] {
         while (!stop.load()) {
-            IAudioLock lock(engine->Mutex());
+            IAudioLock lock(engine->Mutex(), std::chrono::seconds(1));
+            if (!lock.Held())
+                continue;
             int on = 0;
             for (int j = 0; j < 10; ++j)
                 on += Level(j) == 1.0;

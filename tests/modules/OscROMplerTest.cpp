@@ -578,6 +578,33 @@ TEST_F(OscROMplerFiles, AFileChosenInTheEditorIsReadOnceAndRetriedWhenChosenAgai
         EXPECT_EQ(static_cast<const OscROMpler*>(e->Voice(v).OwnModule(1))->Sample(), f.loadedSample.get()) << v;
 }
 
+// A MIDI program change arrives on the audio thread, which reads no file: the
+// program's patch is built, its sample read, by the program-change worker, so
+// a sample nothing has read before plays once the change is installed.
+TEST_F(OscROMplerFiles, AMidiProgramChangeHasItsSampleReadOffTheAudioThread)
+{
+    WriteRamp(dir.Path() / "changed.wav", 700, 44100.0);
+    tv::test::StateFields fields;
+    fields.types[0] = kTypeOscROMpler;
+    fields.filePath = "changed.wav";
+    tv::test::Engine e(kRate, 256);
+    e->GetSettings().SetWavFolder(dir.Path().string());
+    PresetSlot* program = e->GetPreset(1);
+    program->initialized = true;
+    program->chunk = std::make_shared<const StateChunk>(tv::test::WriteState(fields));
+    e.Process(256);
+
+    const long done = e->ProgramChangesDone();
+    e.Midi(0, 0xC0, 1, 0);
+    for (int call = 0; call < 20000 && e->ProgramChangesDone() == done; ++call)
+        e.Process(256);
+    ASSERT_EQ(e->GetCurrentPresetIdx(), 1);
+    const SlotFileData& f = e->Descriptor(0).fileData;
+    ASSERT_NE(f.loadedSample, nullptr);
+    EXPECT_EQ(f.loadedSample->path, (dir.Path() / "changed.wav").string());
+    EXPECT_EQ(static_cast<const OscROMpler*>(e->Voice(0).OwnModule(0))->Sample(), f.loadedSample.get());
+}
+
 TEST_F(OscROMplerFiles, AStateFindsItsSampleUnderTheWavFolder)
 {
     const fs::path first = dir.Path() / "first", second = dir.Path() / "second";

@@ -270,7 +270,7 @@ bool BuildBankFile(Tarnvale& plug, const std::vector<Patch>& patches, const std:
         PresetSlot* slot = plug.GetPreset(i);
         slot->initialized = true;
         slot->SetName(byProgram[i] ? byProgram[i]->name.c_str() : "Init");
-        slot->chunk = states[i];
+        slot->chunk = std::make_shared<const StateChunk>(std::move(states[i]));
     }
     plug.SetCurrentPresetIdx(0);
     if (!plug.SaveBankFile(outPath.c_str())) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 namespace tv::test {
@@ -85,8 +86,15 @@ bool TestHost::Load(const std::string& path)
     dlerror();
     // Kept in memory once loaded, as hosts keep plug-in libraries: the C++
     // runtime linked into a plug-in sets up process-wide pools at load that
-    // an unload would strand (and the leak checker would report).
-    mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // an unload would strand (and the leak checker would report). Hosts on
+    // several threads load one at a time: the loader serialises loads (and
+    // the library's static set-up) by a lock of its own, which
+    // ThreadSanitizer does not see, so the test host's lock says so.
+    {
+        static std::mutex loading;
+        const std::lock_guard<std::mutex> hold(loading);
+        mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    }
     if (!mLibrary) {
         const char* why = dlerror();
         mError = "cannot load " + path + ": " + (why ? why : "unknown error");

@@ -1,0 +1,110 @@
+#include "core/ProgramWorker.h"
+
+#include <chrono>
+
+#include "core/ProgramState.h"
+#include "core/Tarnvale.h"
+
+ProgramWorker::ProgramWorker(Tarnvale& plug) : mPlug(plug), mThread([this] { Run(); }) {}
+
+ProgramWorker::~ProgramWorker()
+{
+    mStop = true;
+    mWake.release();
+    mThread.join();
+    Result* r = nullptr;
+    while (mResults.Pop(r))
+        delete r;
+    FreeRetired();
+    for (Result*& b : mBacklog) {
+        delete b;
+        b = nullptr;
+    }
+}
+
+bool ProgramWorker::Post(Request& request)
+{
+    Request moved = std::move(request);
+    if (!mRequests.Push(std::move(moved))) {
+        request = std::move(moved);
+        return false;
+    }
+    mWake.release();
+    return true;
+}
+
+ProgramWorker::Result* ProgramWorker::TakeResult()
+{
+    Result* r = nullptr;
+    return mResults.Pop(r) ? r : nullptr;
+}
+
+void ProgramWorker::Retire(Result* result)
+{
+    for (Result*& b : mBacklog)
+        if (b && mRetired.Push(std::move(b)))
+            b = nullptr;
+    if (result && !mRetired.Push(std::move(result)))
+        for (Result*& b : mBacklog)
+            if (!b) {
+                b = result;
+                break;
+            }
+    mWake.release();
+}
+
+void ProgramWorker::FreeRetired()
+{
+    Result* r = nullptr;
+    while (mRetired.Pop(r))
+        delete r;
+}
+
+void ProgramWorker::Run()
+{
+    for (;;) {
+        mWake.acquire();
+        FreeRetired();
+        if (mStop.load())
+            return;
+        Request request;
+        while (mRequests.Pop(request)) {
+            auto result = std::make_unique<Result>();
+            result->serial = request.serial;
+            result->program = request.program;
+            try {
+                Build(request, *result);
+            } catch (...) {
+                result->patch.reset(); // out of memory: the change changes nothing
+            }
+            request = Request{};
+            Result* raw = result.release();
+            // The audio thread takes results at every block start; a full
+            // queue means it is not processing: wait for room.
+            while (!mResults.Push(std::move(raw))) {
+                if (mStop.load()) {
+                    delete raw;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+}
+
+void ProgramWorker::Build(Request& request, Result& result)
+{
+    if (!request.initialized) {
+        // A program never stored takes the live state and a name: the
+        // ordinary program operation, under the lock (rare: the entry point
+        // stores every program).
+        mPlug.ApplyPreset(request.program);
+        return;
+    }
+    ProgramState state;
+    const StateChunk empty;
+    if (ReadProgramState(request.state ? *request.state : empty, 0, mPlug.Modules(), state) <= 0)
+        return;
+    result.patch = std::make_unique<Patch>(mPlug, request.snapshot);
+    result.patch->Build(std::move(state));
+}

@@ -1,0 +1,66 @@
+// The program-change worker: a thread of each plug-in object that builds the
+// patch of a MIDI program change, so the audio thread, which receives the
+// change, only installs the result. The audio thread posts a request (a
+// bounded lock-free queue) and looks for results at control-block starts; it
+// never waits for the worker, and gives each result back (holding the patch
+// it replaced) to be freed here. The worker takes no lock to build.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <semaphore>
+#include <thread>
+
+#include "core/Patch.h"
+#include "framework/SpscRing.h"
+#include "framework/StateChunk.h"
+
+class Tarnvale;
+
+class ProgramWorker {
+public:
+    struct Request {
+        int serial = 0;
+        int program = -1;
+        bool initialized = false;
+        std::shared_ptr<const StateChunk> state; // the program's stored state
+        PatchSnapshot snapshot;
+    };
+    struct Result {
+        int serial = 0;
+        int program = -1;
+        // The built patch; null when there is nothing to install (a stored
+        // state that cannot be read, or a program the worker applied itself).
+        std::unique_ptr<Patch> patch;
+    };
+
+    explicit ProgramWorker(Tarnvale& plug);
+    ~ProgramWorker(); // finishes the build under way, then stops
+    ProgramWorker(const ProgramWorker&) = delete;
+    ProgramWorker& operator=(const ProgramWorker&) = delete;
+
+    // The audio thread's side; none of them allocates, frees or waits.
+    // False when the queue is full (the request stays with the caller).
+    bool Post(Request& request);
+    // A finished result, or null.
+    Result* TakeResult();
+    // Gives a taken result back to be freed.
+    void Retire(Result* result);
+
+private:
+    void Run();
+    void Build(Request& request, Result& result);
+    void FreeRetired();
+
+    Tarnvale& mPlug;
+    SpscRing<Request, 4> mRequests;
+    SpscRing<Result*, 8> mResults;
+    SpscRing<Result*, 16> mRetired;
+    // Results the retire queue had no room for (audio thread only), given
+    // back with the next one.
+    std::array<Result*, 8> mBacklog{};
+    std::counting_semaphore<> mWake{0};
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
