@@ -4,7 +4,7 @@
 //
 // The patch, per voice:
 //   Tarnvale (a program chunk made here)      amsynth (parameters set below)
-//   Oscillator 1: Saw                          osc1_waveform   saw
+//   Oscillator 1: Saw                          osc1_waveform   triangle/saw at its saw end
 //   Oscillator 2: Pulse, Fine +10/128,         osc2_waveform   square/pulse,
 //     width 0.2 + LFO 0.3                        osc2_pulsewidth 0.2, osc2_detune up a little
 //   LFO: sine, 2 Hz                            lfo_waveform sine, lfo_freq 2 Hz
@@ -13,7 +13,7 @@
 //                                                keeps its LFO working)
 //   Ladder LP 24, cutoff 0.45, resonance 0.3,  filter_type low pass, filter_slope 24 dB,
 //     filter envelope depth 0.4                  filter_cutoff 0.45, filter_resonance 0.3,
-//                                                filter_env_amount 0.4
+//                                                filter_env_amount 0.7 (normalised)
 //   Filter envelope A 0.05 D 0.4 S 0.3 R 0.3   filter_attack/decay/sustain/release alike
 //   Amplitude envelope A 0.01 D 0.3 S 0.8      amp_attack/decay/sustain/release alike
 //     R 0.3 into an Amplifier                    (normalised values)
@@ -24,12 +24,14 @@
 // cost per voice (the idle cost subtracted, over the notes), and the ratio
 // Tarnvale / amsynth of whole-instance cost; then Tarnvale's idle cost with no
 // note held at Voices 8 and 64. Each figure is the median of several rounds.
+// TARNVALE_BENCH_PLUGIN=<library> measures another build of the plug-in.
 #include "bench/Bench.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -65,23 +67,23 @@ struct PeerSetting {
     float value;
 };
 const PeerSetting kPeerSettings[] = {
-    {"osc1_waveform", 0.25f},  // saw
-    {"osc2_waveform", 0.5f},   // square / pulse
-    {"osc1_pulsewidth", 0.5f}, //
-    {"osc2_pulsewidth", 0.2f}, //
-    {"osc2_detune", 0.52f},    // a few cents up
-    {"osc2_range", 0.5f},      // same octave
-    {"osc2_pitch", 0.5f},      // no transposition
-    {"osc2_sync", 0.0f},       //
-    {"osc_mix", 0.5f},         // equal mix
-    {"osc_mix_mode", 0.0f},    // mix, no ring modulation
-    {"lfo_waveform", 0.0f},    // sine
-    {"lfo_freq", 0.2f},        // about 2 Hz
-    {"freq_mod_amount", 0.5f}, // no vibrato (centre)
-    {"filter_mod_amount", 0.55f},
-    {"amp_mod_amount", 0.0f},
-    {"filter_type", 0.0f},  // low pass
-    {"filter_slope", 1.0f}, // 24 dB
+    {"osc1_waveform", 0.5f},      // 2: triangle / saw
+    {"osc1_pulsewidth", 1.0f},    // at its saw end
+    {"osc2_waveform", 0.25f},     // 1: pulse
+    {"osc2_pulsewidth", 0.2f},    //
+    {"osc2_detune", 0.52f},       // a few cents up
+    {"osc2_range", 0.4f},         // x 1: same octave
+    {"osc2_pitch", 0.5f},         // no transposition
+    {"osc2_sync", 0.0f},          //
+    {"osc_mix", 0.5f},            // equal mix
+    {"osc_mix_mode", 0.0f},       // mix, no ring modulation
+    {"lfo_waveform", 0.0f},       // sine
+    {"lfo_freq", 0.2f},           // about 2 Hz
+    {"freq_mod_amount", 0.7937f}, // 2 v^3 - 1 = 0: no vibrato
+    {"filter_mod_amount", 0.55f}, // 0.1
+    {"amp_mod_amount", 0.5f},     // 0: no tremolo
+    {"filter_type", 0.0f},        // low pass
+    {"filter_slope", 1.0f},       // 24 dB
     {"filter_cutoff", 0.45f},
     {"filter_resonance", 0.3f},
     {"filter_env_amount", 0.7f}, // +0.4 of its -1..1 range
@@ -166,6 +168,14 @@ std::vector<std::uint8_t> PatchChunk(int voicesIndex)
     return {bytes, bytes + size};
 }
 
+// The built plug-in, or the library named by TARNVALE_BENCH_PLUGIN (to
+// compare two builds).
+const char* OurPath()
+{
+    const char* path = std::getenv("TARNVALE_BENCH_PLUGIN");
+    return path && *path ? path : TV_BENCH_PLUGIN;
+}
+
 bool Start(TestHost& host, const char* path)
 {
     if (!host.Load(path)) {
@@ -180,7 +190,8 @@ bool Start(TestHost& host, const char* path)
     return true;
 }
 
-bool SetUpPeer(TestHost& peer)
+// Sets amsynth's matched settings; `shown` receives each as amsynth displays it.
+bool SetUpPeer(TestHost& peer, std::string* shown = nullptr)
 {
     int found = 0;
     for (int i = 0; i < peer.NumParams(); ++i) {
@@ -189,6 +200,8 @@ bool SetUpPeer(TestHost& peer)
             if (name == s.name) {
                 peer.SetParameter(i, s.value);
                 ++found;
+                if (shown)
+                    *shown += " " + name + "=" + peer.ParamDisplay(i) + peer.ParamLabel(i);
             }
     }
     const int wanted = static_cast<int>(std::size(kPeerSettings));
@@ -282,8 +295,11 @@ void PrintSideBySide(const BenchContext& c)
     std::printf("  notes   Tarnvale  amsynth   per voice: Tarnvale  amsynth   ratio\n");
     for (int notes : {0, 1, 8, 16, 32, 64}) {
         TestHost ours, peer;
-        if (!Start(ours, TV_BENCH_PLUGIN) || !Start(peer, kPeerPath) || !SetUpPeer(peer))
+        std::string shown;
+        if (!Start(ours, OurPath()) || !Start(peer, kPeerPath) || !SetUpPeer(peer, notes ? nullptr : &shown))
             return;
+        if (!shown.empty())
+            std::printf("  amsynth settings:%s\n", shown.c_str());
         ours.SetChunk(chunk64, true);
         Notes(ours, notes, true);
         Notes(peer, notes, true);
@@ -302,7 +318,7 @@ void PrintSideBySide(const BenchContext& c)
     std::printf("  idle, no note held (ns per sample):");
     for (const auto& [label, chunk] : {std::pair{"Voices 8", &chunk8}, std::pair{"Voices 64", &chunk64}}) {
         TestHost ours;
-        if (!Start(ours, TV_BENCH_PLUGIN))
+        if (!Start(ours, OurPath()))
             return;
         ours.SetChunk(*chunk, true);
         std::printf("  %s %s", label, Fixed(Measure(ours, nullptr, c.seconds).ours, 1).c_str());
