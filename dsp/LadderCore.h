@@ -45,13 +45,13 @@ public:
         s[2] = 0.0;
         s[3] = -kResetKick;
     }
-    // Saturates at +-5 for |x| >= 15: the curve gives exactly +-5 at u = +-3
-    // (540 / 108), so clamping u first keeps every result and needs no branch.
-    // A NaN passes through the clamp.
     static double SoftClip(double x)
     {
-        const double scaled = 0.2 * x;
-        const double u = scaled < -3.0 ? -3.0 : (scaled > 3.0 ? 3.0 : scaled);
+        const double u = 0.2 * x;
+        if (u < -3.0)
+            return -5.0;
+        if (u > 3.0)
+            return 5.0;
         const double u2 = u * u;
         return 5.0 * u * (u2 + 27.0) / (9.0 * u2 + 27.0);
     }
