@@ -292,14 +292,15 @@ void PrintSideBySide(const BenchContext& c)
                 kSideBlock, kRounds);
 
     double idleOurs = 0.0, idlePeer = 0.0;
-    std::printf("  notes   Tarnvale  amsynth   per voice: Tarnvale  amsynth   ratio\n");
     for (int notes : {0, 1, 8, 16, 32, 64}) {
         TestHost ours, peer;
         std::string shown;
         if (!Start(ours, OurPath()) || !Start(peer, kPeerPath) || !SetUpPeer(peer, notes ? nullptr : &shown))
             return;
-        if (!shown.empty())
-            std::printf("  amsynth settings:%s\n", shown.c_str());
+        if (notes == 0)
+            std::printf("  amsynth settings:%s\n"
+                        "  notes   Tarnvale  amsynth   per voice: Tarnvale  amsynth   ratio\n",
+                        shown.c_str());
         ours.SetChunk(chunk64, true);
         Notes(ours, notes, true);
         Notes(peer, notes, true);
