@@ -51,14 +51,6 @@ bool Exists(int type)
     return t && t->create;
 }
 
-// Points a voice slot's selector at a source of the voice list, by id.
-void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int kind)
-{
-    const int position = plug.VoiceSources().PositionOfId(sourceId, kind);
-    if (position > 0)
-        SetParam(plug, plug.Descriptor(slot).PortParamIndex(selector), position);
-}
-
 void AddFeeder(Tarnvale& plug)
 {
     ModuleDescriptor& d = plug.Descriptor(kFeederSlot);
@@ -198,6 +190,13 @@ void SetParam(Tarnvale& plug, int index, double plain)
 {
     plug.GetParamEx(index)->Set(plain);
     plug.OnParamChange(index);
+}
+
+void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int kind)
+{
+    const int position = plug.VoiceSources().PositionOfId(sourceId, kind);
+    if (position > 0)
+        SetParam(plug, plug.Descriptor(slot).PortParamIndex(selector), position);
 }
 
 double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnvale&, int slot))

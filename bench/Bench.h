@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ std::unique_ptr<Tarnvale> MakePlug(double rate = kRate, int blockSize = kBlockSi
 // Sets a parameter of the signed index space from a plain value, as the
 // change handler would.
 void SetParam(Tarnvale& plug, int index, double plain);
+// Points a voice slot's selector at a source of the voice list, by id.
+void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int kind);
 // Nanoseconds per instance and sample of a type: 64 voice instances in slot 0
 // (or, master, the slot's one master instance), every input connected to a
 // fixed feed, run as the engine runs them. setUp may set parameters first.

@@ -34,7 +34,7 @@ set(TV_LAYER_RULES
   "tools/bankbuild|tools/bankbuild modules core dsp tuning framework platform"
   "tools/bitmapgen|tools/bitmapgen resources editor/panels/layouts modules/faces core/SignalKind.h"
   "tools/editorshot|tools/editorshot plugin editor modules core framework"
-  "bench|bench plugin editor modules core dsp tuning framework platform"
+  "bench|bench plugin editor modules core dsp tuning framework platform tools/host"
   # Tests include what they test (and what that may include), the test
   # helpers under tests/ and the host. Nothing but a test includes tests/.
   "tests|tests"

@@ -61,7 +61,9 @@ void Amplifier::SetParam(unsigned idx, double value)
 
 void Amplifier::ProcessSample()
 {
-    PublishAudio();
+    // Both outputs directly: no size dispatch per sample.
+    PublishAudio(0, mAudioPending[0]);
+    PublishAudio(1, mAudioPending[1]);
     const double fA = mLevelModA ? (*mLevelModA - 1.0) * mLevelDepthA + 1.0 : 1.0;
     const double fB = mLevelModB ? (*mLevelModB - 1.0) * mLevelDepthB + 1.0 : 1.0;
     const double pA = mPanModA ? mPanA + mPanDepthA * *mPanModA : mPanA;

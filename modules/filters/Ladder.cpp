@@ -122,7 +122,7 @@ void Ladder::UpdateCoefficients()
 
 void Ladder::ProcessSample()
 {
-    PublishAudio();
+    PublishAudio(0, mAudioPending[0]); // one output: no size dispatch
     const double in = mControls.inputs.Sum();
     if (mMode == 0) {
         mAudioPending[0] = in;

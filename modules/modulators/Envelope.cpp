@@ -124,7 +124,7 @@ void Envelope::ControlTick(bool /*sounding*/)
 
 void Envelope::ProcessSample()
 {
-    PublishMod();
+    PublishMod(0, mModPending[0]); // one output: no size dispatch
     if (mEnv.stage == ExpEnvelope::kOff)
         return;
     mEnv.Move();

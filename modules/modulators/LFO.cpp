@@ -169,7 +169,9 @@ void LFO::ControlTick(bool sounding)
 
 void LFO::ProcessSample()
 {
-    PublishMod();
+    // Both outputs directly: no size dispatch per sample.
+    PublishMod(0, mModPending[0]);
+    PublishMod(1, mModPending[1]);
     const double ph = PhaseFromCounter();
     mCurrentPhase = ph;
     const double s = mShape;
