@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/Tarnvale.h"
+#include "framework/vst/SendNoteOn.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
 #include "modules/ModuleRegistry.h"
@@ -94,19 +95,7 @@ public:
     }
 
 private:
-    void NoteOn(int key)
-    {
-        vst::MidiEvent ev{};
-        ev.type = vst::kEventMidi;
-        ev.byteSize = sizeof(vst::MidiEvent);
-        ev.midiData[0] = static_cast<char>(0x90);
-        ev.midiData[1] = static_cast<char>(key);
-        ev.midiData[2] = 100;
-        vst::Events events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<vst::Event*>(&ev);
-        mEffect->dispatcher(mEffect, vst::kProcessEvents, 0, 0, &events, 0.0f);
-    }
+    void NoteOn(int key) { vst::SendNoteOn(mEffect, key); }
     void Run()
     {
         // A real-time thread, as a host's audio thread is, where the system
@@ -264,21 +253,24 @@ int RunEditorAudioWait(int seconds)
     Print("stepping programs (next-program button)", audio.Take(), base);
 
     // The volume knob dragged up and down, a move every 10 ms.
-    audio.Begin();
-    g.OnMouseDown(160, 224, left);
-    int y = 224;
-    int dy = -2;
-    IdleFor(*editor, caseMs, [&](int) {
-        for (int k = 0; k < 3; ++k) {
-            y += dy;
-            if (y < 160 || y > 288)
-                dy = -dy;
-            g.OnMouseDrag(160, y, left);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    g.OnMouseUp(160, y, left);
-    Print("dragging the volume knob", audio.Take(), base);
+    const auto dragVolume = [&](const char* label) {
+        audio.Begin();
+        g.OnMouseDown(160, 224, left);
+        int y = 224;
+        int dy = -2;
+        IdleFor(*editor, caseMs, [&](int) {
+            for (int k = 0; k < 3; ++k) {
+                y += dy;
+                if (y < 160 || y > 288)
+                    dy = -dy;
+                g.OnMouseDrag(160, y, left);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        g.OnMouseUp(160, y, left);
+        Print(label, audio.Take(), base);
+    };
+    dragVolume("dragging the volume knob");
 
     for (int slot = 0; slot < kNumSlots; ++slot)
         plug->SetModuleType(slot, kTypeOscillator, false, true);
@@ -292,20 +284,7 @@ int RunEditorAudioWait(int seconds)
     });
     Print("18 panels: rebuilt and repainted every 200 ms", audio.Take(), base);
 
-    audio.Begin();
-    g.OnMouseDown(160, 224, left);
-    y = 224;
-    IdleFor(*editor, caseMs, [&](int) {
-        for (int k = 0; k < 3; ++k) {
-            y += dy;
-            if (y < 160 || y > 288)
-                dy = -dy;
-            g.OnMouseDrag(160, y, left);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    g.OnMouseUp(160, y, left);
-    Print("18 panels: dragging the volume knob", audio.Take(), base);
+    dragVolume("18 panels: dragging the volume knob");
 
     if (host.Valid())
         editor->CloseWindow();

@@ -31,6 +31,7 @@
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/ScopeToolFace.h"
 #include "plugin/EditorFactory.h"
+#include "framework/vst/SendNoteOn.h"
 
 #include <X11/Xlib.h>
 
@@ -214,16 +215,7 @@ void RunningScopeFigures()
     editor->OnIdle();
     g.DrawAll();
 
-    vst::MidiEvent ev{};
-    ev.type = vst::kEventMidi;
-    ev.byteSize = sizeof(vst::MidiEvent);
-    ev.midiData[0] = static_cast<char>(0x90);
-    ev.midiData[1] = 57;
-    ev.midiData[2] = 100;
-    vst::Events events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<vst::Event*>(&ev);
-    e->dispatcher(e, vst::kProcessEvents, 0, 0, &events, 0.0f);
+    vst::SendNoteOn(e, 57);
     std::vector<double> in(kFrames), outL(kFrames), outR(kFrames);
     double* ins[2] = {in.data(), in.data()};
     double* outs[2] = {outL.data(), outR.data()};

@@ -20,6 +20,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "modules/ModuleRegistry.h"
 #include "plugin/EditorFactory.h"
+#include "framework/vst/SendNoteOn.h"
 
 namespace {
 
@@ -65,16 +66,7 @@ void PlayNote(Tarnvale& plug, int key)
     e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, 44100.0f);
     e->dispatcher(e, vst::kSetBlockSize, 0, kFrames, nullptr, 0.0f);
     e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
-    vst::MidiEvent ev{};
-    ev.type = vst::kEventMidi;
-    ev.byteSize = sizeof(vst::MidiEvent);
-    ev.midiData[0] = static_cast<char>(0x90);
-    ev.midiData[1] = static_cast<char>(key);
-    ev.midiData[2] = 100;
-    vst::Events events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<vst::Event*>(&ev);
-    e->dispatcher(e, vst::kProcessEvents, 0, 0, &events, 0.0f);
+    vst::SendNoteOn(e, key);
     std::vector<double> in(kFrames), outL(kFrames), outR(kFrames);
     double* ins[2] = {in.data(), in.data()};
     double* outs[2] = {outL.data(), outR.data()};
