@@ -12,6 +12,7 @@
 #include "dsp/GateRise.h"
 #include "dsp/RandomSequence.h"
 #include "dsp/SaturatingCast.h"
+#include "dsp/SineMemo.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ double LFO::PhaseFromCounter() const
     return ph;
 }
 
+double LFO::Sin(double x) const
+{
+    return mSines ? mSines->Sin(x) : std::sin(x);
+}
+
 void LFO::SetParam(unsigned idx, double value)
 {
     switch (idx) {
@@ -143,6 +149,8 @@ void LFO::SetParam(unsigned idx, double value)
 
 void LFO::ControlTick(bool sounding)
 {
+    // The samples of this block run on this thread.
+    mSines = &SineMemo::ForThisThread();
     PublishGate();
     // High for the fraction (1 + offset) / 2 of each cycle.
     mGatePending[0] = (mPhaseOffset + 1.0) * 0.5 > mCurrentPhase ? 1.0 : 0.0;
@@ -181,8 +189,8 @@ void LFO::ProcessSample()
     case kSinoid: {
         double x = kTwoPi * ph;
         if (s != 0.0)
-            x -= s * std::sin(x);
-        v = std::sin(x);
+            x -= s * Sin(x);
+        v = Sin(x);
         break;
     }
     case kTrapezoid:
