@@ -22,8 +22,8 @@ std::uint64_t Bits(double v)
 TEST(SineMemo, ReturnsTheBitsOfStdSin)
 {
     const double kInf = std::numeric_limits<double>::infinity();
-    const double special[] = {0.0,  -0.0, 1e-310, -1e-310, std::numeric_limits<double>::quiet_NaN(),
-                              kInf, -kInf, 1e22,  -3.0,    6.283185307179586};
+    const double special[] = {0.0,  -0.0,  1e-310, -1e-310, std::numeric_limits<double>::quiet_NaN(),
+                              kInf, -kInf, 1e22,   -3.0,    6.283185307179586};
     // The LFO's kind of arguments: 2 pi times evenly spaced phases, more of
     // them than the memo has entries, so that entries are replaced.
     std::vector<double> args(std::begin(special), std::end(special));
