@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <emmintrin.h>
+
+#include "dsp/RealFftPasses.h"
 
 // The real transform of N = 2048 points runs as a complex transform of
 // M = 1024 points over the even and odd samples taken as real and imaginary
@@ -29,6 +30,8 @@ struct Tables {
     // W2 likewise; copies of the values above.
     static constexpr int kTwiddles = 1 + 4 + 16 + 64 + 256;
     double twiddle[kTwiddles][8];
+    // The passes from h = 4 on run in AVX registers where the processor has them.
+    bool avx = false;
 
     Tables()
     {
@@ -47,6 +50,8 @@ struct Tables {
                 ++swaps;
             }
         }
+        __builtin_cpu_init();
+        avx = __builtin_cpu_supports("avx");
         double* w = twiddle[0];
         for (int h = 1; h < kM; h <<= 2) {
             const int stride = kN / (4 * h);
@@ -69,86 +74,28 @@ const Tables& GetTables()
     return tables;
 }
 
-// A complex value (re, im) in one register. Every operation below is the
-// scalar formula's own, lane by lane: x - y as x + (-y) and the two products
-// of a complex multiply in either order are the same doubles.
-using Pair = __m128d;
-
-inline Pair Load(const double* p)
-{
-    return _mm_loadu_pd(p);
-}
-inline void Store(double* p, Pair v)
-{
-    _mm_storeu_pd(p, v);
-}
-inline Pair Swap(Pair v)
-{
-    return _mm_shuffle_pd(v, v, 1);
-}
-// Sign-bit masks for the low lane (re) and the high lane (im).
-inline Pair NegRe()
-{
-    return _mm_set_pd(0.0, -0.0);
-}
-inline Pair NegIm()
-{
-    return _mm_set_pd(-0.0, 0.0);
-}
-
-// v x (wr + i wi) with rr = (wr, wr) and ni = (-wi, wi):
-// (re wr - im wi, im wr + re wi).
-inline Pair Multiply(Pair v, Pair rr, Pair ni)
-{
-    return _mm_add_pd(_mm_mul_pd(v, rr), _mm_mul_pd(Swap(v), ni));
-}
+static_assert(realfft::kComplexCount == kM);
+using realfft::Sse2;
+using Pair = Sse2::V;
 
 // In place on M complex values (re, im interleaved): sum over n of
 // a[n] e^(-+2 pi i k n / M), the sign minus for the forward direction.
-// Decimation in time from bit-reversed order, two radix-2 stages per pass:
-// on a group of 4h values the stage of distance h pairs (a, b) and (c, d)
-// with the twiddle W2 = e^(-+2 pi i k / 2h), the stage of distance 2h pairs
-// (a, c) with W1 = e^(-+2 pi i k / 4h) and (b, d) with -+i W1.
+// Decimation in time from bit-reversed order (RealFftPasses.h).
 template <bool kInverse>
 void ComplexTransform(double* a, const Tables& t)
 {
     for (int s = 0; s < t.swaps; ++s) {
         double* pi = a + 2 * t.swapA[s];
         double* pj = a + 2 * t.swapB[s];
-        const Pair vi = Load(pi);
-        Store(pi, Load(pj));
-        Store(pj, vi);
+        const Pair vi = Sse2::Load(pi);
+        Sse2::Store(pi, Sse2::Load(pj));
+        Sse2::Store(pj, vi);
     }
-    // The imaginary parts of the twiddles are sign x sine: the table's
-    // (-s, s) serve the inverse, negated the forward. i x e = (-ei, er)
-    // inverse, -i x e = (ei, -er) forward.
-    const Pair twiddleSign = kInverse ? _mm_setzero_pd() : _mm_set1_pd(-0.0);
-    const Pair rotateSign = kInverse ? NegRe() : NegIm();
-    const double* w = t.twiddle[0];
-    for (int h = 1; h < kM; h <<= 2) {
-        for (int k = 0; k < h; ++k, w += 8) {
-            const Pair w1rr = Load(w), w1ni = _mm_xor_pd(Load(w + 2), twiddleSign);
-            const Pair w2rr = Load(w + 4), w2ni = _mm_xor_pd(Load(w + 6), twiddleSign);
-            for (int g = 2 * k; g < 2 * kM; g += 8 * h) {
-                double* pa = a + g;
-                double* pb = pa + 2 * h;
-                double* pc = pb + 2 * h;
-                double* pd = pc + 2 * h;
-                // First stage: W2 b and W2 d.
-                const Pair va = Load(pa), vc = Load(pc);
-                const Pair b = Multiply(Load(pb), w2rr, w2ni);
-                const Pair d = Multiply(Load(pd), w2rr, w2ni);
-                const Pair a1 = _mm_add_pd(va, b), b1 = _mm_sub_pd(va, b);
-                const Pair c1 = _mm_add_pd(vc, d), d1 = _mm_sub_pd(vc, d);
-                // Second stage: W1 c1 and -+i W1 d1.
-                const Pair c = Multiply(c1, w1rr, w1ni);
-                const Pair f = _mm_xor_pd(Swap(Multiply(d1, w1rr, w1ni)), rotateSign);
-                Store(pa, _mm_add_pd(a1, c));
-                Store(pc, _mm_sub_pd(a1, c));
-                Store(pb, _mm_add_pd(b1, f));
-                Store(pd, _mm_sub_pd(b1, f));
-            }
-        }
+    if (t.avx) {
+        realfft::RunPasses<Sse2, kInverse>(a, t.twiddle[0], 1, 4);
+        RealFftAvxPasses(a, t.twiddle[1], kInverse);
+    } else {
+        realfft::RunPasses<Sse2, kInverse>(a, t.twiddle[0], 1, kM);
     }
 }
 
@@ -200,13 +147,14 @@ void RealFft::Inverse(double* a)
     for (int k = 1; k <= kM / 2; ++k) {
         double* x = a + 2 * k;
         double* y = a + 2 * (kM - k);
-        const Pair vx = Load(x), vy = Load(y);
+        const Pair vx = Sse2::Load(x), vy = Sse2::Load(y);
         const Pair sum = _mm_add_pd(vx, vy), diff = _mm_sub_pd(vx, vy);
         const Pair c = _mm_set1_pd(t.cosine[k]), s = _mm_set1_pd(t.sine[k]);
-        const Pair q = Multiply(_mm_shuffle_pd(diff, sum, 2), c, _mm_xor_pd(s, NegRe()));
+        const Pair q = realfft::Multiply<Sse2>(_mm_shuffle_pd(diff, sum, 2), c, _mm_xor_pd(s, Sse2::NegRe()));
         const Pair prPi = _mm_shuffle_pd(sum, diff, 2);
-        Store(x, _mm_mul_pd(two, _mm_add_pd(prPi, _mm_xor_pd(Swap(q), NegRe()))));
-        Store(y, _mm_mul_pd(two, _mm_add_pd(_mm_unpacklo_pd(sum, q), _mm_xor_pd(_mm_unpackhi_pd(q, diff), NegIm()))));
+        Sse2::Store(x, _mm_mul_pd(two, _mm_add_pd(prPi, _mm_xor_pd(Sse2::Swap(q), Sse2::NegRe()))));
+        Sse2::Store(y, _mm_mul_pd(two, _mm_add_pd(_mm_unpacklo_pd(sum, q),
+                                                  _mm_xor_pd(_mm_unpackhi_pd(q, diff), Sse2::NegIm()))));
     }
     ComplexTransform<true>(a, t);
 }
