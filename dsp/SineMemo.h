@@ -16,8 +16,8 @@ public:
     static constexpr int kEntries = 1 << kBits;
 
     // The calling thread's memo. Each thread has its own, so no other thread
-    // writes it; ask once per control block, not per sample (the lookup of a
-    // thread's own data costs a call in a shared library).
+    // writes it (hosts may move a plug-in between threads from one call to
+    // the next): ask for it where it is used, not once ahead.
     static SineMemo& ForThisThread();
 
     double Sin(double x)

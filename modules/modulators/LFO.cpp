@@ -94,11 +94,6 @@ double LFO::PhaseFromCounter() const
     return ph;
 }
 
-double LFO::Sin(double x) const
-{
-    return mSines ? mSines->Sin(x) : std::sin(x);
-}
-
 void LFO::SetParam(unsigned idx, double value)
 {
     switch (idx) {
@@ -149,8 +144,6 @@ void LFO::SetParam(unsigned idx, double value)
 
 void LFO::ControlTick(bool sounding)
 {
-    // The samples of this block run on this thread.
-    mSines = &SineMemo::ForThisThread();
     PublishGate();
     // High for the fraction (1 + offset) / 2 of each cycle.
     mGatePending[0] = (mPhaseOffset + 1.0) * 0.5 > mCurrentPhase ? 1.0 : 0.0;
@@ -187,10 +180,13 @@ void LFO::ProcessSample()
     double v;
     switch (mWaveform) {
     case kSinoid: {
+        // Through the thread's memo: voice instances in step ask for the
+        // arguments the first voice asked for.
+        SineMemo& sines = SineMemo::ForThisThread();
         double x = kTwoPi * ph;
         if (s != 0.0)
-            x -= s * Sin(x);
-        v = Sin(x);
+            x -= s * sines.Sin(x);
+        v = sines.Sin(x);
         break;
     }
     case kTrapezoid:

@@ -9,7 +9,6 @@
 #include "core/Module.h"
 #include "modules/faces/LFOFace.h"
 
-class SineMemo;
 class TempoClock;
 
 class LFO : public Module, public LFOFace {
@@ -57,8 +56,6 @@ public:
 
 private:
     double PhaseFromCounter() const;
-    // std::sin through the ticking thread's memo (directly before the first tick).
-    double Sin(double x) const;
 
     double mSampleRate = 44100.0;
     std::int32_t mBlockLength = 0;
@@ -81,7 +78,6 @@ private:
     double mRandomValue = 0.0;
     double mLastRandomPhase = 0.0;
     bool mSynced = false;
-    SineMemo* mSines = nullptr; // the memo of the thread that ran the last tick
 };
 
 void DescribeLFO(ModuleDescriptor& desc);
