@@ -60,7 +60,7 @@ public:
     // skipped there.
     double Feedback(double y) const
     {
-        if (mK == 0.0 && !std::isnan(y))
+        if (mNoFeedback && !std::isnan(y))
             return mK * std::copysign(1.0, y);
         return mK * SoftClip(y);
     }
@@ -70,49 +70,13 @@ public:
     double Filter(double* s, double u, double offset, double gain) const;
 
 private:
-    // The low- and high-pass step (one function per response, so that neither
-    // computes the other's states): returns the loop output y and the first
-    // three stage outputs.
-    template <bool kHigh>
-    double LowOrHighPass(double* s, double u, double& y1, double& y2, double& y3) const;
-
     std::int32_t mResponse = kLowPass;
     std::int32_t mTap = 0;
     double mC0 = 0.0, mC1 = 0.0, mC2 = 0.0, mC3 = 0.0, mK = 0.0, mC5 = 1.0, mC6 = 1.0;
     double mC0Squared = 0.0;
     double mC0Cubed = 0.0;
+    bool mNoFeedback = true; // mK == 0
 };
-
-template <bool kHigh>
-inline double LadderCore::LowOrHighPass(double* s, double u, double& y1, double& y2, double& y3) const
-{
-    // The four stages share G = c0, so every stage output is a power of c0
-    // times v plus a sum of the states: computed side by side rather than
-    // one after the other.
-    const double c0 = mC0, c2 = mC2;
-    const double p2 = mC0Squared, p3 = mC0Cubed;
-    const double S = (p3 * s[0] + p2 * s[1]) + (c0 * s[2] + s[3]);
-    const double P2 = c0 * s[0] + s[1];
-    const double P3 = (p2 * s[0] + c0 * s[1]) + s[2];
-    const double y = (S + mC3 * u) * mC5;
-    const double v = u - Feedback(y);
-    y1 = c0 * v + s[0];
-    y2 = p2 * v + P2;
-    y3 = p3 * v + P3;
-    const double y4 = mC3 * v + S;
-    if constexpr (kHigh) {
-        s[0] = -c0 * v - c2 * y1;
-        s[1] = -c0 * y1 - c2 * y2;
-        s[2] = -c0 * y2 - c2 * y3;
-        s[3] = -c0 * y3 - c2 * y4;
-    } else {
-        s[0] = c0 * v - c2 * y1;
-        s[1] = c0 * y1 - c2 * y2;
-        s[2] = c0 * y2 - c2 * y3;
-        s[3] = c0 * y3 - c2 * y4;
-    }
-    return y;
-}
 
 inline double LadderCore::Filter(double* s, double u, double offset, double gain) const
 {
@@ -121,13 +85,35 @@ inline double LadderCore::Filter(double* s, double u, double offset, double gain
     const double c0 = mC0, c1 = mC1, c2 = mC2;
     double y, y1, y2, y3;
     switch (mResponse) {
-    case kHighPass:
-        y = LowOrHighPass<true>(s, u, y1, y2, y3);
-        break;
     case kLowPass:
-    default:
-        y = LowOrHighPass<false>(s, u, y1, y2, y3);
+    case kHighPass:
+    default: {
+        // The four stages share G = c0, so every stage output is a power of
+        // c0 times v plus a sum of the states: computed side by side rather
+        // than one after the other.
+        const double p2 = mC0Squared, p3 = mC0Cubed;
+        const double S = (p3 * s[0] + p2 * s[1]) + (c0 * s[2] + s[3]);
+        const double P2 = c0 * s[0] + s[1];
+        const double P3 = (p2 * s[0] + c0 * s[1]) + s[2];
+        y = (S + mC3 * u) * mC5;
+        const double v = u - Feedback(y);
+        y1 = c0 * v + s[0];
+        y2 = p2 * v + P2;
+        y3 = p3 * v + P3;
+        const double y4 = mC3 * v + S;
+        if (mResponse == kHighPass) {
+            s[0] = -c0 * v - c2 * y1;
+            s[1] = -c0 * y1 - c2 * y2;
+            s[2] = -c0 * y2 - c2 * y3;
+            s[3] = -c0 * y3 - c2 * y4;
+        } else {
+            s[0] = c0 * v - c2 * y1;
+            s[1] = c0 * y1 - c2 * y2;
+            s[2] = c0 * y2 - c2 * y3;
+            s[3] = c0 * y3 - c2 * y4;
+        }
         break;
+    }
     case kBandPass: {
         const double S = ((c1 * s[0] + s[1]) * c0 + s[2]) * c1 + s[3];
         y = (S + mC3 * u) * mC5;

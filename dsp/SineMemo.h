@@ -18,7 +18,11 @@ public:
     // The calling thread's memo. Each thread has its own, so no other thread
     // writes it (hosts may move a plug-in between threads from one call to
     // the next): ask for it where it is used, not once ahead.
-    static SineMemo& ForThisThread();
+    static SineMemo& ForThisThread()
+    {
+        static thread_local constinit SineMemo memo;
+        return memo;
+    }
 
     double Sin(double x)
     {

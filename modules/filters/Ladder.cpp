@@ -57,7 +57,6 @@ void Ladder::SetSampleRate(double sampleRate)
 void Ladder::SetPitchSource(const int* pitch)
 {
     mPitch = pitch ? pitch : &kNoPitch;
-    mControlsChanged = true;
 }
 
 void Ladder::ResetState()
@@ -65,7 +64,6 @@ void Ladder::ResetState()
     mCore.ClearCoefficients();
     mCachedIndex = -1;
     mCachedResonance = -1.0;
-    mControlsChanged = true;
     LadderCore::ResetStates(mState);
 }
 
@@ -81,7 +79,6 @@ void Ladder::SetMode(int mode)
 
 void Ladder::SetParam(unsigned idx, double value)
 {
-    mControlsChanged = true;
     switch (idx) {
     case kMode:
         SetMode(SaturatingInt32(value));
@@ -101,22 +98,7 @@ void Ladder::SetParam(unsigned idx, double value)
 
 void Ladder::UpdateCoefficients()
 {
-    // Equal inputs give equal coefficients (a -0 in place of a 0 too: it
-    // adds or clamps to the same index and resonance); a NaN never compares
-    // equal and takes the long way.
-    const ScaledInputPair& mods = mControls.frequencyMods;
-    const double mod1 = mods.input1 ? *mods.input1 : 0.0;
-    const double mod2 = mods.input2 ? *mods.input2 : 0.0;
-    const double amountMod = mControls.amountMod ? *mControls.amountMod : 0.0;
-    if (!mControlsChanged && mod1 == mLastMod1 && mod2 == mLastMod2 && amountMod == mLastAmountMod &&
-        *mPitch == mTrackedPitch)
-        return;
-    mControlsChanged = false;
-    mLastMod1 = mod1;
-    mLastMod2 = mod2;
-    mLastAmountMod = amountMod;
-
-    const double m = mods.Sum();
+    const double m = mControls.frequencyMods.Sum();
     // Key tracking is rounded only when the pitch or the tracking changed.
     if (*mPitch != mTrackedPitch || mControls.keyTracking != mTrackedKeyTracking) {
         mTrackedPitch = *mPitch;

@@ -41,10 +41,6 @@ protected:
     LadderCore mCore;
     std::int32_t mCachedIndex = -1;
     double mCachedResonance = -1.0;
-    // The control inputs the coefficients were last worked out from; while
-    // they, the pitch and the settings stay, so do the coefficients.
-    bool mControlsChanged = true;
-    double mLastMod1 = 0.0, mLastMod2 = 0.0, mLastAmountMod = 0.0;
     double mOffset = 1e-13;
     double mState[4] = {0.0, 1.0, 0.0, -1.0};
 };
