@@ -51,6 +51,7 @@ void LadderCore::SetCoefficients(double w, double kmax, double r)
     }
     mC0Squared = mC0 * mC0;
     mC0Cubed = mC0Squared * mC0;
+    mNoFeedback = mK == 0.0;
 }
 
 // Built for the engine's rate at reset, not on the audio thread.

@@ -55,6 +55,15 @@ public:
         const double u2 = u * u;
         return 5.0 * u * (u2 + 27.0) / (9.0 * u2 + 27.0);
     }
+    // The resonance feedback mK x SoftClip(y). At mK = 0 only the clip's
+    // sign (that of y) and a NaN reach the product, so the clip itself is
+    // skipped there.
+    double Feedback(double y) const
+    {
+        if (mNoFeedback && !std::isnan(y))
+            return mK * std::copysign(1.0, y);
+        return mK * SoftClip(y);
+    }
     // Runs one input sample u (driven, offset) through a channel's four stage
     // states s, which take the alternating offset too; returns the heard
     // output times gain (the inverse drive).
@@ -66,6 +75,7 @@ private:
     double mC0 = 0.0, mC1 = 0.0, mC2 = 0.0, mC3 = 0.0, mK = 0.0, mC5 = 1.0, mC6 = 1.0;
     double mC0Squared = 0.0;
     double mC0Cubed = 0.0;
+    bool mNoFeedback = true; // mK == 0
 };
 
 inline double LadderCore::Filter(double* s, double u, double offset, double gain) const
@@ -86,7 +96,7 @@ inline double LadderCore::Filter(double* s, double u, double offset, double gain
         const double P2 = c0 * s[0] + s[1];
         const double P3 = (p2 * s[0] + c0 * s[1]) + s[2];
         y = (S + mC3 * u) * mC5;
-        const double v = u - mK * SoftClip(y);
+        const double v = u - Feedback(y);
         y1 = c0 * v + s[0];
         y2 = p2 * v + P2;
         y3 = p3 * v + P3;
@@ -107,7 +117,7 @@ inline double LadderCore::Filter(double* s, double u, double offset, double gain
     case kBandPass: {
         const double S = ((c1 * s[0] + s[1]) * c0 + s[2]) * c1 + s[3];
         y = (S + mC3 * u) * mC5;
-        const double v = u + mK * SoftClip(y);
+        const double v = u + Feedback(y);
         y1 = c0 * v + s[0];
         s[0] = c0 * v - c2 * y1;
         y2 = c1 * y1 + s[1];
@@ -121,7 +131,7 @@ inline double LadderCore::Filter(double* s, double u, double offset, double gain
     case kAllPass: {
         const double S = ((c2 * s[0] + s[1]) * c2 + s[2]) * c2 + s[3];
         y = (S + mC3 * u) * mC5;
-        const double v = u - mK * SoftClip(y);
+        const double v = u - Feedback(y);
         y1 = c2 * v + s[0];
         s[0] = v - c2 * y1;
         y2 = c2 * y1 + s[1];

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <utility>
+
+#include "dsp/RealFftPasses.h"
 
 // The real transform of N = 2048 points runs as a complex transform of
 // M = 1024 points over the even and odd samples taken as real and imaginary
@@ -24,6 +25,13 @@ struct Tables {
     std::uint16_t swapA[kM / 2];
     std::uint16_t swapB[kM / 2];
     int swaps = 0;
+    // The complex transform's twiddles of each pass (h = 1, 4, .., 256) and
+    // k = 0..h - 1 in order, for the inverse: W1 as (c, c) and (-s, s), then
+    // W2 likewise; copies of the values above.
+    static constexpr int kTwiddles = 1 + 4 + 16 + 64 + 256;
+    double twiddle[kTwiddles][8];
+    // The passes from h = 4 on run in AVX registers where the processor has them.
+    bool avx = false;
 
     Tables()
     {
@@ -42,6 +50,21 @@ struct Tables {
                 ++swaps;
             }
         }
+        __builtin_cpu_init();
+        avx = __builtin_cpu_supports("avx");
+        double* w = twiddle[0];
+        for (int h = 1; h < kM; h <<= 2) {
+            const int stride = kN / (4 * h);
+            for (int k = 0; k < h; ++k, w += 8) {
+                for (int i = 0; i < 2; ++i) {
+                    const double c = cosine[(i + 1) * k * stride], s = sine[(i + 1) * k * stride];
+                    double* at = w + 4 * i;
+                    at[0] = at[1] = c;
+                    at[2] = -s;
+                    at[3] = s;
+                }
+            }
+        }
     }
 };
 
@@ -51,52 +74,28 @@ const Tables& GetTables()
     return tables;
 }
 
+static_assert(realfft::kComplexCount == kM);
+using realfft::Sse2;
+using Pair = Sse2::V;
+
 // In place on M complex values (re, im interleaved): sum over n of
 // a[n] e^(-+2 pi i k n / M), the sign minus for the forward direction.
-// Decimation in time from bit-reversed order, two radix-2 stages per pass:
-// on a group of 4h values the stage of distance h pairs (a, b) and (c, d)
-// with the twiddle W2 = e^(-+2 pi i k / 2h), the stage of distance 2h pairs
-// (a, c) with W1 = e^(-+2 pi i k / 4h) and (b, d) with -+i W1.
+// Decimation in time from bit-reversed order (RealFftPasses.h).
 template <bool kInverse>
 void ComplexTransform(double* a, const Tables& t)
 {
     for (int s = 0; s < t.swaps; ++s) {
-        const int i = 2 * t.swapA[s], j = 2 * t.swapB[s];
-        std::swap(a[i], a[j]);
-        std::swap(a[i + 1], a[j + 1]);
+        double* pi = a + 2 * t.swapA[s];
+        double* pj = a + 2 * t.swapB[s];
+        const Pair vi = Sse2::Load(pi);
+        Sse2::Store(pi, Sse2::Load(pj));
+        Sse2::Store(pj, vi);
     }
-    const double sign = kInverse ? 1.0 : -1.0;
-    for (int h = 1; h < kM; h <<= 2) {
-        const int stride = kN / (4 * h); // twiddle step of W1 in units of 2 pi / N
-        for (int k = 0; k < h; ++k) {
-            const double w1r = t.cosine[k * stride], w1i = sign * t.sine[k * stride];
-            const double w2r = t.cosine[2 * k * stride], w2i = sign * t.sine[2 * k * stride];
-            for (int g = 2 * k; g < 2 * kM; g += 8 * h) {
-                double* pa = a + g;
-                double* pb = pa + 2 * h;
-                double* pc = pb + 2 * h;
-                double* pd = pc + 2 * h;
-                // First stage: W2 b and W2 d.
-                const double br = pb[0] * w2r - pb[1] * w2i, bi = pb[0] * w2i + pb[1] * w2r;
-                const double dr = pd[0] * w2r - pd[1] * w2i, di = pd[0] * w2i + pd[1] * w2r;
-                const double a1r = pa[0] + br, a1i = pa[1] + bi;
-                const double b1r = pa[0] - br, b1i = pa[1] - bi;
-                const double c1r = pc[0] + dr, c1i = pc[1] + di;
-                const double d1r = pc[0] - dr, d1i = pc[1] - di;
-                // Second stage: W1 c1 and -+i W1 d1.
-                const double cr = c1r * w1r - c1i * w1i, ci = c1r * w1i + c1i * w1r;
-                const double er = d1r * w1r - d1i * w1i, ei = d1r * w1i + d1i * w1r;
-                const double fr = -sign * ei, fi = sign * er; // sign i (er + i ei)
-                pa[0] = a1r + cr;
-                pa[1] = a1i + ci;
-                pc[0] = a1r - cr;
-                pc[1] = a1i - ci;
-                pb[0] = b1r + fr;
-                pb[1] = b1i + fi;
-                pd[0] = b1r - fr;
-                pd[1] = b1i - fi;
-            }
-        }
+    if (t.avx) {
+        realfft::RunPasses<Sse2, kInverse>(a, t.twiddle[0], 1, 4);
+        RealFftAvxPasses(a, t.twiddle[1], kInverse);
+    } else {
+        realfft::RunPasses<Sse2, kInverse>(a, t.twiddle[0], 1, kM);
     }
 }
 
@@ -140,16 +139,22 @@ void RealFft::Inverse(double* a)
     const double x0 = a[0], xm = a[1];
     a[0] = 2.0 * (x0 + xm);
     a[1] = 2.0 * (x0 - xm);
+    // Per k, with x = X[k] and y = X[M - k] as pairs: x + y = (pr, di),
+    // x - y = (dr, pi), Q = (dr, di) (c + i s) = (qr, qi); then
+    // X[k] = 2 (pr - qi, pi + qr) and X[M - k] = 2 (pr + qi, qr - pi). At
+    // k = M / 2 both are one bin, and the second store is the one kept.
+    const Pair two = _mm_set1_pd(2.0);
     for (int k = 1; k <= kM / 2; ++k) {
-        const int p = 2 * k, q = 2 * (kM - k);
-        const double pr = a[p] + a[q], pi = a[p + 1] - a[q + 1];
-        const double dr = a[p] - a[q], di = a[p + 1] + a[q + 1];
-        const double c = t.cosine[k], s = t.sine[k];
-        const double qr = dr * c - di * s, qi = dr * s + di * c;
-        a[p] = 2.0 * (pr - qi);
-        a[p + 1] = 2.0 * (pi + qr);
-        a[q] = 2.0 * (pr + qi);
-        a[q + 1] = 2.0 * (qr - pi);
+        double* x = a + 2 * k;
+        double* y = a + 2 * (kM - k);
+        const Pair vx = Sse2::Load(x), vy = Sse2::Load(y);
+        const Pair sum = _mm_add_pd(vx, vy), diff = _mm_sub_pd(vx, vy);
+        const Pair c = _mm_set1_pd(t.cosine[k]), s = _mm_set1_pd(t.sine[k]);
+        const Pair q = realfft::Multiply<Sse2>(_mm_shuffle_pd(diff, sum, 2), c, _mm_xor_pd(s, Sse2::NegRe()));
+        const Pair prPi = _mm_shuffle_pd(sum, diff, 2);
+        Sse2::Store(x, _mm_mul_pd(two, _mm_add_pd(prPi, _mm_xor_pd(Sse2::Swap(q), Sse2::NegRe()))));
+        Sse2::Store(y, _mm_mul_pd(two, _mm_add_pd(_mm_unpacklo_pd(sum, q),
+                                                  _mm_xor_pd(_mm_unpackhi_pd(q, diff), Sse2::NegIm()))));
     }
     ComplexTransform<true>(a, t);
 }

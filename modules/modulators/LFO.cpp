@@ -12,6 +12,7 @@
 #include "dsp/GateRise.h"
 #include "dsp/RandomSequence.h"
 #include "dsp/SaturatingCast.h"
+#include "dsp/SineMemo.h"
 
 namespace {
 
@@ -179,10 +180,13 @@ void LFO::ProcessSample()
     double v;
     switch (mWaveform) {
     case kSinoid: {
+        // Through the thread's memo: voice instances in step ask for the
+        // arguments the first voice asked for.
+        SineMemo& sines = SineMemo::ForThisThread();
         double x = kTwoPi * ph;
         if (s != 0.0)
-            x -= s * std::sin(x);
-        v = std::sin(x);
+            x -= s * sines.Sin(x);
+        v = sines.Sin(x);
         break;
     }
     case kTrapezoid:

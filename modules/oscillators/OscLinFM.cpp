@@ -85,9 +85,14 @@ void OscLinFM::ProcessSample()
     std::uint32_t p = mPhase;
     std::uint32_t q = mSecondPhase;
     if (mFmIn) {
-        const std::uint32_t d = WrapPhase(mFmFilter.Process(*mFmIn) * mFmAmount);
-        p = (p + d) & kPhaseMask;
-        q = (q + d) & kPhaseMask;
+        // The filter runs on every connected sample; its output moves the read
+        // points only at a non-zero amount (0 times any output is no offset).
+        const double y = mFmFilter.Process(*mFmIn);
+        if (mFmAmount != 0.0) {
+            const std::uint32_t d = WrapPhase(y * mFmAmount);
+            p = (p + d) & kPhaseMask;
+            q = (q + d) & kPhaseMask;
+        }
     }
     const double* t = mTable;
     EndSample(mWave == kSquare ? t[p >> kTableShift] - t[q >> kTableShift] : 1.5 * t[p >> kTableShift]);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
@@ -245,11 +247,20 @@ void OscWavetable::Synthesize(double* w, int table, bool next, double f, int h) 
     w[0] = mix(0) * kToInverse;
     w[1] = h == kHarmonicLimit ? mix(1) * kToInverse : 0.0;
     const double t = 1.0 / (static_cast<double>(h) * h);
-    for (int k = 1; k < h; ++k) {
-        const double g = (1.0 - static_cast<double>(k) * k * t) * kToInverse;
-        const int at = 2 * StoredPosition(k);
-        w[2 * k] = mix(at) * g;
-        w[2 * k + 1] = mix(at + 1) * g;
+    // A bin's two words side by side in one SSE2 register: the same
+    // operations on each as one at a time.
+    const auto gain = [t](int k) { return _mm_set1_pd((1.0 - static_cast<double>(k) * k * t) * kToInverse); };
+    if (next) {
+        const __m128d fraction = _mm_set1_pd(f);
+        for (int k = 1; k < h; ++k) {
+            const int at = 2 * StoredPosition(k);
+            const __m128d a = _mm_loadu_pd(tableA + at);
+            const __m128d mixed = _mm_add_pd(a, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(tableB + at), a), fraction));
+            _mm_storeu_pd(w + 2 * k, _mm_mul_pd(mixed, gain(k)));
+        }
+    } else {
+        for (int k = 1; k < h; ++k)
+            _mm_storeu_pd(w + 2 * k, _mm_mul_pd(_mm_loadu_pd(tableA + 2 * StoredPosition(k)), gain(k)));
     }
     RealFft::Inverse(w);
 }
