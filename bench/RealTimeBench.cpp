@@ -45,6 +45,10 @@ constexpr double kRate = 48000.0;
 constexpr int kFrames = 256;
 constexpr int kNote = 60;
 constexpr auto kIdlePeriod = std::chrono::milliseconds(30); // a host's editor idle rate
+// A program change's first calls: from the one that receives the change to
+// the fifth after it is installed; a struck note's: the one with the note-on
+// and the four after it.
+constexpr int kFirstCalls = 5;
 
 // One plug-in object as a host holds it: the effect record, its buffers and
 // the MIDI events of the coming period.
@@ -60,6 +64,11 @@ struct Instance {
     Clock::time_point changeSent;
     long changesDone = 0;
     bool changePending = false;
+    // The audio thread's: the program of the last change sent and how many of
+    // its calls are still counted as its first (-1: until it is installed).
+    int firstProgram = -1;
+    int firstCallsLeft = 0;
+    int restrikeCallsLeft = 0;
 
     vst::intptr Dispatch(vst::int32 op, vst::int32 idx = 0, vst::intptr value = 0, void* ptr = nullptr,
                          float opt = 0.0f)
@@ -142,6 +151,8 @@ public:
         mStop = false;
         mTimes.clear();
         mChangeDelays.clear();
+        mFirstCalls.assign(kNumPrograms, 0.0);
+        mRestrikeWorst = 0.0;
         mMissesBefore = Misses();
         mThread = std::thread([this] { Run(); });
     }
@@ -170,6 +181,12 @@ public:
         *median = mChangeDelays.empty() ? 0.0 : mChangeDelays[mChangeDelays.size() / 2] * 1e3;
         *worst = mChangeDelays.empty() ? 0.0 : mChangeDelays.back() * 1e3;
     }
+
+    // The worst of each program's first calls after a MIDI program change
+    // to it, in ms (0: no change to it).
+    const std::vector<double>& FirstCalls() const { return mFirstCalls; }
+    // The worst of the first calls after the held note was struck again, in ms.
+    double RestrikeWorst() const { return mRestrikeWorst; }
 
 private:
     long Misses() const
@@ -202,9 +219,12 @@ private:
                     in->changeSent = Clock::now();
                     in->changesDone = in->plug->ProgramChangesDone();
                     in->changePending = true;
+                    in->firstProgram = program;
+                    in->firstCallsLeft = -1;
                 } else if (periods % restrike == restrike - 1) {
                     events.Add(0x80, kNote, 0); // the held note is struck again
                     events.Add(0x90, kNote, 100);
+                    in->restrikeCallsLeft = kFirstCalls;
                 }
                 float* ins[2] = {in->in.data(), in->in.data()};
                 float* outs[2] = {in->out[0].data(), in->out[1].data()};
@@ -213,10 +233,22 @@ private:
                     in->Dispatch(vst::kProcessEvents, 0, 0, events.Get());
                 in->effect->processReplacing(in->effect, ins, outs, kFrames);
                 const auto t1 = Clock::now();
-                mTimes.push_back(Seconds(t1 - t0).count());
+                const double ms = Seconds(t1 - t0).count() * 1e3;
+                mTimes.push_back(ms / 1e3);
                 if (in->changePending && in->plug->ProgramChangesDone() != in->changesDone) {
                     in->changePending = false;
                     mChangeDelays.push_back(Seconds(t1 - in->changeSent).count());
+                    in->firstCallsLeft = kFirstCalls + 1; // this call and five more
+                }
+                if (in->firstCallsLeft != 0 && in->firstProgram >= 0 && in->firstProgram < kNumPrograms) {
+                    double& worst = mFirstCalls[static_cast<std::size_t>(in->firstProgram)];
+                    worst = std::max(worst, ms);
+                    if (in->firstCallsLeft > 0)
+                        --in->firstCallsLeft;
+                }
+                if (in->restrikeCallsLeft > 0) {
+                    --in->restrikeCallsLeft;
+                    mRestrikeWorst = std::max(mRestrikeWorst, ms);
                 }
             }
             ++periods;
@@ -237,6 +269,8 @@ private:
     std::vector<Instance*> mInstances;
     std::vector<double> mTimes;
     std::vector<double> mChangeDelays;
+    std::vector<double> mFirstCalls;
+    double mRestrikeWorst = 0.0;
     long mMissesBefore = 0;
     std::atomic<bool> mStop{false};
     std::thread mThread;
@@ -451,6 +485,19 @@ int main(int argc, char** argv)
         PrintRow(r.what.c_str(), r.f, baseline);
     std::printf("  MIDI program changes took effect after %.1f ms (median), %.1f ms (worst) of %zu\n", changeMedian,
                 changeWorst, changes);
+    // The programs whose first calls took longest, beside a note struck
+    // again without a change.
+    std::vector<int> slowest;
+    for (int p = 0; p < kNumPrograms; ++p)
+        if (audio.FirstCalls()[static_cast<std::size_t>(p)] > 0.0)
+            slowest.push_back(p);
+    const auto firstCalls = [&](int p) { return audio.FirstCalls()[static_cast<std::size_t>(p)]; };
+    std::sort(slowest.begin(), slowest.end(), [&](int a, int b) { return firstCalls(a) > firstCalls(b); });
+    slowest.resize(std::min<std::size_t>(slowest.size(), 3));
+    std::printf("  first calls of a program change, worst:");
+    for (int p : slowest)
+        std::printf(" %.3f (%d \"%s\")", firstCalls(p), p, one->plug->GetPresetName(p));
+    std::printf("; of the held note struck again: %.3f\n", audio.RestrikeWorst());
     std::fflush(stdout);
     one.reset();
 

@@ -10,7 +10,6 @@ ProgramWorker::ProgramWorker(Tarnvale& plug) : mPlug(plug), mThread([this] { Run
 ProgramWorker::~ProgramWorker()
 {
     mStop = true;
-    mWake.release();
     mThread.join();
     Result* r = nullptr;
     while (mResults.Pop(r))
@@ -29,7 +28,6 @@ bool ProgramWorker::Post(Request& request)
         request = std::move(moved);
         return false;
     }
-    mWake.release();
     return true;
 }
 
@@ -50,7 +48,6 @@ void ProgramWorker::Retire(Result* result)
                 b = result;
                 break;
             }
-    mWake.release();
 }
 
 void ProgramWorker::FreeRetired()
@@ -62,8 +59,7 @@ void ProgramWorker::FreeRetired()
 
 void ProgramWorker::Run()
 {
-    for (;;) {
-        mWake.acquire();
+    for (;; std::this_thread::sleep_for(kPollPeriod)) {
         FreeRetired();
         if (mStop.load())
             return;

@@ -4,12 +4,18 @@
 // bounded lock-free queue) and looks for results at control-block starts; it
 // never waits for the worker, and gives each result back (holding the patch
 // it replaced) to be freed here. The worker takes no lock to build.
+//
+// The audio thread never wakes the worker either: the worker looks at its
+// queues every kPollPeriod. Waking a sleeping thread is a system call whose
+// length the caller does not control; the woken thread may take the caller's
+// processor before the call returns (on a virtual machine the audio thread's
+// wake-up call lasted as long as the build it started, 0.4 to 3 ms).
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
-#include <semaphore>
 #include <thread>
 
 #include "core/Patch.h"
@@ -35,12 +41,17 @@ public:
         std::unique_ptr<Patch> patch;
     };
 
+    // How often the worker looks for requests and results given back: short
+    // against the 20 ms a program change may take to arrive.
+    static constexpr std::chrono::milliseconds kPollPeriod{2};
+
     explicit ProgramWorker(Tarnvale& plug);
     ~ProgramWorker(); // finishes the build under way, then stops
     ProgramWorker(const ProgramWorker&) = delete;
     ProgramWorker& operator=(const ProgramWorker&) = delete;
 
-    // The audio thread's side; none of them allocates, frees or waits.
+    // The audio thread's side; none of them allocates, frees, waits or makes
+    // a system call.
     // False when the queue is full (the request stays with the caller).
     bool Post(Request& request);
     // A finished result, or null.
@@ -60,7 +71,6 @@ private:
     // Results the retire queue had no room for (audio thread only), given
     // back with the next one.
     std::array<Result*, 8> mBacklog{};
-    std::counting_semaphore<> mWake{0};
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };

@@ -15,6 +15,7 @@
 #include "tests/core/EngineFixture.h"
 #include "core/Module.h"
 #include "tests/host/AllocationCounter.h"
+#include "tests/host/FutexCounter.h"
 #include "core/ProgramState.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/ParamBlock.h"
@@ -120,6 +121,30 @@ TEST(RealTime, AMidiProgramChangeNeitherAllocatesNorWaitsOnTheAudioThread)
         EXPECT_GE(VoiceHolding(e, 60), 0) << "the note came before the change";
         e->AllNotesOff();
     }
+}
+
+// Nor does the audio thread wake the worker or wait for any thread (no futex
+// call from the change to the new program playing): waking a thread is a
+// system call that can last as long as the work it starts.
+TEST(RealTime, AMidiProgramChangeWakesNoThread)
+{
+    Engine e(48000.0, 256);
+    e->SetProgramChangeHold(std::chrono::hours(1));
+    e.Dispatch(vst::kSetProgram, 0, 2);
+    e.Process(256);
+    const std::size_t calls = tv::test::CountFutexCalls([&] {
+        for (int program : {7, 30, 2}) {
+            e.Midi(0, 0xC0, program, 0);
+            e.Midi(0, 0x90, 60, 100);
+            ProcessUntilChanged(e, 1);
+            for (int call = 0; call < 20; ++call) // the replaced patch is given back
+                e.Process(256);
+        }
+    });
+    if (calls == tv::test::kFutexCountUnavailable)
+        GTEST_SKIP() << "futex calls cannot be counted here";
+    EXPECT_EQ(calls, 0u);
+    EXPECT_EQ(e->GetCurrentPresetIdx(), 2);
 }
 
 // Messages after a program change wait for it and run in their order on the
