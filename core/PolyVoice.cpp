@@ -1,5 +1,6 @@
 #include "core/PolyVoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Module.h"
@@ -28,6 +29,7 @@ void PolyVoice::Init(Tarnvale* p, int i)
 
 void PolyVoice::SetSampleRate(double sr)
 {
+    Wake();
     sampleRate = sr;
     inUse = false;
     gate = false;
@@ -53,6 +55,7 @@ void PolyVoice::SetSampleRate(double sr)
 
 void PolyVoice::AttachModules(std::unique_ptr<Module>* row)
 {
+    Wake();
     mModules = row;
     RebuildRunList();
 }
@@ -66,6 +69,7 @@ void PolyVoice::RebuildRunList()
             runList.push_back(mModules[s].get());
     }
     runListNonEmpty = !runList.empty();
+    asleep = false; // the callers woke the voice first; the next idle tick decides again
 }
 
 const double* PolyVoice::ResolveSource(int position, int kind)
@@ -90,6 +94,7 @@ void PolyVoice::NoteOn(int k, int number, double velocity)
 
 void PolyVoice::Release()
 {
+    Wake();
     voiceTrigger = 0.0;
     env.StartRelease();
 }
@@ -140,7 +145,7 @@ void PolyVoice::SetParam(int idx, double value)
     }
 }
 
-void PolyVoice::ControlTick()
+void PolyVoice::FullControlTick()
 {
     voiceTriggerAtLastTick = voiceTrigger;
     if (!runListNonEmpty) {
@@ -149,9 +154,37 @@ void PolyVoice::ControlTick()
     }
     inUse = env.stage != VoiceEnvelope::kOff;
     glide.Tick();
-    pitch = glide.Pitch(*pitchBendSource, pbRange);
+    // The pitch changes only with its three terms (and is recomputed when one
+    // is NaN, which never compares equal).
+    const double bend = *pitchBendSource;
+    if (bend != pitchTerms[0] || pbRange != pitchTerms[1] || glide.value != pitchTerms[2]) {
+        pitch = glide.Pitch(bend, pbRange);
+        pitchTerms[0] = bend;
+        pitchTerms[1] = pbRange;
+        pitchTerms[2] = glide.value;
+    }
+    if (asleep) {
+        if (!inUse) {
+            ++heldIdleTicks;
+            return;
+        }
+        Wake();
+    }
     for (Module* m : runList)
         m->ControlTick(inUse);
+    if (!inUse)
+        asleep = std::all_of(runList.begin(), runList.end(),
+                             [](const Module* m) { return m->EmptyControlTick() || m->IdleTicksCanWait(); });
+}
+
+void PolyVoice::Wake()
+{
+    if (heldIdleTicks > 0)
+        for (Module* m : runList)
+            if (!m->EmptyControlTick())
+                m->CatchUpIdleTicks(heldIdleTicks);
+    heldIdleTicks = 0;
+    asleep = false;
 }
 
 void PolyVoice::Render(double* sumLeft, double* sumRight, int count)
