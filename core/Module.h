@@ -41,6 +41,10 @@ public:
     // wait (set by CreateModule).
     bool EmptyControlTick() const { return mEmptyControlTick; }
     void SetEmptyControlTick() { mEmptyControlTick = true; }
+    // The type keeps the base's empty ProcessSample: a voice need not call it
+    // (set by CreateModule).
+    bool EmptyProcessSample() const { return mEmptyProcessSample; }
+    void SetEmptyProcessSample() { mEmptyProcessSample = true; }
 
     // Published output values of a kind (1 audio, 2 control, 3 gate, 5 sync).
     std::vector<double>* Published(int kind);
@@ -120,4 +124,5 @@ protected:
     std::vector<double> mSyncPending;
     PolyVoice* mVoice;
     bool mEmptyControlTick = false;
+    bool mEmptyProcessSample = false;
 };

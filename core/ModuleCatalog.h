@@ -108,5 +108,7 @@ std::unique_ptr<Module> CreateModule(ModuleDescriptor* desc, PolyVoice* voice, M
     // &T::ControlTick names Module's own when no class on the way overrides it.
     if constexpr (std::is_same_v<decltype(&T::ControlTick), void (Module::*)(bool)>)
         m->SetEmptyControlTick();
+    if constexpr (std::is_same_v<decltype(&T::ProcessSample), void (Module::*)()>)
+        m->SetEmptyProcessSample();
     return m;
 }

@@ -16,6 +16,7 @@ PolyVoice::PolyVoice()
     outLeft = &zero;
     outRight = &zero;
     runList.reserve(kNumSlots);
+    sampleList.reserve(kNumSlots);
 }
 
 PolyVoice::~PolyVoice() = default;
@@ -63,10 +64,14 @@ void PolyVoice::AttachModules(std::unique_ptr<Module>* row)
 void PolyVoice::RebuildRunList()
 {
     runList.clear();
+    sampleList.clear();
     for (int s = 0; mModules && s < kNumSlots; ++s) {
         const ModuleDescriptor& d = plug->Descriptor(s);
-        if (mModules[s] && !d.master && d.category != 0)
+        if (mModules[s] && !d.master && d.category != 0) {
             runList.push_back(mModules[s].get());
+            if (!mModules[s]->EmptyProcessSample())
+                sampleList.push_back(mModules[s].get());
+        }
     }
     runListNonEmpty = !runList.empty();
     asleep = false; // the callers woke the voice first; the next idle tick decides again
@@ -192,7 +197,7 @@ void PolyVoice::Render(double* sumLeft, double* sumRight, int count)
     if (!inUse)
         return;
     for (int i = 0; i < count; ++i) {
-        for (Module* m : runList)
+        for (Module* m : sampleList)
             m->ProcessSample();
         env.Step();
         sumLeft[i] += *outLeft * env.level;

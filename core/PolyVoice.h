@@ -99,6 +99,7 @@ public:
     VoiceEnvelope env;
     std::unique_ptr<Module>* mModules = nullptr; // the live patch's row of this voice
     std::vector<Module*> runList;
+    std::vector<Module*> sampleList; // the run list but types without a ProcessSample of their own
     const double* outLeft = nullptr;
     const double* outRight = nullptr;
     const double* pitchBendSource = nullptr;
