@@ -328,4 +328,56 @@ void PrintSideBySide(const BenchContext& c)
 }
 TV_BENCH_SECTION(25, "sidebyside", PrintSideBySide);
 
+// The built plug-in alone on the patch, each case in a function of its own
+// for an instruction count:
+//   valgrind --tool=callgrind tarnvale-bench 1 patchprofile
+//   callgrind_annotate --inclusive=yes callgrind.out.<pid> | grep PatchProfile
+[[gnu::noinline]] double PatchProfileRender(TestHost& host, long blocks)
+{
+    const Clock::time_point start = Clock::now();
+    for (long i = 0; i < blocks; ++i)
+        host.Process(kSideBlock);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+           (static_cast<double>(blocks) * kSideBlock);
+}
+[[gnu::noinline]] double PatchProfile64Notes(TestHost& h, long b)
+{
+    return PatchProfileRender(h, b);
+}
+[[gnu::noinline]] double PatchProfileIdleVoices64(TestHost& h, long b)
+{
+    return PatchProfileRender(h, b);
+}
+[[gnu::noinline]] double PatchProfileIdleVoices8(TestHost& h, long b)
+{
+    return PatchProfileRender(h, b);
+}
+
+void PrintPatchProfile(const BenchContext& c)
+{
+    const long blocks = std::max(1L, static_cast<long>(c.seconds * kSideRate / kSideBlock));
+    struct Case {
+        const char* label;
+        int voicesIndex;
+        int notes;
+        double (*render)(TestHost&, long);
+    };
+    const Case cases[] = {{"64 notes", kVoices64, 64, PatchProfile64Notes},
+                          {"idle, Voices 64", kVoices64, 0, PatchProfileIdleVoices64},
+                          {"idle, Voices 8", kVoices8, 0, PatchProfileIdleVoices8}};
+    std::printf("  %ld blocks of %d frames per case; ns per sample, one run\n", blocks, kSideBlock);
+    for (const Case& k : cases) {
+        TestHost ours;
+        const std::vector<std::uint8_t> chunk = PatchChunk(k.voicesIndex);
+        if (chunk.empty() || !Start(ours, OurPath()))
+            return;
+        ours.SetChunk(chunk, true);
+        Notes(ours, k.notes, true);
+        for (int i = 0; i < 40; ++i) // past the attacks
+            ours.Process(kSideBlock);
+        std::printf("  %-16s %8s\n", k.label, Fixed(k.render(ours, blocks), 1).c_str());
+    }
+}
+TV_BENCH_SECTION(26, "patchprofile", PrintPatchProfile);
+
 } // namespace

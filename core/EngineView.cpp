@@ -99,7 +99,11 @@ Module* EngineView::DisplayModule(int slot) const
 {
     if (slot < 0 || slot >= kNumSlots)
         return nullptr;
-    return mPlug.Descriptor(slot).master ? mPlug.MasterModule(slot) : mPlug.Voice(0).OwnModule(slot);
+    if (mPlug.Descriptor(slot).master)
+        return mPlug.MasterModule(slot);
+    PolyVoice& voice = mPlug.Voice(0);
+    voice.Wake(); // the display shows the instance as its idle ticks left it
+    return voice.OwnModule(slot);
 }
 
 void EngineView::SetParam(int index, double normalized)

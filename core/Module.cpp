@@ -2,6 +2,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
+#include "core/PolyVoice.h"
 
 Module::Module(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) : mDesc(desc), mHost(host), mVoice(voice)
 {
@@ -48,4 +49,9 @@ const double* Module::ResolveInput(double position, int kind) const
     if (position >= 0.0 && position < 1e6)
         pos = static_cast<int>(position);
     return mHost ? mHost->ResolveSource(mVoice, pos, kind) : nullptr;
+}
+
+bool Module::InputWaitsForWake(const double* input) const
+{
+    return !input || (mVoice && mVoice->WakesOnChange(input));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -24,6 +25,26 @@ public:
     virtual void SetParam(unsigned /*idx*/, double /*value*/) {}
     virtual void SetExtraInput(unsigned /*idx*/, double /*value*/) {}
     virtual void UpdateDisplay() {}
+
+    // Idle ticks (ControlTick(false)) may wait: a voice that does not sound
+    // holds them back while every module of its run list allows it, and
+    // gives their count to CatchUpIdleTicks when it wakes (at a note, a
+    // release, a change of its modules' parameters, slots or rate, and before
+    // a display refresh). A module allows it when, in its present settings
+    // and with its inputs as they are now, CatchUpIdleTicks(n) leaves it as n
+    // idle ticks would, as long as its inputs change only through the calls
+    // that wake its voice (see InputWaitsForWake). Modules that say nothing
+    // get every idle tick.
+    virtual bool IdleTicksCanWait() const { return false; }
+    virtual void CatchUpIdleTicks(std::int64_t /*ticks*/) {}
+    // The type keeps the base's empty ControlTick: its idle ticks can always
+    // wait (set by CreateModule).
+    bool EmptyControlTick() const { return mEmptyControlTick; }
+    void SetEmptyControlTick() { mEmptyControlTick = true; }
+    // The type keeps the base's empty ProcessSample: a voice need not call it
+    // (set by CreateModule).
+    bool EmptyProcessSample() const { return mEmptyProcessSample; }
+    void SetEmptyProcessSample() { mEmptyProcessSample = true; }
 
     // Published output values of a kind (1 audio, 2 control, 3 gate, 5 sync).
     std::vector<double>* Published(int kind);
@@ -53,6 +74,9 @@ protected:
     // list; null when nothing resolves.
     const double* ResolveInput(double position, int kind) const;
     static double Read(const double* input) { return input ? *input : 0.0; }
+    // An unconnected input, or one of the voice's own values that change only
+    // through calls that wake the voice (its note-on trigger).
+    bool InputWaitsForWake(const double* input) const;
 
     // Copy pending values to the published ones (the publish rule). Modules
     // have few outputs: small sizes are stored directly.
@@ -99,4 +123,6 @@ protected:
     std::vector<double> mGatePending;
     std::vector<double> mSyncPending;
     PolyVoice* mVoice;
+    bool mEmptyControlTick = false;
+    bool mEmptyProcessSample = false;
 };

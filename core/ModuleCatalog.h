@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Constants.h"
@@ -103,5 +104,11 @@ private:
 template <typename T>
 std::unique_ptr<Module> CreateModule(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host)
 {
-    return std::make_unique<T>(desc, voice, host);
+    std::unique_ptr<T> m = std::make_unique<T>(desc, voice, host);
+    // &T::ControlTick names Module's own when no class on the way overrides it.
+    if constexpr (std::is_same_v<decltype(&T::ControlTick), void (Module::*)(bool)>)
+        m->SetEmptyControlTick();
+    if constexpr (std::is_same_v<decltype(&T::ProcessSample), void (Module::*)()>)
+        m->SetEmptyProcessSample();
+    return m;
 }

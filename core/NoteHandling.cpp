@@ -87,6 +87,7 @@ void Tarnvale::AllNotesOff()
     mValues.single = 0.0;
     mValues.multi = 0.0;
     for (PolyVoice& v : mVoices) {
+        v.Wake();
         v.heldBySustain = false;
         v.gate = false;
         v.voiceTrigger = 0.0;

@@ -142,6 +142,8 @@ void Patch::ParamChanged(int i)
     const int voices = VoicesReached();
     for (int n = 0; n < voices; ++n) {
         Module* m = voiceModules[n][slot].get();
+        if (!mBuilding)
+            mPlug.Voice(n).Wake();
         if (extra)
             m->SetExtraInput(k, v);
         else

@@ -1,5 +1,6 @@
 #include "core/PolyVoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Module.h"
@@ -15,6 +16,7 @@ PolyVoice::PolyVoice()
     outLeft = &zero;
     outRight = &zero;
     runList.reserve(kNumSlots);
+    sampleList.reserve(kNumSlots);
 }
 
 PolyVoice::~PolyVoice() = default;
@@ -28,6 +30,7 @@ void PolyVoice::Init(Tarnvale* p, int i)
 
 void PolyVoice::SetSampleRate(double sr)
 {
+    Wake();
     sampleRate = sr;
     inUse = false;
     gate = false;
@@ -53,6 +56,7 @@ void PolyVoice::SetSampleRate(double sr)
 
 void PolyVoice::AttachModules(std::unique_ptr<Module>* row)
 {
+    Wake();
     mModules = row;
     RebuildRunList();
 }
@@ -60,12 +64,17 @@ void PolyVoice::AttachModules(std::unique_ptr<Module>* row)
 void PolyVoice::RebuildRunList()
 {
     runList.clear();
+    sampleList.clear();
     for (int s = 0; mModules && s < kNumSlots; ++s) {
         const ModuleDescriptor& d = plug->Descriptor(s);
-        if (mModules[s] && !d.master && d.category != 0)
+        if (mModules[s] && !d.master && d.category != 0) {
             runList.push_back(mModules[s].get());
+            if (!mModules[s]->EmptyProcessSample())
+                sampleList.push_back(mModules[s].get());
+        }
     }
     runListNonEmpty = !runList.empty();
+    asleep = false; // the callers woke the voice first; the next idle tick decides again
 }
 
 const double* PolyVoice::ResolveSource(int position, int kind)
@@ -90,6 +99,7 @@ void PolyVoice::NoteOn(int k, int number, double velocity)
 
 void PolyVoice::Release()
 {
+    Wake();
     voiceTrigger = 0.0;
     env.StartRelease();
 }
@@ -140,7 +150,7 @@ void PolyVoice::SetParam(int idx, double value)
     }
 }
 
-void PolyVoice::ControlTick()
+void PolyVoice::FullControlTick()
 {
     voiceTriggerAtLastTick = voiceTrigger;
     if (!runListNonEmpty) {
@@ -149,9 +159,37 @@ void PolyVoice::ControlTick()
     }
     inUse = env.stage != VoiceEnvelope::kOff;
     glide.Tick();
-    pitch = glide.Pitch(*pitchBendSource, pbRange);
+    // The pitch changes only with its three terms (and is recomputed when one
+    // is NaN, which never compares equal).
+    const double bend = *pitchBendSource;
+    if (bend != pitchTerms[0] || pbRange != pitchTerms[1] || glide.value != pitchTerms[2]) {
+        pitch = glide.Pitch(bend, pbRange);
+        pitchTerms[0] = bend;
+        pitchTerms[1] = pbRange;
+        pitchTerms[2] = glide.value;
+    }
+    if (asleep) {
+        if (!inUse) {
+            ++heldIdleTicks;
+            return;
+        }
+        Wake();
+    }
     for (Module* m : runList)
         m->ControlTick(inUse);
+    if (!inUse)
+        asleep = std::all_of(runList.begin(), runList.end(),
+                             [](const Module* m) { return m->EmptyControlTick() || m->IdleTicksCanWait(); });
+}
+
+void PolyVoice::Wake()
+{
+    if (heldIdleTicks > 0)
+        for (Module* m : runList)
+            if (!m->EmptyControlTick())
+                m->CatchUpIdleTicks(heldIdleTicks);
+    heldIdleTicks = 0;
+    asleep = false;
 }
 
 void PolyVoice::Render(double* sumLeft, double* sumRight, int count)
@@ -159,7 +197,7 @@ void PolyVoice::Render(double* sumLeft, double* sumRight, int count)
     if (!inUse)
         return;
     for (int i = 0; i < count; ++i) {
-        for (Module* m : runList)
+        for (Module* m : sampleList)
             m->ProcessSample();
         env.Step();
         sumLeft[i] += *outLeft * env.level;

@@ -2,6 +2,8 @@
 // voice-level sources and the output envelope.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -62,20 +64,42 @@ public:
     Module* OwnModule(int slot) const { return mModules ? mModules[slot].get() : nullptr; }
     // Replaces the voice's instance of a slot (tests, benchmarks: a probe in
     // a slot); the replaced one is freed.
-    void SetOwnModule(int slot, std::unique_ptr<Module> m) { mModules[slot] = std::move(m); }
+    void SetOwnModule(int slot, std::unique_ptr<Module> m)
+    {
+        Wake();
+        mModules[slot] = std::move(m);
+    }
     const double* ResolveSource(int position, int kind);
     void NoteOn(int key, int number, double velocity);
     void Release();
     void SetParam(int idx, double value);
-    void ControlTick();
+    void ControlTick()
+    {
+        // A sleeping voice that stays asleep, with its pitch unchanged: the
+        // tick is only counted (asleep implies a run list).
+        if (asleep && env.stage == VoiceEnvelope::kOff && glide.ticksLeft == 0 && *pitchBendSource == pitchTerms[0] &&
+            pbRange == pitchTerms[1] && glide.value == pitchTerms[2]) {
+            voiceTriggerAtLastTick = voiceTrigger;
+            inUse = false;
+            ++heldIdleTicks;
+            return;
+        }
+        FullControlTick();
+    }
     void Render(double* sumLeft, double* sumRight, int count);
     void RebuildRunList();
+    // Gives the idle ticks held back while the voice slept to its modules:
+    // called before anything changes or shows their state.
+    void Wake();
+    // The voice's values that change only through calls that wake it.
+    bool WakesOnChange(const double* value) const { return value == &voiceTrigger; }
 
     int index = -1;
     Tarnvale* plug = nullptr;
     VoiceEnvelope env;
     std::unique_ptr<Module>* mModules = nullptr; // the live patch's row of this voice
     std::vector<Module*> runList;
+    std::vector<Module*> sampleList; // the run list but types without a ProcessSample of their own
     const double* outLeft = nullptr;
     const double* outRight = nullptr;
     const double* pitchBendSource = nullptr;
@@ -98,5 +122,14 @@ public:
     bool runListNonEmpty = false;
     int pitch = 0;
     Glide glide;
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+    double pitchTerms[3] = {kUnset, kUnset, kUnset}; // bend, range and glide value of `pitch`
     double sampleRate = 44100.0;
+    // Not sounding, with every module's idle ticks allowed to wait: the
+    // control tick only counts them.
+    bool asleep = false;
+    std::int64_t heldIdleTicks = 0;
+
+private:
+    void FullControlTick();
 };

@@ -72,11 +72,13 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
         const Patch& live = *mPatch;
         if (live.voiceSlotsExist)
             for (int v = 0; v < mActiveVoices; ++v)
-                mVoices[v].Render(sumL, sumR, count);
+                if (mVoices[v].inUse) // the call alone costs an idle voice more than its check
+                    mVoices[v].Render(sumL, sumR, count);
 
+        // The modules read the tempo clock only at control ticks.
+        mTempoClock->CountSamples(count);
         for (int k = 0; k < count; ++k) {
             const int i = offset + k;
-            mTempoClock->CountSample();
             mVoicesSumLeft = sumL[k];
             mVoicesSumRight = sumR[k];
             mExtInLeft = inL[i];

@@ -28,6 +28,10 @@ void Patch::InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepa
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
+    // The voices' idle ticks held back so far belong to the instances in place.
+    if (!mBuilding)
+        for (int v = 0; v < kNumVoices; ++v)
+            mPlug.Voice(v).Wake();
     const ModuleCatalog& catalog = mPlug.Modules();
     ModuleDescriptor& d = descriptors[slot];
     catalog.SetupSlot(d, *this, slot, type);

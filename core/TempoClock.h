@@ -18,15 +18,31 @@ public:
     void Restart();
     void Tick();
     // One sample of song position.
-    inline void CountSample()
+    void CountSample() { CountSamples(1); }
+    // n samples of song position, as n CountSample calls: for a chunk of
+    // samples in which nothing reads the clock (the modules read it only at
+    // control ticks). The counter's additions are the same; a division whose
+    // next tick lies beyond the chunk's last count only counts down.
+    void CountSamples(int n)
     {
-        mSampleCounter += 1.0;
+        const double start = mSampleCounter;
+        for (int j = 0; j < n; ++j)
+            mSampleCounter += 1.0;
         for (int k = 0; k < kNumTempoDivisions; ++k) {
-            if (mCountdown[k] > 0)
-                --mCountdown[k];
-            if (mSampleCounter >= mNextTick[k]) {
-                mNextTick[k] = mSampleCounter + mPeriod[k];
-                mCountdown[k] = mReload[k];
+            if (mSampleCounter < mNextTick[k]) { // the counts only grow: no tick in the chunk
+                if (mCountdown[k] > 0)
+                    mCountdown[k] = mCountdown[k] > n ? mCountdown[k] - n : 0;
+                continue;
+            }
+            double counter = start;
+            for (int j = 0; j < n; ++j) {
+                counter += 1.0;
+                if (mCountdown[k] > 0)
+                    --mCountdown[k];
+                if (counter >= mNextTick[k]) {
+                    mNextTick[k] = counter + mPeriod[k];
+                    mCountdown[k] = mReload[k];
+                }
             }
         }
     }

@@ -87,6 +87,16 @@ void Envelope::SetParam(unsigned idx, double value)
     }
 }
 
+bool Envelope::IdleTicksCanWait() const
+{
+    // Without a gate change an idle tick only recomputes the stage values,
+    // which the next tick recomputes before anything uses them.
+    const auto holds = [this](const double* gate, double last) {
+        return InputWaitsForWake(gate) && (!gate || *gate == last);
+    };
+    return holds(mGateA, mLastGateA) && holds(mGateB, mLastGateB);
+}
+
 void Envelope::ControlTick(bool /*sounding*/)
 {
     mEffAttack = Modulated(mAttack, mAttackDepth, mAttackMod);

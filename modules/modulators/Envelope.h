@@ -17,6 +17,7 @@ public:
     void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;
+    bool IdleTicksCanWait() const override;
 
 private:
     // One-pole coefficient of a stage knob value x: a full stage takes about

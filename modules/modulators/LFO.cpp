@@ -49,6 +49,29 @@ std::int64_t LFO::SkipBlock(std::int64_t counter, std::int64_t period, int block
     return counter >= 0 ? counter : (counter % period + period) % period;
 }
 
+std::int64_t LFO::SkipBlocks(std::int64_t counter, std::int64_t period, int blockLength, std::int64_t blocks)
+{
+    // Down by whole blocks until the first wrap; from there on each step
+    // keeps the counter in 0 .. period - 1 and congruent to the plain
+    // difference.
+    const std::int64_t c = counter - blocks * blockLength;
+    if (c >= 0)
+        return c;
+    return period <= 0 ? 0 : (c % period + period) % period;
+}
+
+void LFO::CatchUpIdleTicks(std::int64_t ticks)
+{
+    // Only the last three ticks leave more than the counter: the gate
+    // published, the gate pending and the phase.
+    if (ticks > 3) {
+        mCounter = SkipBlocks(mCounter, mPeriod, mBlockLength, ticks - 3);
+        ticks = 3;
+    }
+    for (; ticks > 0; --ticks)
+        ControlTick(false);
+}
+
 void LFO::SetSampleRate(double sampleRate)
 {
     mSampleRate = sampleRate;

@@ -27,6 +27,10 @@ public:
     void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;
+    // Free-running, with no rate modulation or restart: an idle tick reads
+    // no input and moves the cycle by whole blocks.
+    bool IdleTicksCanWait() const override { return !mSynced && !mRateMod && !mRestart; }
+    void CatchUpIdleTicks(std::int64_t ticks) override;
 
     // Recomputes the period from the rate and its modulation, keeping the
     // place in the cycle; nothing while synced.
@@ -41,6 +45,8 @@ public:
     // The cycle position after a silent block of `blockLength` samples, as
     // sounding samples would have left it.
     static std::int64_t SkipBlock(std::int64_t counter, std::int64_t period, int blockLength, bool synced);
+    // `blocks` free-running SkipBlock steps at once.
+    static std::int64_t SkipBlocks(std::int64_t counter, std::int64_t period, int blockLength, std::int64_t blocks);
     // The period of a free-running cycle at `rate` Hz (clamped to the range,
     // a NaN read as the minimum), the counter keeping its place in the cycle.
     static void Retune(double sampleRate, double rate, std::int64_t& counter, std::int64_t& period);

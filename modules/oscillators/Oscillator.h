@@ -17,6 +17,7 @@ public:
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
+    bool IdleTicksCanWait() const override { return true; } // an idle tick does nothing
 
 private:
     double mWidth = 0.0;

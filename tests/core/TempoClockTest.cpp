@@ -145,6 +145,40 @@ TEST(TempoClock, DivisionPeriodsAt120Bpm)
     }
 }
 
+// The process loop counts a chunk at once: the same counter, countdowns and
+// gates as counting its samples one by one, across ticks, with a song
+// position between samples and chunks of every length.
+TEST(TempoClock, CountingAChunkAtOnceMatchesCountingItsSamples)
+{
+    struct Case {
+        double tempo, ppq;
+    };
+    const Case cases[] = {{120.0, 0.0}, {300.0, 3.3}, {999.0, 0.123456789}, {61.5, 1e6 + 0.7}};
+    const int chunks[] = {1, 44, 37, 512, 3, 1378, 48};
+    for (const Case& c : cases) {
+        TempoClock whole(44100.0), single(44100.0);
+        ITimeInfo info;
+        info.tempo = c.tempo;
+        info.ppqPos = c.ppq;
+        info.samplePos = 0.0;
+        whole.SetTempo(info);
+        single.SetTempo(info);
+        for (int round = 0; round < 40; ++round)
+            for (int n : chunks) {
+                whole.CountSamples(n);
+                for (int j = 0; j < n; ++j)
+                    single.CountSample();
+                whole.Tick();
+                single.Tick();
+                ASSERT_EQ(whole.SampleCounter(), single.SampleCounter()) << c.tempo;
+                for (int k = 0; k < kNumTempoDivisions; ++k) {
+                    ASSERT_EQ(whole.Countdown(k), single.Countdown(k)) << c.tempo << " division " << k;
+                    ASSERT_EQ(whole.Gate(k), single.Gate(k)) << c.tempo << " division " << k;
+                }
+            }
+    }
+}
+
 TEST(TempoClock, TempoIsRoundedToAThousandth)
 {
     struct Case {
