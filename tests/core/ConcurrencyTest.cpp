@@ -16,6 +16,54 @@
 
 namespace {
 
+// The built plug-in loaded and resumed at 48 kHz, 256 frames.
+void Start(tv::test::TestHost& host)
+{
+    const char* path = std::getenv("TARNVALE_PLUGIN");
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(host.Load(path)) << host.Error();
+    host.Open();
+    host.SetSampleRate(48000.0);
+    host.SetBlockSize(256);
+    host.Resume();
+}
+
+// A host's audio thread: processes 256-frame blocks until destroyed and
+// counts the non-finite samples it read.
+class AudioThread {
+public:
+    explicit AudioThread(vst::Effect* e)
+        : mThread([this, e] {
+              std::vector<float> in(256, 0.0f), outL(256), outR(256);
+              float* ins[2] = {in.data(), in.data()};
+              float* outs[2] = {outL.data(), outR.data()};
+              while (!mStop.load()) {
+                  e->processReplacing(e, ins, outs, 256);
+                  for (float v : outL)
+                      if (!std::isfinite(v))
+                          ++mNonFinite;
+              }
+          })
+    {
+    }
+    ~AudioThread() { Join(); }
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+    // Stops the thread; the count of non-finite samples it read.
+    int Join()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+        return mNonFinite.load();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mNonFinite{0};
+    std::thread mThread;
+};
+
 TEST(Concurrency, FourInstancesOnParallelThreads)
 {
     const char* path = std::getenv("TARNVALE_PLUGIN");
@@ -55,33 +103,15 @@ TEST(Concurrency, FourInstancesOnParallelThreads)
 // program and bank chunks.
 TEST(Concurrency, OneInstanceProcessesWhileAnotherThreadLoads)
 {
-    const char* path = std::getenv("TARNVALE_PLUGIN");
-    ASSERT_NE(path, nullptr);
     tv::test::TempHome home;
     tv::test::TestHost host;
-    ASSERT_TRUE(host.Load(path)) << host.Error();
-    host.Open();
-    host.SetSampleRate(48000.0);
-    host.SetBlockSize(256);
-    host.Resume();
+    ASSERT_NO_FATAL_FAILURE(Start(host));
     const std::vector<std::uint8_t> bank = host.GetChunk(false);
     host.SetProgram(2);
     const std::vector<std::uint8_t> program = host.GetChunk(true);
 
     vst::Effect* e = host.GetEffect();
-    std::atomic<bool> stop{false};
-    std::atomic<int> nonFinite{0};
-    std::thread audio([&] {
-        std::vector<float> in(256, 0.0f), outL(256), outR(256);
-        float* ins[2] = {in.data(), in.data()};
-        float* outs[2] = {outL.data(), outR.data()};
-        while (!stop.load()) {
-            e->processReplacing(e, ins, outs, 256);
-            for (float v : outL)
-                if (!std::isfinite(v))
-                    ++nonFinite;
-        }
-    });
+    AudioThread audio(e);
     for (int k = 0; k < 60; ++k) {
         e->setParameter(e, k % 300, 0.01f * static_cast<float>(k % 100));
         switch (k % 3) {
@@ -98,9 +128,7 @@ TEST(Concurrency, OneInstanceProcessesWhileAnotherThreadLoads)
             break;
         }
     }
-    stop = true;
-    audio.join();
-    EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_EQ(audio.Join(), 0);
     EXPECT_FALSE(host.GetChunk(true).empty());
 }
 
@@ -109,15 +137,9 @@ TEST(Concurrency, OneInstanceProcessesWhileAnotherThreadLoads)
 // set, never a mix of the two.
 TEST(Concurrency, ChunksReadWhileOthersAreSetAreWholeStates)
 {
-    const char* path = std::getenv("TARNVALE_PLUGIN");
-    ASSERT_NE(path, nullptr);
     tv::test::TempHome home;
     tv::test::TestHost host;
-    ASSERT_TRUE(host.Load(path)) << host.Error();
-    host.Open();
-    host.SetSampleRate(48000.0);
-    host.SetBlockSize(256);
-    host.Resume();
+    ASSERT_NO_FATAL_FAILURE(Start(host));
     // Two programs under names of one length: a chunk is the header, the
     // state and the name, so the state is what lies between.
     std::vector<std::uint8_t> chunks[2];
@@ -133,14 +155,7 @@ TEST(Concurrency, ChunksReadWhileOthersAreSetAreWholeStates)
     ASSERT_NE(state(chunks[0]), state(chunks[1]));
 
     vst::Effect* e = host.GetEffect();
-    std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<float> in(256, 0.0f), outL(256), outR(256);
-        float* ins[2] = {in.data(), in.data()};
-        float* outs[2] = {outL.data(), outR.data()};
-        while (!stop.load())
-            e->processReplacing(e, ins, outs, 256);
-    });
+    AudioThread audio(e);
     std::thread setter([&] {
         for (int k = 0; k < 40; ++k)
             e->dispatcher(e, vst::kSetChunk, 1, static_cast<vst::intptr>(chunks[k % 2].size()), chunks[k % 2].data(),
@@ -160,8 +175,7 @@ TEST(Concurrency, ChunksReadWhileOthersAreSetAreWholeStates)
             ++mixed;
     }
     setter.join();
-    stop = true;
-    audio.join();
+    audio.Join();
     EXPECT_EQ(mixed, 0);
     EXPECT_GT(whole, 0);
 }
