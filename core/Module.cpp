@@ -43,6 +43,65 @@ double* Module::PublishedValue(int kind, int index)
     return &(*v)[static_cast<std::size_t>(index)];
 }
 
+void Module::AllocateRuns()
+{
+    mRuns.assign((mAudioOut.size() + mModOut.size() + mGateOut.size() + mSyncOut.size()) * (kMaxRun + 1), 0.0);
+}
+
+double* Module::RunValues(int kind, int index)
+{
+    std::size_t first = 0;
+    switch (kind) {
+    case kSignalSync:
+        first += mGateOut.size();
+        [[fallthrough]];
+    case kSignalGate:
+        first += mModOut.size();
+        [[fallthrough]];
+    case kSignalMod:
+        first += mAudioOut.size();
+        [[fallthrough]];
+    case kSignalAudio:
+        break;
+    default:
+        return nullptr;
+    }
+    const std::size_t at = (first + static_cast<std::size_t>(index)) * (kMaxRun + 1);
+    return at < mRuns.size() ? mRuns.data() + at : nullptr;
+}
+
+void Module::BeginRun(int kind)
+{
+    const std::vector<double>& pending = *PendingOf(kind);
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        RunValues(kind, static_cast<int>(i))[0] = Finite(pending[i]);
+}
+
+void Module::EndRun(int kind, int n)
+{
+    std::vector<double>& pending = *PendingOf(kind);
+    std::vector<double>& published = *Published(kind);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const double* values = RunValues(kind, static_cast<int>(i));
+        published[i] = values[n - 1];
+        pending[i] = values[n];
+    }
+}
+
+std::vector<double>* Module::PendingOf(int kind)
+{
+    switch (kind) {
+    case kSignalAudio:
+        return &mAudioPending;
+    case kSignalMod:
+        return &mModPending;
+    case kSignalGate:
+        return &mGatePending;
+    default:
+        return &mSyncPending;
+    }
+}
+
 const double* Module::ResolveInput(double position, int kind) const
 {
     int pos = 0;

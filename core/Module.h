@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -9,6 +10,18 @@
 class ModuleDescriptor;
 class ModuleHost;
 class PolyVoice;
+class RunBinder;
+
+// Read by an unconnected input over a run.
+inline constexpr double kRunZero = 0.0;
+
+// An input's values during a run of samples: one per sample (step 1) or one
+// for the whole run (step 0).
+struct RunInput {
+    const double* values = &kRunZero;
+    std::ptrdiff_t step = 0;
+    double operator[](int i) const { return values[i * step]; }
+};
 
 class Module {
 public:
@@ -45,6 +58,21 @@ public:
     // (set by CreateModule).
     bool EmptyProcessSample() const { return mEmptyProcessSample; }
     void SetEmptyProcessSample() { mEmptyProcessSample = true; }
+
+    // Runs: a type with a run version processes up to kMaxRun samples in one
+    // call, exactly as that many ProcessSample calls would. BindRun declares
+    // the kinds it writes per sample and binds its inputs (false: this voice
+    // cannot run it, see RunBinder); the voice calls it again whenever
+    // parameters, slots or the patch change.
+    static constexpr int kMaxRun = 64;
+    virtual bool BindRun(RunBinder& /*binder*/) { return false; }
+    virtual void ProcessRun(int /*n*/) {}
+    // Output `index` of a kind as published at each sample of the last run,
+    // and at entry n the next value to publish; null without run storage.
+    double* RunValues(int kind, int index);
+    // Run storage for every output (set by CreateModule for types with a run
+    // version, never on the audio thread).
+    void AllocateRuns();
 
     // Published output values of a kind (1 audio, 2 control, 3 gate, 5 sync).
     std::vector<double>* Published(int kind);
@@ -97,6 +125,12 @@ protected:
                 to[i] = Finite(from[i]);
         }
     }
+    // A run of a kind's outputs starts with the publish of the pending values
+    // (entry 0) and ends with entry n - 1 published and entry n pending.
+    void BeginRun(int kind);
+    void EndRun(int kind, int n);
+    std::vector<double>* PendingOf(int kind);
+
     void PublishAudio() { Copy(mAudioPending, mAudioOut); }
     void PublishMod() { Copy(mModPending, mModOut); }
     void PublishGate() { Copy(mGatePending, mGateOut); }
@@ -123,6 +157,7 @@ protected:
     std::vector<double> mGatePending;
     std::vector<double> mSyncPending;
     PolyVoice* mVoice;
+    std::vector<double> mRuns; // kMaxRun + 1 values per output, kinds in the order audio, mod, gate, sync
     bool mEmptyControlTick = false;
     bool mEmptyProcessSample = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Module.h"
+#include "core/RunBinder.h"
 #include "core/Tarnvale.h"
 
 namespace {
@@ -74,6 +75,7 @@ void PolyVoice::RebuildRunList()
         }
     }
     runListNonEmpty = !runList.empty();
+    runsPlanned = false;
     asleep = false; // the callers woke the voice first; the next idle tick decides again
 }
 
@@ -106,6 +108,7 @@ void PolyVoice::Release()
 
 void PolyVoice::SetParam(int idx, double value)
 {
+    runsPlanned = false;
     switch (idx) {
     case kParamVoicesSumLeft:
     case kParamVoicesSumRight: {
@@ -190,12 +193,51 @@ void PolyVoice::Wake()
                 m->CatchUpIdleTicks(heldIdleTicks);
     heldIdleTicks = 0;
     asleep = false;
+    runsPlanned = false;
+}
+
+void PolyVoice::PlanRuns()
+{
+    runsPlanned = true;
+    runs = false;
+    if (!runsAllowed || sampleList.empty())
+        return;
+    RunBinder binder(sampleList);
+    for (std::size_t j = 0; j < sampleList.size(); ++j) {
+        binder.Begin(j);
+        if (!sampleList[j]->BindRun(binder))
+            return;
+    }
+    binder.Begin(sampleList.size());
+    runs = binder.Input(outLeft, runOutLeft) && binder.Input(outRight, runOutRight);
+}
+
+void PolyVoice::RenderRuns(double* sumLeft, double* sumRight, int count)
+{
+    for (int start = 0; start < count; start += Module::kMaxRun) {
+        const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
+        for (Module* m : sampleList)
+            m->ProcessRun(n);
+        double* left = sumLeft + start;
+        double* right = sumRight + start;
+        for (int i = 0; i < n; ++i) {
+            env.Step();
+            left[i] += runOutLeft[i] * env.level;
+            right[i] += runOutRight[i] * env.level;
+        }
+    }
 }
 
 void PolyVoice::Render(double* sumLeft, double* sumRight, int count)
 {
     if (!inUse)
         return;
+    if (!runsPlanned)
+        PlanRuns();
+    if (runs) {
+        RenderRuns(sumLeft, sumRight, count);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         for (Module* m : sampleList)
             m->ProcessSample();

@@ -68,6 +68,7 @@ public:
     {
         Wake();
         mModules[slot] = std::move(m);
+        RebuildRunList();
     }
     const double* ResolveSource(int position, int kind);
     void NoteOn(int key, int number, double velocity);
@@ -88,6 +89,9 @@ public:
     }
     void Render(double* sumLeft, double* sumRight, int count);
     void RebuildRunList();
+    // Runs may be planned again (see RunBinder): after any change to the
+    // modules, their parameters or the voice's outputs.
+    void ReplanRuns() { runsPlanned = false; }
     // Gives the idle ticks held back while the voice slept to its modules:
     // called before anything changes or shows their state.
     void Wake();
@@ -129,7 +133,15 @@ public:
     // control tick only counts them.
     bool asleep = false;
     std::int64_t heldIdleTicks = 0;
+    // Processes its modules a run at a time where the patch allows it (tests
+    // compare with one sample at a time).
+    bool runsAllowed = true;
+    bool runsPlanned = false;
+    bool runs = false; // the plan: every module of the sample list runs
+    RunInput runOutLeft, runOutRight;
 
 private:
     void FullControlTick();
+    void PlanRuns();
+    void RenderRuns(double* sumLeft, double* sumRight, int count);
 };

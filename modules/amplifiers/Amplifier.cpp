@@ -4,6 +4,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "core/DisplayCallbacks.h"
+#include "core/RunBinder.h"
 #include "modules/ParamBlock.h"
 
 void Amplifier::SetParam(unsigned idx, double value)
@@ -59,15 +60,13 @@ void Amplifier::SetParam(unsigned idx, double value)
     }
 }
 
-void Amplifier::ProcessSample()
+inline void Amplifier::Mix(double a, double b, double levelModA, double levelModB, double panModA, double panModB,
+                           double& left, double& right) const
 {
-    // Both outputs directly: no size dispatch per sample.
-    PublishAudio(0, mAudioPending[0]);
-    PublishAudio(1, mAudioPending[1]);
-    const double fA = mLevelModA ? (*mLevelModA - 1.0) * mLevelDepthA + 1.0 : 1.0;
-    const double fB = mLevelModB ? (*mLevelModB - 1.0) * mLevelDepthB + 1.0 : 1.0;
-    const double pA = mPanModA ? mPanA + mPanDepthA * *mPanModA : mPanA;
-    const double pB = mPanModB ? mPanB + mPanDepthB * *mPanModB : mPanB;
+    const double fA = mLevelModA ? (levelModA - 1.0) * mLevelDepthA + 1.0 : 1.0;
+    const double fB = mLevelModB ? (levelModB - 1.0) * mLevelDepthB + 1.0 : 1.0;
+    const double pA = mPanModA ? mPanA + mPanDepthA * panModA : mPanA;
+    const double pB = mPanModB ? mPanB + mPanDepthB * panModB : mPanB;
     double gA, gB;
     if (mSeparate) {
         gA = mLevelA * fA;
@@ -76,10 +75,38 @@ void Amplifier::ProcessSample()
         gA = mLevelA * fA * fB;
         gB = mLevelB * fA * fB;
     }
-    const double a = Read(mInputA);
-    const double b = Read(mInputB);
-    mAudioPending[0] = a * (1.0 - pA) * gA + b * (1.0 - pB) * gB;
-    mAudioPending[1] = a * pA * gA + b * pB * gB;
+    left = a * (1.0 - pA) * gA + b * (1.0 - pB) * gB;
+    right = a * pA * gA + b * pB * gB;
+}
+
+void Amplifier::ProcessSample()
+{
+    // Both outputs directly: no size dispatch per sample.
+    PublishAudio(0, mAudioPending[0]);
+    PublishAudio(1, mAudioPending[1]);
+    Mix(Read(mInputA), Read(mInputB), Read(mLevelModA), Read(mLevelModB), Read(mPanModA), Read(mPanModB),
+        mAudioPending[0], mAudioPending[1]);
+}
+
+bool Amplifier::BindRun(RunBinder& b)
+{
+    b.Writes(kSignalAudio);
+    return b.Input(mInputA, mRunA) && b.Input(mInputB, mRunB) && b.Input(mLevelModA, mRunLevelModA) &&
+           b.Input(mLevelModB, mRunLevelModB) && b.Input(mPanModA, mRunPanModA) && b.Input(mPanModB, mRunPanModB);
+}
+
+void Amplifier::ProcessRun(int n)
+{
+    BeginRun(kSignalAudio);
+    double* left = RunValues(kSignalAudio, 0);
+    double* right = RunValues(kSignalAudio, 1);
+    for (int i = 0; i < n; ++i) {
+        double l, r;
+        Mix(mRunA[i], mRunB[i], mRunLevelModA[i], mRunLevelModB[i], mRunPanModA[i], mRunPanModB[i], l, r);
+        left[i + 1] = Finite(l);
+        right[i + 1] = Finite(r);
+    }
+    EndRun(kSignalAudio, n);
 }
 
 void DescribeAmplifier(ModuleDescriptor& d)

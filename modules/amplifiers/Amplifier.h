@@ -9,9 +9,16 @@ public:
     using Module::Module;
 
     void ProcessSample() override;
+    bool BindRun(RunBinder& binder) override;
+    void ProcessRun(int n) override;
     void SetParam(unsigned idx, double value) override;
 
 private:
+    // One sample's left and right from its inputs' values (a modulation that
+    // is not connected reads as none, whatever its value).
+    void Mix(double a, double b, double levelModA, double levelModB, double panModA, double panModB, double& left,
+             double& right) const;
+
     const double* mInputA = nullptr;
     double mLevelA = 1.0;
     const double* mInputB = nullptr;
@@ -27,6 +34,7 @@ private:
     const double* mLevelModB = nullptr;
     double mLevelDepthB = 0.0;
     bool mSeparate = false; // "A|B": each modulator acts on its own input
+    RunInput mRunA, mRunB, mRunPanModA, mRunPanModB, mRunLevelModA, mRunLevelModB;
 };
 
 void DescribeAmplifier(ModuleDescriptor& desc);

@@ -4,6 +4,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
+#include "core/RunBinder.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "dsp/GateChange.h"
@@ -132,11 +133,8 @@ void Envelope::ControlTick(bool /*sounding*/)
     ProcessSample();
 }
 
-void Envelope::ProcessSample()
+inline void Envelope::Step()
 {
-    PublishMod(0, mModPending[0]); // one output: no size dispatch
-    if (mEnv.stage == ExpEnvelope::kOff)
-        return;
     mEnv.Move();
     if (mEnv.stage == ExpEnvelope::kAttack) {
         if (mEnv.AttackEnded())
@@ -144,7 +142,36 @@ void Envelope::ProcessSample()
     } else {
         mEnv.Ended();
     }
+}
+
+void Envelope::ProcessSample()
+{
+    PublishMod(0, mModPending[0]); // one output: no size dispatch
+    if (mEnv.stage == ExpEnvelope::kOff)
+        return;
+    Step();
     mModPending[0] = mEnv.level;
+}
+
+bool Envelope::BindRun(RunBinder& b)
+{
+    b.Writes(kSignalMod); // the gates are read at control ticks only
+    return true;
+}
+
+void Envelope::ProcessRun(int n)
+{
+    BeginRun(kSignalMod);
+    double* out = RunValues(kSignalMod, 0);
+    double pending = mModPending[0];
+    for (int i = 0; i < n; ++i) {
+        if (mEnv.stage != ExpEnvelope::kOff) {
+            Step();
+            pending = mEnv.level;
+        }
+        out[i + 1] = Finite(pending);
+    }
+    EndRun(kSignalMod, n);
 }
 
 void Envelope::UpdateDisplay()
