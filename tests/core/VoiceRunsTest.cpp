@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "core/SignalKind.h"
+#include "core/SignalSource.h"
 #include "modules/faces/LFOFace.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/OscillatorFace.h"
@@ -23,9 +25,41 @@ using tv::test::SetPlain;
 const int kTypes[] = {kTypeOscillator, kTypeLFO, kTypeEnvelope, kTypeLadder, kTypeAmplifier};
 constexpr int kSlotsUsed = 7;
 
+int OutputCount(const ModuleDescriptor& d, int kind)
+{
+    switch (kind) {
+    case kSignalAudio:
+        return d.audioOutputs;
+    case kSignalMod:
+        return d.modOutputs;
+    case kSignalGate:
+        return d.gateOutputs;
+    default:
+        return d.syncOutputs;
+    }
+}
+
+// A random output of the slots before `end` that a selector of `kind` can
+// read, as the selector's position; 0 (none) when there is none.
+double OutputBefore(Engine& e, int end, int kind, std::mt19937& random)
+{
+    std::vector<std::int32_t> ids;
+    for (int from = 0; from < end; ++from)
+        for (int outKind : {kSignalAudio, kSignalMod, kSignalGate, kSignalSync})
+            if (outKind == kind || (kind == kSignalAudioOrMod && (outKind == kSignalAudio || outKind == kSignalMod)))
+                for (int i = 0; i < OutputCount(e->Descriptor(from), outKind); ++i)
+                    ids.push_back(SignalSource::ModuleOutputId(from, outKind, i));
+    if (ids.empty())
+        return 0.0;
+    const int position = e->VoiceSources().PositionOfId(ids[random() % ids.size()], kind);
+    return position > 0 ? position : 0.0;
+}
+
 // Seeded patch: each slot a type of the list, every parameter a random
-// setting, half the selectors left unconnected; the last slot goes to the
-// outputs.
+// setting, half the selectors left unconnected. Odd seeds connect the others
+// to outputs of earlier slots only (patches that can run), even seeds to any
+// slot's (later slots, the module itself: patches that fall back) or to any
+// source at all. The last slot goes to the outputs.
 void BuildPatch(Engine& e, std::uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -38,18 +72,23 @@ void BuildPatch(Engine& e, std::uint32_t seed)
         const ModuleDescriptor& d = e->Descriptor(slot);
         for (int k = 0; k < d.paramsUsed; ++k) {
             const int index = slot * kParamsPerSlot + k;
-            const bool selector = std::count(d.allPortParams.begin(), d.allPortParams.end(), k) > 0;
-            if (selector && random() % 2 == 0)
+            int kind = 0;
+            for (int c : {kSignalAudio, kSignalMod, kSignalGate, kSignalSync, kSignalAudioOrMod})
+                if (std::count(d.GetPortParams(c).begin(), d.GetPortParams(c).end(), k) > 0)
+                    kind = c;
+            if (kind != 0 && random() % 2 == 0)
                 SetPlain(e, index, 0.0);
+            else if (kind != 0 && (seed % 2 == 1 || random() % 2 == 0))
+                SetPlain(e, index, OutputBefore(e, seed % 2 == 1 ? slot : kSlotsUsed, kind, random));
             else
                 fx->setParameter(fx, index, unit(random));
         }
         // Not the LFO's "Random" wave nor the oscillator's noise: they draw
         // from sequences every instance shares, so two engines side by side
         // would not play alike anyway.
-        if (e->Descriptor(slot).type == kTypeLFO)
+        if (d.type == kTypeLFO)
             SetPlain(e, slot * kParamsPerSlot + LFOFace::kWaveform, static_cast<double>(random() % 3));
-        if (e->Descriptor(slot).type == kTypeOscillator)
+        if (d.type == kTypeOscillator)
             SetPlain(e, slot * kParamsPerSlot + OscillatorFace::kWave, static_cast<double>(random() % 4));
     }
     for (int position = 0; position < kNumSlots; ++position)
@@ -116,9 +155,8 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
         play(20);
         patchesThatRan += ran > 0;
     }
-    // Enough patches without a backward input ran for the comparison to
-    // mean something.
-    EXPECT_GE(patchesThatRan, 10);
+    // Most patches wired forward ran (the comparison means something).
+    EXPECT_GE(patchesThatRan, 20);
 }
 
 } // namespace
