@@ -45,7 +45,7 @@ double* Module::PublishedValue(int kind, int index)
 
 void Module::AllocateRuns()
 {
-    mRuns.assign((mAudioOut.size() + mModOut.size() + mGateOut.size() + mSyncOut.size()) * (kMaxRun + 1), 0.0);
+    mRuns.assign((mAudioOut.size() + mModOut.size() + mGateOut.size() + mSyncOut.size()) * kRunStride, 0.0);
 }
 
 double* Module::RunValues(int kind, int index)
@@ -66,15 +66,19 @@ double* Module::RunValues(int kind, int index)
     default:
         return nullptr;
     }
-    const std::size_t at = (first + static_cast<std::size_t>(index)) * (kMaxRun + 1);
+    const std::size_t at = (first + static_cast<std::size_t>(index)) * kRunStride + 1;
     return at < mRuns.size() ? mRuns.data() + at : nullptr;
 }
 
 void Module::BeginRun(int kind)
 {
     const std::vector<double>& pending = *PendingOf(kind);
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        RunValues(kind, static_cast<int>(i))[0] = Finite(pending[i]);
+    const std::vector<double>& published = *Published(kind);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        double* values = RunValues(kind, static_cast<int>(i));
+        values[-1] = published[i];
+        values[0] = Finite(pending[i]);
+    }
 }
 
 void Module::EndRun(int kind, int n)

@@ -68,7 +68,8 @@ public:
     virtual bool BindRun(RunBinder& /*binder*/) { return false; }
     virtual void ProcessRun(int /*n*/) {}
     // Output `index` of a kind as published at each sample of the last run,
-    // and at entry n the next value to publish; null without run storage.
+    // at entry -1 as published before it, and at entry n the next value to
+    // publish; null without run storage.
     double* RunValues(int kind, int index);
     // Run storage for every output (set by CreateModule for types with a run
     // version, never on the audio thread).
@@ -125,8 +126,9 @@ protected:
                 to[i] = Finite(from[i]);
         }
     }
-    // A run of a kind's outputs starts with the publish of the pending values
-    // (entry 0) and ends with entry n - 1 published and entry n pending.
+    // A run of a kind's outputs starts with the published values (entry -1)
+    // and the publish of the pending ones (entry 0), and ends with entry n - 1
+    // published and entry n pending.
     void BeginRun(int kind);
     void EndRun(int kind, int n);
     std::vector<double>* PendingOf(int kind);
@@ -157,7 +159,8 @@ protected:
     std::vector<double> mGatePending;
     std::vector<double> mSyncPending;
     PolyVoice* mVoice;
-    std::vector<double> mRuns; // kMaxRun + 1 values per output, kinds in the order audio, mod, gate, sync
+    static constexpr std::size_t kRunStride = kMaxRun + 2; // entries -1 .. kMaxRun
+    std::vector<double> mRuns; // kRunStride values per output, kinds in the order audio, mod, gate, sync
     bool mEmptyControlTick = false;
     bool mEmptyProcessSample = false;
 };

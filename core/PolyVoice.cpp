@@ -203,21 +203,19 @@ void PolyVoice::PlanRuns()
     if (!runsAllowed || sampleList.empty())
         return;
     RunBinder binder(sampleList);
-    for (std::size_t j = 0; j < sampleList.size(); ++j) {
-        binder.Begin(j);
-        if (!sampleList[j]->BindRun(binder))
-            return;
-    }
-    binder.Begin(sampleList.size());
-    runs = binder.Input(outLeft, runOutLeft) && binder.Input(outRight, runOutRight);
+    if (!binder.Plan() || !binder.VoiceOutput(outLeft, runOutLeft) || !binder.VoiceOutput(outRight, runOutRight))
+        return;
+    for (std::size_t i = 0; i < sampleList.size(); ++i)
+        runOrder[i] = binder.RunOrder(i);
+    runs = true;
 }
 
 void PolyVoice::RenderRuns(double* sumLeft, double* sumRight, int count)
 {
     for (int start = 0; start < count; start += Module::kMaxRun) {
         const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
-        for (Module* m : sampleList)
-            m->ProcessRun(n);
+        for (std::size_t j = 0; j < sampleList.size(); ++j)
+            runOrder[j]->ProcessRun(n);
         double* left = sumLeft + start;
         double* right = sumRight + start;
         for (int i = 0; i < n; ++i) {

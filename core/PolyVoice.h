@@ -137,7 +137,8 @@ public:
     // compare with one sample at a time).
     bool runsAllowed = true;
     bool runsPlanned = false;
-    bool runs = false; // the plan: every module of the sample list runs
+    bool runs = false;                // the plan: every module of the sample list runs
+    Module* runOrder[kNumSlots] = {}; // the sample list in the order of its runs
     RunInput runOutLeft, runOutRight;
 
 private:

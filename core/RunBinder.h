@@ -1,12 +1,13 @@
-// Plans a voice's runs: one module after the other processes a whole run of
-// samples, in the voice's order. That gives the samples of one sample at a
-// time only where every input's values are known before its reader runs: an
-// output an earlier module writes per sample (read at the same sample, as the
-// publish rule gives it), or a value that does not change during the run (the
-// voice's own values, master outputs, outputs published at control ticks).
-// An input from the reader itself or from a later module (a feedback loop, or
-// a value the later module publishes one sample late) cannot be run: the
-// voice then processes its modules one sample at a time.
+// Plans a voice's runs: each module processes a whole run of samples in one
+// call, and a module reads the run values of the modules it reads from, so it
+// runs after them. One sample at a time, a module reads an earlier module's
+// output as published at the same sample and a later module's as published
+// at the sample before; in a run that is the same index, or one entry back
+// (entry -1: the value published before the run). Inputs whose values hold
+// through a run (the voice's own values, master outputs, outputs published at
+// control ticks) read one value. The voice processes its modules one sample
+// at a time where a module has no run version, reads itself, or the modules
+// read each other round a loop.
 #pragma once
 
 #include <cstddef>
@@ -19,19 +20,30 @@ class RunBinder {
 public:
     explicit RunBinder(std::span<Module* const> order) : mOrder(order) {}
 
-    // Binds the inputs of the module at `position` of the order next
-    // (position order.size(): the voice's own outputs, after every module).
-    void Begin(std::size_t position) { mPosition = position; }
-    // The module at hand writes every output of a kind at each sample of its
-    // runs (RunValues); its other kinds keep one value through a run.
+    // Plans the voice's modules (the order they play in one sample at a
+    // time); false when they cannot run.
+    bool Plan();
+    // The modules in the order their runs go (after Plan).
+    Module* RunOrder(std::size_t i) const { return mOrder[mRunOrder[i]]; }
+    // Binds the voice's own output to its run values (after Plan).
+    bool VoiceOutput(const double* output, RunInput& run);
+
+    // For BindRun: the module writes every output of a kind at each sample
+    // of its runs (RunValues); its other kinds keep one value through a run.
     void Writes(int kind);
-    // Binds `run` to what `input` reads during a run; false when it cannot.
+    // For BindRun: binds `run` to what `input` reads during a run; false
+    // when it cannot.
     bool Input(const double* input, RunInput& run);
 
 private:
     static unsigned Bit(int kind) { return 1u << static_cast<unsigned>(kind); }
+    bool Order();
 
     std::span<Module* const> mOrder;
     std::size_t mPosition = 0;
+    enum class Pass { kKinds, kReads, kBind };
+    Pass mPass = Pass::kKinds;
     unsigned mWrites[kNumSlots] = {};
+    unsigned mReads[kNumSlots] = {}; // bit j: reads per-sample values of module j
+    std::size_t mRunOrder[kNumSlots] = {};
 };
