@@ -6,6 +6,7 @@
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
+#include "core/RunBinder.h"
 #include "core/SlotDisplay.h"
 #include "core/TempoClock.h"
 #include "modules/ParamBlock.h"
@@ -191,11 +192,9 @@ void LFO::ControlTick(bool sounding)
     }
 }
 
-void LFO::ProcessSample()
+template <class Sines>
+inline void LFO::Step(Sines sines, double levelMod, double& bipolar, double& positive)
 {
-    // Both outputs directly: no size dispatch per sample.
-    PublishMod(0, mModPending[0]);
-    PublishMod(1, mModPending[1]);
     const double ph = PhaseFromCounter();
     mCurrentPhase = ph;
     const double s = mShape;
@@ -205,11 +204,11 @@ void LFO::ProcessSample()
     case kSinoid: {
         // Through the thread's memo: voice instances in step ask for the
         // arguments the first voice asked for.
-        SineMemo& sines = SineMemo::ForThisThread();
+        SineMemo& memo = sines();
         double x = kTwoPi * ph;
         if (s != 0.0)
-            x -= s * sines.Sin(x);
-        v = sines.Sin(x);
+            x -= s * memo.Sin(x);
+        v = memo.Sin(x);
         break;
     }
     case kTrapezoid:
@@ -236,13 +235,49 @@ void LFO::ProcessSample()
         break;
     }
 
-    const double a = ModulatedLevel(mLevel, mLevelModDepth, mLevelMod);
+    const double a = mLevelMod ? LevelAt(mLevel, mLevelModDepth, levelMod) : mLevel;
 
     if (--mCounter < 0)
         mCounter = mSynced ? 0 : mPeriod - 1;
 
-    mModPending[0] = a * v;
-    mModPending[1] = a * 0.5 * (v + 1.0);
+    bipolar = a * v;
+    positive = a * 0.5 * (v + 1.0);
+}
+
+void LFO::ProcessSample()
+{
+    // Both outputs directly: no size dispatch per sample.
+    PublishMod(0, mModPending[0]);
+    PublishMod(1, mModPending[1]);
+    Step([]() -> SineMemo& { return SineMemo::ForThisThread(); }, Read(mLevelMod), mModPending[0], mModPending[1]);
+}
+
+bool LFO::BindRun(RunBinder& binder)
+{
+    // The "Random" wave draws from a sequence all instances share: in runs
+    // the instances of a voice would draw in another order. The gate is
+    // published at control ticks only.
+    if (mWaveform == kRandom)
+        return false;
+    binder.Writes(kSignalMod);
+    return binder.Input(mLevelMod, mRunLevelMod);
+}
+
+void LFO::ProcessRun(int n)
+{
+    BeginRun(kSignalMod);
+    double* bipolar = RunValues(kSignalMod, 0);
+    double* positive = RunValues(kSignalMod, 1);
+    // A run lies within one process call, on one thread.
+    SineMemo& memo = SineMemo::ForThisThread();
+    const auto sines = [&memo]() -> SineMemo& { return memo; };
+    for (int i = 0; i < n; ++i) {
+        double b, p;
+        Step(sines, mRunLevelMod[i], b, p);
+        bipolar[i + 1] = Finite(b);
+        positive[i + 1] = Finite(p);
+    }
+    EndRun(kSignalMod, n);
 }
 
 void LFO::UpdateDisplay()
