@@ -9,6 +9,7 @@
 #include "core/Module.h"
 #include "modules/faces/LFOFace.h"
 
+class SineMemo;
 class TempoClock;
 
 class LFO : public Module, public LFOFace {
@@ -65,12 +66,18 @@ public:
     }
 
 private:
-    double PhaseFromCounter() const;
-    // One sample after the publish: the wave at the counter's phase, the
-    // level at the modulation's value `levelMod`, the counter moved on.
-    // sines() gives the thread's sine memo.
-    template <class Sines>
-    void Step(Sines sines, double levelMod, double& bipolar, double& positive);
+    // The phase at a counter value.
+    double PhaseAt(std::int64_t counter) const;
+    // One sample after the publish: the wave kWave at the phase of
+    // `counter`, stored in `phase`, the level at the modulation's value
+    // `levelMod`, the counter moved on. `sines` is the thread's sine memo
+    // (the Sinoid reads it).
+    template <std::int32_t kWave>
+    void Step(SineMemo* sines, std::int64_t& counter, double& phase, double levelMod, double& bipolar,
+              double& positive);
+    // f(the waveform as a compile-time constant).
+    template <class F>
+    void WithWave(F f) const;
 
     double mSampleRate = 44100.0;
     std::int32_t mBlockLength = 0;
