@@ -149,8 +149,10 @@ inline void Ladder::FilterSample(SampleState& v, const double* in, double* y) co
     }
 }
 
+// Flattened, as the runs are: every route's step inlined, its stages and
+// coefficients not passed through calls.
 template <int Channels>
-void Ladder::Sample()
+[[gnu::flatten]] void Ladder::Sample()
 {
     const ScaledInputPair& inputs = mControls.inputs;
     const ScaledInputPair& mods = mControls.frequencyMods;
@@ -197,7 +199,7 @@ bool Ladder::BindRun(RunBinder& b)
 // through it: the route, whether any modulation moves (if none does, the
 // coefficients are checked once), whether the resonance is modulated.
 template <int Channels, LadderCore::Response R, int Tap>
-void Ladder::RunRoute(int n)
+[[gnu::flatten]] void Ladder::RunRoute(int n)
 {
     SampleState v = mNow;
     const ScaledInputPair inputs = mControls.inputs;
