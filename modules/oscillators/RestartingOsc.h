@@ -3,8 +3,10 @@
 // sync output, and the shape of their control tick and sample.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "core/RunBinder.h"
 #include "dsp/OscReadPoints.h"
 #include "modules/oscillators/OscBase.h"
 #include "modules/oscillators/OscRestart.h"
@@ -68,5 +70,42 @@ protected:
         mSyncPending[0] = osc::AdvancePhases(mPhase, mSecondPhase, mIncrement);
     }
 
+    // Runs: both outputs are written per sample; the sync input is the one
+    // input read during samples.
+    bool BindSamples(RunBinder& b)
+    {
+        b.Writes(kSignalAudio);
+        b.Writes(kSignalSync);
+        return b.Input(mRestart.syncIn, mRunSync);
+    }
+
+    // n samples as BeginSample, wave(phase, second) and EndSample would make
+    // them. The wave's values are stored as they stand: they must be finite.
+    template <class Wave>
+    void RunSamples(int n, Wave wave)
+    {
+        double* audio = RunValues(kSignalAudio, 0);
+        double* sync = RunValues(kSignalSync, 0);
+        if (!mTable) {
+            std::fill_n(audio, n + 1, 0.0);
+            std::fill_n(sync, n + 1, 0.0);
+        } else {
+            BeginRun(kSignalAudio);
+            BeginRun(kSignalSync);
+            std::uint32_t phase = mPhase;
+            std::uint32_t second = mSecondPhase;
+            for (int i = 0; i < n; ++i) {
+                mRestart.Apply(phase, second, mRunSync[i]);
+                audio[i + 1] = wave(phase, second);
+                sync[i + 1] = osc::AdvancePhases(phase, second, mIncrement);
+            }
+            mPhase = phase;
+            mSecondPhase = second;
+        }
+        EndRun(kSignalAudio, n);
+        EndRun(kSignalSync, n);
+    }
+
     OscRestart mRestart;
+    RunInput mRunSync;
 };
