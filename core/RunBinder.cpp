@@ -55,7 +55,7 @@ bool RunBinder::Order()
 
 void RunBinder::Writes(int kind)
 {
-    if (mPass == Pass::kKinds && mPosition < kNumSlots)
+    if ((mPass == Pass::kKinds || mPass == Pass::kByHand) && mPosition < kNumSlots)
         mWrites[mPosition] |= Bit(kind);
 }
 

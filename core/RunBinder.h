@@ -27,6 +27,13 @@ public:
     Module* RunOrder(std::size_t i) const { return mOrder[mRunOrder[i]]; }
     // Binds the voice's own output to its run values (after Plan).
     bool VoiceOutput(const double* output, RunInput& run);
+    // By hand (module tests): the module at `position` declares and binds
+    // next, its Writes and Inputs taking effect at once.
+    void Begin(std::size_t position)
+    {
+        mPosition = position;
+        mPass = Pass::kByHand;
+    }
 
     // For BindRun: the module writes every output of a kind at each sample
     // of its runs (RunValues); its other kinds keep one value through a run.
@@ -41,7 +48,7 @@ private:
 
     std::span<Module* const> mOrder;
     std::size_t mPosition = 0;
-    enum class Pass { kKinds, kReads, kBind };
+    enum class Pass { kKinds, kReads, kBind, kByHand };
     Pass mPass = Pass::kKinds;
     unsigned mWrites[kNumSlots] = {};
     unsigned mReads[kNumSlots] = {}; // bit j: reads per-sample values of module j
