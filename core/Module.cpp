@@ -1,5 +1,7 @@
 #include "core/Module.h"
 
+#include <iterator>
+
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "core/PolyVoice.h"
@@ -45,28 +47,20 @@ double* Module::PublishedValue(int kind, int index)
 
 void Module::AllocateRuns()
 {
-    mRuns.assign((mAudioOut.size() + mModOut.size() + mGateOut.size() + mSyncOut.size()) * kRunStride, 0.0);
+    // Kinds in the order audio, mod, gate, sync.
+    std::size_t first = 0;
+    for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalSync}) {
+        mRunFirst[kind] = first;
+        first += Published(kind)->size();
+    }
+    mRuns.assign(first * kRunStride, 0.0);
 }
 
 double* Module::RunValues(int kind, int index)
 {
-    std::size_t first = 0;
-    switch (kind) {
-    case kSignalSync:
-        first += mGateOut.size();
-        [[fallthrough]];
-    case kSignalGate:
-        first += mModOut.size();
-        [[fallthrough]];
-    case kSignalMod:
-        first += mAudioOut.size();
-        [[fallthrough]];
-    case kSignalAudio:
-        break;
-    default:
+    if (kind < 0 || kind >= static_cast<int>(std::size(mRunFirst)) || index < 0)
         return nullptr;
-    }
-    const std::size_t at = (first + static_cast<std::size_t>(index)) * kRunStride + 1;
+    const std::size_t at = (mRunFirst[kind] + static_cast<std::size_t>(index)) * kRunStride + 1;
     return at < mRuns.size() ? mRuns.data() + at : nullptr;
 }
 
@@ -74,8 +68,8 @@ void Module::BeginRun(int kind)
 {
     const std::vector<double>& pending = *PendingOf(kind);
     const std::vector<double>& published = *Published(kind);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        double* values = RunValues(kind, static_cast<int>(i));
+    double* values = mRuns.data() + mRunFirst[kind] * kRunStride + 1;
+    for (std::size_t i = 0; i < pending.size(); ++i, values += kRunStride) {
         values[-1] = published[i];
         values[0] = Finite(pending[i]);
     }
@@ -85,8 +79,8 @@ void Module::EndRun(int kind, int n)
 {
     std::vector<double>& pending = *PendingOf(kind);
     std::vector<double>& published = *Published(kind);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const double* values = RunValues(kind, static_cast<int>(i));
+    const double* values = mRuns.data() + mRunFirst[kind] * kRunStride + 1;
+    for (std::size_t i = 0; i < pending.size(); ++i, values += kRunStride) {
         published[i] = values[n - 1];
         pending[i] = values[n];
     }

@@ -160,7 +160,8 @@ protected:
     std::vector<double> mSyncPending;
     PolyVoice* mVoice;
     static constexpr std::size_t kRunStride = kMaxRun + 2; // entries -1 .. kMaxRun
-    std::vector<double> mRuns; // kRunStride values per output, kinds in the order audio, mod, gate, sync
+    std::vector<double> mRuns;     // kRunStride values per output, kinds in the order audio, mod, gate, sync
+    std::size_t mRunFirst[6] = {}; // by kind: its first output's place in mRuns
     bool mEmptyControlTick = false;
     bool mEmptyProcessSample = false;
 };

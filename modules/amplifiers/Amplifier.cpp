@@ -60,20 +60,20 @@ void Amplifier::SetParam(unsigned idx, double value)
     }
 }
 
-inline void Amplifier::Mix(double a, double b, double levelModA, double levelModB, double panModA, double panModB,
-                           double& left, double& right) const
+inline void Amplifier::Mix(const Gains& g, double a, double b, double levelModA, double levelModB, double panModA,
+                           double panModB, double& left, double& right)
 {
-    const double fA = mLevelModA ? (levelModA - 1.0) * mLevelDepthA + 1.0 : 1.0;
-    const double fB = mLevelModB ? (levelModB - 1.0) * mLevelDepthB + 1.0 : 1.0;
-    const double pA = mPanModA ? mPanA + mPanDepthA * panModA : mPanA;
-    const double pB = mPanModB ? mPanB + mPanDepthB * panModB : mPanB;
+    const double fA = g.levelModA ? (levelModA - 1.0) * g.levelDepthA + 1.0 : 1.0;
+    const double fB = g.levelModB ? (levelModB - 1.0) * g.levelDepthB + 1.0 : 1.0;
+    const double pA = g.panModA ? g.panA + g.panDepthA * panModA : g.panA;
+    const double pB = g.panModB ? g.panB + g.panDepthB * panModB : g.panB;
     double gA, gB;
-    if (mSeparate) {
-        gA = mLevelA * fA;
-        gB = mLevelB * fB;
+    if (g.separate) {
+        gA = g.levelA * fA;
+        gB = g.levelB * fB;
     } else {
-        gA = mLevelA * fA * fB;
-        gB = mLevelB * fA * fB;
+        gA = g.levelA * fA * fB;
+        gB = g.levelB * fA * fB;
     }
     left = a * (1.0 - pA) * gA + b * (1.0 - pB) * gB;
     right = a * pA * gA + b * pB * gB;
@@ -84,8 +84,8 @@ void Amplifier::ProcessSample()
     // Both outputs directly: no size dispatch per sample.
     PublishAudio(0, mAudioPending[0]);
     PublishAudio(1, mAudioPending[1]);
-    Mix(Read(mInputA), Read(mInputB), Read(mLevelModA), Read(mLevelModB), Read(mPanModA), Read(mPanModB),
-        mAudioPending[0], mAudioPending[1]);
+    Mix(CurrentGains(), Read(mInputA), Read(mInputB), Read(mLevelModA), Read(mLevelModB), Read(mPanModA),
+        Read(mPanModB), mAudioPending[0], mAudioPending[1]);
 }
 
 bool Amplifier::BindRun(RunBinder& b)
@@ -100,9 +100,13 @@ void Amplifier::ProcessRun(int n)
     BeginRun(kSignalAudio);
     double* left = RunValues(kSignalAudio, 0);
     double* right = RunValues(kSignalAudio, 1);
+    // Locals: the stores below may alias any member.
+    const Gains g = CurrentGains();
+    const RunInput a = mRunA, b = mRunB, levelModA = mRunLevelModA, levelModB = mRunLevelModB, panModA = mRunPanModA,
+                   panModB = mRunPanModB;
     for (int i = 0; i < n; ++i) {
         double l, r;
-        Mix(mRunA[i], mRunB[i], mRunLevelModA[i], mRunLevelModB[i], mRunPanModA[i], mRunPanModB[i], l, r);
+        Mix(g, a[i], b[i], levelModA[i], levelModB[i], panModA[i], panModB[i], l, r);
         left[i + 1] = Finite(l);
         right[i + 1] = Finite(r);
     }

@@ -14,10 +14,31 @@ public:
     void SetParam(unsigned idx, double value) override;
 
 private:
+    // The settings a sample's mix reads: a copy a run keeps in registers.
+    struct Gains {
+        double levelA, levelB, panA, panDepthA, panB, panDepthB, levelDepthA, levelDepthB;
+        bool levelModA, levelModB, panModA, panModB, separate;
+    };
+    Gains CurrentGains() const
+    {
+        return {mLevelA,
+                mLevelB,
+                mPanA,
+                mPanDepthA,
+                mPanB,
+                mPanDepthB,
+                mLevelDepthA,
+                mLevelDepthB,
+                mLevelModA != nullptr,
+                mLevelModB != nullptr,
+                mPanModA != nullptr,
+                mPanModB != nullptr,
+                mSeparate};
+    }
     // One sample's left and right from its inputs' values (a modulation that
     // is not connected reads as none, whatever its value).
-    void Mix(double a, double b, double levelModA, double levelModB, double panModA, double panModB, double& left,
-             double& right) const;
+    static void Mix(const Gains& g, double a, double b, double levelModA, double levelModB, double panModA,
+                    double panModB, double& left, double& right);
 
     const double* mInputA = nullptr;
     double mLevelA = 1.0;

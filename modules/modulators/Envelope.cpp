@@ -133,14 +133,14 @@ void Envelope::ControlTick(bool /*sounding*/)
     ProcessSample();
 }
 
-inline void Envelope::Step()
+inline void Envelope::Step(ExpEnvelope& env) const
 {
-    mEnv.Move();
-    if (mEnv.stage == ExpEnvelope::kAttack) {
-        if (mEnv.AttackEnded())
-            mEnv.Decay(Coefficient(mEffDecay), mEffSustain);
+    env.Move();
+    if (env.stage == ExpEnvelope::kAttack) {
+        if (env.AttackEnded())
+            env.Decay(Coefficient(mEffDecay), mEffSustain);
     } else {
-        mEnv.Ended();
+        env.Ended();
     }
 }
 
@@ -149,7 +149,7 @@ void Envelope::ProcessSample()
     PublishMod(0, mModPending[0]); // one output: no size dispatch
     if (mEnv.stage == ExpEnvelope::kOff)
         return;
-    Step();
+    Step(mEnv);
     mModPending[0] = mEnv.level;
 }
 
@@ -164,13 +164,15 @@ void Envelope::ProcessRun(int n)
     BeginRun(kSignalMod);
     double* out = RunValues(kSignalMod, 0);
     double pending = mModPending[0];
+    ExpEnvelope env = mEnv; // a local: the stores below may alias any member
     for (int i = 0; i < n; ++i) {
-        if (mEnv.stage != ExpEnvelope::kOff) {
-            Step();
-            pending = mEnv.level;
+        if (env.stage != ExpEnvelope::kOff) {
+            Step(env);
+            pending = env.level;
         }
         out[i + 1] = Finite(pending);
     }
+    mEnv = env;
     EndRun(kSignalMod, n);
 }
 

@@ -25,8 +25,8 @@ private:
     // One-pole coefficient of a stage knob value x: a full stage takes about
     // 10^(4.5 x - 2.3) seconds.
     double Coefficient(double x) const;
-    // One sample's move of a running envelope.
-    void Step();
+    // One sample's move of a running envelope (the module's, or a run's copy).
+    void Step(ExpEnvelope& env) const;
 
     const double* mGateA = nullptr;
     const double* mGateB = nullptr;
