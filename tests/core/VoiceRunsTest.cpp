@@ -39,12 +39,12 @@ int OutputCount(const ModuleDescriptor& d, int kind)
     }
 }
 
-// A random output of the slots before `end` that a selector of `kind` can
-// read, as the selector's position; 0 (none) when there is none.
-double OutputBefore(Engine& e, int end, int kind, std::mt19937& random)
+// A random output of the given slots that a selector of `kind` can read, as
+// the selector's position; 0 (none) when there is none.
+double OutputOf(Engine& e, const std::vector<int>& slots, int kind, std::mt19937& random)
 {
     std::vector<std::int32_t> ids;
-    for (int from = 0; from < end; ++from)
+    for (int from : slots)
         for (int outKind : {kSignalAudio, kSignalMod, kSignalGate, kSignalSync})
             if (outKind == kind || (kind == kSignalAudioOrMod && (outKind == kSignalAudio || outKind == kSignalMod)))
                 for (int i = 0; i < OutputCount(e->Descriptor(from), outKind); ++i)
@@ -56,10 +56,11 @@ double OutputBefore(Engine& e, int end, int kind, std::mt19937& random)
 }
 
 // Seeded patch: each slot a type of the list, every parameter a random
-// setting, half the selectors left unconnected. Odd seeds connect the others
-// to outputs of earlier slots only (patches that can run), even seeds to any
-// slot's (later slots, the module itself: patches that fall back) or to any
-// source at all. The last slot goes to the outputs.
+// setting, half the selectors left unconnected. The others read, by seed:
+// outputs of earlier slots only; outputs of the slots before it in a shuffled
+// order (later slots too, without a loop); any slot's (the module itself,
+// loops) or any source at all. The first two kinds of patch run, the last
+// mostly does not. The last slot goes to the outputs.
 void BuildPatch(Engine& e, std::uint32_t seed)
 {
     std::mt19937 random(seed);
@@ -68,8 +69,19 @@ void BuildPatch(Engine& e, std::uint32_t seed)
     vst::Effect* fx = e->GetEffect();
     for (int slot = 0; slot < kSlotsUsed; ++slot)
         e->SetModuleType(slot, kTypes[random() % std::size(kTypes)], false, false);
+    enum { kForward, kShuffled, kAnywhere } wiring = static_cast<decltype(wiring)>(seed % 3);
+    int order[kSlotsUsed];
+    for (int i = 0; i < kSlotsUsed; ++i)
+        order[i] = i;
+    if (wiring == kShuffled)
+        std::shuffle(std::begin(order), std::end(order), random);
     for (int slot = 0; slot < kSlotsUsed; ++slot) {
         const ModuleDescriptor& d = e->Descriptor(slot);
+        std::vector<int> sources;
+        for (int i = 0; i < kSlotsUsed && order[i] != slot; ++i)
+            sources.push_back(order[i]);
+        if (wiring == kAnywhere)
+            sources.assign(std::begin(order), std::end(order));
         for (int k = 0; k < d.paramsUsed; ++k) {
             const int index = slot * kParamsPerSlot + k;
             int kind = 0;
@@ -78,8 +90,8 @@ void BuildPatch(Engine& e, std::uint32_t seed)
                     kind = c;
             if (kind != 0 && random() % 2 == 0)
                 SetPlain(e, index, 0.0);
-            else if (kind != 0 && (seed % 2 == 1 || random() % 2 == 0))
-                SetPlain(e, index, OutputBefore(e, seed % 2 == 1 ? slot : kSlotsUsed, kind, random));
+            else if (kind != 0 && (wiring != kAnywhere || random() % 2 == 0))
+                SetPlain(e, index, OutputOf(e, sources, kind, random));
             else
                 fx->setParameter(fx, index, unit(random));
         }
@@ -155,8 +167,8 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
         play(20);
         patchesThatRan += ran > 0;
     }
-    // Most patches wired forward ran (the comparison means something).
-    EXPECT_GE(patchesThatRan, 20);
+    // Most patches without a loop ran (the comparison means something).
+    EXPECT_GE(patchesThatRan, 30);
 }
 
 } // namespace
