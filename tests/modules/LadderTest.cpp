@@ -1,23 +1,18 @@
 // Ladder filter (types 3 and 40): linear response against the analytic
 // cascade, bypass, mode-change reset, stereo channels, table sharing across
-// sample rates, out-of-range modulation, and runs of samples against one
-// sample at a time.
+// sample rates and out-of-range modulation.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <complex>
-#include <cstdint>
 #include <limits>
 #include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "tuning/Pitch.h"
 #include "tests/modules/FilterTestTools.h"
 #include "tests/modules/ModuleRig.h"
-#include "tests/modules/ModuleTestHost.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/LadderK35Face.h"
 
@@ -241,106 +236,6 @@ TEST(Ladder, ModulationOutOfRangeReadsTheTableEnds)
             ASSERT_TRUE(std::isfinite(rig.Output(kSignalAudio, 0)));
             ASSERT_NEAR(rig.Output(kSignalAudio, 0), reference.Output(kSignalAudio, 0), 1e-12)
                 << "mod " << c.cutoffMod << " sample " << n;
-        }
-    }
-}
-
-namespace {
-
-// A connected selector's feed in each of two hosts.
-struct FeedPair {
-    double* one;
-    double* runs;
-    int kind;
-};
-
-// Random settings and connections for two hosts alike; out-of-range values
-// now and then.
-std::vector<FeedPair> SetUpAlike(std::mt19937& random, tv::test::ModuleTestHost& one, tv::test::ModuleTestHost& runs)
-{
-    using F = LadderK35Face;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const auto set = [&](int i, double v) {
-        one.SetParam(i, v);
-        runs.SetParam(i, v);
-    };
-    set(F::kMode, static_cast<double>(random() % 16)); // 15: out of range, filters as LP 24
-    set(F::kCutoff, unit(random));
-    set(F::kResonance, random() % 8 == 0 ? 1.5 * unit(random) - 0.2 : unit(random));
-    set(F::kLevel1, 2.0 * unit(random));
-    set(F::kLevel2, 2.0 * unit(random));
-    for (int depth : {F::kCutoffDepth1, F::kCutoffDepth2}) // 1 to 10000 pitch units per unit
-        set(depth, (random() % 2 ? 1.0 : -1.0) * std::pow(10.0, 4.0 * unit(random)));
-    set(F::kDrive, random() % 8 == 0 ? 0.0 : 1.0 + 15.0 * unit(random));
-    set(F::kKeyTracking, 2.0 * unit(random) - 1.0);
-    set(F::kResonanceDepth, 2.0 * unit(random) - 1.0);
-    std::vector<FeedPair> feeds;
-    for (int selector : {F::kInput1, F::kInput2, F::kCutoffMod1, F::kCutoffMod2, F::kResonanceMod})
-        if (random() % 4 != 0)
-            feeds.push_back({&one.Connect(selector), &runs.Connect(selector), one.SelectorKind(selector)});
-    return feeds;
-}
-
-std::vector<std::uint64_t> Bits(const std::vector<double>& v)
-{
-    std::vector<std::uint64_t> bits;
-    for (double x : v)
-        bits.push_back(std::bit_cast<std::uint64_t>(x));
-    return bits;
-}
-
-} // namespace
-
-// Runs of 1 to 64 samples, with inputs and modulations that move at each
-// sample or hold through each run, play what one sample at a time plays, and
-// leave the stages, coefficients and pending values alike (one sample at a
-// time plays on alike afterwards).
-TEST(Ladder, RunsPlayWhatOneSampleAtATimePlays)
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    const double odd[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e300, -1e300, 0.0};
-    const unsigned perSampleKinds[] = {0u, 1u << kSignalAudio, (1u << kSignalAudio) | (1u << kSignalMod)};
-    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
-        const int type = seed % 2 ? kTypeStereoLadder : kTypeLadder;
-        for (int output = 0; output < (type == kTypeStereoLadder ? 2 : 1); ++output) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + " output " + std::to_string(output));
-            std::mt19937 random(seed);
-            std::uniform_real_distribution<double> unit(0.0, 1.0);
-            tv::test::ModuleTestHost one(type, 48000.0);
-            tv::test::ModuleTestHost runs(type, 48000.0);
-            const std::vector<FeedPair> feeds = SetUpAlike(random, one, runs);
-            const unsigned perSample = perSampleKinds[random() % std::size(perSampleKinds)];
-            const auto value = [&] {
-                return random() % 40 == 0 ? odd[random() % std::size(odd)] : 4.0 * unit(random) - 2.0;
-            };
-            for (int segment = 0; segment < 4; ++segment) {
-                const int pitch = static_cast<int>(random() % 128) * 128;
-                one.SetPitch(pitch);
-                runs.SetPitch(pitch);
-                const double resonance = unit(random);
-                one.SetParam(LadderK35Face::kResonance, resonance);
-                runs.SetParam(LadderK35Face::kResonance, resonance);
-                const int maxRun = 1 + static_cast<int>(random() % Module::kMaxRun);
-                const long n = 100 + static_cast<long>(random() % 300);
-                std::vector<std::vector<double>> values(feeds.size(), std::vector<double>(static_cast<std::size_t>(n)));
-                for (std::size_t f = 0; f < feeds.size(); ++f) {
-                    const bool moves = (perSample & (1u << feeds[f].kind)) != 0;
-                    for (long i = 0; i < n; ++i)
-                        values[f][static_cast<std::size_t>(i)] = moves || i == 0 ? value() : values[f][0];
-                }
-                const auto feed = [&](bool toRuns) {
-                    return [&, toRuns](long i) {
-                        for (std::size_t f = 0; f < feeds.size(); ++f)
-                            *(toRuns ? feeds[f].runs : feeds[f].one) = values[f][static_cast<std::size_t>(i)];
-                    };
-                };
-                const std::vector<double> expected = one.Run(n, kSignalAudio, output, feed(false));
-                // The last segment one sample at a time: what the runs left.
-                const std::vector<double> got =
-                    segment < 3 ? runs.RunInRuns(n, maxRun, perSample, kSignalAudio, output, feed(true))
-                                : runs.Run(n, kSignalAudio, output, feed(true));
-                ASSERT_EQ(Bits(got), Bits(expected)) << "segment " << segment << ", runs of up to " << maxRun;
-            }
         }
     }
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "core/Module.h"
-#include "core/RunBinder.h"
 #include "core/Settings.h"
 #include "modules/ModuleRegistry.h"
 
@@ -30,10 +29,6 @@ ModuleTestHost::ModuleTestHost(int type, double sampleRate, bool master)
     modules.SetupSlot(mDesc, *this, kSlot, type);
     mDesc.master = master ? 1 : 0;
     mDisplay.type = type;
-    mFeederDesc.audioOutputs = mFeederDesc.modOutputs = mFeederDesc.gateOutputs = mFeederDesc.syncOutputs =
-        kFeedsPerKind;
-    mFeeder = std::make_unique<Module>(&mFeederDesc, &mVoice, this);
-    mFeeder->AllocateRuns();
     mModule = modules.Create(&mDesc, master ? nullptr : &mVoice, this);
     mModule->SetSampleRate(sampleRate);
     mModule->SetKeySource(&mKey);
@@ -60,7 +55,7 @@ const double* ModuleTestHost::ResolveSource(PolyVoice*, int position, int kind)
     const int k = kind == kSignalAudioOrMod ? kSignalAudio : kind;
     if (k < kSignalAudio || k > kSignalSync || position < 1 || position > kFeedsPerKind)
         return nullptr;
-    return mFeeder->PublishedValue(k, position - 1);
+    return &mFeeds[k][position - 1];
 }
 
 void ModuleTestHost::MakeRelativeWavPath(std::string& path) const
@@ -112,9 +107,8 @@ double& ModuleTestHost::Connect(int selector)
         SetParam(selector, position);
     else
         SetExtraParam(selector + kParamsPerSlot, position);
-    double& feed = *mFeeder->PublishedValue(feedKind, k);
-    feed = 0.0;
-    return feed;
+    mFeeds[feedKind][k] = 0.0;
+    return mFeeds[feedKind][k];
 }
 
 void ModuleTestHost::Disconnect(int selector)
@@ -163,52 +157,6 @@ std::vector<double> ModuleTestHost::Run(long n, int kind, int index, const std::
             beforeSample(i);
         Step();
         out.push_back(Output(kind, index));
-    }
-    return out;
-}
-
-std::vector<double> ModuleTestHost::RunInRuns(long n, int maxRun, unsigned perSample, int kind, int index,
-                                              const std::function<void(long)>& beforeSample)
-{
-    std::vector<double> out;
-    Module* const order[] = {mFeeder.get(), mModule.get()};
-    RunBinder binder(order);
-    constexpr int kFeedKinds[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
-    for (int k : kFeedKinds)
-        if (perSample & (1u << k))
-            binder.Writes(k);
-    binder.Begin(1);
-    if (!mModule->BindRun(binder)) {
-        ADD_FAILURE() << "type " << mDesc.type << " does not run";
-        return out;
-    }
-    const double* values = mModule->RunValues(kind, index);
-    for (long i = 0; i < n && values;) {
-        if (mBlockLength > 0 && mSamples % mBlockLength == 0) {
-            if (mRunClock)
-                mClock.Tick();
-            mModule->ControlTick(mSounding);
-        }
-        long length = std::min<long>({maxRun, Module::kMaxRun, n - i});
-        if (mBlockLength > 0)
-            length = std::min<long>(length, mBlockLength - mSamples % mBlockLength);
-        for (int s = 0; s < length; ++s) {
-            if (beforeSample)
-                beforeSample(i + s);
-            for (int k : kFeedKinds)
-                for (int f = 0; f < kFeedsPerKind; ++f)
-                    mFeeder->RunValues(k, f)[s] = *mFeeder->PublishedValue(k, f);
-            if (mRunClock)
-                mClock.CountSample();
-        }
-        if (mSounding) {
-            mModule->ProcessRun(static_cast<int>(length));
-            out.insert(out.end(), values, values + length);
-        } else {
-            out.insert(out.end(), static_cast<std::size_t>(length), Output(kind, index));
-        }
-        mSamples += length;
-        i += length;
     }
     return out;
 }

@@ -18,12 +18,6 @@
 // positions here are the host's own (0 "off", p > 0 the p-th feed of the
 // kind). Outputs: Output(kind, i) is the published value, one step old.
 // Pitch and key start at note 60; NoteToPitch is equal temperament.
-// Runs (types with a run version): the feeds are the outputs of a module
-// before this one; RunInRuns processes as a voice does, a run of up to
-// `maxRun` samples at a time (split at control ticks), with the feeds of
-// `perSample` kinds (bits 1 << kind) written at each sample and the others
-// read as one value per run: beforeSample must change those only at run
-// starts.
 #pragma once
 
 #include <array>
@@ -108,8 +102,6 @@ public:
     void Step();
     std::vector<double> Run(long n, int kind = kSignalAudio, int index = 0,
                             const std::function<void(long)>& beforeSample = nullptr);
-    std::vector<double> RunInRuns(long n, int maxRun, unsigned perSample, int kind = kSignalAudio, int index = 0,
-                                  const std::function<void(long)>& beforeSample = nullptr);
     double Output(int kind, int index = 0);
     long SamplesRun() const { return mSamples; }
     // The kind of every source the module asked to resolve, in order.
@@ -140,8 +132,7 @@ private:
     PolyVoice mVoice;
     std::unique_ptr<Module> mModule;
     TempoClock mClock;
-    ModuleDescriptor mFeederDesc;
-    std::unique_ptr<Module> mFeeder; // its outputs are the feeds
+    double mFeeds[kSignalSync + 1][kFeedsPerKind] = {};
     int mNextFeed[kSignalSync + 1] = {};
     int mPitch = 60 * 128;
     int mKey = 60;

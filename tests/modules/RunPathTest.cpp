@@ -1,9 +1,10 @@
-// The run versions of the Oscillator and the LFO against their sample
-// versions: two instances with the same random settings, one processed a
-// sample at a time, one in runs of random lengths (1 to 64, split at control
-// ticks), fed the same inputs changing within runs (gates and sync pulses,
-// NaN, infinities, huge values); every published value and the state they
-// leave must be equal bit for bit.
+// The run versions of the Oscillator, the LFO and the ladders against their
+// sample versions: two instances with the same random settings, one
+// processed a sample at a time, one in runs of random lengths (1 to 64, split
+// at control ticks), fed the same inputs changing within runs (gates and sync
+// pulses, NaN, infinities, huge values) or, for kinds a case holds, at run
+// starts only; every published value and the state they leave must be equal
+// bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +13,15 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/Module.h"
+#include "core/ModuleDescriptor.h"
 #include "core/PolyVoice.h"
 #include "core/RunBinder.h"
 #include "modules/faces/LFOFace.h"
+#include "modules/faces/LadderK35Face.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/OscillatorFace.h"
 #include "tests/modules/ModuleRig.h"
@@ -49,7 +53,10 @@ struct TypeCase {
     int type;
     std::vector<Setting> settings;
     std::vector<int> selectors;
-    std::vector<int> written; // kinds written per sample; the others hold through a run
+    std::vector<int> written;   // kinds written per sample; the others hold through a run
+    std::vector<int> held = {}; // input kinds that hold through a run (as voice values do)
+    std::uint32_t seeds = 40;
+    long samples = 3000;
 };
 
 // One instance run a sample at a time and one in runs, over the same inputs.
@@ -66,9 +73,13 @@ public:
         }
         for (int selector : c.selectors)
             if (mRandom() % 4 != 0) {
+                const bool held = std::any_of(c.held.begin(), c.held.end(), [&](int kind) {
+                    const std::vector<int>& ports = mRun.Get().Descriptor()->GetPortParams(kind);
+                    return std::count(ports.begin(), ports.end(), selector) > 0;
+                });
                 double& a = mSample.Connect(selector);
                 double& b = mRun.Connect(selector);
-                mFeeds.push_back({&a, &b, mRandom() % 2 == 0});
+                mFeeds.push_back({&a, &b, mRandom() % 2 == 0, held});
             }
         for (int kind : c.written)
             mWritten[static_cast<std::size_t>(kind)] = true;
@@ -82,7 +93,8 @@ public:
         RunBinder binder(mOrder);
         binder.Begin(0);
         for (int kind : kKinds)
-            binder.Writes(kind);
+            if (std::count(c.held.begin(), c.held.end(), kind) == 0)
+                binder.Writes(kind);
         binder.Begin(1);
         mBound = mRun.Get().BindRun(binder);
     }
@@ -101,7 +113,7 @@ public:
             for (std::size_t f = 0; f < mFeeds.size(); ++f)
                 for (int i = 0; i < n; ++i) {
                     double v = *mFeeds[f].sample;
-                    if (mRandom() % (mFeeds[f].pulses ? 3 : 16) == 0)
+                    if ((i == 0 || !mFeeds[f].held) && mRandom() % (mFeeds[f].pulses ? 3 : 16) == 0)
                         v = mFeeds[f].pulses ? static_cast<double>(mRandom() % 3) : Pick(mRandom, -2.0, 2.0);
                     values[f].push_back(v);
                     *mFeeds[f].sample = v;
@@ -141,6 +153,7 @@ private:
         double* sample;
         double* run;
         bool pulses; // changes often, among 0, 1 and 2
+        bool held;   // changes only at run starts
     };
 
     std::vector<double> Outputs(Module& m)
@@ -201,7 +214,8 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
 {
     using O = OscillatorFace;
     using F = LFOFace;
-    const TypeCase cases[] = {
+    using L = LadderK35Face;
+    std::vector<TypeCase> cases = {
         {kTypeOscillator,
          {{O::kWave, 0, 4, true},
           {O::kWidth, -0.2, 1.2},
@@ -225,13 +239,33 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
          {F::kRateMod, F::kLevelMod, F::kRestart},
          {kSignalMod}},
     };
+    // The ladders, their modulations moving within runs or (mono) holding
+    // through them (the coefficients are then checked once a run).
+    for (auto [type, held] : {std::pair{kTypeLadder, false}, {kTypeLadder, true}, {kTypeStereoLadder, false}})
+        cases.push_back({type,
+                         {{L::kMode, 0, 16, true}, // 15: out of range, filters as LP 24
+                          {L::kCutoff, 0, 1},
+                          {L::kResonance, -0.2, 1.2},
+                          {L::kLevel1, 0, 2},
+                          {L::kLevel2, 0, 2},
+                          {L::kCutoffDepth1, -12289, 12289},
+                          {L::kCutoffDepth2, -20, 20},
+                          {L::kDrive, 0, 16},
+                          {L::kKeyTracking, -1, 1},
+                          {L::kResonanceDepth, -1, 1}},
+                         {L::kInput1, L::kInput2, L::kCutoffMod1, L::kCutoffMod2, L::kResonanceMod},
+                         {kSignalAudio},
+                         held ? std::vector<int>{kSignalMod} : std::vector<int>{},
+                         // Many seeds: a setting out of range silences some.
+                         80,
+                         800});
     for (const TypeCase& c : cases)
         for (double rate : {44100.0, 96000.0})
-            for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+            for (std::uint32_t seed = 1; seed <= c.seeds; ++seed) {
                 SCOPED_TRACE(testing::Message() << "type " << c.type << " rate " << rate << " seed " << seed);
                 Pair p(c, rate, seed);
                 ASSERT_TRUE(p.Bound());
-                ASSERT_TRUE(p.Play(3000));
+                ASSERT_TRUE(p.Play(c.samples));
             }
 }
 
