@@ -67,6 +67,14 @@ public:
     static constexpr int kMaxRun = 64;
     virtual bool BindRun(RunBinder& /*binder*/) { return false; }
     virtual void ProcessRun(int /*n*/) {}
+    // The same run of this instance and of `other`, the same slot's instance
+    // in another voice (a type whose samples wait on each other may fill the
+    // waits with the other voice's work).
+    virtual void ProcessRunPair(Module& other, int n)
+    {
+        ProcessRun(n);
+        other.ProcessRun(n);
+    }
     // Output `index` of a kind as published at each sample of the last run,
     // at entry -1 as published before it, and at entry n the next value to
     // publish; null without run storage.

@@ -210,19 +210,59 @@ void PolyVoice::PlanRuns()
     runs = true;
 }
 
+void PolyVoice::MixRun(double* sumLeft, double* sumRight, int n)
+{
+    VoiceEnvelope e = env; // a local: the sums may alias any member
+    for (int i = 0; i < n; ++i) {
+        e.Step();
+        sumLeft[i] += runOutLeft[i] * e.level;
+        sumRight[i] += runOutRight[i] * e.level;
+    }
+    env = e;
+}
+
+void PolyVoice::MixRunPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int n)
+{
+    VoiceEnvelope ea = a.env, eb = b.env;
+    for (int i = 0; i < n; ++i) {
+        ea.Step();
+        eb.Step();
+        sumLeft[i] += a.runOutLeft[i] * ea.level;
+        sumRight[i] += a.runOutRight[i] * ea.level;
+        sumLeft[i] += b.runOutLeft[i] * eb.level;
+        sumRight[i] += b.runOutRight[i] * eb.level;
+    }
+    a.env = ea;
+    b.env = eb;
+}
+
 void PolyVoice::RenderRuns(double* sumLeft, double* sumRight, int count)
 {
     for (int start = 0; start < count; start += Module::kMaxRun) {
         const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
         for (std::size_t j = 0; j < sampleList.size(); ++j)
             runOrder[j]->ProcessRun(n);
-        double* left = sumLeft + start;
-        double* right = sumRight + start;
-        for (int i = 0; i < n; ++i) {
-            env.Step();
-            left[i] += runOutLeft[i] * env.level;
-            right[i] += runOutRight[i] * env.level;
-        }
+        MixRun(sumLeft + start, sumRight + start, n);
+    }
+}
+
+void PolyVoice::RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int count)
+{
+    // The voices play the same patch; their plans match unless one changed
+    // since (then each renders on its own).
+    bool same = a.sampleList.size() == b.sampleList.size();
+    for (std::size_t j = 0; same && j < a.sampleList.size(); ++j)
+        same = a.runOrder[j]->Descriptor() == b.runOrder[j]->Descriptor();
+    if (!same) {
+        a.Render(sumLeft, sumRight, count);
+        b.Render(sumLeft, sumRight, count);
+        return;
+    }
+    for (int start = 0; start < count; start += Module::kMaxRun) {
+        const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
+        for (std::size_t j = 0; j < a.sampleList.size(); ++j)
+            a.runOrder[j]->ProcessRunPair(*b.runOrder[j], n);
+        MixRunPair(a, b, sumLeft + start, sumRight + start, n);
     }
 }
 

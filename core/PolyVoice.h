@@ -88,6 +88,16 @@ public:
         FullControlTick();
     }
     void Render(double* sumLeft, double* sumRight, int count);
+    // Whether Render will process in runs (planning them if due).
+    bool RendersInRuns()
+    {
+        if (!runsPlanned)
+            PlanRuns();
+        return runs;
+    }
+    // Two voices that both render in runs, their modules' runs side by side:
+    // what Render of one and then the other gives.
+    static void RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int count);
     void RebuildRunList();
     // Runs may be planned again (see RunBinder): after any change to the
     // modules, their parameters or the voice's outputs.
@@ -145,4 +155,8 @@ private:
     void FullControlTick();
     void PlanRuns();
     void RenderRuns(double* sumLeft, double* sumRight, int count);
+    // The output envelope and the sums of a run; of two voices side by side,
+    // each sample summing them in their order, as one after the other.
+    void MixRun(double* sumLeft, double* sumRight, int n);
+    static void MixRunPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int n);
 };

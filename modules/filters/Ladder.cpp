@@ -195,44 +195,76 @@ bool Ladder::BindRun(RunBinder& b)
            b.Input(mControls.amountMod, mRunResonanceMod);
 }
 
-// A run keeps what the samples change in locals and tests once what holds
-// through it: the route, whether any modulation moves (if none does, the
-// coefficients are checked once), whether the resonance is modulated.
+// A run of one instance on one route: what the samples change kept in
+// locals, what holds through the run tested once (whether any modulation
+// moves: if none does, the coefficients are checked once; whether the
+// resonance is modulated).
 template <int Channels, LadderCore::Response R, int Tap>
-[[gnu::flatten]] void Ladder::RunRoute(int n)
-{
-    SampleState v = mNow;
-    const ScaledInputPair inputs = mControls.inputs;
-    const ScaledInputPair mods = mControls.frequencyMods;
-    const double base = CutoffBase();
-    const double resonance = mResonance;
-    const double resonanceDepth = mControls.amountDepth;
-    const bool resonanceModulated = mControls.amountMod != nullptr;
-    const RunInput in1 = mRunInputs[0], in2 = mRunInputs[1];
-    const RunInput mod1 = mRunCutoffMods[0], mod2 = mRunCutoffMods[1], resonanceMod = mRunResonanceMod;
-    const auto retune = [&](int i) {
-        double m;
-        PairValues<1>(mods, mod1[i], mod2[i], &m);
+struct Ladder::RouteRun {
+    explicit RouteRun(Ladder& ladder)
+        : m(ladder), v(ladder.mNow), inputs(ladder.mControls.inputs), mods(ladder.mControls.frequencyMods),
+          base(ladder.CutoffBase()), resonance(ladder.mResonance), resonanceDepth(ladder.mControls.amountDepth),
+          resonanceModulated(ladder.mControls.amountMod != nullptr), in1(ladder.mRunInputs[0]),
+          in2(ladder.mRunInputs[1]), mod1(ladder.mRunCutoffMods[0]), mod2(ladder.mRunCutoffMods[1]),
+          resonanceMod(ladder.mRunResonanceMod),
+          modulated(mod1.step != 0 || mod2.step != 0 || (resonanceModulated && resonanceMod.step != 0))
+    {
+        for (int ch = 0; ch < Channels; ++ch)
+            out[ch] = ladder.RunValues(kSignalAudio, ch);
+        if (!modulated)
+            Retune(0);
+    }
+    void Retune(int i)
+    {
+        double mod;
+        PairValues<1>(mods, mod1[i], mod2[i], &mod);
         const double r =
             resonanceModulated ? ModulatedUnitValue(resonance, resonanceDepth, resonanceMod[i]) : resonance;
-        Retune<R>(v, base, m, r);
-    };
-    const bool modulated = mod1.step != 0 || mod2.step != 0 || (resonanceModulated && resonanceMod.step != 0);
-    if (!modulated)
-        retune(0);
-    double* out[Channels];
-    for (int ch = 0; ch < Channels; ++ch)
-        out[ch] = RunValues(kSignalAudio, ch);
-    for (int i = 0; i < n; ++i) {
+        m.Retune<R>(v, base, mod, r);
+    }
+    void Step(int i)
+    {
         if (modulated)
-            retune(i);
+            Retune(i);
         double in[Channels], y[Channels];
         PairValues<Channels>(inputs, in1[i], in2[i], in);
-        FilterSample<Channels, R, Tap>(v, in, y);
+        m.FilterSample<Channels, R, Tap>(v, in, y);
         for (int ch = 0; ch < Channels; ++ch)
             out[ch][i + 1] = Finite(y[ch]);
     }
-    mNow = v;
+    void Finish() { m.mNow = v; }
+
+    Ladder& m;
+    SampleState v;
+    const ScaledInputPair inputs, mods;
+    const double base, resonance, resonanceDepth;
+    const bool resonanceModulated;
+    const RunInput in1, in2, mod1, mod2, resonanceMod;
+    const bool modulated;
+    double* out[Channels];
+};
+
+template <int Channels, LadderCore::Response R, int Tap>
+[[gnu::flatten]] void Ladder::RunRoute(int n)
+{
+    RouteRun<Channels, R, Tap> a(*this);
+    for (int i = 0; i < n; ++i)
+        a.Step(i);
+    a.Finish();
+}
+
+// Two voices' instances side by side: each sample's filter waits for the one
+// before, and the other voice's chain fills those waits.
+template <int Channels, LadderCore::Response R, int Tap>
+[[gnu::flatten]] void Ladder::RunRoutePair(Ladder& other, int n)
+{
+    RouteRun<Channels, R, Tap> a(*this), b(other);
+    for (int i = 0; i < n; ++i) {
+        a.Step(i);
+        b.Step(i);
+    }
+    a.Finish();
+    b.Finish();
 }
 
 template <int Channels>
@@ -259,14 +291,42 @@ void Ladder::Run(int n)
     EndRun(kSignalAudio, n);
 }
 
+template <int Channels>
+void Ladder::RunPair(Ladder& other, int n)
+{
+    if (mMode == 0 || other.mMode != mMode) {
+        Run<Channels>(n);
+        other.Run<Channels>(n);
+        return;
+    }
+    BeginRun(kSignalAudio);
+    other.BeginRun(kSignalAudio);
+    TrackKey();
+    other.TrackKey();
+    LadderCore::VisitRoute(mCore.GetResponse(), mCore.GetTap(),
+                           [&]<LadderCore::Response R, int Tap>() { RunRoutePair<Channels, R, Tap>(other, n); });
+    EndRun(kSignalAudio, n);
+    other.EndRun(kSignalAudio, n);
+}
+
 void Ladder::ProcessRun(int n)
 {
     Run<1>(n);
 }
 
+void Ladder::ProcessRunPair(Module& other, int n)
+{
+    RunPair<1>(static_cast<Ladder&>(other), n);
+}
+
 void StereoLadder::ProcessRun(int n)
 {
     Run<2>(n);
+}
+
+void StereoLadder::ProcessRunPair(Module& other, int n)
+{
+    RunPair<2>(static_cast<Ladder&>(other), n);
 }
 
 void DescribeLadder(ModuleDescriptor& d)

@@ -21,6 +21,7 @@ public:
     void ProcessSample() override;
     bool BindRun(RunBinder& binder) override;
     void ProcessRun(int n) override;
+    void ProcessRunPair(Module& other, int n) override;
     void SetPitchSource(const int* pitch) override;
     void SetParam(unsigned idx, double value) override;
     virtual void ResetState();
@@ -58,8 +59,14 @@ protected:
     void Sample();
     template <int Channels>
     void Run(int n);
+    template <int Channels>
+    void RunPair(Ladder& other, int n);
+    template <int Channels, LadderCore::Response R, int Tap>
+    struct RouteRun;
     template <int Channels, LadderCore::Response R, int Tap>
     void RunRoute(int n);
+    template <int Channels, LadderCore::Response R, int Tap>
+    void RunRoutePair(Ladder& other, int n);
 
     std::shared_ptr<const LadderTables> mTables;
     const int* mPitch;
@@ -82,6 +89,7 @@ public:
 
     void ProcessSample() override;
     void ProcessRun(int n) override;
+    void ProcessRunPair(Module& other, int n) override;
 };
 
 void DescribeLadder(ModuleDescriptor& desc);

@@ -159,21 +159,54 @@ bool Envelope::BindRun(RunBinder& b)
     return true;
 }
 
-void Envelope::ProcessRun(int n)
-{
-    BeginRun(kSignalMod);
-    double* out = RunValues(kSignalMod, 0);
-    double pending = mModPending[0];
-    ExpEnvelope env = mEnv; // a local: the stores below may alias any member
-    for (int i = 0; i < n; ++i) {
+// A run of one instance, its envelope in a local (the stores to the run
+// values may alias any member).
+struct Envelope::Run {
+    explicit Run(Envelope& envelope)
+        : m(envelope), out(envelope.RunValues(kSignalMod, 0)), pending(envelope.mModPending[0]), env(envelope.mEnv)
+    {
+    }
+    void Step(int i)
+    {
         if (env.stage != ExpEnvelope::kOff) {
-            Step(env);
+            m.Step(env);
             pending = env.level;
         }
         out[i + 1] = Finite(pending);
     }
-    mEnv = env;
+    void Finish() { m.mEnv = env; }
+
+    Envelope& m;
+    double* const out;
+    double pending;
+    ExpEnvelope env;
+};
+
+void Envelope::ProcessRun(int n)
+{
+    BeginRun(kSignalMod);
+    Run a(*this);
+    for (int i = 0; i < n; ++i)
+        a.Step(i);
+    a.Finish();
     EndRun(kSignalMod, n);
+}
+
+// Each sample's move waits for the one before: two voices' side by side.
+void Envelope::ProcessRunPair(Module& other, int n)
+{
+    Envelope& o = static_cast<Envelope&>(other);
+    BeginRun(kSignalMod);
+    o.BeginRun(kSignalMod);
+    Run a(*this), b(o);
+    for (int i = 0; i < n; ++i) {
+        a.Step(i);
+        b.Step(i);
+    }
+    a.Finish();
+    b.Finish();
+    EndRun(kSignalMod, n);
+    o.EndRun(kSignalMod, n);
 }
 
 void Envelope::UpdateDisplay()

@@ -17,6 +17,7 @@ public:
     void ProcessSample() override;
     bool BindRun(RunBinder& binder) override;
     void ProcessRun(int n) override;
+    void ProcessRunPair(Module& other, int n) override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;
     bool IdleTicksCanWait() const override;
@@ -27,6 +28,7 @@ private:
     double Coefficient(double x) const;
     // One sample's move of a running envelope (the module's, or a run's copy).
     void Step(ExpEnvelope& env) const;
+    struct Run;
 
     const double* mGateA = nullptr;
     const double* mGateB = nullptr;
