@@ -200,23 +200,26 @@ void LFO::ControlTick(bool sounding)
     }
 }
 
-template <std::int32_t kWave>
-inline void LFO::Step(SineMemo* sines, std::int64_t& counter, double& phase, double levelMod, double& bipolar,
-                      double& positive)
+template <class LevelMod>
+inline void LFO::Step(std::int32_t wave, SineMemo* sines, std::int64_t& counter, double& phase, LevelMod levelMod,
+                      double& bipolar, double& positive)
 {
     const double ph = PhaseAt(counter);
     phase = ph;
     const double s = mShape;
 
     double v;
-    if constexpr (kWave == kSinoid) {
+    switch (wave) {
+    case kSinoid: {
         // Through the thread's memo: voice instances in step ask for the
         // arguments the first voice asked for.
         double x = kTwoPi * ph;
         if (s != 0.0)
             x -= s * sines->Sin(x);
         v = sines->Sin(x);
-    } else if constexpr (kWave == kTrapezoid) {
+        break;
+    }
+    case kTrapezoid:
         if (s == -1.0) {
             v = 1.0 - 2.0 * ph;
         } else if (s == 1.0) {
@@ -225,18 +228,22 @@ inline void LFO::Step(SineMemo* sines, std::int64_t& counter, double& phase, dou
             const double m = (s + 1.0) * 0.5; // where the rising ramp meets the falling one
             v = ph < m ? 2.0 * ph / m - 1.0 : 1.0 - 2.0 * (ph - m) / (1.0 - m);
         }
-    } else if constexpr (kWave == kPulse) {
+        break;
+    case kPulse:
         v = ph < (s + 1.0) * 0.5 ? 1.0 : -1.0;
-    } else if constexpr (kWave == kRandom) {
+        break;
+    case kRandom:
         if (mLastRandomPhase > ph) // the phase wrapped or restarted
             mRandomValue = gRandom.NextValue();
         v = mRandomValue;
         mLastRandomPhase = ph;
-    } else {
+        break;
+    default:
         v = 0.0;
+        break;
     }
 
-    const double a = mLevelMod ? LevelAt(mLevel, mLevelModDepth, levelMod) : mLevel;
+    const double a = mLevelMod ? LevelAt(mLevel, mLevelModDepth, levelMod()) : mLevel;
 
     if (--counter < 0)
         counter = mSynced ? 0 : mPeriod - 1;
@@ -267,13 +274,9 @@ void LFO::ProcessSample()
     // Both outputs directly: no size dispatch per sample.
     PublishMod(0, mModPending[0]);
     PublishMod(1, mModPending[1]);
-    WithWave([this](auto wave) {
-        constexpr std::int32_t kWave = decltype(wave)::value;
-        SineMemo* sines = nullptr;
-        if constexpr (kWave == kSinoid)
-            sines = &SineMemo::ForThisThread();
-        Step<kWave>(sines, mCounter, mCurrentPhase, Read(mLevelMod), mModPending[0], mModPending[1]);
-    });
+    SineMemo* sines = mWaveform == kSinoid ? &SineMemo::ForThisThread() : nullptr;
+    Step(
+        mWaveform, sines, mCounter, mCurrentPhase, [this] { return *mLevelMod; }, mModPending[0], mModPending[1]);
 }
 
 bool LFO::BindRun(RunBinder& binder)
@@ -298,10 +301,12 @@ void LFO::ProcessRun(int n)
     std::int64_t counter = mCounter;
     double phase = mCurrentPhase;
     const RunInput levelMod = mRunLevelMod;
+    // A loop for each wave: the step's choice folds away.
     WithWave([&](auto wave) {
         for (int i = 0; i < n; ++i) {
             double b, p;
-            Step<decltype(wave)::value>(sines, counter, phase, levelMod[i], b, p);
+            Step(
+                decltype(wave)::value, sines, counter, phase, [&] { return levelMod[i]; }, b, p);
             bipolar[i + 1] = Finite(b);
             positive[i + 1] = Finite(p);
         }

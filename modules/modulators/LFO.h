@@ -68,13 +68,13 @@ public:
 private:
     // The phase at a counter value.
     double PhaseAt(std::int64_t counter) const;
-    // One sample after the publish: the wave kWave at the phase of
-    // `counter`, stored in `phase`, the level at the modulation's value
-    // `levelMod`, the counter moved on. `sines` is the thread's sine memo
-    // (the Sinoid reads it).
-    template <std::int32_t kWave>
-    void Step(SineMemo* sines, std::int64_t& counter, double& phase, double levelMod, double& bipolar,
-              double& positive);
+    // One sample after the publish: the wave at the phase of `counter`,
+    // stored in `phase`, the level at the modulation's value levelMod() (read
+    // only when it is connected), the counter moved on. `sines` is the
+    // thread's sine memo (the Sinoid reads it).
+    template <class LevelMod>
+    void Step(std::int32_t wave, SineMemo* sines, std::int64_t& counter, double& phase, LevelMod levelMod,
+              double& bipolar, double& positive);
     // f(the waveform as a compile-time constant).
     template <class F>
     void WithWave(F f) const;
