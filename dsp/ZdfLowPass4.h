@@ -20,11 +20,37 @@ struct ZdfLowPass4 {
     void SetCoefficients(double cutoff, double resonance, double sampleRate);
 
     // One sample. Inline: it runs once a sample in its callers' loops.
-    double Process(double x)
+    [[gnu::always_inline]] double Process(double x)
     {
-        // v - v is 0 for a finite v and NaN otherwise: one test for the
-        // usual case of all finite, the guard of each value only when not.
-        if ((x - x) + (s1 - s1) + (s2 - s2) + (s3 - s3) + (s4 - s4) == 0.0) {
+        x = GuardAndOffset(x);
+        // The output of the whole loop, solved for the current input. Without
+        // feedback (every caller so far) the stage input does not wait for it,
+        // which keeps the solve off the sample-to-sample dependency chain.
+        const double y = Solve(x) * norm;
+        RunStages(k == 0.0 ? x * G : (x - k * y) * G);
+        return y;
+    }
+
+    // Process for a record whose resonance is 0 (k = 0, norm = 1): the same
+    // values with neither the feedback test nor the product with norm.
+    [[gnu::always_inline]] double ProcessNoFeedback(double x)
+    {
+        x = GuardAndOffset(x);
+        const double y = Solve(x);
+        RunStages(x * G);
+        return y;
+    }
+
+private:
+    // The input and the states with the offset added, then the offset's sign
+    // flipped; a value that is not finite becomes 0 instead.
+    [[gnu::always_inline]] double GuardAndOffset(double x)
+    {
+        // A sum is finite only when its terms are (v - v is 0 for a finite v,
+        // NaN otherwise): one test for the usual case. Finite terms whose sum
+        // overflows take the guarded branch, which gives them the same values.
+        const double sum = x + s1 + s2 + s3 + s4;
+        if (sum - sum == 0.0) {
             x += offset;
             s1 += offset;
             s2 += offset;
@@ -38,13 +64,15 @@ struct ZdfLowPass4 {
             s4 = Guard(s4, offset);
         }
         offset = -offset;
+        return x;
+    }
 
-        // The output of the whole loop, solved for the current input. Without
-        // feedback (every caller so far) the stage input does not wait for it,
-        // which keeps the solve off the sample-to-sample dependency chain.
-        const double y = (G * (G * (G * s1 + s2) + s3) + s4 + G4 * x) * norm;
-        const double u = k == 0.0 ? x * G : (x - k * y) * G;
+    // The loop's output before the feedback's normaliser.
+    [[gnu::always_inline]] double Solve(double x) const { return G * (G * (G * s1 + s2) + s3) + s4 + G4 * x; }
 
+    // The four stages' states moved on by stage input u.
+    [[gnu::always_inline]] void RunStages(double u)
+    {
         const double y1 = s1 + u;
         s1 = u - c0 * y1;
         const double y2 = s2 + G * y1;
@@ -53,10 +81,8 @@ struct ZdfLowPass4 {
         s3 = G * y2 - c0 * y3;
         const double y4 = s4 + G * y3;
         s4 = G * y3 - c0 * y4;
-        return y;
     }
 
-private:
     // A NaN or an infinity would stay in the loop for good: it restarts from 0.
     static double Guard(double v, double offset) { return std::isfinite(v) ? v + offset : 0.0; }
 };
