@@ -1,6 +1,9 @@
 #include "modules/oscillators/OscLinFM.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <limits>
 
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
@@ -10,16 +13,36 @@ using namespace osc;
 
 namespace {
 
-// trunc(v) modulo one cycle, in 0 .. 2^28 - 1. Exact for any finite v: within
-// the 64-bit range the low 28 bits of the truncated value are the residue;
-// beyond it fmod is exact on doubles. Not finite: no offset.
-std::uint32_t WrapPhase(double v)
+// trunc(v) modulo one cycle, in 0 .. 2^28 - 1, for the values the usual
+// path does not take: exact for any finite v (within the 64-bit range the low
+// 28 bits of the truncated value are the residue, beyond it fmod is exact on
+// doubles); no offset when not finite. Out of line: it keeps the fmod call's
+// register saves off the per-sample path.
+[[gnu::noinline]] std::uint32_t WrapPhaseFar(double v)
 {
     if (v > -4.6e18 && v < 4.6e18)
         return static_cast<std::uint32_t>(static_cast<std::int64_t>(v)) & kPhaseMask;
     if (!std::isfinite(v))
         return 0;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(v, 268435456.0))) & kPhaseMask;
+}
+
+// trunc(v) modulo one cycle. The truncating conversion yields the integer
+// "indefinite" value (the type's minimum) for NaN and out-of-range v, so one
+// comparison of its result picks the rare values out; the minimum itself, an
+// exact conversion, goes the long way too and comes out the same.
+inline std::uint32_t WrapPhase(double v)
+{
+#if defined(__x86_64__)
+    const long long t = _mm_cvttsd_si64(_mm_set_sd(v));
+    if (t != std::numeric_limits<long long>::min())
+        return static_cast<std::uint32_t>(t) & kPhaseMask;
+#else
+    const int t = _mm_cvttsd_si32(_mm_set_sd(v));
+    if (t != std::numeric_limits<int>::min())
+        return static_cast<std::uint32_t>(t) & kPhaseMask;
+#endif
+    return WrapPhaseFar(v);
 }
 
 } // namespace
@@ -87,7 +110,7 @@ void OscLinFM::ProcessSample()
     if (mFmIn) {
         // The filter runs on every connected sample; its output moves the read
         // points only at a non-zero amount (0 times any output is no offset).
-        const double y = mFmFilter.Process(*mFmIn);
+        const double y = mFmFilter.ProcessNoFeedback(*mFmIn);
         if (mFmAmount != 0.0) {
             const std::uint32_t d = WrapPhase(y * mFmAmount);
             p = (p + d) & kPhaseMask;
