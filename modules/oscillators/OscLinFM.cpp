@@ -16,9 +16,8 @@ namespace {
 // trunc(v) modulo one cycle, in 0 .. 2^28 - 1, for the values the usual
 // path does not take: exact for any finite v (within the 64-bit range the low
 // 28 bits of the truncated value are the residue, beyond it fmod is exact on
-// doubles); no offset when not finite. Out of line: it keeps the fmod call's
-// register saves off the per-sample path.
-[[gnu::noinline]] std::uint32_t WrapPhaseFar(double v)
+// doubles); no offset when not finite.
+std::uint32_t WrapPhaseFar(double v)
 {
     if (v > -4.6e18 && v < 4.6e18)
         return static_cast<std::uint32_t>(static_cast<std::int64_t>(v)) & kPhaseMask;
@@ -27,22 +26,23 @@ namespace {
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(v, 268435456.0))) & kPhaseMask;
 }
 
-// trunc(v) modulo one cycle. The truncating conversion yields the integer
-// "indefinite" value (the type's minimum) for NaN and out-of-range v, so one
-// comparison of its result picks the rare values out; the minimum itself, an
-// exact conversion, goes the long way too and comes out the same.
-inline std::uint32_t WrapPhase(double v)
+// trunc(v) modulo one cycle into `wrapped` when one truncating conversion
+// gives it; false for the values WrapPhaseFar takes. The conversion yields
+// the integer "indefinite" value (the type's minimum) for NaN and
+// out-of-range v, so one comparison of its result picks them out; the
+// minimum itself, an exact conversion, goes the long way too and comes out
+// the same.
+inline bool WrapPhaseNear(double v, std::uint32_t& wrapped)
 {
 #if defined(__x86_64__)
     const long long t = _mm_cvttsd_si64(_mm_set_sd(v));
-    if (t != std::numeric_limits<long long>::min())
-        return static_cast<std::uint32_t>(t) & kPhaseMask;
+    const bool converted = t != std::numeric_limits<long long>::min();
 #else
     const int t = _mm_cvttsd_si32(_mm_set_sd(v));
-    if (t != std::numeric_limits<int>::min())
-        return static_cast<std::uint32_t>(t) & kPhaseMask;
+    const bool converted = t != std::numeric_limits<int>::min();
 #endif
-    return WrapPhaseFar(v);
+    wrapped = static_cast<std::uint32_t>(t) & kPhaseMask;
+    return converted;
 }
 
 } // namespace
@@ -100,25 +100,31 @@ void OscLinFM::ControlTick(bool sounding)
 
 void OscLinFM::ProcessSample()
 {
-    if (!BeginSample())
+    // Table reads and the sync pulse: the pending values are always finite.
+    if (!BeginSample<kPendingFinite>())
         return;
 
     // The modulation moves only the read points: the accumulator, the sync
     // output and the restarts follow the unmodulated cycle.
-    std::uint32_t p = mPhase;
-    std::uint32_t q = mSecondPhase;
     if (mFmIn) {
         // The filter runs on every connected sample; its output moves the read
         // points only at a non-zero amount (0 times any output is no offset).
         const double y = mFmFilter.ProcessNoFeedback(*mFmIn);
         if (mFmAmount != 0.0) {
-            const std::uint32_t d = WrapPhase(y * mFmAmount);
-            p = (p + d) & kPhaseMask;
-            q = (q + d) & kPhaseMask;
+            const double offset = y * mFmAmount;
+            std::uint32_t d;
+            if (!WrapPhaseNear(offset, d))
+                return EndSampleFar(offset);
+            return EndSampleAt((mPhase + d) & kPhaseMask, (mSecondPhase + d) & kPhaseMask);
         }
     }
-    const double* t = mTable;
-    EndSample(mWave == kSquare ? t[p >> kTableShift] - t[q >> kTableShift] : 1.5 * t[p >> kTableShift]);
+    EndSampleAt(mPhase, mSecondPhase);
+}
+
+void OscLinFM::EndSampleFar(double offset)
+{
+    const std::uint32_t d = WrapPhaseFar(offset);
+    EndSampleAt((mPhase + d) & kPhaseMask, (mSecondPhase + d) & kPhaseMask);
 }
 
 void DescribeOscLinFM(ModuleDescriptor& desc)

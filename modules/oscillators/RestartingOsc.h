@@ -42,9 +42,14 @@ protected:
         mRestart.Tick();
     }
 
+    // Whether BeginSample publishes the pending values as they stand (a type
+    // whose values are finite by construction) or through the finiteness rule.
+    enum Pending : bool { kPendingChecked = false, kPendingFinite = true };
+
     // The start of a sample: before the first tick, silence and false; else
     // the last sample published and a sync or restart applied to the read
     // points.
+    template <Pending kPending = kPendingChecked>
     bool BeginSample()
     {
         if (!mTable) {
@@ -54,8 +59,13 @@ protected:
             PublishSync(0, 0.0);
             return false;
         }
-        PublishAudio(0, mAudioPending[0]);
-        PublishSync(0, mSyncPending[0]);
+        if constexpr (kPending == kPendingFinite) {
+            mAudioOut[0] = mAudioPending[0];
+            mSyncOut[0] = mSyncPending[0];
+        } else {
+            PublishAudio(0, mAudioPending[0]);
+            PublishSync(0, mSyncPending[0]);
+        }
         mRestart.Apply(mPhase, mSecondPhase);
         return true;
     }
