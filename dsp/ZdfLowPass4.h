@@ -22,11 +22,10 @@ struct ZdfLowPass4 {
     // One sample. Inline: it runs once a sample in its callers' loops.
     [[gnu::always_inline]] double Process(double x)
     {
-        x = GuardAndOffset(x);
         // The output of the whole loop, solved for the current input. Without
         // feedback (every caller so far) the stage input does not wait for it,
         // which keeps the solve off the sample-to-sample dependency chain.
-        const double y = Solve(x) * norm;
+        const double y = OffsetAndSolve(x) * norm;
         RunStages(k == 0.0 ? x * G : (x - k * y) * G);
         return y;
     }
@@ -35,36 +34,37 @@ struct ZdfLowPass4 {
     // values with neither the feedback test nor the product with norm.
     [[gnu::always_inline]] double ProcessNoFeedback(double x)
     {
-        x = GuardAndOffset(x);
-        const double y = Solve(x);
+        const double y = OffsetAndSolve(x);
         RunStages(x * G);
         return y;
     }
 
 private:
-    // The input and the states with the offset added, then the offset's sign
-    // flipped; a value that is not finite becomes 0 instead.
-    [[gnu::always_inline]] double GuardAndOffset(double x)
+    // The input and the states with the offset added, the offset's sign
+    // flipped, and the loop's output before the feedback's normaliser. A value
+    // that is not finite becomes 0 instead of taking the offset; it makes the
+    // output not finite (G is finite), so the output's test finds it. Finite
+    // values whose output overflows are solved again the guarded way, which
+    // gives them the same values.
+    [[gnu::always_inline]] double OffsetAndSolve(double& x)
     {
-        // A sum is finite only when its terms are (v - v is 0 for a finite v,
-        // NaN otherwise): one test for the usual case. Finite terms whose sum
-        // overflows take the guarded branch, which gives them the same values.
-        const double sum = x + s1 + s2 + s3 + s4;
-        if (sum - sum == 0.0) {
-            x += offset;
-            s1 += offset;
-            s2 += offset;
-            s3 += offset;
-            s4 += offset;
-        } else {
-            x = Guard(x, offset);
-            s1 = Guard(s1, offset);
-            s2 = Guard(s2, offset);
-            s3 = Guard(s3, offset);
-            s4 = Guard(s4, offset);
+        const double x0 = x, v1 = s1, v2 = s2, v3 = s3, v4 = s4;
+        x += offset;
+        s1 += offset;
+        s2 += offset;
+        s3 += offset;
+        s4 += offset;
+        double y = Solve(x);
+        if (!(y - y == 0.0)) [[unlikely]] {
+            x = Guard(x0, offset);
+            s1 = Guard(v1, offset);
+            s2 = Guard(v2, offset);
+            s3 = Guard(v3, offset);
+            s4 = Guard(v4, offset);
+            y = Solve(x);
         }
         offset = -offset;
-        return x;
+        return y;
     }
 
     // The loop's output before the feedback's normaliser.
