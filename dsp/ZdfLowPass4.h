@@ -4,6 +4,7 @@
 // and the saturator.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 
 struct ZdfLowPass4 {
@@ -48,27 +49,35 @@ private:
     // gives them the same values.
     [[gnu::always_inline]] double OffsetAndSolve(double& x)
     {
-        const double x0 = x, v1 = s1, v2 = s2, v3 = s3, v4 = s4;
-        x += offset;
-        s1 += offset;
-        s2 += offset;
-        s3 += offset;
-        s4 += offset;
-        double y = Solve(x);
-        if (!(y - y == 0.0)) [[unlikely]] {
-            x = Guard(x0, offset);
-            s1 = Guard(v1, offset);
-            s2 = Guard(v2, offset);
-            s3 = Guard(v3, offset);
-            s4 = Guard(v4, offset);
-            y = Solve(x);
+        const double a = x + offset, a1 = s1 + offset, a2 = s2 + offset, a3 = s3 + offset, a4 = s4 + offset;
+        double y = Solve(a, a1, a2, a3, a4);
+        if (y - y == 0.0) [[likely]] {
+            x = a;
+            s1 = a1;
+            s2 = a2;
+            s3 = a3;
+            s4 = a4;
+        } else {
+            // A compiler-only fence: the values are read again here, so the
+            // usual path need not hold the ones it replaced in registers.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            x = Guard(x, offset);
+            s1 = Guard(s1, offset);
+            s2 = Guard(s2, offset);
+            s3 = Guard(s3, offset);
+            s4 = Guard(s4, offset);
+            y = Solve(x, s1, s2, s3, s4);
         }
         offset = -offset;
         return y;
     }
 
-    // The loop's output before the feedback's normaliser.
-    [[gnu::always_inline]] double Solve(double x) const { return G * (G * (G * s1 + s2) + s3) + s4 + G4 * x; }
+    // The loop's output for input x and states a1..a4, before the feedback's
+    // normaliser.
+    [[gnu::always_inline]] double Solve(double x, double a1, double a2, double a3, double a4) const
+    {
+        return G * (G * (G * a1 + a2) + a3) + a4 + G4 * x;
+    }
 
     // The four stages' states moved on by stage input u.
     [[gnu::always_inline]] void RunStages(double u)
