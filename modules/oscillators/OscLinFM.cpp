@@ -95,6 +95,7 @@ void OscLinFM::ControlTick(bool sounding)
         if (mFmDepthMod)
             amount *= (*mFmDepthMod - 1.0) * mFmDepthModDepth + 1.0;
         mFmAmount = std::isfinite(amount) ? amount : 0.0;
+        mFmMoves = mFmAmount != 0.0;
     }
 }
 
@@ -110,7 +111,7 @@ void OscLinFM::ProcessSample()
         // The filter runs on every connected sample; its output moves the read
         // points only at a non-zero amount (0 times any output is no offset).
         const double y = mFmFilter.ProcessNoFeedback(*mFmIn);
-        if (mFmAmount != 0.0) {
+        if (mFmMoves) {
             const double offset = y * mFmAmount;
             std::uint32_t d;
             if (!WrapPhaseNear(offset, d))

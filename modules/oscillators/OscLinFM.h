@@ -43,6 +43,7 @@ private:
     const double* mFmDepthMod = nullptr;
     double mFmDepthModDepth = 0.0;
     double mFmAmount = 0.0; // phase offset per unit of filtered input
+    bool mFmMoves = false;  // mFmAmount != 0: the read points move
 };
 
 void DescribeOscLinFM(ModuleDescriptor& desc);
