@@ -26,8 +26,9 @@ std::uint32_t WrapPhaseFar(double v)
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(v, 268435456.0))) & kPhaseMask;
 }
 
-// trunc(v) modulo one cycle into `wrapped` when one truncating conversion
-// gives it; false for the values WrapPhaseFar takes. The conversion yields
+// trunc(v) modulo 2^32 (so modulo one cycle once the read point is masked)
+// into `wrapped` when one truncating conversion gives it; false for the
+// values WrapPhaseFar takes. The conversion yields
 // the integer "indefinite" value (the type's minimum) for NaN and
 // out-of-range v, so one comparison of its result picks them out; the
 // minimum itself, an exact conversion, goes the long way too and comes out
@@ -41,7 +42,7 @@ inline bool WrapPhaseNear(double v, std::uint32_t& wrapped)
     const int t = _mm_cvttsd_si32(_mm_set_sd(v));
     const bool converted = t != std::numeric_limits<int>::min();
 #endif
-    wrapped = static_cast<std::uint32_t>(t) & kPhaseMask;
+    wrapped = static_cast<std::uint32_t>(t);
     return converted;
 }
 
