@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 struct ZdfLowPass4 {
     double c0 = 0.0;   // (g0 - 2) / (g0 + 2), g0 = 2 pi f / fs
@@ -51,7 +53,7 @@ private:
     {
         const double a = x + offset, a1 = s1 + offset, a2 = s2 + offset, a3 = s3 + offset, a4 = s4 + offset;
         double y = Solve(a, a1, a2, a3, a4);
-        if (y - y == 0.0) [[likely]] {
+        if (IsFinite(y)) [[likely]] {
             x = a;
             s1 = a1;
             s2 = a2;
@@ -90,6 +92,14 @@ private:
         s3 = G * y2 - c0 * y3;
         const double y4 = s4 + G * y3;
         s4 = G * y3 - c0 * y4;
+    }
+
+    // Not an infinity or NaN (their exponent bits are all set); tested on the
+    // integer side, away from the floating-point units the stages keep busy.
+    static bool IsFinite(double v)
+    {
+        constexpr std::uint64_t kExponent = 0x7FF0000000000000u;
+        return (std::bit_cast<std::uint64_t>(v) & kExponent) != kExponent;
     }
 
     // A NaN or an infinity would stay in the loop for good: it restarts from 0.
