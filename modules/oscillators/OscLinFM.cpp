@@ -112,7 +112,7 @@ void OscLinFM::ProcessSample()
         // The filter runs on every connected sample; its output moves the read
         // points only at a non-zero amount (0 times any output is no offset).
         const double y = mFmFilter.ProcessNoFeedback(*mFmIn);
-        if (mFmMoves) {
+        if (mFmMoves) [[likely]] {
             const double offset = y * mFmAmount;
             std::uint32_t d;
             if (!WrapPhaseNear(offset, d))
