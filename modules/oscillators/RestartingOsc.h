@@ -52,6 +52,18 @@ protected:
     template <Pending kPending = kPendingChecked>
     bool BeginSample()
     {
+        if (!PublishLast<kPending>())
+            return false;
+        mRestart.Apply(mPhase, mSecondPhase);
+        return true;
+    }
+
+    // BeginSample's first part: false and silence before the first tick, else
+    // true with the last sample published. The restart may follow any work
+    // that does not touch the read points.
+    template <Pending kPending = kPendingChecked>
+    bool PublishLast()
+    {
         if (!mTable) {
             mAudioPending[0] = 0.0;
             mSyncPending[0] = 0.0;
@@ -66,7 +78,6 @@ protected:
             PublishAudio(0, mAudioPending[0]);
             PublishSync(0, mSyncPending[0]);
         }
-        mRestart.Apply(mPhase, mSecondPhase);
         return true;
     }
 
