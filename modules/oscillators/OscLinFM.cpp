@@ -106,23 +106,23 @@ void OscLinFM::ProcessSample()
     if (!PublishLast<kPendingFinite>())
         return;
 
-    // The filter first: its states carry the longest chain from sample to
-    // sample. It runs on every connected sample.
-    double y = 0.0;
-    if (mFmIn)
-        y = mFmFilter.ProcessNoFeedback(*mFmIn);
-    mRestart.Apply(mPhase, mSecondPhase);
-
     // The modulation moves only the read points: the accumulator, the sync
-    // output and the restarts follow the unmodulated cycle. The filter's
-    // output moves them only at a non-zero amount (0 times any output is no
-    // offset).
-    if (mFmIn && mFmMoves) [[likely]] {
-        const double offset = y * mFmAmount;
-        std::uint32_t d;
-        if (!WrapPhaseNear(offset, d))
-            return EndSampleFar(offset);
-        return EndSampleAt((mPhase + d) & kPhaseMask, (mSecondPhase + d) & kPhaseMask);
+    // output and the restarts follow the unmodulated cycle.
+    if (mFmIn) {
+        // The filter first: its states carry the longest chain from sample to
+        // sample. It runs on every connected sample; its output moves the read
+        // points only at a non-zero amount (0 times any output is no offset).
+        const double y = mFmFilter.ProcessNoFeedback(*mFmIn);
+        mRestart.Apply(mPhase, mSecondPhase);
+        if (mFmMoves) [[likely]] {
+            const double offset = y * mFmAmount;
+            std::uint32_t d;
+            if (!WrapPhaseNear(offset, d))
+                return EndSampleFar(offset);
+            return EndSampleAt((mPhase + d) & kPhaseMask, (mSecondPhase + d) & kPhaseMask);
+        }
+    } else {
+        mRestart.Apply(mPhase, mSecondPhase);
     }
     EndSampleAt(mPhase, mSecondPhase);
 }
