@@ -44,10 +44,27 @@ protected:
         mRestart.Tick();
     }
 
+    // Whether BeginSample publishes the pending values as they stand (a type
+    // whose values are finite by construction) or through the finiteness rule.
+    enum Pending : bool { kPendingChecked = false, kPendingFinite = true };
+
     // The start of a sample: before the first tick, silence and false; else
     // the last sample published and a sync or restart applied to the read
     // points.
+    template <Pending kPending = kPendingChecked>
     bool BeginSample()
+    {
+        if (!PublishLast<kPending>())
+            return false;
+        mRestart.Apply(mPhase, mSecondPhase);
+        return true;
+    }
+
+    // BeginSample's first part: false and silence before the first tick, else
+    // true with the last sample published. The restart may follow any work
+    // that does not touch the read points.
+    template <Pending kPending = kPendingChecked>
+    bool PublishLast()
     {
         if (!mTable) {
             mAudioPending[0] = 0.0;
@@ -56,9 +73,13 @@ protected:
             PublishSync(0, 0.0);
             return false;
         }
-        PublishAudio(0, mAudioPending[0]);
-        PublishSync(0, mSyncPending[0]);
-        mRestart.Apply(mPhase, mSecondPhase);
+        if constexpr (kPending == kPendingFinite) {
+            mAudioOut[0] = mAudioPending[0];
+            mSyncOut[0] = mSyncPending[0];
+        } else {
+            PublishAudio(0, mAudioPending[0]);
+            PublishSync(0, mSyncPending[0]);
+        }
         return true;
     }
 
