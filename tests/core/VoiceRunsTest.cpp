@@ -150,8 +150,8 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
             }
         };
         p.Both([](Engine& e) {
-            e->NoteOn(48, 100);
-            e->NoteOn(55, 80);
+            for (int key : {48, 55, 60, 64, 67}) // voices rendered in pairs and one on its own
+                e->NoteOn(key, 80 + key % 40);
         });
         play(20);
         p.Both([](Engine& e) {
@@ -160,8 +160,8 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
         });
         play(20);
         p.Both([](Engine& e) {
-            e->NoteOff(55);
-            e->NoteOff(62);
+            for (int key : {55, 60, 62, 64, 67})
+                e->NoteOff(key);
             e->NoteOn(50, 60);
         });
         play(20);
