@@ -17,6 +17,7 @@
 
 #include "core/Module.h"
 #include "core/PolyVoice.h"
+#include "core/RunBinder.h"
 #include "core/Tarnvale.h"
 #include "platform/Text.h"
 #include "modules/ModuleRegistry.h"
@@ -138,16 +139,19 @@ PatchResult PatchCost(double seconds)
 
 void PrintTypeCosts(const BenchContext& c)
 {
-    std::printf("Cost per instance and sample at %s Hz, inputs connected\n", Fixed(kRate, 0).c_str());
-    std::printf("  id  type                 voice slot (64)  master slot (1)   ns/sample\n");
+    std::printf("Cost per instance and sample at %s Hz, inputs connected; voice slot one sample at a time and,\n"
+                "for types with a run version, in runs\n",
+                Fixed(kRate, 0).c_str());
+    std::printf("  id  type                 voice slot (64)  in runs (64)  master slot (1)   ns/sample\n");
     for (int type = 1; type < kNumModuleTypes; ++type) {
         if (!Exists(type))
             continue;
         const double voice = InstanceCost(type, c.seconds, false);
+        const double runs = InstanceCost(type, c.seconds, false, nullptr, true);
         const double master = InstanceCost(type, c.seconds, true);
-        std::printf("  %s  %s%s%s\n", Pad(std::to_string(type), 2, true).c_str(),
+        std::printf("  %s  %s%s%s%s\n", Pad(std::to_string(type), 2, true).c_str(),
                     Pad(ModuleRegistry().Name(type), 20).c_str(), Pad(Fixed(voice, 2), 16, true).c_str(),
-                    Pad(Fixed(master, 2), 17, true).c_str());
+                    Pad(runs > 0.0 ? Fixed(runs, 2) : "-", 14, true).c_str(), Pad(Fixed(master, 2), 17, true).c_str());
     }
 }
 TV_BENCH_SECTION(10, "types", PrintTypeCosts);
@@ -199,7 +203,7 @@ void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int k
         SetParam(plug, plug.Descriptor(slot).PortParamIndex(selector), position);
 }
 
-double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnvale&, int slot))
+double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnvale&, int slot), bool runs)
 {
     std::unique_ptr<Tarnvale> plug = MakePlug();
     AddFeeder(*plug);
@@ -230,6 +234,15 @@ double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnval
             modules.push_back(voice.OwnModule(0));
         }
     }
+    // The feeder's values hold through a run.
+    for (Module* m : modules)
+        if (runs) {
+            Module* order[] = {m};
+            RunBinder binder(order);
+            binder.Begin(0);
+            if (master || !m->BindRun(binder))
+                return 0.0;
+        }
     const int L = plug->ControlBlockLength();
     const long blocks = static_cast<long>(seconds * kRate) / L / static_cast<long>(master ? 1 : 8) + 1;
     const auto run = [&](long count) {
@@ -237,8 +250,12 @@ double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnval
             for (Module* m : modules)
                 m->ControlTick(true);
             for (Module* m : modules)
-                for (int k = 0; k < L; ++k)
-                    m->ProcessSample();
+                if (runs)
+                    for (int k = 0; k < L; k += Module::kMaxRun)
+                        m->ProcessRun(std::min(L - k, Module::kMaxRun));
+                else
+                    for (int k = 0; k < L; ++k)
+                        m->ProcessSample();
         }
     };
     run(blocks / 10 + 1); // warm-up

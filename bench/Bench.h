@@ -41,7 +41,10 @@ void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int k
 // Nanoseconds per instance and sample of a type: 64 voice instances in slot 0
 // (or, master, the slot's one master instance), every input connected to a
 // fixed feed, run as the engine runs them. setUp may set parameters first.
-double InstanceCost(int type, double seconds, bool master = false, void (*setUp)(Tarnvale&, int slot) = nullptr);
+// runs: the voice instances process runs of a control block, as a voice whose
+// modules all have run versions does; 0 when the type has none.
+double InstanceCost(int type, double seconds, bool master = false, void (*setUp)(Tarnvale&, int slot) = nullptr,
+                    bool runs = false);
 // Seconds per call of f, over n calls after a warm-up.
 template <typename F>
 double TimePerCall(long n, F f)

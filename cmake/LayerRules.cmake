@@ -65,10 +65,11 @@ set(TV_LAYER_EDITOR_CORE_HEADERS
 
 # Modules reach the engine only through what the engine hands them: the
 # ModuleHost interface (and the tempo clock it lends), the module base, the
-# descriptor and catalogue records, the constants, the display callbacks and
-# the display-control interface.
+# descriptor and catalogue records, the constants, the display callbacks,
+# the display-control interface and the run binder their run versions bind
+# their inputs with.
 set(TV_LAYER_MODULE_CORE_HEADERS
-  "core/ModuleHost.h|core/TempoClock.h|core/Module.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/Constants.h|core/SignalKind.h|core/DisplayCallbacks.h|core/SlotDisplay.h")
+  "core/ModuleHost.h|core/TempoClock.h|core/Module.h|core/RunBinder.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/Constants.h|core/SignalKind.h|core/DisplayCallbacks.h|core/SlotDisplay.h")
 
 # The folders checked (every .h and .cpp below them).
 set(TV_LAYER_FOLDERS platform framework tuning dsp core modules editor plugin fxloader resources tools bench tests)

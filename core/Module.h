@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -9,6 +10,18 @@
 class ModuleDescriptor;
 class ModuleHost;
 class PolyVoice;
+class RunBinder;
+
+// Read by an unconnected input over a run.
+inline constexpr double kRunZero = 0.0;
+
+// An input's values during a run of samples: one per sample (step 1) or one
+// for the whole run (step 0).
+struct RunInput {
+    const double* values = &kRunZero;
+    std::ptrdiff_t step = 0;
+    double operator[](int i) const { return values[i * step]; }
+};
 
 class Module {
 public:
@@ -45,6 +58,30 @@ public:
     // (set by CreateModule).
     bool EmptyProcessSample() const { return mEmptyProcessSample; }
     void SetEmptyProcessSample() { mEmptyProcessSample = true; }
+
+    // Runs: a type with a run version processes up to kMaxRun samples in one
+    // call, exactly as that many ProcessSample calls would. BindRun declares
+    // the kinds it writes per sample and binds its inputs (false: this voice
+    // cannot run it, see RunBinder); the voice calls it again whenever
+    // parameters, slots or the patch change.
+    static constexpr int kMaxRun = 64;
+    virtual bool BindRun(RunBinder& /*binder*/) { return false; }
+    virtual void ProcessRun(int /*n*/) {}
+    // The same run of this instance and of `other`, the same slot's instance
+    // in another voice (a type whose samples wait on each other may fill the
+    // waits with the other voice's work).
+    virtual void ProcessRunPair(Module& other, int n)
+    {
+        ProcessRun(n);
+        other.ProcessRun(n);
+    }
+    // Output `index` of a kind as published at each sample of the last run,
+    // at entry -1 as published before it, and at entry n the next value to
+    // publish; null without run storage.
+    double* RunValues(int kind, int index);
+    // Run storage for every output (set by CreateModule for types with a run
+    // version, never on the audio thread).
+    void AllocateRuns();
 
     // Published output values of a kind (1 audio, 2 control, 3 gate, 5 sync).
     std::vector<double>* Published(int kind);
@@ -97,6 +134,13 @@ protected:
                 to[i] = Finite(from[i]);
         }
     }
+    // A run of a kind's outputs starts with the published values (entry -1)
+    // and the publish of the pending ones (entry 0), and ends with entry n - 1
+    // published and entry n pending.
+    void BeginRun(int kind);
+    void EndRun(int kind, int n);
+    std::vector<double>* PendingOf(int kind);
+
     void PublishAudio() { Copy(mAudioPending, mAudioOut); }
     void PublishMod() { Copy(mModPending, mModOut); }
     void PublishGate() { Copy(mGatePending, mGateOut); }
@@ -123,6 +167,9 @@ protected:
     std::vector<double> mGatePending;
     std::vector<double> mSyncPending;
     PolyVoice* mVoice;
+    static constexpr std::size_t kRunStride = kMaxRun + 2; // entries -1 .. kMaxRun
+    std::vector<double> mRuns;     // kRunStride values per output, kinds in the order audio, mod, gate, sync
+    std::size_t mRunFirst[6] = {}; // by kind: its first output's place in mRuns
     bool mEmptyControlTick = false;
     bool mEmptyProcessSample = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Module.h"
+#include "core/RunBinder.h"
 #include "core/Tarnvale.h"
 
 namespace {
@@ -74,6 +75,7 @@ void PolyVoice::RebuildRunList()
         }
     }
     runListNonEmpty = !runList.empty();
+    runsPlanned = false;
     asleep = false; // the callers woke the voice first; the next idle tick decides again
 }
 
@@ -106,6 +108,7 @@ void PolyVoice::Release()
 
 void PolyVoice::SetParam(int idx, double value)
 {
+    runsPlanned = false;
     switch (idx) {
     case kParamVoicesSumLeft:
     case kParamVoicesSumRight: {
@@ -190,12 +193,89 @@ void PolyVoice::Wake()
                 m->CatchUpIdleTicks(heldIdleTicks);
     heldIdleTicks = 0;
     asleep = false;
+    runsPlanned = false;
+}
+
+void PolyVoice::PlanRuns()
+{
+    runsPlanned = true;
+    runs = false;
+    if (!runsAllowed || sampleList.empty())
+        return;
+    RunBinder binder(sampleList);
+    if (!binder.Plan() || !binder.VoiceOutput(outLeft, runOutLeft) || !binder.VoiceOutput(outRight, runOutRight))
+        return;
+    for (std::size_t i = 0; i < sampleList.size(); ++i)
+        runOrder[i] = binder.RunOrder(i);
+    runs = true;
+}
+
+void PolyVoice::MixRun(double* sumLeft, double* sumRight, int n)
+{
+    VoiceEnvelope e = env; // a local: the sums may alias any member
+    for (int i = 0; i < n; ++i) {
+        e.Step();
+        sumLeft[i] += runOutLeft[i] * e.level;
+        sumRight[i] += runOutRight[i] * e.level;
+    }
+    env = e;
+}
+
+void PolyVoice::MixRunPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int n)
+{
+    VoiceEnvelope ea = a.env, eb = b.env;
+    for (int i = 0; i < n; ++i) {
+        ea.Step();
+        eb.Step();
+        sumLeft[i] += a.runOutLeft[i] * ea.level;
+        sumRight[i] += a.runOutRight[i] * ea.level;
+        sumLeft[i] += b.runOutLeft[i] * eb.level;
+        sumRight[i] += b.runOutRight[i] * eb.level;
+    }
+    a.env = ea;
+    b.env = eb;
+}
+
+void PolyVoice::RenderRuns(double* sumLeft, double* sumRight, int count)
+{
+    for (int start = 0; start < count; start += Module::kMaxRun) {
+        const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
+        for (std::size_t j = 0; j < sampleList.size(); ++j)
+            runOrder[j]->ProcessRun(n);
+        MixRun(sumLeft + start, sumRight + start, n);
+    }
+}
+
+void PolyVoice::RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int count)
+{
+    // The voices play the same patch; their plans match unless one changed
+    // since (then each renders on its own).
+    bool same = a.sampleList.size() == b.sampleList.size();
+    for (std::size_t j = 0; same && j < a.sampleList.size(); ++j)
+        same = a.runOrder[j]->Descriptor() == b.runOrder[j]->Descriptor();
+    if (!same) {
+        a.Render(sumLeft, sumRight, count);
+        b.Render(sumLeft, sumRight, count);
+        return;
+    }
+    for (int start = 0; start < count; start += Module::kMaxRun) {
+        const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
+        for (std::size_t j = 0; j < a.sampleList.size(); ++j)
+            a.runOrder[j]->ProcessRunPair(*b.runOrder[j], n);
+        MixRunPair(a, b, sumLeft + start, sumRight + start, n);
+    }
 }
 
 void PolyVoice::Render(double* sumLeft, double* sumRight, int count)
 {
     if (!inUse)
         return;
+    if (!runsPlanned)
+        PlanRuns();
+    if (runs) {
+        RenderRuns(sumLeft, sumRight, count);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         for (Module* m : sampleList)
             m->ProcessSample();

@@ -68,6 +68,7 @@ public:
     {
         Wake();
         mModules[slot] = std::move(m);
+        RebuildRunList();
     }
     const double* ResolveSource(int position, int kind);
     void NoteOn(int key, int number, double velocity);
@@ -87,7 +88,20 @@ public:
         FullControlTick();
     }
     void Render(double* sumLeft, double* sumRight, int count);
+    // Whether Render will process in runs (planning them if due).
+    bool RendersInRuns()
+    {
+        if (!runsPlanned)
+            PlanRuns();
+        return runs;
+    }
+    // Two voices that both render in runs, their modules' runs side by side:
+    // what Render of one and then the other gives.
+    static void RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int count);
     void RebuildRunList();
+    // Runs may be planned again (see RunBinder): after any change to the
+    // modules, their parameters or the voice's outputs.
+    void ReplanRuns() { runsPlanned = false; }
     // Gives the idle ticks held back while the voice slept to its modules:
     // called before anything changes or shows their state.
     void Wake();
@@ -129,7 +143,20 @@ public:
     // control tick only counts them.
     bool asleep = false;
     std::int64_t heldIdleTicks = 0;
+    // Processes its modules a run at a time where the patch allows it (tests
+    // compare with one sample at a time).
+    bool runsAllowed = true;
+    bool runsPlanned = false;
+    bool runs = false;                // the plan: every module of the sample list runs
+    Module* runOrder[kNumSlots] = {}; // the sample list in the order of its runs
+    RunInput runOutLeft, runOutRight;
 
 private:
     void FullControlTick();
+    void PlanRuns();
+    void RenderRuns(double* sumLeft, double* sumRight, int count);
+    // The output envelope and the sums of a run; of two voices side by side,
+    // each sample summing them in their order, as one after the other.
+    void MixRun(double* sumLeft, double* sumRight, int n);
+    static void MixRunPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int n);
 };

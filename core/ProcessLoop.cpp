@@ -70,10 +70,25 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
         std::memset(sumR, 0, sizeof(double) * static_cast<std::size_t>(count));
         // A program change installed at this block start brings its own patch.
         const Patch& live = *mPatch;
-        if (live.voiceSlotsExist)
-            for (int v = 0; v < mActiveVoices; ++v)
-                if (mVoices[v].inUse) // the call alone costs an idle voice more than its check
-                    mVoices[v].Render(sumL, sumR, count);
+        if (live.voiceSlotsExist) {
+            // Voices that render in runs go in pairs (see PolyVoice::RenderPair).
+            PolyVoice* waiting = nullptr;
+            for (int v = 0; v < mActiveVoices; ++v) {
+                PolyVoice& voice = mVoices[v];
+                if (!voice.inUse) // the call alone costs an idle voice more than its check
+                    continue;
+                if (!voice.RendersInRuns()) {
+                    voice.Render(sumL, sumR, count);
+                } else if (!waiting) {
+                    waiting = &voice;
+                } else {
+                    PolyVoice::RenderPair(*waiting, voice, sumL, sumR, count);
+                    waiting = nullptr;
+                }
+            }
+            if (waiting)
+                waiting->Render(sumL, sumR, count);
+        }
 
         // The modules read the tempo clock only at control ticks.
         mTempoClock->CountSamples(count);

@@ -13,12 +13,16 @@ inline double KeyTrackOffset(int pitch, std::int32_t reference, double amount)
     return std::round(static_cast<double>(dp) * amount);
 }
 
-// A 0..1 amount moved by a modulation times its depth, clamped back into
-// 0..1; a NaN modulation counts as 0. Without a modulation, the amount as set.
+// A 0..1 amount moved by a modulation's value times its depth, clamped back
+// into 0..1; a NaN gives 0.
+inline double ModulatedUnitValue(double amount, double depth, double mod)
+{
+    const double r = amount + depth * mod;
+    return r > 1.0 ? 1.0 : (r > 0.0 ? r : 0.0);
+}
+
+// The same for a modulation input; without one, the amount as set.
 inline double ModulatedUnit(double amount, double depth, const double* mod)
 {
-    if (!mod)
-        return amount;
-    const double r = amount + depth * *mod;
-    return r > 1.0 ? 1.0 : (r > 0.0 ? r : 0.0);
+    return mod ? ModulatedUnitValue(amount, depth, *mod) : amount;
 }

@@ -18,6 +18,20 @@ struct LadderTables {
     double k[kPitchMax + 1];
 };
 
+// What the sample step reads of a cutoff and resonance. A plain value, so a
+// run of samples can keep it in registers.
+struct LadderCoefficients {
+    double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0, k = 0.0, c5 = 1.0, c6 = 1.0;
+    double c0Squared = 0.0;
+    double c0Cubed = 0.0;
+    bool noFeedback = true; // k == 0
+};
+
+// One channel's four stage states.
+struct LadderState {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+};
+
 class LadderCore {
 public:
     enum Response : std::int32_t { kLowPass = 0, kHighPass = 1, kBandPass = 2, kAllPass = 3 };
@@ -33,17 +47,25 @@ public:
         mTap = tap;
     }
     std::int32_t GetResponse() const { return mResponse; }
+    std::int32_t GetTap() const { return mTap; }
     // No filtering until coefficients are set.
-    void ClearCoefficients() { mC0 = mC1 = mC2 = mC3 = 0.0; }
+    static void ClearCoefficients(LadderCoefficients& c) { c.c0 = c.c1 = c.c2 = c.c3 = 0.0; }
+
+    // Calls f.template operator()<R, Tap>() for a response and tap, so that
+    // a sample step or a run is compiled for each route.
+    template <class F>
+    static decltype(auto) VisitRoute(std::int32_t response, std::int32_t tap, F&& f);
+
     // For a cutoff angle w (radians per sample), feedback limit kmax and
     // resonance r (0..1).
-    void SetCoefficients(double w, double kmax, double r);
-    static void ResetStates(double* s)
+    template <Response R>
+    static void SetCoefficients(LadderCoefficients& c, double w, double kmax, double r);
+    static void ResetStates(LadderState& s)
     {
-        s[0] = 0.0;
-        s[1] = kResetKick;
-        s[2] = 0.0;
-        s[3] = -kResetKick;
+        s.s0 = 0.0;
+        s.s1 = kResetKick;
+        s.s2 = 0.0;
+        s.s3 = -kResetKick;
     }
     static double SoftClip(double x)
     {
@@ -55,112 +77,156 @@ public:
         const double u2 = u * u;
         return 5.0 * u * (u2 + 27.0) / (9.0 * u2 + 27.0);
     }
-    // The resonance feedback mK x SoftClip(y). At mK = 0 only the clip's
-    // sign (that of y) and a NaN reach the product, so the clip itself is
-    // skipped there.
-    double Feedback(double y) const
+    // The resonance feedback k x SoftClip(y). At k = 0 only the clip's sign
+    // (that of y) and a NaN reach the product, so the clip itself is skipped
+    // there.
+    static double Feedback(const LadderCoefficients& c, double y)
     {
-        if (mNoFeedback && !std::isnan(y))
-            return mK * std::copysign(1.0, y);
-        return mK * SoftClip(y);
+        if (c.noFeedback && !std::isnan(y))
+            return c.k * std::copysign(1.0, y);
+        return c.k * SoftClip(y);
     }
     // Runs one input sample u (driven, offset) through a channel's four stage
     // states s, which take the alternating offset too; returns the heard
-    // output times gain (the inverse drive).
-    double Filter(double* s, double u, double offset, double gain) const;
+    // output (stage Tap from the end) times gain (the inverse drive).
+    template <Response R, int Tap>
+    static double Step(const LadderCoefficients& c, LadderState& s, double u, double offset, double gain);
 
 private:
     std::int32_t mResponse = kLowPass;
     std::int32_t mTap = 0;
-    double mC0 = 0.0, mC1 = 0.0, mC2 = 0.0, mC3 = 0.0, mK = 0.0, mC5 = 1.0, mC6 = 1.0;
-    double mC0Squared = 0.0;
-    double mC0Cubed = 0.0;
-    bool mNoFeedback = true; // mK == 0
 };
 
-inline double LadderCore::Filter(double* s, double u, double offset, double gain) const
+template <class F>
+decltype(auto) LadderCore::VisitRoute(std::int32_t response, std::int32_t tap, F&& f)
 {
-    for (int j = 0; j < 4; ++j)
-        s[j] += offset;
-    const double c0 = mC0, c1 = mC1, c2 = mC2;
-    double y, y1, y2, y3;
-    switch (mResponse) {
-    case kLowPass:
+    const auto byTap = [&]<Response R>() -> decltype(auto) {
+        switch (tap) {
+        case 1:
+            return f.template operator()<R, 1>();
+        case 2:
+            return f.template operator()<R, 2>();
+        case 3:
+            return f.template operator()<R, 3>();
+        default:
+            return f.template operator()<R, 0>();
+        }
+    };
+    switch (response) {
     case kHighPass:
-    default: {
+        return byTap.template operator()<kHighPass>();
+    case kBandPass:
+        return byTap.template operator()<kBandPass>();
+    case kAllPass:
+        return byTap.template operator()<kAllPass>();
+    default:
+        return byTap.template operator()<kLowPass>();
+    }
+}
+
+template <LadderCore::Response R>
+void LadderCore::SetCoefficients(LadderCoefficients& c, double w, double kmax, double r)
+{
+    const double h = 1.0 / (w + 2.0);
+    const double d = 2.0 * std::fabs(r - 0.5);
+    c.k = kmax * r;
+    c.c6 = 2.0 - d * d;
+    c.c2 = (w - 2.0) * h;
+    if constexpr (R == kHighPass) {
+        c.c0 = 2.0 * h;
+        c.c3 = c.c0 * c.c0 * c.c0 * c.c0;
+        c.c5 = 1.0 / (1.0 + c.k * c.c3);
+    } else if constexpr (R == kBandPass) {
+        c.c0 = w * h;
+        c.c1 = 2.0 * h;
+        c.c3 = (c.c1 * c.c0) * (c.c1 * c.c0);
+        c.c5 = 1.0 / (1.0 - c.k * c.c3);
+    } else if constexpr (R == kAllPass) {
+        c.k = r;
+        c.c6 = 1.0;
+        c.c3 = c.c2 * c.c2 * c.c2 * c.c2;
+        c.c5 = 1.0 / (1.0 + r * c.c3);
+    } else {
+        c.c0 = w * h;
+        c.c3 = c.c0 * c.c0 * c.c0 * c.c0;
+        c.c5 = 1.0 / (1.0 + c.k * c.c3);
+    }
+    c.c0Squared = c.c0 * c.c0;
+    c.c0Cubed = c.c0Squared * c.c0;
+    c.noFeedback = c.k == 0.0;
+}
+
+template <LadderCore::Response R, int Tap>
+inline double LadderCore::Step(const LadderCoefficients& c, LadderState& s, double u, double offset, double gain)
+{
+    s.s0 += offset;
+    s.s1 += offset;
+    s.s2 += offset;
+    s.s3 += offset;
+    const double c0 = c.c0, c1 = c.c1, c2 = c.c2;
+    double y, y1, y2, y3;
+    if constexpr (R == kBandPass) {
+        const double S = ((c1 * s.s0 + s.s1) * c0 + s.s2) * c1 + s.s3;
+        y = (S + c.c3 * u) * c.c5;
+        const double v = u + Feedback(c, y);
+        y1 = c0 * v + s.s0;
+        s.s0 = c0 * v - c2 * y1;
+        y2 = c1 * y1 + s.s1;
+        s.s1 = -c1 * y1 - c2 * y2;
+        y3 = c0 * y2 + s.s2;
+        s.s2 = c0 * y2 - c2 * y3;
+        const double y4 = c1 * y3 + s.s3;
+        s.s3 = -c1 * y3 - c2 * y4;
+    } else if constexpr (R == kAllPass) {
+        const double S = ((c2 * s.s0 + s.s1) * c2 + s.s2) * c2 + s.s3;
+        y = (S + c.c3 * u) * c.c5;
+        const double v = u - Feedback(c, y);
+        y1 = c2 * v + s.s0;
+        s.s0 = v - c2 * y1;
+        y2 = c2 * y1 + s.s1;
+        s.s1 = y1 - c2 * y2;
+        y3 = c2 * y2 + s.s2;
+        s.s2 = y2 - c2 * y3;
+        const double y4 = c2 * y3 + s.s3;
+        s.s3 = y3 - c2 * y4;
+    } else {
         // The four stages share G = c0, so every stage output is a power of
         // c0 times v plus a sum of the states: computed side by side rather
         // than one after the other.
-        const double p2 = mC0Squared, p3 = mC0Cubed;
-        const double S = (p3 * s[0] + p2 * s[1]) + (c0 * s[2] + s[3]);
-        const double P2 = c0 * s[0] + s[1];
-        const double P3 = (p2 * s[0] + c0 * s[1]) + s[2];
-        y = (S + mC3 * u) * mC5;
-        const double v = u - Feedback(y);
-        y1 = c0 * v + s[0];
+        const double p2 = c.c0Squared, p3 = c.c0Cubed;
+        const double S = (p3 * s.s0 + p2 * s.s1) + (c0 * s.s2 + s.s3);
+        const double P2 = c0 * s.s0 + s.s1;
+        const double P3 = (p2 * s.s0 + c0 * s.s1) + s.s2;
+        y = (S + c.c3 * u) * c.c5;
+        const double v = u - Feedback(c, y);
+        y1 = c0 * v + s.s0;
         y2 = p2 * v + P2;
         y3 = p3 * v + P3;
-        const double y4 = mC3 * v + S;
-        if (mResponse == kHighPass) {
-            s[0] = -c0 * v - c2 * y1;
-            s[1] = -c0 * y1 - c2 * y2;
-            s[2] = -c0 * y2 - c2 * y3;
-            s[3] = -c0 * y3 - c2 * y4;
+        const double y4 = c.c3 * v + S;
+        if constexpr (R == kHighPass) {
+            s.s0 = -c0 * v - c2 * y1;
+            s.s1 = -c0 * y1 - c2 * y2;
+            s.s2 = -c0 * y2 - c2 * y3;
+            s.s3 = -c0 * y3 - c2 * y4;
         } else {
-            s[0] = c0 * v - c2 * y1;
-            s[1] = c0 * y1 - c2 * y2;
-            s[2] = c0 * y2 - c2 * y3;
-            s[3] = c0 * y3 - c2 * y4;
+            s.s0 = c0 * v - c2 * y1;
+            s.s1 = c0 * y1 - c2 * y2;
+            s.s2 = c0 * y2 - c2 * y3;
+            s.s3 = c0 * y3 - c2 * y4;
         }
-        break;
-    }
-    case kBandPass: {
-        const double S = ((c1 * s[0] + s[1]) * c0 + s[2]) * c1 + s[3];
-        y = (S + mC3 * u) * mC5;
-        const double v = u + Feedback(y);
-        y1 = c0 * v + s[0];
-        s[0] = c0 * v - c2 * y1;
-        y2 = c1 * y1 + s[1];
-        s[1] = -c1 * y1 - c2 * y2;
-        y3 = c0 * y2 + s[2];
-        s[2] = c0 * y2 - c2 * y3;
-        const double y4 = c1 * y3 + s[3];
-        s[3] = -c1 * y3 - c2 * y4;
-        break;
-    }
-    case kAllPass: {
-        const double S = ((c2 * s[0] + s[1]) * c2 + s[2]) * c2 + s[3];
-        y = (S + mC3 * u) * mC5;
-        const double v = u - Feedback(y);
-        y1 = c2 * v + s[0];
-        s[0] = v - c2 * y1;
-        y2 = c2 * y1 + s[1];
-        s[1] = y1 - c2 * y2;
-        y3 = c2 * y2 + s[2];
-        s[2] = y2 - c2 * y3;
-        const double y4 = c2 * y3 + s[3];
-        s[3] = y3 - c2 * y4;
-        break;
-    }
     }
     // A state made non-finite by a non-finite input or an overflow is
     // cleared, so the filter recovers at the next sample.
-    if (!std::isfinite(s[0] + s[1] + s[2] + s[3]))
-        s[0] = s[1] = s[2] = s[3] = 0.0;
+    if (!std::isfinite(s.s0 + s.s1 + s.s2 + s.s3))
+        s.s0 = s.s1 = s.s2 = s.s3 = 0.0;
     double heard;
-    switch (mTap) {
-    case 1:
+    if constexpr (Tap == 1)
         heard = y3;
-        break;
-    case 2:
+    else if constexpr (Tap == 2)
         heard = y2;
-        break;
-    case 3:
+    else if constexpr (Tap == 3)
         heard = y1;
-        break;
-    default:
+    else
         heard = y;
-        break;
-    }
-    return heard * gain * mC6;
+    return heard * gain * c.c6;
 }

@@ -4,6 +4,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "core/DisplayCallbacks.h"
+#include "core/RunBinder.h"
 #include "modules/ParamBlock.h"
 
 void Amplifier::SetParam(unsigned idx, double value)
@@ -59,27 +60,57 @@ void Amplifier::SetParam(unsigned idx, double value)
     }
 }
 
+inline void Amplifier::Mix(const Gains& g, double a, double b, double levelModA, double levelModB, double panModA,
+                           double panModB, double& left, double& right)
+{
+    const double fA = g.levelModA ? (levelModA - 1.0) * g.levelDepthA + 1.0 : 1.0;
+    const double fB = g.levelModB ? (levelModB - 1.0) * g.levelDepthB + 1.0 : 1.0;
+    const double pA = g.panModA ? g.panA + g.panDepthA * panModA : g.panA;
+    const double pB = g.panModB ? g.panB + g.panDepthB * panModB : g.panB;
+    double gA, gB;
+    if (g.separate) {
+        gA = g.levelA * fA;
+        gB = g.levelB * fB;
+    } else {
+        gA = g.levelA * fA * fB;
+        gB = g.levelB * fA * fB;
+    }
+    left = a * (1.0 - pA) * gA + b * (1.0 - pB) * gB;
+    right = a * pA * gA + b * pB * gB;
+}
+
 void Amplifier::ProcessSample()
 {
     // Both outputs directly: no size dispatch per sample.
     PublishAudio(0, mAudioPending[0]);
     PublishAudio(1, mAudioPending[1]);
-    const double fA = mLevelModA ? (*mLevelModA - 1.0) * mLevelDepthA + 1.0 : 1.0;
-    const double fB = mLevelModB ? (*mLevelModB - 1.0) * mLevelDepthB + 1.0 : 1.0;
-    const double pA = mPanModA ? mPanA + mPanDepthA * *mPanModA : mPanA;
-    const double pB = mPanModB ? mPanB + mPanDepthB * *mPanModB : mPanB;
-    double gA, gB;
-    if (mSeparate) {
-        gA = mLevelA * fA;
-        gB = mLevelB * fB;
-    } else {
-        gA = mLevelA * fA * fB;
-        gB = mLevelB * fA * fB;
+    Mix(CurrentGains(), Read(mInputA), Read(mInputB), Read(mLevelModA), Read(mLevelModB), Read(mPanModA),
+        Read(mPanModB), mAudioPending[0], mAudioPending[1]);
+}
+
+bool Amplifier::BindRun(RunBinder& b)
+{
+    b.Writes(kSignalAudio);
+    return b.Input(mInputA, mRunA) && b.Input(mInputB, mRunB) && b.Input(mLevelModA, mRunLevelModA) &&
+           b.Input(mLevelModB, mRunLevelModB) && b.Input(mPanModA, mRunPanModA) && b.Input(mPanModB, mRunPanModB);
+}
+
+void Amplifier::ProcessRun(int n)
+{
+    BeginRun(kSignalAudio);
+    double* left = RunValues(kSignalAudio, 0);
+    double* right = RunValues(kSignalAudio, 1);
+    // Locals: the stores below may alias any member.
+    const Gains g = CurrentGains();
+    const RunInput a = mRunA, b = mRunB, levelModA = mRunLevelModA, levelModB = mRunLevelModB, panModA = mRunPanModA,
+                   panModB = mRunPanModB;
+    for (int i = 0; i < n; ++i) {
+        double l, r;
+        Mix(g, a[i], b[i], levelModA[i], levelModB[i], panModA[i], panModB[i], l, r);
+        left[i + 1] = Finite(l);
+        right[i + 1] = Finite(r);
     }
-    const double a = Read(mInputA);
-    const double b = Read(mInputB);
-    mAudioPending[0] = a * (1.0 - pA) * gA + b * (1.0 - pB) * gB;
-    mAudioPending[1] = a * pA * gA + b * pB * gB;
+    EndRun(kSignalAudio, n);
 }
 
 void DescribeAmplifier(ModuleDescriptor& d)

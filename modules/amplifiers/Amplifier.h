@@ -9,9 +9,37 @@ public:
     using Module::Module;
 
     void ProcessSample() override;
+    bool BindRun(RunBinder& binder) override;
+    void ProcessRun(int n) override;
     void SetParam(unsigned idx, double value) override;
 
 private:
+    // The settings a sample's mix reads: a copy a run keeps in registers.
+    struct Gains {
+        double levelA, levelB, panA, panDepthA, panB, panDepthB, levelDepthA, levelDepthB;
+        bool levelModA, levelModB, panModA, panModB, separate;
+    };
+    Gains CurrentGains() const
+    {
+        return {mLevelA,
+                mLevelB,
+                mPanA,
+                mPanDepthA,
+                mPanB,
+                mPanDepthB,
+                mLevelDepthA,
+                mLevelDepthB,
+                mLevelModA != nullptr,
+                mLevelModB != nullptr,
+                mPanModA != nullptr,
+                mPanModB != nullptr,
+                mSeparate};
+    }
+    // One sample's left and right from its inputs' values (a modulation that
+    // is not connected reads as none, whatever its value).
+    static void Mix(const Gains& g, double a, double b, double levelModA, double levelModB, double panModA,
+                    double panModB, double& left, double& right);
+
     const double* mInputA = nullptr;
     double mLevelA = 1.0;
     const double* mInputB = nullptr;
@@ -27,6 +55,7 @@ private:
     const double* mLevelModB = nullptr;
     double mLevelDepthB = 0.0;
     bool mSeparate = false; // "A|B": each modulator acts on its own input
+    RunInput mRunA, mRunB, mRunPanModA, mRunPanModB, mRunLevelModA, mRunLevelModB;
 };
 
 void DescribeAmplifier(ModuleDescriptor& desc);

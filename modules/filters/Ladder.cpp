@@ -5,6 +5,7 @@
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
 #include "core/DisplayCallbacks.h"
+#include "core/RunBinder.h"
 #include "modules/ParamBlock.h"
 #include "dsp/FilterControl.h"
 #include "dsp/SaturatingCast.h"
@@ -30,6 +31,20 @@ const ModeRoute kModes[15] = {
     {LadderCore::kAllPass, 1},  {LadderCore::kAllPass, 2},  {LadderCore::kAllPass, 3},
 };
 
+// A pair's scaled values for its inputs' values a and b (0 where
+// unconnected): their sum, or one per channel. The mono type hears the sum of
+// its levelled inputs, the stereo type each input on its own channel.
+template <int Channels>
+void PairValues(const ScaledInputPair& p, double a, double b, double* out)
+{
+    if constexpr (Channels == 1) {
+        out[0] = p.scale1 * a + p.scale2 * b;
+    } else {
+        out[0] = p.scale1 * a;
+        out[1] = p.scale2 * b;
+    }
+}
+
 void DescribeLadderPorts(ModuleDescriptor& d, int outputs)
 {
     using enum Ladder::Param;
@@ -50,7 +65,7 @@ void Ladder::SetSampleRate(double sampleRate)
     if (!mTables || mTables->sampleRate != sampleRate)
         mTables = SharedTableForRate<LadderTables>(sampleRate);
     mReferencePitch = mHost ? mHost->NoteToPitch(48) : 48 * 128;
-    mOffset = 1e-13;
+    mNow.offset = 1e-13;
     ResetState();
 }
 
@@ -61,10 +76,10 @@ void Ladder::SetPitchSource(const int* pitch)
 
 void Ladder::ResetState()
 {
-    mCore.ClearCoefficients();
-    mCachedIndex = -1;
-    mCachedResonance = -1.0;
-    LadderCore::ResetStates(mState);
+    LadderCore::ClearCoefficients(mNow.c);
+    mNow.key = CoefficientKey{};
+    for (LadderState& s : mNow.s)
+        LadderCore::ResetStates(s);
 }
 
 void Ladder::SetMode(int mode)
@@ -88,7 +103,7 @@ void Ladder::SetParam(unsigned idx, double value)
         break;
     case kResonance:
         mResonance = value;
-        mCachedIndex = -1;
+        mNow.key.index = -1;
         break;
     default:
         mControls.Set(idx, value, [this](double v, int kind) { return ResolveInput(v, kind); });
@@ -96,64 +111,222 @@ void Ladder::SetParam(unsigned idx, double value)
     }
 }
 
-void Ladder::UpdateCoefficients()
+void Ladder::TrackKey()
 {
-    const double m = mControls.frequencyMods.Sum();
-    // Key tracking is rounded only when the pitch or the tracking changed.
     if (*mPitch != mTrackedPitch || mControls.keyTracking != mTrackedKeyTracking) {
         mTrackedPitch = *mPitch;
         mTrackedKeyTracking = mControls.keyTracking;
         mTrackedOffset = KeyTrackOffset(mTrackedPitch, mReferencePitch, mControls.keyTracking);
     }
-    const std::int32_t index = SaturatingInt32(mTrackedOffset + static_cast<double>(mCutoffIndex) + m);
-    const double r = ModulatedUnit(mResonance, mControls.amountDepth, mControls.amountMod);
-    if (index == mCachedIndex && r == mCachedResonance)
-        return;
-    mCachedIndex = index;
-    mCachedResonance = r;
+}
 
+template <LadderCore::Response R>
+inline void Ladder::Retune(SampleState& v, double base, double m, double r) const
+{
+    const std::int32_t index = SaturatingInt32(base + m);
+    if (index == v.key.index && r == v.key.resonance)
+        return;
+    v.key.index = index;
+    v.key.resonance = r;
     const std::int32_t i = index < 0 ? 0 : (index > kPitchMax ? kPitchMax : index);
     const LadderTables* tables = mTables.get();
     const double w = tables ? tables->w[i] : 0.0;
     const double kmax = tables ? tables->k[i] : 0.0;
+    LadderCore::SetCoefficients<R>(v.c, w, kmax, r);
+}
 
-    mCore.SetCoefficients(w, kmax, r);
+template <int Channels, LadderCore::Response R, int Tap>
+inline void Ladder::FilterSample(SampleState& v, const double* in, double* y) const
+{
+    v.offset = -v.offset;
+    const double drive = mControls.drive;
+    const double gain = mControls.inverseDrive;
+    if constexpr (Channels == 1) {
+        y[0] = LadderCore::Step<R, Tap>(v.c, v.s[0], in[0] * drive + v.offset, v.offset, gain);
+    } else {
+        y[0] = LadderCore::Step<R, Tap>(v.c, v.s[0], v.offset + drive * in[0], v.offset, gain);
+        y[1] = LadderCore::Step<R, Tap>(v.c, v.s[1], v.offset + drive * in[1], v.offset, gain);
+    }
+}
+
+// Flattened, as the runs are: every route's step inlined, its stages and
+// coefficients not passed through calls.
+template <int Channels>
+[[gnu::flatten]] void Ladder::Sample()
+{
+    const ScaledInputPair& inputs = mControls.inputs;
+    const ScaledInputPair& mods = mControls.frequencyMods;
+    double in[Channels];
+    PairValues<Channels>(inputs, Read(inputs.input1), Read(inputs.input2), in);
+    if (mMode == 0) {
+        for (int ch = 0; ch < Channels; ++ch)
+            mAudioPending[static_cast<std::size_t>(ch)] = in[ch];
+        return;
+    }
+    TrackKey();
+    double m;
+    PairValues<1>(mods, Read(mods.input1), Read(mods.input2), &m);
+    const double r = ModulatedUnit(mResonance, mControls.amountDepth, mControls.amountMod);
+    LadderCore::VisitRoute(mCore.GetResponse(), mCore.GetTap(), [&]<LadderCore::Response R, int Tap>() {
+        Retune<R>(mNow, CutoffBase(), m, r);
+        FilterSample<Channels, R, Tap>(mNow, in, mAudioPending.data());
+    });
 }
 
 void Ladder::ProcessSample()
 {
     PublishAudio(0, mAudioPending[0]); // one output: no size dispatch
-    const double in = mControls.inputs.Sum();
-    if (mMode == 0) {
-        mAudioPending[0] = in;
-        return;
-    }
-    UpdateCoefficients();
-    mOffset = -mOffset;
-    mAudioPending[0] = Filter(mState, in * mControls.drive + mOffset);
-}
-
-void StereoLadder::ResetState()
-{
-    Ladder::ResetState();
-    LadderCore::ResetStates(mLeft);
-    LadderCore::ResetStates(mRight);
+    Sample<1>();
 }
 
 void StereoLadder::ProcessSample()
 {
     PublishAudio();
-    const double left = mControls.inputs.First();
-    const double right = mControls.inputs.Second();
+    Sample<2>();
+}
+
+bool Ladder::BindRun(RunBinder& b)
+{
+    b.Writes(kSignalAudio);
+    const ScaledInputPair& inputs = mControls.inputs;
+    const ScaledInputPair& mods = mControls.frequencyMods;
+    return b.Input(inputs.input1, mRunInputs[0]) && b.Input(inputs.input2, mRunInputs[1]) &&
+           b.Input(mods.input1, mRunCutoffMods[0]) && b.Input(mods.input2, mRunCutoffMods[1]) &&
+           b.Input(mControls.amountMod, mRunResonanceMod);
+}
+
+// A run of one instance on one route: what the samples change kept in
+// locals, what holds through the run tested once (whether any modulation
+// moves: if none does, the coefficients are checked once; whether the
+// resonance is modulated).
+template <int Channels, LadderCore::Response R, int Tap>
+struct Ladder::RouteRun {
+    explicit RouteRun(Ladder& ladder)
+        : m(ladder), v(ladder.mNow), inputs(ladder.mControls.inputs), mods(ladder.mControls.frequencyMods),
+          base(ladder.CutoffBase()), resonance(ladder.mResonance), resonanceDepth(ladder.mControls.amountDepth),
+          resonanceModulated(ladder.mControls.amountMod != nullptr), in1(ladder.mRunInputs[0]),
+          in2(ladder.mRunInputs[1]), mod1(ladder.mRunCutoffMods[0]), mod2(ladder.mRunCutoffMods[1]),
+          resonanceMod(ladder.mRunResonanceMod),
+          modulated(mod1.step != 0 || mod2.step != 0 || (resonanceModulated && resonanceMod.step != 0))
+    {
+        for (int ch = 0; ch < Channels; ++ch)
+            out[ch] = ladder.RunValues(kSignalAudio, ch);
+        if (!modulated)
+            Retune(0);
+    }
+    void Retune(int i)
+    {
+        double mod;
+        PairValues<1>(mods, mod1[i], mod2[i], &mod);
+        const double r =
+            resonanceModulated ? ModulatedUnitValue(resonance, resonanceDepth, resonanceMod[i]) : resonance;
+        m.Retune<R>(v, base, mod, r);
+    }
+    void Step(int i)
+    {
+        if (modulated)
+            Retune(i);
+        double in[Channels], y[Channels];
+        PairValues<Channels>(inputs, in1[i], in2[i], in);
+        m.FilterSample<Channels, R, Tap>(v, in, y);
+        for (int ch = 0; ch < Channels; ++ch)
+            out[ch][i + 1] = Finite(y[ch]);
+    }
+    void Finish() { m.mNow = v; }
+
+    Ladder& m;
+    SampleState v;
+    const ScaledInputPair inputs, mods;
+    const double base, resonance, resonanceDepth;
+    const bool resonanceModulated;
+    const RunInput in1, in2, mod1, mod2, resonanceMod;
+    const bool modulated;
+    double* out[Channels];
+};
+
+template <int Channels, LadderCore::Response R, int Tap>
+[[gnu::flatten]] void Ladder::RunRoute(int n)
+{
+    RouteRun<Channels, R, Tap> a(*this);
+    for (int i = 0; i < n; ++i)
+        a.Step(i);
+    a.Finish();
+}
+
+// Two voices' instances side by side: each sample's filter waits for the one
+// before, and the other voice's chain fills those waits.
+template <int Channels, LadderCore::Response R, int Tap>
+[[gnu::flatten]] void Ladder::RunRoutePair(Ladder& other, int n)
+{
+    RouteRun<Channels, R, Tap> a(*this), b(other);
+    for (int i = 0; i < n; ++i) {
+        a.Step(i);
+        b.Step(i);
+    }
+    a.Finish();
+    b.Finish();
+}
+
+template <int Channels>
+void Ladder::Run(int n)
+{
+    BeginRun(kSignalAudio);
     if (mMode == 0) {
-        mAudioPending[0] = left;
-        mAudioPending[1] = right;
+        const ScaledInputPair inputs = mControls.inputs;
+        const RunInput in1 = mRunInputs[0], in2 = mRunInputs[1];
+        double* out[Channels];
+        for (int ch = 0; ch < Channels; ++ch)
+            out[ch] = RunValues(kSignalAudio, ch);
+        for (int i = 0; i < n; ++i) {
+            double in[Channels];
+            PairValues<Channels>(inputs, in1[i], in2[i], in);
+            for (int ch = 0; ch < Channels; ++ch)
+                out[ch][i + 1] = Finite(in[ch]);
+        }
+    } else {
+        TrackKey();
+        LadderCore::VisitRoute(mCore.GetResponse(), mCore.GetTap(),
+                               [&]<LadderCore::Response R, int Tap>() { RunRoute<Channels, R, Tap>(n); });
+    }
+    EndRun(kSignalAudio, n);
+}
+
+template <int Channels>
+void Ladder::RunPair(Ladder& other, int n)
+{
+    if (mMode == 0 || other.mMode != mMode) {
+        Run<Channels>(n);
+        other.Run<Channels>(n);
         return;
     }
-    UpdateCoefficients();
-    mOffset = -mOffset;
-    mAudioPending[0] = Filter(mLeft, mOffset + mControls.drive * left);
-    mAudioPending[1] = Filter(mRight, mOffset + mControls.drive * right);
+    BeginRun(kSignalAudio);
+    other.BeginRun(kSignalAudio);
+    TrackKey();
+    other.TrackKey();
+    LadderCore::VisitRoute(mCore.GetResponse(), mCore.GetTap(),
+                           [&]<LadderCore::Response R, int Tap>() { RunRoutePair<Channels, R, Tap>(other, n); });
+    EndRun(kSignalAudio, n);
+    other.EndRun(kSignalAudio, n);
+}
+
+void Ladder::ProcessRun(int n)
+{
+    Run<1>(n);
+}
+
+void Ladder::ProcessRunPair(Module& other, int n)
+{
+    RunPair<1>(static_cast<Ladder&>(other), n);
+}
+
+void StereoLadder::ProcessRun(int n)
+{
+    Run<2>(n);
+}
+
+void StereoLadder::ProcessRunPair(Module& other, int n)
+{
+    RunPair<2>(static_cast<Ladder&>(other), n);
 }
 
 void DescribeLadder(ModuleDescriptor& d)

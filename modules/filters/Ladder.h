@@ -19,14 +19,54 @@ public:
 
     void SetSampleRate(double sampleRate) override;
     void ProcessSample() override;
+    bool BindRun(RunBinder& binder) override;
+    void ProcessRun(int n) override;
+    void ProcessRunPair(Module& other, int n) override;
     void SetPitchSource(const int* pitch) override;
     void SetParam(unsigned idx, double value) override;
     virtual void ResetState();
 
 protected:
+    // The cutoff index and resonance the coefficients were set for.
+    struct CoefficientKey {
+        std::int32_t index = -1;
+        double resonance = -1.0;
+    };
+    // What each sample changes (a run keeps it in locals): the coefficients
+    // and their key, the alternating offset and the stages of each channel
+    // (the mono type uses the first).
+    struct SampleState {
+        LadderCoefficients c;
+        CoefficientKey key;
+        double offset = 1e-13;
+        LadderState s[2] = {{0.0, 1.0, 0.0, -1.0}, {0.0, 1.0, 0.0, -1.0}};
+    };
+
     void SetMode(int mode);
-    void UpdateCoefficients();
-    double Filter(double* s, double u) const { return mCore.Filter(s, u, mOffset, mControls.inverseDrive); }
+    // Rounds the key tracking when the pitch or the tracking changed.
+    void TrackKey();
+    // The cutoff index before modulation.
+    double CutoffBase() const { return mTrackedOffset + static_cast<double>(mCutoffIndex); }
+    // Sets the coefficients for the cutoff index base + m and resonance r
+    // when either differs from their key.
+    template <LadderCore::Response R>
+    void Retune(SampleState& v, double base, double m, double r) const;
+    // Flips the offset and filters each channel's input into y.
+    template <int Channels, LadderCore::Response R, int Tap>
+    void FilterSample(SampleState& v, const double* in, double* y) const;
+    // One sample or a run of n samples of `Channels` channels.
+    template <int Channels>
+    void Sample();
+    template <int Channels>
+    void Run(int n);
+    template <int Channels>
+    void RunPair(Ladder& other, int n);
+    template <int Channels, LadderCore::Response R, int Tap>
+    struct RouteRun;
+    template <int Channels, LadderCore::Response R, int Tap>
+    void RunRoute(int n);
+    template <int Channels, LadderCore::Response R, int Tap>
+    void RunRoutePair(Ladder& other, int n);
 
     std::shared_ptr<const LadderTables> mTables;
     const int* mPitch;
@@ -39,10 +79,8 @@ protected:
     double mTrackedKeyTracking = 0.0;
     double mTrackedOffset = 0.0;
     LadderCore mCore;
-    std::int32_t mCachedIndex = -1;
-    double mCachedResonance = -1.0;
-    double mOffset = 1e-13;
-    double mState[4] = {0.0, 1.0, 0.0, -1.0};
+    SampleState mNow;
+    RunInput mRunInputs[2], mRunCutoffMods[2], mRunResonanceMod;
 };
 
 class StereoLadder : public Ladder {
@@ -50,11 +88,8 @@ public:
     using Ladder::Ladder;
 
     void ProcessSample() override;
-    void ResetState() override;
-
-private:
-    double mLeft[4] = {0.0, 1.0, 0.0, -1.0};
-    double mRight[4] = {0.0, 1.0, 0.0, -1.0};
+    void ProcessRun(int n) override;
+    void ProcessRunPair(Module& other, int n) override;
 };
 
 void DescribeLadder(ModuleDescriptor& desc);

@@ -4,6 +4,7 @@
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
+#include "core/RunBinder.h"
 #include "core/SlotDisplay.h"
 #include "modules/ParamBlock.h"
 #include "dsp/GateChange.h"
@@ -132,19 +133,80 @@ void Envelope::ControlTick(bool /*sounding*/)
     ProcessSample();
 }
 
+inline void Envelope::Step(ExpEnvelope& env) const
+{
+    env.Move();
+    if (env.stage == ExpEnvelope::kAttack) {
+        if (env.AttackEnded())
+            env.Decay(Coefficient(mEffDecay), mEffSustain);
+    } else {
+        env.Ended();
+    }
+}
+
 void Envelope::ProcessSample()
 {
     PublishMod(0, mModPending[0]); // one output: no size dispatch
     if (mEnv.stage == ExpEnvelope::kOff)
         return;
-    mEnv.Move();
-    if (mEnv.stage == ExpEnvelope::kAttack) {
-        if (mEnv.AttackEnded())
-            mEnv.Decay(Coefficient(mEffDecay), mEffSustain);
-    } else {
-        mEnv.Ended();
-    }
+    Step(mEnv);
     mModPending[0] = mEnv.level;
+}
+
+bool Envelope::BindRun(RunBinder& b)
+{
+    b.Writes(kSignalMod); // the gates are read at control ticks only
+    return true;
+}
+
+// A run of one instance, its envelope in a local (the stores to the run
+// values may alias any member).
+struct Envelope::Run {
+    explicit Run(Envelope& envelope)
+        : m(envelope), out(envelope.RunValues(kSignalMod, 0)), pending(envelope.mModPending[0]), env(envelope.mEnv)
+    {
+    }
+    void Step(int i)
+    {
+        if (env.stage != ExpEnvelope::kOff) {
+            m.Step(env);
+            pending = env.level;
+        }
+        out[i + 1] = Finite(pending);
+    }
+    void Finish() { m.mEnv = env; }
+
+    Envelope& m;
+    double* const out;
+    double pending;
+    ExpEnvelope env;
+};
+
+void Envelope::ProcessRun(int n)
+{
+    BeginRun(kSignalMod);
+    Run a(*this);
+    for (int i = 0; i < n; ++i)
+        a.Step(i);
+    a.Finish();
+    EndRun(kSignalMod, n);
+}
+
+// Each sample's move waits for the one before: two voices' side by side.
+void Envelope::ProcessRunPair(Module& other, int n)
+{
+    Envelope& o = static_cast<Envelope&>(other);
+    BeginRun(kSignalMod);
+    o.BeginRun(kSignalMod);
+    Run a(*this), b(o);
+    for (int i = 0; i < n; ++i) {
+        a.Step(i);
+        b.Step(i);
+    }
+    a.Finish();
+    b.Finish();
+    EndRun(kSignalMod, n);
+    o.EndRun(kSignalMod, n);
 }
 
 void Envelope::UpdateDisplay()

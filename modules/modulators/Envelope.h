@@ -15,6 +15,9 @@ public:
     void SetSampleRate(double sampleRate) override;
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
+    bool BindRun(RunBinder& binder) override;
+    void ProcessRun(int n) override;
+    void ProcessRunPair(Module& other, int n) override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;
     bool IdleTicksCanWait() const override;
@@ -23,6 +26,9 @@ private:
     // One-pole coefficient of a stage knob value x: a full stage takes about
     // 10^(4.5 x - 2.3) seconds.
     double Coefficient(double x) const;
+    // One sample's move of a running envelope (the module's, or a run's copy).
+    void Step(ExpEnvelope& env) const;
+    struct Run;
 
     const double* mGateA = nullptr;
     const double* mGateB = nullptr;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "core/DisplayCallbacks.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
+#include "core/RunBinder.h"
 #include "core/SlotDisplay.h"
 #include "core/TempoClock.h"
 #include "modules/ParamBlock.h"
@@ -20,6 +22,13 @@ constexpr double kTwoPi = 6.283185307179586;
 
 // The "Random" wave of every LFO draws from this one sequence.
 constinit RandomSequence gRandom;
+
+// The thread's sine memo, out of line: inlined, the compiler would look the
+// thread's storage up again in a run's loop.
+[[gnu::noinline]] SineMemo* ThreadSines()
+{
+    return &SineMemo::ForThisThread();
+}
 
 } // namespace
 
@@ -107,11 +116,11 @@ void LFO::Retune(double sampleRate, double rate, std::int64_t& counter, std::int
     period = p;
 }
 
-double LFO::PhaseFromCounter() const
+double LFO::PhaseAt(std::int64_t counter) const
 {
     if (mPeriod < 2)
         return mPhaseOffset;
-    double ph = 1.0 - static_cast<double>(mCounter) * mPhaseStep + mPhaseOffset;
+    double ph = 1.0 - static_cast<double>(counter) * mPhaseStep + mPhaseOffset;
     if (ph > 1.0)
         ph -= 1.0;
     return ph;
@@ -186,30 +195,28 @@ void LFO::ControlTick(bool sounding)
 
     if (!sounding) {
         // ProcessSample will not run: keep the place in the cycle in whole blocks.
-        mCurrentPhase = PhaseFromCounter();
+        mCurrentPhase = PhaseAt(mCounter);
         mCounter = SkipBlock(mCounter, mPeriod, mBlockLength, mSynced);
     }
 }
 
-void LFO::ProcessSample()
+template <class LevelMod>
+inline void LFO::Step(std::int32_t wave, SineMemo* sines, std::int64_t& counter, double& phase, LevelMod levelMod,
+                      double& bipolar, double& positive)
 {
-    // Both outputs directly: no size dispatch per sample.
-    PublishMod(0, mModPending[0]);
-    PublishMod(1, mModPending[1]);
-    const double ph = PhaseFromCounter();
-    mCurrentPhase = ph;
+    const double ph = PhaseAt(counter);
+    phase = ph;
     const double s = mShape;
 
     double v;
-    switch (mWaveform) {
+    switch (wave) {
     case kSinoid: {
         // Through the thread's memo: voice instances in step ask for the
         // arguments the first voice asked for.
-        SineMemo& sines = SineMemo::ForThisThread();
         double x = kTwoPi * ph;
         if (s != 0.0)
-            x -= s * sines.Sin(x);
-        v = sines.Sin(x);
+            x -= s * sines->Sin(x);
+        v = sines->Sin(x);
         break;
     }
     case kTrapezoid:
@@ -236,13 +243,77 @@ void LFO::ProcessSample()
         break;
     }
 
-    const double a = ModulatedLevel(mLevel, mLevelModDepth, mLevelMod);
+    const double a = mLevelMod ? LevelAt(mLevel, mLevelModDepth, levelMod()) : mLevel;
 
-    if (--mCounter < 0)
-        mCounter = mSynced ? 0 : mPeriod - 1;
+    if (--counter < 0)
+        counter = mSynced ? 0 : mPeriod - 1;
 
-    mModPending[0] = a * v;
-    mModPending[1] = a * 0.5 * (v + 1.0);
+    bipolar = a * v;
+    positive = a * 0.5 * (v + 1.0);
+}
+
+template <class F>
+inline void LFO::WithWave(F f) const
+{
+    switch (mWaveform) {
+    case kSinoid:
+        return f(std::integral_constant<std::int32_t, kSinoid>{});
+    case kTrapezoid:
+        return f(std::integral_constant<std::int32_t, kTrapezoid>{});
+    case kPulse:
+        return f(std::integral_constant<std::int32_t, kPulse>{});
+    case kRandom:
+        return f(std::integral_constant<std::int32_t, kRandom>{});
+    default:
+        return f(std::integral_constant<std::int32_t, -1>{});
+    }
+}
+
+void LFO::ProcessSample()
+{
+    // Both outputs directly: no size dispatch per sample.
+    PublishMod(0, mModPending[0]);
+    PublishMod(1, mModPending[1]);
+    SineMemo* sines = mWaveform == kSinoid ? &SineMemo::ForThisThread() : nullptr;
+    Step(
+        mWaveform, sines, mCounter, mCurrentPhase, [this] { return *mLevelMod; }, mModPending[0], mModPending[1]);
+}
+
+bool LFO::BindRun(RunBinder& binder)
+{
+    // The "Random" wave draws from a sequence all instances share: in runs
+    // the instances of a voice would draw in another order. The gate is
+    // published at control ticks only.
+    if (mWaveform == kRandom)
+        return false;
+    binder.Writes(kSignalMod);
+    return binder.Input(mLevelMod, mRunLevelMod);
+}
+
+void LFO::ProcessRun(int n)
+{
+    BeginRun(kSignalMod);
+    double* bipolar = RunValues(kSignalMod, 0);
+    double* positive = RunValues(kSignalMod, 1);
+    // A run lies within one process call, on one thread: one look-up of the
+    // memo (out of line, so that it stays out of the loop).
+    SineMemo* sines = ThreadSines();
+    std::int64_t counter = mCounter;
+    double phase = mCurrentPhase;
+    const RunInput levelMod = mRunLevelMod;
+    // A loop for each wave: the step's choice folds away.
+    WithWave([&](auto wave) {
+        for (int i = 0; i < n; ++i) {
+            double b, p;
+            Step(
+                decltype(wave)::value, sines, counter, phase, [&] { return levelMod[i]; }, b, p);
+            bipolar[i + 1] = Finite(b);
+            positive[i + 1] = Finite(p);
+        }
+    });
+    mCounter = counter;
+    mCurrentPhase = phase;
+    EndRun(kSignalMod, n);
 }
 
 void LFO::UpdateDisplay()

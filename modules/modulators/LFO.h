@@ -9,6 +9,7 @@
 #include "core/Module.h"
 #include "modules/faces/LFOFace.h"
 
+class SineMemo;
 class TempoClock;
 
 class LFO : public Module, public LFOFace {
@@ -25,6 +26,8 @@ public:
     void SetSampleRate(double sampleRate) override;
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
+    bool BindRun(RunBinder& binder) override;
+    void ProcessRun(int n) override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;
     // Free-running, with no rate modulation or restart: an idle tick reads
@@ -54,14 +57,27 @@ public:
     // depth scales it by 1 + depth x mod, a positive one by 1 + depth x (mod - 1).
     static double ModulatedLevel(double level, double depth, const double* mod)
     {
-        if (!mod)
-            return level;
-        const double u = *mod;
+        return mod ? LevelAt(level, depth, *mod) : level;
+    }
+    // The same for a connected modulation's value u.
+    static double LevelAt(double level, double depth, double u)
+    {
         return depth < 0.0 ? level * (1.0 + depth * u) : level * (1.0 + depth * (u - 1.0));
     }
 
 private:
-    double PhaseFromCounter() const;
+    // The phase at a counter value.
+    double PhaseAt(std::int64_t counter) const;
+    // One sample after the publish: the wave at the phase of `counter`,
+    // stored in `phase`, the level at the modulation's value levelMod() (read
+    // only when it is connected), the counter moved on. `sines` is the
+    // thread's sine memo (the Sinoid reads it).
+    template <class LevelMod>
+    void Step(std::int32_t wave, SineMemo* sines, std::int64_t& counter, double& phase, LevelMod levelMod,
+              double& bipolar, double& positive);
+    // f(the waveform as a compile-time constant).
+    template <class F>
+    void WithWave(F f) const;
 
     double mSampleRate = 44100.0;
     std::int32_t mBlockLength = 0;
@@ -84,6 +100,7 @@ private:
     double mRandomValue = 0.0;
     double mLastRandomPhase = 0.0;
     bool mSynced = false;
+    RunInput mRunLevelMod;
 };
 
 void DescribeLFO(ModuleDescriptor& desc);

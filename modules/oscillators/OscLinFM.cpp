@@ -1,6 +1,9 @@
 #include "modules/oscillators/OscLinFM.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <limits>
 
 #include "core/ModuleDescriptor.h"
 #include "modules/ParamBlock.h"
@@ -10,16 +13,37 @@ using namespace osc;
 
 namespace {
 
-// trunc(v) modulo one cycle, in 0 .. 2^28 - 1. Exact for any finite v: within
-// the 64-bit range the low 28 bits of the truncated value are the residue;
-// beyond it fmod is exact on doubles. Not finite: no offset.
-std::uint32_t WrapPhase(double v)
+// trunc(v) modulo one cycle, in 0 .. 2^28 - 1, for the values the usual
+// path does not take: exact for any finite v (within the 64-bit range the low
+// 28 bits of the truncated value are the residue, beyond it fmod is exact on
+// doubles); no offset when not finite.
+std::uint32_t WrapPhaseFar(double v)
 {
     if (v > -4.6e18 && v < 4.6e18)
         return static_cast<std::uint32_t>(static_cast<std::int64_t>(v)) & kPhaseMask;
     if (!std::isfinite(v))
         return 0;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(v, 268435456.0))) & kPhaseMask;
+}
+
+// trunc(v) modulo 2^32 (so modulo one cycle once the read point is masked)
+// into `wrapped` when one truncating conversion gives it; false for the
+// values WrapPhaseFar takes. The conversion yields
+// the integer "indefinite" value (the type's minimum) for NaN and
+// out-of-range v, so one comparison of its result picks them out; the
+// minimum itself, an exact conversion, goes the long way too and comes out
+// the same.
+inline bool WrapPhaseNear(double v, std::uint32_t& wrapped)
+{
+#if defined(__x86_64__)
+    const long long t = _mm_cvttsd_si64(_mm_set_sd(v));
+    const bool converted = t != std::numeric_limits<long long>::min();
+#else
+    const int t = _mm_cvttsd_si32(_mm_set_sd(v));
+    const bool converted = t != std::numeric_limits<int>::min();
+#endif
+    wrapped = static_cast<std::uint32_t>(t);
+    return converted;
 }
 
 } // namespace
@@ -72,30 +96,41 @@ void OscLinFM::ControlTick(bool sounding)
         if (mFmDepthMod)
             amount *= (*mFmDepthMod - 1.0) * mFmDepthModDepth + 1.0;
         mFmAmount = std::isfinite(amount) ? amount : 0.0;
+        mFmMoves = mFmAmount != 0.0;
     }
 }
 
 void OscLinFM::ProcessSample()
 {
-    if (!BeginSample())
+    // Table reads and the sync pulse: the pending values are always finite.
+    if (!PublishLast<kPendingFinite>())
         return;
 
     // The modulation moves only the read points: the accumulator, the sync
     // output and the restarts follow the unmodulated cycle.
-    std::uint32_t p = mPhase;
-    std::uint32_t q = mSecondPhase;
     if (mFmIn) {
-        // The filter runs on every connected sample; its output moves the read
+        // The filter first: its states carry the longest chain from sample to
+        // sample. It runs on every connected sample; its output moves the read
         // points only at a non-zero amount (0 times any output is no offset).
-        const double y = mFmFilter.Process(*mFmIn);
-        if (mFmAmount != 0.0) {
-            const std::uint32_t d = WrapPhase(y * mFmAmount);
-            p = (p + d) & kPhaseMask;
-            q = (q + d) & kPhaseMask;
+        const double y = mFmFilter.ProcessNoFeedback(*mFmIn);
+        mRestart.Apply(mPhase, mSecondPhase);
+        if (mFmMoves) [[likely]] {
+            const double offset = y * mFmAmount;
+            std::uint32_t d;
+            if (!WrapPhaseNear(offset, d))
+                return EndSampleFar(offset);
+            return EndSampleAt((mPhase + d) & kPhaseMask, (mSecondPhase + d) & kPhaseMask);
         }
+    } else {
+        mRestart.Apply(mPhase, mSecondPhase);
     }
-    const double* t = mTable;
-    EndSample(mWave == kSquare ? t[p >> kTableShift] - t[q >> kTableShift] : 1.5 * t[p >> kTableShift]);
+    EndSampleAt(mPhase, mSecondPhase);
+}
+
+void OscLinFM::EndSampleFar(double offset)
+{
+    const std::uint32_t d = WrapPhaseFar(offset);
+    EndSampleAt((mPhase + d) & kPhaseMask, (mSecondPhase + d) & kPhaseMask);
 }
 
 void DescribeOscLinFM(ModuleDescriptor& desc)

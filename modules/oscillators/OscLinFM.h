@@ -25,12 +25,25 @@ public:
     void SetParam(unsigned idx, double value) override;
 
 private:
+    // The sample's value read at p and q, then the step of the phases.
+    void EndSampleAt(std::uint32_t p, std::uint32_t q)
+    {
+        const double* t = mTable;
+        EndSample(mWave == kSquare ? t[p >> osc::kTableShift] - t[q >> osc::kTableShift]
+                                   : 1.5 * t[p >> osc::kTableShift]);
+    }
+    // EndSampleAt for an FM offset beyond one conversion's range or not
+    // finite. Out of line and called last: the fmod it may call then adds no
+    // register saves to every sample.
+    [[gnu::noinline]] void EndSampleFar(double offset);
+
     ZdfLowPass4 mFmFilter;
     const double* mFmIn = nullptr;
     double mFmDepth = 0.0;
     const double* mFmDepthMod = nullptr;
     double mFmDepthModDepth = 0.0;
     double mFmAmount = 0.0; // phase offset per unit of filtered input
+    bool mFmMoves = false;  // mFmAmount != 0: the read points move
 };
 
 void DescribeOscLinFM(ModuleDescriptor& desc);

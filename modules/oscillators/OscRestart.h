@@ -35,9 +35,11 @@ struct OscRestart {
     // Each sample before the read: a sync pulse moves the read points to the
     // cycle's start, else an armed restart to its phase (a restart waits out
     // a sync pulse).
-    void Apply(std::uint32_t& phase, std::uint32_t& second)
+    void Apply(std::uint32_t& phase, std::uint32_t& second) { Apply(phase, second, syncIn ? *syncIn : 0.0); }
+    // The same with the sync input's value (0 when it is not connected).
+    void Apply(std::uint32_t& phase, std::uint32_t& second, double sync)
     {
-        if (syncIn && *syncIn > 0.0) {
+        if (sync > 0.0) {
             osc::MovePhases(phase, second, 0);
         } else if (pending) {
             osc::MovePhases(phase, second, resetPhase);

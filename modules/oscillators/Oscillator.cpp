@@ -47,7 +47,19 @@ void Oscillator::ProcessSample()
 {
     if (!BeginSample())
         return;
-    EndSample(mWave == kNoise ? NoiseSample(mEffectiveWidth) : TwoPointValue(mWave, mTable, mPhase, mSecondPhase));
+    EndSample(mWave == kNoise ? NoiseSample(mEffectiveWidth) : TableWave(mPhase, mSecondPhase));
+}
+
+bool Oscillator::BindRun(RunBinder& binder)
+{
+    // The noise draws from a sequence all instances share: in runs the
+    // instances of a voice would draw in another order.
+    return mWave != kNoise && BindSamples(binder);
+}
+
+void Oscillator::ProcessRun(int n)
+{
+    RunSamples(n, [this](std::uint32_t phase, std::uint32_t second) { return TableWave(phase, second); });
 }
 
 void DescribeOscillator(ModuleDescriptor& desc)

@@ -16,10 +16,18 @@ public:
 
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
+    bool BindRun(RunBinder& binder) override;
+    void ProcessRun(int n) override;
     void SetParam(unsigned idx, double value) override;
     bool IdleTicksCanWait() const override { return true; } // an idle tick does nothing
 
 private:
+    // The table wave at the two read points.
+    double TableWave(std::uint32_t phase, std::uint32_t second) const
+    {
+        return osc::TwoPointValue(mWave, mTable, phase, second);
+    }
+
     double mWidth = 0.0;
     const double* mWidthMod = nullptr;
     double mWidthModDepth = 0.0;

@@ -3,8 +3,10 @@
 // sync output, and the shape of their control tick and sample.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "core/RunBinder.h"
 #include "dsp/OscReadPoints.h"
 #include "modules/oscillators/OscBase.h"
 #include "modules/oscillators/OscRestart.h"
@@ -42,10 +44,27 @@ protected:
         mRestart.Tick();
     }
 
+    // Whether BeginSample publishes the pending values as they stand (a type
+    // whose values are finite by construction) or through the finiteness rule.
+    enum Pending : bool { kPendingChecked = false, kPendingFinite = true };
+
     // The start of a sample: before the first tick, silence and false; else
     // the last sample published and a sync or restart applied to the read
     // points.
+    template <Pending kPending = kPendingChecked>
     bool BeginSample()
+    {
+        if (!PublishLast<kPending>())
+            return false;
+        mRestart.Apply(mPhase, mSecondPhase);
+        return true;
+    }
+
+    // BeginSample's first part: false and silence before the first tick, else
+    // true with the last sample published. The restart may follow any work
+    // that does not touch the read points.
+    template <Pending kPending = kPendingChecked>
+    bool PublishLast()
     {
         if (!mTable) {
             mAudioPending[0] = 0.0;
@@ -54,9 +73,13 @@ protected:
             PublishSync(0, 0.0);
             return false;
         }
-        PublishAudio(0, mAudioPending[0]);
-        PublishSync(0, mSyncPending[0]);
-        mRestart.Apply(mPhase, mSecondPhase);
+        if constexpr (kPending == kPendingFinite) {
+            mAudioOut[0] = mAudioPending[0];
+            mSyncOut[0] = mSyncPending[0];
+        } else {
+            PublishAudio(0, mAudioPending[0]);
+            PublishSync(0, mSyncPending[0]);
+        }
         return true;
     }
 
@@ -68,5 +91,42 @@ protected:
         mSyncPending[0] = osc::AdvancePhases(mPhase, mSecondPhase, mIncrement);
     }
 
+    // Runs: both outputs are written per sample; the sync input is the one
+    // input read during samples.
+    bool BindSamples(RunBinder& b)
+    {
+        b.Writes(kSignalAudio);
+        b.Writes(kSignalSync);
+        return b.Input(mRestart.syncIn, mRunSync);
+    }
+
+    // n samples as BeginSample, wave(phase, second) and EndSample would make
+    // them. The wave's values are stored as they stand: they must be finite.
+    template <class Wave>
+    void RunSamples(int n, Wave wave)
+    {
+        double* audio = RunValues(kSignalAudio, 0);
+        double* sync = RunValues(kSignalSync, 0);
+        if (!mTable) {
+            std::fill_n(audio, n + 1, 0.0);
+            std::fill_n(sync, n + 1, 0.0);
+        } else {
+            BeginRun(kSignalAudio);
+            BeginRun(kSignalSync);
+            std::uint32_t phase = mPhase;
+            std::uint32_t second = mSecondPhase;
+            for (int i = 0; i < n; ++i) {
+                mRestart.Apply(phase, second, mRunSync[i]);
+                audio[i + 1] = wave(phase, second);
+                sync[i + 1] = osc::AdvancePhases(phase, second, mIncrement);
+            }
+            mPhase = phase;
+            mSecondPhase = second;
+        }
+        EndRun(kSignalAudio, n);
+        EndRun(kSignalSync, n);
+    }
+
     OscRestart mRestart;
+    RunInput mRunSync;
 };

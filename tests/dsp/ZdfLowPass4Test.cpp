@@ -1,12 +1,14 @@
 // Four-pole zero-delay-feedback low-pass: reference coefficients, the step
-// response, the response against the analytic feedback loop, and recovery
-// from NaN and infinite values.
+// response, the response against the analytic feedback loop, recovery from
+// NaN and infinite values, and both steps against the plain formulas.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <string>
 
 #include "dsp/ZdfLowPass4.h"
 #include "tests/dsp/SignalTools.h"
@@ -118,6 +120,73 @@ TEST(ZdfLowPass4, RecoversFromNonFiniteInputAndState)
         for (int n = 0; n < 200; ++n) {
             const double in = std::sin(0.05 * n);
             EXPECT_NEAR(f.Process(in), ref.Process(in), 1e-12) << c.where << " at " << n;
+        }
+    }
+}
+
+// One step by the filter's formulas, written out plainly: each value guarded
+// on its own, the loop solved, the four stages run.
+double ReferenceStep(ZdfLowPass4& f, double x)
+{
+    const auto guard = [&](double& v) { v = std::isfinite(v) ? v + f.offset : 0.0; };
+    guard(x);
+    guard(f.s1);
+    guard(f.s2);
+    guard(f.s3);
+    guard(f.s4);
+    f.offset = -f.offset;
+    const double y = (f.G * (f.G * (f.G * f.s1 + f.s2) + f.s3) + f.s4 + f.G4 * x) * f.norm;
+    const double u = f.k == 0.0 ? x * f.G : (x - f.k * y) * f.G; // no feedback: y plays no part
+    const double y1 = f.s1 + u;
+    f.s1 = u - f.c0 * y1;
+    const double y2 = f.s2 + f.G * y1;
+    f.s2 = f.G * y1 - f.c0 * y2;
+    const double y3 = f.s3 + f.G * y2;
+    f.s3 = f.G * y2 - f.c0 * y3;
+    const double y4 = f.s4 + f.G * y3;
+    f.s4 = f.G * y3 - f.c0 * y4;
+    return y;
+}
+
+// Both steps give the plain formulas' doubles, bit for bit, also where only
+// some values are finite and where finite states are so large that the
+// solved output overflows (the step's shortcut must not treat them as bad).
+TEST(ZdfLowPass4, StepsGiveTheFormulasValues)
+{
+    constexpr double kBig = std::numeric_limits<double>::max();
+    const struct {
+        double x, s1, s2, s3, s4;
+    } cases[] = {
+        {0.3, 0.1, -0.2, 0.25, 0.05},   {kBig, kBig, kBig, kBig, kBig},      {-kBig, 0.5, -kBig, kBig, -kBig},
+        {0.0, kBig, kBig, kBig, kBig},  {kNaN, kBig, 0.1, 0.2, 0.3},         {0.1, -kInf, kBig, kBig, 0.0},
+        {-0.0, -0.0, -0.0, -0.0, -0.0}, {1e-310, -1e-310, 0.0, 1e-300, 0.0}, {0.2, kNaN, kInf, -kInf, kNaN},
+    };
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (double resonance : {0.0, 0.6}) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[i];
+            for (int run = 0; run < 2; ++run) {
+                const bool noFeedback = run == 1;
+                if (noFeedback && resonance != 0.0)
+                    continue;
+                ZdfLowPass4 f = Make(2000.0, resonance, 48000.0);
+                f.s1 = c.s1;
+                f.s2 = c.s2;
+                f.s3 = c.s3;
+                f.s4 = c.s4;
+                ZdfLowPass4 ref = f;
+                for (int n = 0; n < 3; ++n) {
+                    const double x = n == 0 ? c.x : 0.5;
+                    const double y = noFeedback ? f.ProcessNoFeedback(x) : f.Process(x);
+                    const double yRef = ReferenceStep(ref, x);
+                    const std::string where = "case " + std::to_string(i) + " resonance " + std::to_string(resonance) +
+                                              (noFeedback ? " no feedback" : "") + " step " + std::to_string(n);
+                    EXPECT_TRUE(same(y, yRef)) << where << ": " << y << " against " << yRef;
+                    EXPECT_TRUE(same(f.s1, ref.s1) && same(f.s2, ref.s2) && same(f.s3, ref.s3) && same(f.s4, ref.s4) &&
+                                same(f.offset, ref.offset))
+                        << where;
+                }
+            }
         }
     }
 }
