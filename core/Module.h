@@ -66,6 +66,9 @@ public:
     // parameters, slots or the patch change.
     static constexpr int kMaxRun = 64;
     virtual bool BindRun(RunBinder& /*binder*/) { return false; }
+    // A setting other than a source selector that BindRun's answer depends
+    // on: changing it plans the voices' runs again (a selector always does).
+    virtual bool RunsDependOn(unsigned /*idx*/) const { return false; }
     virtual void ProcessRun(int /*n*/) {}
     // The same run of this instance and of `other`, the same slot's instance
     // in another voice (a type whose samples wait on each other may fill the

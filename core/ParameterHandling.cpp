@@ -1,4 +1,5 @@
 // Master parameters and the parameter-change handler.
+#include <algorithm>
 #include <cmath>
 
 #include "core/DisplayCallbacks.h"
@@ -139,11 +140,19 @@ void Patch::ParamChanged(int i)
             masters[slot]->SetParam(k, v);
         return;
     }
+    // Most settings leave the voices' runs as planned (a sweep of a cutoff
+    // plans nothing); a source selector or a setting the runs depend on
+    // plans them again.
+    const std::vector<int>& selectors = descriptors[slot].allPortParams;
+    const bool selector = std::find(selectors.begin(), selectors.end(), static_cast<int>(k)) != selectors.end();
     const int voices = VoicesReached();
     for (int n = 0; n < voices; ++n) {
         Module* m = voiceModules[n][slot].get();
-        if (!mBuilding)
+        if (!mBuilding) {
             mPlug.Voice(n).Wake();
+            if (!extra && (selector || m->RunsDependOn(k)))
+                mPlug.Voice(n).ReplanRuns();
+        }
         if (extra)
             m->SetExtraInput(k, v);
         else

@@ -32,6 +32,7 @@ void PolyVoice::Init(Tarnvale* p, int i)
 void PolyVoice::SetSampleRate(double sr)
 {
     Wake();
+    runsPlanned = false;
     sampleRate = sr;
     inUse = false;
     gate = false;
@@ -193,7 +194,6 @@ void PolyVoice::Wake()
                 m->CatchUpIdleTicks(heldIdleTicks);
     heldIdleTicks = 0;
     asleep = false;
-    runsPlanned = false;
 }
 
 void PolyVoice::PlanRuns()

@@ -99,8 +99,9 @@ public:
     // what Render of one and then the other gives.
     static void RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int count);
     void RebuildRunList();
-    // Runs may be planned again (see RunBinder): after any change to the
-    // modules, their parameters or the voice's outputs.
+    // Runs are planned again (see RunBinder) after a change to the modules,
+    // their source selectors or what their runs depend on, the voice's
+    // outputs or the rate.
     void ReplanRuns() { runsPlanned = false; }
     // Gives the idle ticks held back while the voice slept to its modules:
     // called before anything changes or shows their state.

@@ -27,6 +27,7 @@ public:
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
     bool BindRun(RunBinder& binder) override;
+    bool RunsDependOn(unsigned idx) const override { return idx == kWaveform; }
     void ProcessRun(int n) override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;

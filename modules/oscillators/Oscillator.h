@@ -17,6 +17,7 @@ public:
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
     bool BindRun(RunBinder& binder) override;
+    bool RunsDependOn(unsigned idx) const override { return idx == kWave; }
     void ProcessRun(int n) override;
     void SetParam(unsigned idx, double value) override;
     bool IdleTicksCanWait() const override { return true; } // an idle tick does nothing

@@ -154,7 +154,15 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
                 e->NoteOn(key, 80 + key % 40);
         });
         play(20);
-        p.Both([](Engine& e) {
+        p.Both([seed](Engine& e) {
+            // A slot's selectors rewired while the voices play: their runs
+            // are planned again.
+            std::mt19937 random(seed);
+            const int slot = static_cast<int>(seed % kSlotsUsed);
+            const std::vector<int> sources = {(slot + 1) % kSlotsUsed, (slot + 3) % kSlotsUsed};
+            for (int kind : {kSignalAudio, kSignalMod, kSignalSync})
+                for (int k : e->Descriptor(slot).GetPortParams(kind))
+                    SetPlain(e, slot * kParamsPerSlot + k, OutputOf(e, sources, kind, random));
             e->NoteOn(62, 127);
             e->NoteOff(48);
         });
