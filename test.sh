@@ -103,7 +103,10 @@ else
 fi
 
 stage "ASan + UBSan"
-build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined -DTARNVALE_BENCH=OFF
+# The libraries at -O1, the test programs at -O0 (TARNVALE_O1_LIBRARIES): the
+# rendering tests run several times faster than with an -O0 engine.
+build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined -DTARNVALE_BENCH=OFF \
+  -DTARNVALE_O1_LIBRARIES=ON
 ASAN_OPTIONS=detect_leaks=1 with_display ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
 
 stage "TSan (concurrency tests)"
