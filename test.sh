@@ -123,7 +123,10 @@ cmake --build build/tsan -j "$JOBS" --target tests_concurrency
 taskset -c "$(first_two_cpus)" ctest --test-dir build/tsan -j 2 --output-on-failure -L concurrency
 
 stage "fuzz targets"
-CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_BENCH=OFF "${LINE_TABLES[@]}"
+# The factory bank the fuzzers embed comes from the x86-64 build's bank
+# builder, so the engine is compiled here only with the fuzzers' instrumentation.
+CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_BENCH=OFF \
+  "${LINE_TABLES[@]}" -DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
 FUZZ_TARGETS=$(ctest --test-dir build/fuzz -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build/fuzz -j "$JOBS" --target $FUZZ_TARGETS
 ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure -L fuzz
