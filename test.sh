@@ -27,6 +27,12 @@ if command -v ccache >/dev/null; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# The sanitizer and fuzz builds keep line tables only (-g1): their reports
+# name functions, files and lines all the same, and it compiles and links
+# quicker than full debug data.
+LINE_TABLES=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 stage() {  # a heading with the time since the start
   printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
 }
@@ -103,18 +109,24 @@ else
 fi
 
 stage "ASan + UBSan"
-build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined -DTARNVALE_BENCH=OFF
+# The libraries at -O1, the test programs at -O0 (TARNVALE_O1_LIBRARIES): the
+# rendering tests run several times faster than with an -O0 engine.
+build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined -DTARNVALE_BENCH=OFF \
+  -DTARNVALE_O1_LIBRARIES=ON "${LINE_TABLES[@]}"
 ASAN_OPTIONS=detect_leaks=1 with_display ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
 
 stage "TSan (concurrency tests)"
-configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread -DTARNVALE_BENCH=OFF
+configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread -DTARNVALE_BENCH=OFF "${LINE_TABLES[@]}"
 cmake --build build/tsan -j "$JOBS" --target tests_concurrency
 # On two cores, as on the smallest CI machine: races between threads starting
 # at once (a library still loading on one) show there.
 taskset -c "$(first_two_cpus)" ctest --test-dir build/tsan -j 2 --output-on-failure -L concurrency
 
 stage "fuzz targets"
-CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_BENCH=OFF
+# The factory bank the fuzzers embed comes from the x86-64 build's bank
+# builder, so the engine is compiled here only with the fuzzers' instrumentation.
+CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_BENCH=OFF \
+  "${LINE_TABLES[@]}" -DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
 FUZZ_TARGETS=$(ctest --test-dir build/fuzz -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build/fuzz -j "$JOBS" --target $FUZZ_TARGETS
 ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure -L fuzz
