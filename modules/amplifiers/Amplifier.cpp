@@ -60,7 +60,8 @@ void Amplifier::SetParam(unsigned idx, double value)
     }
 }
 
-inline void Amplifier::Mix(const Gains& g, double a, double b, double levelModA, double levelModB, double panModA,
+template <class G>
+inline void Amplifier::Mix(const G& g, double a, double b, double levelModA, double levelModB, double panModA,
                            double panModB, double& left, double& right)
 {
     const double fA = g.levelModA ? (levelModA - 1.0) * g.levelDepthA + 1.0 : 1.0;
@@ -95,13 +96,12 @@ bool Amplifier::BindRun(RunBinder& b)
            b.Input(mLevelModB, mRunLevelModB) && b.Input(mPanModA, mRunPanModA) && b.Input(mPanModB, mRunPanModB);
 }
 
-void Amplifier::ProcessRun(int n)
+template <class G>
+void Amplifier::RunLoop(const G& g, int n)
 {
-    BeginRun(kSignalAudio);
     double* left = RunValues(kSignalAudio, 0);
     double* right = RunValues(kSignalAudio, 1);
     // Locals: the stores below may alias any member.
-    const Gains g = CurrentGains();
     const RunInput a = mRunA, b = mRunB, levelModA = mRunLevelModA, levelModB = mRunLevelModB, panModA = mRunPanModA,
                    panModB = mRunPanModB;
     for (int i = 0; i < n; ++i) {
@@ -110,6 +110,20 @@ void Amplifier::ProcessRun(int n)
         left[i + 1] = Finite(l);
         right[i + 1] = Finite(r);
     }
+}
+
+void Amplifier::ProcessRun(int n)
+{
+    BeginRun(kSignalAudio);
+    const Gains g = CurrentGains();
+    // The usual cases, an envelope on level A or nothing, without a
+    // connection test per sample; any other wiring tests them.
+    if (g.levelModA && !g.levelModB && !g.panModA && !g.panModB)
+        RunLoop(FixedGains<true, false, false, false>{g}, n);
+    else if (!g.levelModA && !g.levelModB && !g.panModA && !g.panModB)
+        RunLoop(FixedGains<false, false, false, false>{g}, n);
+    else
+        RunLoop(g, n);
     EndRun(kSignalAudio, n);
 }
 

@@ -35,10 +35,19 @@ private:
                 mPanModB != nullptr,
                 mSeparate};
     }
+    // The same settings with the four modulations' connections fixed: a run
+    // of the usual case tests none of them per sample.
+    template <bool LevelA, bool LevelB, bool PanA, bool PanB>
+    struct FixedGains : Gains {
+        static constexpr bool levelModA = LevelA, levelModB = LevelB, panModA = PanA, panModB = PanB;
+    };
     // One sample's left and right from its inputs' values (a modulation that
     // is not connected reads as none, whatever its value).
-    static void Mix(const Gains& g, double a, double b, double levelModA, double levelModB, double panModA,
-                    double panModB, double& left, double& right);
+    template <class G>
+    static void Mix(const G& g, double a, double b, double levelModA, double levelModB, double panModA, double panModB,
+                    double& left, double& right);
+    template <class G>
+    void RunLoop(const G& g, int n);
 
     const double* mInputA = nullptr;
     double mLevelA = 1.0;
