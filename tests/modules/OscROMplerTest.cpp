@@ -594,10 +594,8 @@ TEST_F(OscROMplerFiles, AMidiProgramChangeHasItsSampleReadOffTheAudioThread)
     program->chunk = std::make_shared<const StateChunk>(tv::test::WriteState(fields));
     e.Process(256);
 
-    const long done = e->ProgramChangesDone();
     e.Midi(0, 0xC0, 1, 0);
-    for (int call = 0; call < 20000 && e->ProgramChangesDone() == done; ++call)
-        e.Process(256);
+    e.ProcessUntilProgramChanged(256); // calls a moment apart: the worker gets its turn on a busy machine
     ASSERT_EQ(e->GetCurrentPresetIdx(), 1);
     const SlotFileData& f = e->Descriptor(0).fileData;
     ASSERT_NE(f.loadedSample, nullptr);
