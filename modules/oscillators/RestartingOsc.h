@@ -107,12 +107,12 @@ protected:
     {
         double* audio = RunValues(kSignalAudio, 0);
         double* sync = RunValues(kSignalSync, 0);
+        BeginRun(kSignalAudio); // entry -1 in either case: what a module before this one reads first
+        BeginRun(kSignalSync);
         if (!mTable) {
             std::fill_n(audio, n + 1, 0.0);
             std::fill_n(sync, n + 1, 0.0);
         } else {
-            BeginRun(kSignalAudio);
-            BeginRun(kSignalSync);
             std::uint32_t phase = mPhase;
             std::uint32_t second = mSecondPhase;
             for (int i = 0; i < n; ++i) {
