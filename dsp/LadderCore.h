@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/Double2.h"
 #include "tuning/Pitch.h"
 
 // Cutoff frequency in radians per sample and feedback limit, by pitch index.
@@ -30,6 +31,34 @@ struct LadderCoefficients {
 // One channel's four stage states.
 struct LadderState {
     double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+};
+
+// Two channels side by side (two voices, or a stereo pair): lane 0 holds the
+// first's values, lane 1 the second's.
+struct LadderCoefficients2 {
+    Double2 c0, c1, c2, c3, k, c5, c6, c0Squared, c0Cubed;
+
+    LadderCoefficients2(const LadderCoefficients& a, const LadderCoefficients& b)
+        : c0{a.c0, b.c0}, c1{a.c1, b.c1}, c2{a.c2, b.c2}, c3{a.c3, b.c3}, k{a.k, b.k}, c5{a.c5, b.c5}, c6{a.c6, b.c6},
+          c0Squared{a.c0Squared, b.c0Squared}, c0Cubed{a.c0Cubed, b.c0Cubed}
+    {
+    }
+};
+struct LadderState2 {
+    Double2 s0, s1, s2, s3;
+
+    LadderState2(const LadderState& a, const LadderState& b)
+        : s0{a.s0, b.s0}, s1{a.s1, b.s1}, s2{a.s2, b.s2}, s3{a.s3, b.s3}
+    {
+    }
+    // Lane `lane` back into a channel's states.
+    void Unpack(int lane, LadderState& to) const
+    {
+        to.s0 = s0[lane];
+        to.s1 = s1[lane];
+        to.s2 = s2[lane];
+        to.s3 = s3[lane];
+    }
 };
 
 class LadderCore {
@@ -67,6 +96,8 @@ public:
         s.s2 = 0.0;
         s.s3 = -kResetKick;
     }
+    // Both forms: one value, or two lanes (every lane's formula computed,
+    // then the clipped lanes chosen).
     static double SoftClip(double x)
     {
         const double u = 0.2 * x;
@@ -77,6 +108,15 @@ public:
         const double u2 = u * u;
         return 5.0 * u * (u2 + 27.0) / (9.0 * u2 + 27.0);
     }
+    static Double2 SoftClip(Double2 x)
+    {
+        const Double2 u = 0.2 * x;
+        const Double2 u2 = u * u;
+        const Double2 f = 5.0 * u * (u2 + 27.0) / (9.0 * u2 + 27.0);
+        if (!Any2((u < -3.0) | (u > 3.0))) [[likely]]
+            return f;
+        return u < -3.0 ? Splat2(-5.0) : (u > 3.0 ? Splat2(5.0) : f);
+    }
     // The resonance feedback k x SoftClip(y). At k = 0 only the clip's sign
     // (that of y) and a NaN reach the product, so the clip itself is skipped
     // there.
@@ -86,11 +126,34 @@ public:
             return c.k * std::copysign(1.0, y);
         return c.k * SoftClip(y);
     }
+    // The shortcut's product equals the clip's (a zero of y's sign), so two
+    // lanes take the clip.
+    static Double2 Feedback(const LadderCoefficients2& c, Double2 y) { return c.k * SoftClip(y); }
+    // A state made non-finite by a non-finite input or an overflow is
+    // cleared, so the filter recovers at the next sample.
+    static void ClearIfNotFinite(LadderState& s)
+    {
+        if (!std::isfinite(s.s0 + s.s1 + s.s2 + s.s3))
+            s.s0 = s.s1 = s.s2 = s.s3 = 0.0;
+    }
+    static void ClearIfNotFinite(LadderState2& s)
+    {
+        const Mask2 finite = IsFinite2(s.s0 + s.s1 + s.s2 + s.s3);
+        if (!Any2(~finite)) [[likely]]
+            return;
+        const Double2 zero = Splat2(0.0);
+        s.s0 = finite ? s.s0 : zero;
+        s.s1 = finite ? s.s1 : zero;
+        s.s2 = finite ? s.s2 : zero;
+        s.s3 = finite ? s.s3 : zero;
+    }
     // Runs one input sample u (driven, offset) through a channel's four stage
     // states s, which take the alternating offset too; returns the heard
-    // output (stage Tap from the end) times gain (the inverse drive).
-    template <Response R, int Tap>
-    static double Step(const LadderCoefficients& c, LadderState& s, double u, double offset, double gain);
+    // output (stage Tap from the end) times gain (the inverse drive). T is
+    // double (LadderCoefficients, LadderState) or Double2 (their two-lane
+    // forms).
+    template <Response R, int Tap, class Coefficients, class States, class T>
+    static T Step(const Coefficients& c, States& s, T u, T offset, T gain);
 
 private:
     std::int32_t mResponse = kLowPass;
@@ -156,53 +219,53 @@ void LadderCore::SetCoefficients(LadderCoefficients& c, double w, double kmax, d
     c.noFeedback = c.k == 0.0;
 }
 
-template <LadderCore::Response R, int Tap>
-inline double LadderCore::Step(const LadderCoefficients& c, LadderState& s, double u, double offset, double gain)
+template <LadderCore::Response R, int Tap, class Coefficients, class States, class T>
+inline T LadderCore::Step(const Coefficients& c, States& s, T u, T offset, T gain)
 {
     s.s0 += offset;
     s.s1 += offset;
     s.s2 += offset;
     s.s3 += offset;
-    const double c0 = c.c0, c1 = c.c1, c2 = c.c2;
-    double y, y1, y2, y3;
+    const T c0 = c.c0, c1 = c.c1, c2 = c.c2;
+    T y, y1, y2, y3;
     if constexpr (R == kBandPass) {
-        const double S = ((c1 * s.s0 + s.s1) * c0 + s.s2) * c1 + s.s3;
+        const T S = ((c1 * s.s0 + s.s1) * c0 + s.s2) * c1 + s.s3;
         y = (S + c.c3 * u) * c.c5;
-        const double v = u + Feedback(c, y);
+        const T v = u + Feedback(c, y);
         y1 = c0 * v + s.s0;
         s.s0 = c0 * v - c2 * y1;
         y2 = c1 * y1 + s.s1;
         s.s1 = -c1 * y1 - c2 * y2;
         y3 = c0 * y2 + s.s2;
         s.s2 = c0 * y2 - c2 * y3;
-        const double y4 = c1 * y3 + s.s3;
+        const T y4 = c1 * y3 + s.s3;
         s.s3 = -c1 * y3 - c2 * y4;
     } else if constexpr (R == kAllPass) {
-        const double S = ((c2 * s.s0 + s.s1) * c2 + s.s2) * c2 + s.s3;
+        const T S = ((c2 * s.s0 + s.s1) * c2 + s.s2) * c2 + s.s3;
         y = (S + c.c3 * u) * c.c5;
-        const double v = u - Feedback(c, y);
+        const T v = u - Feedback(c, y);
         y1 = c2 * v + s.s0;
         s.s0 = v - c2 * y1;
         y2 = c2 * y1 + s.s1;
         s.s1 = y1 - c2 * y2;
         y3 = c2 * y2 + s.s2;
         s.s2 = y2 - c2 * y3;
-        const double y4 = c2 * y3 + s.s3;
+        const T y4 = c2 * y3 + s.s3;
         s.s3 = y3 - c2 * y4;
     } else {
         // The four stages share G = c0, so every stage output is a power of
         // c0 times v plus a sum of the states: computed side by side rather
         // than one after the other.
-        const double p2 = c.c0Squared, p3 = c.c0Cubed;
-        const double S = (p3 * s.s0 + p2 * s.s1) + (c0 * s.s2 + s.s3);
-        const double P2 = c0 * s.s0 + s.s1;
-        const double P3 = (p2 * s.s0 + c0 * s.s1) + s.s2;
+        const T p2 = c.c0Squared, p3 = c.c0Cubed;
+        const T S = (p3 * s.s0 + p2 * s.s1) + (c0 * s.s2 + s.s3);
+        const T P2 = c0 * s.s0 + s.s1;
+        const T P3 = (p2 * s.s0 + c0 * s.s1) + s.s2;
         y = (S + c.c3 * u) * c.c5;
-        const double v = u - Feedback(c, y);
+        const T v = u - Feedback(c, y);
         y1 = c0 * v + s.s0;
         y2 = p2 * v + P2;
         y3 = p3 * v + P3;
-        const double y4 = c.c3 * v + S;
+        const T y4 = c.c3 * v + S;
         if constexpr (R == kHighPass) {
             s.s0 = -c0 * v - c2 * y1;
             s.s1 = -c0 * y1 - c2 * y2;
@@ -215,11 +278,8 @@ inline double LadderCore::Step(const LadderCoefficients& c, LadderState& s, doub
             s.s3 = c0 * y3 - c2 * y4;
         }
     }
-    // A state made non-finite by a non-finite input or an overflow is
-    // cleared, so the filter recovers at the next sample.
-    if (!std::isfinite(s.s0 + s.s1 + s.s2 + s.s3))
-        s.s0 = s.s1 = s.s2 = s.s3 = 0.0;
-    double heard;
+    ClearIfNotFinite(s);
+    T heard;
     if constexpr (Tap == 1)
         heard = y3;
     else if constexpr (Tap == 2)

@@ -121,11 +121,11 @@ void Ladder::TrackKey()
 }
 
 template <LadderCore::Response R>
-inline void Ladder::Retune(SampleState& v, double base, double m, double r) const
+inline bool Ladder::Retune(SampleState& v, double base, double m, double r) const
 {
     const std::int32_t index = SaturatingInt32(base + m);
     if (index == v.key.index && r == v.key.resonance)
-        return;
+        return false;
     v.key.index = index;
     v.key.resonance = r;
     const std::int32_t i = index < 0 ? 0 : (index > kPitchMax ? kPitchMax : index);
@@ -133,6 +133,7 @@ inline void Ladder::Retune(SampleState& v, double base, double m, double r) cons
     const double w = tables ? tables->w[i] : 0.0;
     const double kmax = tables ? tables->k[i] : 0.0;
     LadderCore::SetCoefficients<R>(v.c, w, kmax, r);
+    return true;
 }
 
 template <int Channels, LadderCore::Response R, int Tap>
@@ -214,20 +215,22 @@ struct Ladder::RouteRun {
         if (!modulated)
             Retune(0);
     }
-    void Retune(int i)
+    // Sets the coefficients for sample i; true when they changed.
+    bool Retune(int i)
     {
         double mod;
         PairValues<1>(mods, mod1[i], mod2[i], &mod);
         const double r =
             resonanceModulated ? ModulatedUnitValue(resonance, resonanceDepth, resonanceMod[i]) : resonance;
-        m.Retune<R>(v, base, mod, r);
+        return m.Retune<R>(v, base, mod, r);
     }
+    void Inputs(int i, double* in) const { PairValues<Channels>(inputs, in1[i], in2[i], in); }
     void Step(int i)
     {
         if (modulated)
             Retune(i);
         double in[Channels], y[Channels];
-        PairValues<Channels>(inputs, in1[i], in2[i], in);
+        Inputs(i, in);
         m.FilterSample<Channels, R, Tap>(v, in, y);
         for (int ch = 0; ch < Channels; ++ch)
             out[ch][i + 1] = Finite(y[ch]);
@@ -259,12 +262,49 @@ template <int Channels, LadderCore::Response R, int Tap>
 [[gnu::flatten]] void Ladder::RunRoutePair(Ladder& other, int n)
 {
     RouteRun<Channels, R, Tap> a(*this), b(other);
-    for (int i = 0; i < n; ++i) {
-        a.Step(i);
-        b.Step(i);
+    if constexpr (Channels == 1) {
+        RunLanes(a, b, n);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            a.Step(i);
+            b.Step(i);
+        }
     }
     a.Finish();
     b.Finish();
+}
+
+// Two mono voices' filters as the two lanes of one step: one instruction
+// stream for both chains, each lane the values its own run computes.
+template <LadderCore::Response R, int Tap>
+void Ladder::RunLanes(RouteRun<1, R, Tap>& a, RouteRun<1, R, Tap>& b, int n)
+{
+    LadderCoefficients2 c(a.v.c, b.v.c);
+    LadderState2 s(a.v.s[0], b.v.s[0]);
+    Double2 offset{a.v.offset, b.v.offset};
+    const Double2 drive{a.m.mControls.drive, b.m.mControls.drive};
+    const Double2 gain{a.m.mControls.inverseDrive, b.m.mControls.inverseDrive};
+    const bool modulated = a.modulated || b.modulated;
+    for (int i = 0; i < n; ++i) {
+        if (modulated) {
+            const bool retunedA = a.modulated && a.Retune(i);
+            const bool retunedB = b.modulated && b.Retune(i);
+            if (retunedA || retunedB)
+                c = LadderCoefficients2(a.v.c, b.v.c);
+        }
+        double inA, inB;
+        a.Inputs(i, &inA);
+        b.Inputs(i, &inB);
+        offset = -offset;
+        const Double2 y = LadderCore::Step<R, Tap>(c, s, Double2{inA, inB} * drive + offset, offset, gain);
+        const Double2 heard = FiniteOrZero(y);
+        a.out[0][i + 1] = heard[0];
+        b.out[0][i + 1] = heard[1];
+    }
+    s.Unpack(0, a.v.s[0]);
+    s.Unpack(1, b.v.s[0]);
+    a.v.offset = offset[0];
+    b.v.offset = offset[1];
 }
 
 template <int Channels>

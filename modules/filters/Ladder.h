@@ -48,9 +48,9 @@ protected:
     // The cutoff index before modulation.
     double CutoffBase() const { return mTrackedOffset + static_cast<double>(mCutoffIndex); }
     // Sets the coefficients for the cutoff index base + m and resonance r
-    // when either differs from their key.
+    // when either differs from their key; true when it set them.
     template <LadderCore::Response R>
-    void Retune(SampleState& v, double base, double m, double r) const;
+    bool Retune(SampleState& v, double base, double m, double r) const;
     // Flips the offset and filters each channel's input into y.
     template <int Channels, LadderCore::Response R, int Tap>
     void FilterSample(SampleState& v, const double* in, double* y) const;
@@ -67,6 +67,8 @@ protected:
     void RunRoute(int n);
     template <int Channels, LadderCore::Response R, int Tap>
     void RunRoutePair(Ladder& other, int n);
+    template <LadderCore::Response R, int Tap>
+    static void RunLanes(RouteRun<1, R, Tap>& a, RouteRun<1, R, Tap>& b, int n);
 
     std::shared_ptr<const LadderTables> mTables;
     const int* mPitch;

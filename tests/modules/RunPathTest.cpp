@@ -104,46 +104,77 @@ public:
     // `samples` samples; false at the first difference.
     bool Play(long samples)
     {
-        const int L = mRun.BlockLength();
         for (long t = 0; t < samples;) {
-            const long inBlock = L - t % L;
-            const int n = static_cast<int>(1 + mRandom() % static_cast<unsigned>(std::min<long>(inBlock, 64)));
-            // The inputs of each sample of the run, a few changing at once.
-            std::vector<std::vector<double>> values(mFeeds.size());
-            for (std::size_t f = 0; f < mFeeds.size(); ++f)
-                for (int i = 0; i < n; ++i) {
-                    double v = *mFeeds[f].sample;
-                    if ((i == 0 || !mFeeds[f].held) && mRandom() % (mFeeds[f].pulses ? 3 : 16) == 0)
-                        v = mFeeds[f].pulses ? static_cast<double>(mRandom() % 3) : Pick(mRandom, -2.0, 2.0);
-                    values[f].push_back(v);
-                    *mFeeds[f].sample = v;
-                }
-            std::vector<std::vector<double>> published;
-            for (int i = 0; i < n; ++i) {
-                for (std::size_t f = 0; f < mFeeds.size(); ++f)
-                    *mFeeds[f].sample = values[f][static_cast<std::size_t>(i)];
-                mSample.Step();
-                published.push_back(Outputs(mSample.Get()));
-            }
-            for (std::size_t f = 0; f < mFeeds.size(); ++f) {
-                *mFeeds[f].run = values[f][0]; // as the control tick reads it
-                RunValuesOf(mFeeds[f].run, values[f]);
-            }
-            if (t % L == 0)
-                mRun.Get().ControlTick(true);
+            const int n = RunLength(t, mRandom);
+            Prepare(t, n);
             mRun.Get().ProcessRun(n);
+            if (!Check(t, n))
+                return false;
+            t += n;
+        }
+        return true;
+    }
+
+    // A random run length from sample t, split at the control tick.
+    int RunLength(long t, std::mt19937& random) const
+    {
+        const int L = mRun.BlockLength();
+        const long inBlock = L - t % L;
+        return static_cast<int>(1 + random() % static_cast<unsigned>(std::min<long>(inBlock, 64)));
+    }
+
+    void SetBoth(int param, double plain)
+    {
+        mSample.SetParam(param, plain);
+        mRun.SetParam(param, plain);
+    }
+
+    Module& RunInstance() { return mRun.Get(); }
+
+    // The inputs of a run of n samples from sample t, the sample instance's n
+    // samples, and the control tick the run instance is due.
+    void Prepare(long t, int n)
+    {
+        // The inputs of each sample of the run, a few changing at once.
+        std::vector<std::vector<double>> values(mFeeds.size());
+        for (std::size_t f = 0; f < mFeeds.size(); ++f)
+            for (int i = 0; i < n; ++i) {
+                double v = *mFeeds[f].sample;
+                if ((i == 0 || !mFeeds[f].held) && mRandom() % (mFeeds[f].pulses ? 3 : 16) == 0)
+                    v = mFeeds[f].pulses ? static_cast<double>(mRandom() % 3) : Pick(mRandom, -2.0, 2.0);
+                values[f].push_back(v);
+                *mFeeds[f].sample = v;
+            }
+        mPublished.clear();
+        for (int i = 0; i < n; ++i) {
             for (std::size_t f = 0; f < mFeeds.size(); ++f)
-                *mFeeds[f].run = values[f].back();
-            for (int i = 0; i < n; ++i)
-                if (!Same(RunOutputs(i), published[static_cast<std::size_t>(i)])) {
-                    ADD_FAILURE() << "sample " << t + i << " of a run of " << n;
-                    return false;
-                }
-            if (!Same(Outputs(mRun.Get()), published.back())) {
-                ADD_FAILURE() << "published after the run at " << t;
+                *mFeeds[f].sample = values[f][static_cast<std::size_t>(i)];
+            mSample.Step();
+            mPublished.push_back(Outputs(mSample.Get()));
+        }
+        for (std::size_t f = 0; f < mFeeds.size(); ++f) {
+            *mFeeds[f].run = values[f][0]; // as the control tick reads it
+            RunValuesOf(mFeeds[f].run, values[f]);
+        }
+        if (t % mRun.BlockLength() == 0)
+            mRun.Get().ControlTick(true);
+        mLastValues = std::move(values);
+    }
+
+    // After the run instance's run: every value the same as one sample at a
+    // time published.
+    bool Check(long t, int n)
+    {
+        for (std::size_t f = 0; f < mFeeds.size(); ++f)
+            *mFeeds[f].run = mLastValues[f].back();
+        for (int i = 0; i < n; ++i)
+            if (!Same(RunOutputs(i), mPublished[static_cast<std::size_t>(i)])) {
+                ADD_FAILURE() << "sample " << t + i << " of a run of " << n;
                 return false;
             }
-            t += n;
+        if (!Same(Outputs(mRun.Get()), mPublished.back())) {
+            ADD_FAILURE() << "published after the run at " << t;
+            return false;
         }
         return true;
     }
@@ -208,13 +239,36 @@ private:
     std::array<Module*, 2> mOrder = {};
     std::array<bool, kSignalSync + 1> mWritten = {};
     bool mBound = false;
+    std::vector<std::vector<double>> mLastValues;
+    std::vector<std::vector<double>> mPublished;
 };
+
+TypeCase LadderCase(int type, bool heldMods)
+{
+    using L = LadderK35Face;
+    return {type,
+            {{L::kMode, 0, 16, true}, // 15: out of range, filters as LP 24
+             {L::kCutoff, 0, 1},
+             {L::kResonance, -0.2, 1.2},
+             {L::kLevel1, 0, 2},
+             {L::kLevel2, 0, 2},
+             {L::kCutoffDepth1, -12289, 12289},
+             {L::kCutoffDepth2, -20, 20},
+             {L::kDrive, 0, 16},
+             {L::kKeyTracking, -1, 1},
+             {L::kResonanceDepth, -1, 1}},
+            {L::kInput1, L::kInput2, L::kCutoffMod1, L::kCutoffMod2, L::kResonanceMod},
+            {kSignalAudio},
+            heldMods ? std::vector<int>{kSignalMod} : std::vector<int>{},
+            // Many seeds: a setting out of range silences some.
+            80,
+            800};
+}
 
 TEST(RunPath, RunsPlayWhatSamplesPlay)
 {
     using O = OscillatorFace;
     using F = LFOFace;
-    using L = LadderK35Face;
     std::vector<TypeCase> cases = {
         {kTypeOscillator,
          {{O::kWave, 0, 4, true},
@@ -242,23 +296,7 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
     // The ladders, their modulations moving within runs or (mono) holding
     // through them (the coefficients are then checked once a run).
     for (auto [type, held] : {std::pair{kTypeLadder, false}, {kTypeLadder, true}, {kTypeStereoLadder, false}})
-        cases.push_back({type,
-                         {{L::kMode, 0, 16, true}, // 15: out of range, filters as LP 24
-                          {L::kCutoff, 0, 1},
-                          {L::kResonance, -0.2, 1.2},
-                          {L::kLevel1, 0, 2},
-                          {L::kLevel2, 0, 2},
-                          {L::kCutoffDepth1, -12289, 12289},
-                          {L::kCutoffDepth2, -20, 20},
-                          {L::kDrive, 0, 16},
-                          {L::kKeyTracking, -1, 1},
-                          {L::kResonanceDepth, -1, 1}},
-                         {L::kInput1, L::kInput2, L::kCutoffMod1, L::kCutoffMod2, L::kResonanceMod},
-                         {kSignalAudio},
-                         held ? std::vector<int>{kSignalMod} : std::vector<int>{},
-                         // Many seeds: a setting out of range silences some.
-                         80,
-                         800});
+        cases.push_back(LadderCase(type, held));
     for (const TypeCase& c : cases)
         for (double rate : {44100.0, 96000.0})
             for (std::uint32_t seed = 1; seed <= c.seeds; ++seed) {
@@ -267,6 +305,38 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
                 ASSERT_TRUE(p.Bound());
                 ASSERT_TRUE(p.Play(c.samples));
             }
+}
+
+// Two voices' ladders of one mode in a pair (two lanes of one step), each
+// with its own settings and inputs: each must publish what it publishes one
+// sample at a time, whatever the other lane does (clips, NaN, a cleared
+// state, a retune).
+TEST(RunPath, LadderPairsPlayWhatSamplesPlay)
+{
+    for (auto [type, held] : {std::pair{kTypeLadder, false}, {kTypeLadder, true}, {kTypeStereoLadder, false}}) {
+        const TypeCase c = LadderCase(type, held);
+        for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " held " << held << " seed " << seed);
+            Pair a(c, 48000.0, seed), b(c, 48000.0, seed + 1000);
+            const double mode = static_cast<double>(seed % 16);
+            a.SetBoth(LadderK35Face::kMode, mode);
+            b.SetBoth(LadderK35Face::kMode, mode);
+            ASSERT_TRUE(a.Bound() && b.Bound());
+            // b a sample ahead, so that the lanes' alternating offsets differ.
+            b.Prepare(0, 1);
+            b.RunInstance().ProcessRun(1);
+            ASSERT_TRUE(b.Check(0, 1));
+            std::mt19937 random(seed);
+            for (long t = 0; t < 800;) {
+                const int n = std::min(a.RunLength(t, random), b.RunLength(t + 1, random));
+                a.Prepare(t, n);
+                b.Prepare(t + 1, n);
+                a.RunInstance().ProcessRunPair(b.RunInstance(), n);
+                ASSERT_TRUE(a.Check(t, n) && b.Check(t + 1, n)) << "at " << t;
+                t += n;
+            }
+        }
+    }
 }
 
 // The oscillator's noise and the LFO's "Random" wave draw from sequences
