@@ -247,64 +247,102 @@ struct Ladder::RouteRun {
     double* out[Channels];
 };
 
+// Two chains as the two lanes of one step, one instruction stream for both:
+// two mono voices' filters, or a stereo filter's channels (which share their
+// coefficients and offset). Each lane computes what its chain computes alone.
+template <int Channels, LadderCore::Response R, int Tap>
+struct Ladder::Lanes {
+    using Run = RouteRun<Channels, R, Tap>;
+    static constexpr int kSecondChannel = Channels - 1;
+
+    // Stereo: the same run twice.
+    Lanes(Run& first, Run& second)
+        : a(first), b(second), c(a.v.c, b.v.c), s(a.v.s[0], b.v.s[kSecondChannel]), offset{a.v.offset, b.v.offset},
+          drive{a.m.mControls.drive, b.m.mControls.drive}, gain{a.m.mControls.inverseDrive, b.m.mControls.inverseDrive},
+          outA(a.out[0]), outB(b.out[kSecondChannel])
+    {
+    }
+    void Step(int i)
+    {
+        Double2 in;
+        if constexpr (Channels == 1) {
+            if (a.modulated || b.modulated) {
+                const bool retunedA = a.modulated && a.Retune(i);
+                const bool retunedB = b.modulated && b.Retune(i);
+                if (retunedA || retunedB)
+                    c = LadderCoefficients2(a.v.c, b.v.c);
+            }
+            double inA, inB;
+            a.Inputs(i, &inA);
+            b.Inputs(i, &inB);
+            in = Double2{inA, inB};
+        } else {
+            if (a.modulated && a.Retune(i))
+                c = LadderCoefficients2(a.v.c, a.v.c);
+            double channels[2];
+            a.Inputs(i, channels);
+            in = Double2{channels[0], channels[1]};
+        }
+        offset = -offset;
+        const Double2 heard = FiniteOrZero(LadderCore::Step<R, Tap>(c, s, in * drive + offset, offset, gain));
+        outA[i + 1] = heard[0];
+        outB[i + 1] = heard[1];
+    }
+    void Finish()
+    {
+        s.Unpack(0, a.v.s[0]);
+        s.Unpack(1, b.v.s[kSecondChannel]);
+        a.v.offset = offset[0];
+        b.v.offset = offset[1];
+    }
+
+    Run &a, &b;
+    LadderCoefficients2 c;
+    LadderState2 s;
+    Double2 offset;
+    const Double2 drive, gain;
+    double *const outA, *const outB;
+};
+
 template <int Channels, LadderCore::Response R, int Tap>
 [[gnu::flatten]] void Ladder::RunRoute(int n)
 {
     RouteRun<Channels, R, Tap> a(*this);
-    for (int i = 0; i < n; ++i)
-        a.Step(i);
+    if constexpr (Channels == 1) {
+        for (int i = 0; i < n; ++i)
+            a.Step(i);
+    } else {
+        Lanes<2, R, Tap> lanes(a, a);
+        for (int i = 0; i < n; ++i)
+            lanes.Step(i);
+        lanes.Finish();
+    }
     a.Finish();
 }
 
 // Two voices' instances side by side: each sample's filter waits for the one
-// before, and the other voice's chain fills those waits.
+// before. Mono, the two voices are the lanes of one step; stereo, the other
+// voice's lanes fill the waits.
 template <int Channels, LadderCore::Response R, int Tap>
 [[gnu::flatten]] void Ladder::RunRoutePair(Ladder& other, int n)
 {
     RouteRun<Channels, R, Tap> a(*this), b(other);
     if constexpr (Channels == 1) {
-        RunLanes(a, b, n);
+        Lanes<1, R, Tap> lanes(a, b);
+        for (int i = 0; i < n; ++i)
+            lanes.Step(i);
+        lanes.Finish();
     } else {
+        Lanes<2, R, Tap> first(a, a), second(b, b);
         for (int i = 0; i < n; ++i) {
-            a.Step(i);
-            b.Step(i);
+            first.Step(i);
+            second.Step(i);
         }
+        first.Finish();
+        second.Finish();
     }
     a.Finish();
     b.Finish();
-}
-
-// Two mono voices' filters as the two lanes of one step: one instruction
-// stream for both chains, each lane the values its own run computes.
-template <LadderCore::Response R, int Tap>
-void Ladder::RunLanes(RouteRun<1, R, Tap>& a, RouteRun<1, R, Tap>& b, int n)
-{
-    LadderCoefficients2 c(a.v.c, b.v.c);
-    LadderState2 s(a.v.s[0], b.v.s[0]);
-    Double2 offset{a.v.offset, b.v.offset};
-    const Double2 drive{a.m.mControls.drive, b.m.mControls.drive};
-    const Double2 gain{a.m.mControls.inverseDrive, b.m.mControls.inverseDrive};
-    const bool modulated = a.modulated || b.modulated;
-    for (int i = 0; i < n; ++i) {
-        if (modulated) {
-            const bool retunedA = a.modulated && a.Retune(i);
-            const bool retunedB = b.modulated && b.Retune(i);
-            if (retunedA || retunedB)
-                c = LadderCoefficients2(a.v.c, b.v.c);
-        }
-        double inA, inB;
-        a.Inputs(i, &inA);
-        b.Inputs(i, &inB);
-        offset = -offset;
-        const Double2 y = LadderCore::Step<R, Tap>(c, s, Double2{inA, inB} * drive + offset, offset, gain);
-        const Double2 heard = FiniteOrZero(y);
-        a.out[0][i + 1] = heard[0];
-        b.out[0][i + 1] = heard[1];
-    }
-    s.Unpack(0, a.v.s[0]);
-    s.Unpack(1, b.v.s[0]);
-    a.v.offset = offset[0];
-    b.v.offset = offset[1];
 }
 
 template <int Channels>

@@ -67,8 +67,8 @@ protected:
     void RunRoute(int n);
     template <int Channels, LadderCore::Response R, int Tap>
     void RunRoutePair(Ladder& other, int n);
-    template <LadderCore::Response R, int Tap>
-    static void RunLanes(RouteRun<1, R, Tap>& a, RouteRun<1, R, Tap>& b, int n);
+    template <int Channels, LadderCore::Response R, int Tap>
+    struct Lanes;
 
     std::shared_ptr<const LadderTables> mTables;
     const int* mPitch;
