@@ -78,6 +78,13 @@ public:
         ProcessRun(n);
         other.ProcessRun(n);
     }
+    // The same of four voices' instances: this and b, c and d go in pairs
+    // unless the type fills its waits with more chains.
+    virtual void ProcessRunQuad(Module& b, Module& c, Module& d, int n)
+    {
+        ProcessRunPair(b, n);
+        c.ProcessRunPair(d, n);
+    }
     // Output `index` of a kind as published at each sample of the last run,
     // at entry -1 as published before it, and at entry n the next value to
     // publish; null without run storage.

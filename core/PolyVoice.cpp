@@ -246,14 +246,19 @@ void PolyVoice::RenderRuns(double* sumLeft, double* sumRight, int count)
     }
 }
 
+bool PolyVoice::SamePlan(const PolyVoice& b) const
+{
+    if (sampleList.size() != b.sampleList.size())
+        return false;
+    for (std::size_t j = 0; j < sampleList.size(); ++j)
+        if (runOrder[j]->Descriptor() != b.runOrder[j]->Descriptor())
+            return false;
+    return true;
+}
+
 void PolyVoice::RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int count)
 {
-    // The voices play the same patch; their plans match unless one changed
-    // since (then each renders on its own).
-    bool same = a.sampleList.size() == b.sampleList.size();
-    for (std::size_t j = 0; same && j < a.sampleList.size(); ++j)
-        same = a.runOrder[j]->Descriptor() == b.runOrder[j]->Descriptor();
-    if (!same) {
+    if (!a.SamePlan(b)) {
         a.Render(sumLeft, sumRight, count);
         b.Render(sumLeft, sumRight, count);
         return;
@@ -263,6 +268,23 @@ void PolyVoice::RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* 
         for (std::size_t j = 0; j < a.sampleList.size(); ++j)
             a.runOrder[j]->ProcessRunPair(*b.runOrder[j], n);
         MixRunPair(a, b, sumLeft + start, sumRight + start, n);
+    }
+}
+
+void PolyVoice::RenderQuad(PolyVoice* const* v, double* sumLeft, double* sumRight, int count)
+{
+    if (!v[0]->SamePlan(*v[1]) || !v[0]->SamePlan(*v[2]) || !v[0]->SamePlan(*v[3])) {
+        RenderPair(*v[0], *v[1], sumLeft, sumRight, count);
+        RenderPair(*v[2], *v[3], sumLeft, sumRight, count);
+        return;
+    }
+    for (int start = 0; start < count; start += Module::kMaxRun) {
+        const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
+        for (std::size_t j = 0; j < v[0]->sampleList.size(); ++j)
+            v[0]->runOrder[j]->ProcessRunQuad(*v[1]->runOrder[j], *v[2]->runOrder[j], *v[3]->runOrder[j], n);
+        // Each sample sums a, b, then c, d: the voices' order.
+        MixRunPair(*v[0], *v[1], sumLeft + start, sumRight + start, n);
+        MixRunPair(*v[2], *v[3], sumLeft + start, sumRight + start, n);
     }
 }
 

@@ -98,6 +98,8 @@ public:
     // Two voices that both render in runs, their modules' runs side by side:
     // what Render of one and then the other gives.
     static void RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int count);
+    // The same of four voices (a pair's chains may not fill its waits).
+    static void RenderQuad(PolyVoice* const* v, double* sumLeft, double* sumRight, int count);
     void RebuildRunList();
     // Runs are planned again (see RunBinder) after a change to the modules,
     // their source selectors or what their runs depend on, the voice's
@@ -156,6 +158,9 @@ private:
     void FullControlTick();
     void PlanRuns();
     void RenderRuns(double* sumLeft, double* sumRight, int count);
+    // Whether b's plan runs the same types in the same order as this one's
+    // (voices play one patch; a plan changed since differs).
+    bool SamePlan(const PolyVoice& b) const;
     // The output envelope and the sums of a run; of two voices side by side,
     // each sample summing them in their order, as one after the other.
     void MixRun(double* sumLeft, double* sumRight, int n);

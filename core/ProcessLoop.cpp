@@ -71,23 +71,28 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
         // A program change installed at this block start brings its own patch.
         const Patch& live = *mPatch;
         if (live.voiceSlotsExist) {
-            // Voices that render in runs go in pairs (see PolyVoice::RenderPair).
-            PolyVoice* waiting = nullptr;
+            // Voices that render in runs go in fours, the rest in a pair and
+            // alone (see PolyVoice::RenderQuad).
+            PolyVoice* waiting[4];
+            int waitingCount = 0;
             for (int v = 0; v < mActiveVoices; ++v) {
                 PolyVoice& voice = mVoices[v];
                 if (!voice.inUse) // the call alone costs an idle voice more than its check
                     continue;
                 if (!voice.RendersInRuns()) {
                     voice.Render(sumL, sumR, count);
-                } else if (!waiting) {
-                    waiting = &voice;
-                } else {
-                    PolyVoice::RenderPair(*waiting, voice, sumL, sumR, count);
-                    waiting = nullptr;
+                    continue;
+                }
+                waiting[waitingCount++] = &voice;
+                if (waitingCount == 4) {
+                    PolyVoice::RenderQuad(waiting, sumL, sumR, count);
+                    waitingCount = 0;
                 }
             }
-            if (waiting)
-                waiting->Render(sumL, sumR, count);
+            if (waitingCount >= 2)
+                PolyVoice::RenderPair(*waiting[0], *waiting[1], sumL, sumR, count);
+            if (waitingCount % 2 == 1)
+                waiting[waitingCount - 1]->Render(sumL, sumR, count);
         }
 
         // The modules read the tempo clock only at control ticks.

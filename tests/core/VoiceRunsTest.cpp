@@ -150,7 +150,7 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
             }
         };
         p.Both([](Engine& e) {
-            for (int key : {48, 55, 60, 64, 67}) // voices rendered in pairs and one on its own
+            for (int key : {48, 52, 55, 60, 64, 67, 71}) // voices rendered in fours, a pair and alone
                 e->NoteOn(key, 80 + key % 40);
         });
         play(20);
@@ -168,7 +168,7 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
         });
         play(20);
         p.Both([](Engine& e) {
-            for (int key : {55, 60, 62, 64, 67})
+            for (int key : {52, 55, 60, 62, 64, 67})
                 e->NoteOff(key);
             e->NoteOn(50, 60);
         });
