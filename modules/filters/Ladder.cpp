@@ -1,6 +1,8 @@
 #include "modules/filters/Ladder.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
@@ -320,29 +322,25 @@ template <int Channels, LadderCore::Response R, int Tap>
     a.Finish();
 }
 
-// Two voices' instances side by side: each sample's filter waits for the one
-// before. Mono, the two voices are the lanes of one step; stereo, the other
-// voice's lanes fill the waits.
-template <int Channels, LadderCore::Response R, int Tap>
-[[gnu::flatten]] void Ladder::RunRoutePair(Ladder& other, int n)
+// A group of voices' instances (two or four) side by side: each sample's
+// filter waits for the one before, and the other chains fill those waits.
+// Mono, two voices are the lanes of one step; stereo, a voice's channels are.
+template <int Channels, LadderCore::Response R, int Tap, std::size_t G>
+[[gnu::flatten]] void Ladder::RunRouteGroup(Ladder* const* group, int n)
 {
-    RouteRun<Channels, R, Tap> a(*this), b(other);
-    if constexpr (Channels == 1) {
-        Lanes<1, R, Tap> lanes(a, b);
+    using Run = RouteRun<Channels, R, Tap>;
+    using Lane = Lanes<Channels, R, Tap>;
+    constexpr std::size_t kVoicesPerLane = Channels == 1 ? 2 : 1;
+    [&]<std::size_t... V, std::size_t... L>(std::index_sequence<V...>, std::index_sequence<L...>)
+    {
+        Run runs[G] = {Run(*group[V])...};
+        Lane lanes[sizeof...(L)] = {Lane(runs[L * kVoicesPerLane], runs[L * kVoicesPerLane + kVoicesPerLane - 1])...};
         for (int i = 0; i < n; ++i)
-            lanes.Step(i);
-        lanes.Finish();
-    } else {
-        Lanes<2, R, Tap> first(a, a), second(b, b);
-        for (int i = 0; i < n; ++i) {
-            first.Step(i);
-            second.Step(i);
-        }
-        first.Finish();
-        second.Finish();
+            (lanes[L].Step(i), ...);
+        (lanes[L].Finish(), ...);
+        (runs[V].Finish(), ...);
     }
-    a.Finish();
-    b.Finish();
+    (std::make_index_sequence<G>{}, std::make_index_sequence<G / kVoicesPerLane>{});
 }
 
 template <int Channels>
@@ -369,22 +367,30 @@ void Ladder::Run(int n)
     EndRun(kSignalAudio, n);
 }
 
-template <int Channels>
-void Ladder::RunPair(Ladder& other, int n)
+template <int Channels, std::size_t G>
+void Ladder::RunGroup(Ladder* const* group, int n)
 {
-    if (mMode == 0 || other.mMode != mMode) {
-        Run<Channels>(n);
-        other.Run<Channels>(n);
+    bool sameMode = group[0]->mMode != 0;
+    for (std::size_t k = 1; k < G; ++k)
+        sameMode = sameMode && group[k]->mMode == group[0]->mMode;
+    if (!sameMode) {
+        if constexpr (G == 4) {
+            RunGroup<Channels, 2>(group, n);
+            RunGroup<Channels, 2>(group + 2, n);
+        } else {
+            for (std::size_t k = 0; k < G; ++k)
+                group[k]->Run<Channels>(n);
+        }
         return;
     }
-    BeginRun(kSignalAudio);
-    other.BeginRun(kSignalAudio);
-    TrackKey();
-    other.TrackKey();
-    LadderCore::VisitRoute(mCore.GetResponse(), mCore.GetTap(),
-                           [&]<LadderCore::Response R, int Tap>() { RunRoutePair<Channels, R, Tap>(other, n); });
-    EndRun(kSignalAudio, n);
-    other.EndRun(kSignalAudio, n);
+    for (std::size_t k = 0; k < G; ++k) {
+        group[k]->BeginRun(kSignalAudio);
+        group[k]->TrackKey();
+    }
+    LadderCore::VisitRoute(group[0]->mCore.GetResponse(), group[0]->mCore.GetTap(),
+                           [&]<LadderCore::Response R, int Tap>() { RunRouteGroup<Channels, R, Tap, G>(group, n); });
+    for (std::size_t k = 0; k < G; ++k)
+        group[k]->EndRun(kSignalAudio, n);
 }
 
 void Ladder::ProcessRun(int n)
@@ -394,7 +400,14 @@ void Ladder::ProcessRun(int n)
 
 void Ladder::ProcessRunPair(Module& other, int n)
 {
-    RunPair<1>(static_cast<Ladder&>(other), n);
+    Ladder* const group[] = {this, &static_cast<Ladder&>(other)};
+    RunGroup<1, 2>(group, n);
+}
+
+void Ladder::ProcessRunQuad(Module& b, Module& c, Module& d, int n)
+{
+    Ladder* const group[] = {this, &static_cast<Ladder&>(b), &static_cast<Ladder&>(c), &static_cast<Ladder&>(d)};
+    RunGroup<1, 4>(group, n);
 }
 
 void StereoLadder::ProcessRun(int n)
@@ -404,7 +417,14 @@ void StereoLadder::ProcessRun(int n)
 
 void StereoLadder::ProcessRunPair(Module& other, int n)
 {
-    RunPair<2>(static_cast<Ladder&>(other), n);
+    Ladder* const group[] = {this, &static_cast<Ladder&>(other)};
+    RunGroup<2, 2>(group, n);
+}
+
+void StereoLadder::ProcessRunQuad(Module& b, Module& c, Module& d, int n)
+{
+    Ladder* const group[] = {this, &static_cast<Ladder&>(b), &static_cast<Ladder&>(c), &static_cast<Ladder&>(d)};
+    RunGroup<2, 4>(group, n);
 }
 
 void DescribeLadder(ModuleDescriptor& d)

@@ -3,6 +3,7 @@
 // input drive, two cutoff modulations, key tracking and resonance modulation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +23,7 @@ public:
     bool BindRun(RunBinder& binder) override;
     void ProcessRun(int n) override;
     void ProcessRunPair(Module& other, int n) override;
+    void ProcessRunQuad(Module& b, Module& c, Module& d, int n) override;
     void SetPitchSource(const int* pitch) override;
     void SetParam(unsigned idx, double value) override;
     virtual void ResetState();
@@ -59,14 +61,16 @@ protected:
     void Sample();
     template <int Channels>
     void Run(int n);
-    template <int Channels>
-    void RunPair(Ladder& other, int n);
+    // The same run of a group of G instances (two or four voices', the
+    // first this type).
+    template <int Channels, std::size_t G>
+    static void RunGroup(Ladder* const* group, int n);
     template <int Channels, LadderCore::Response R, int Tap>
     struct RouteRun;
     template <int Channels, LadderCore::Response R, int Tap>
     void RunRoute(int n);
-    template <int Channels, LadderCore::Response R, int Tap>
-    void RunRoutePair(Ladder& other, int n);
+    template <int Channels, LadderCore::Response R, int Tap, std::size_t G>
+    static void RunRouteGroup(Ladder* const* group, int n);
     template <int Channels, LadderCore::Response R, int Tap>
     struct Lanes;
 
@@ -92,6 +96,7 @@ public:
     void ProcessSample() override;
     void ProcessRun(int n) override;
     void ProcessRunPair(Module& other, int n) override;
+    void ProcessRunQuad(Module& b, Module& c, Module& d, int n) override;
 };
 
 void DescribeLadder(ModuleDescriptor& desc);

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <utility>
 #include <vector>
@@ -307,32 +308,49 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
             }
 }
 
-// Two voices' ladders of one mode in a pair (two lanes of one step), each
-// with its own settings and inputs: each must publish what it publishes one
-// sample at a time, whatever the other lane does (clips, NaN, a cleared
-// state, a retune).
-TEST(RunPath, LadderPairsPlayWhatSamplesPlay)
+// Two or four voices' ladders of one mode side by side (the lanes of one
+// step), each with its own settings and inputs: each must publish what it
+// publishes one sample at a time, whatever the others do (clips, NaN, a
+// cleared state, a retune).
+TEST(RunPath, LadderGroupsPlayWhatSamplesPlay)
 {
     for (auto [type, held] : {std::pair{kTypeLadder, false}, {kTypeLadder, true}, {kTypeStereoLadder, false}}) {
         const TypeCase c = LadderCase(type, held);
         for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+            const int size = seed % 2 == 0 ? 2 : 4;
             SCOPED_TRACE(testing::Message() << "type " << type << " held " << held << " seed " << seed);
-            Pair a(c, 48000.0, seed), b(c, 48000.0, seed + 1000);
-            const double mode = static_cast<double>(seed % 16);
-            a.SetBoth(LadderK35Face::kMode, mode);
-            b.SetBoth(LadderK35Face::kMode, mode);
-            ASSERT_TRUE(a.Bound() && b.Bound());
-            // b a sample ahead, so that the lanes' alternating offsets differ.
-            b.Prepare(0, 1);
-            b.RunInstance().ProcessRun(1);
-            ASSERT_TRUE(b.Check(0, 1));
+            std::vector<std::unique_ptr<Pair>> group;
+            // Now and then the last voice's mode differs: the group then
+            // runs in pairs or alone.
+            const int mode = static_cast<int>(seed % 16);
+            for (int k = 0; k < size; ++k) {
+                group.push_back(std::make_unique<Pair>(c, 48000.0, seed + 1000 * k));
+                Pair& p = *group.back();
+                const bool other = k == size - 1 && seed % 5 == 0;
+                p.SetBoth(LadderK35Face::kMode, static_cast<double>(other ? (mode + 1) % 15 : mode));
+                ASSERT_TRUE(p.Bound());
+                // Voice k k samples ahead, so that the lanes' alternating
+                // offsets differ.
+                for (int t = 0; t < k; ++t) {
+                    p.Prepare(t, 1);
+                    p.RunInstance().ProcessRun(1);
+                    ASSERT_TRUE(p.Check(t, 1));
+                }
+            }
             std::mt19937 random(seed);
             for (long t = 0; t < 800;) {
-                const int n = std::min(a.RunLength(t, random), b.RunLength(t + 1, random));
-                a.Prepare(t, n);
-                b.Prepare(t + 1, n);
-                a.RunInstance().ProcessRunPair(b.RunInstance(), n);
-                ASSERT_TRUE(a.Check(t, n) && b.Check(t + 1, n)) << "at " << t;
+                int n = group[0]->RunLength(t, random);
+                for (int k = 1; k < size; ++k)
+                    n = std::min(n, group[k]->RunLength(t + k, random));
+                for (int k = 0; k < size; ++k)
+                    group[k]->Prepare(t + k, n);
+                Module& first = group[0]->RunInstance();
+                if (size == 2)
+                    first.ProcessRunPair(group[1]->RunInstance(), n);
+                else
+                    first.ProcessRunQuad(group[1]->RunInstance(), group[2]->RunInstance(), group[3]->RunInstance(), n);
+                for (int k = 0; k < size; ++k)
+                    ASSERT_TRUE(group[k]->Check(t + k, n)) << "voice " << k << " at " << t;
                 t += n;
             }
         }
