@@ -316,8 +316,9 @@ TEST(RunPath, LadderGroupsPlayWhatSamplesPlay)
 {
     for (auto [type, held] : {std::pair{kTypeLadder, false}, {kTypeLadder, true}, {kTypeStereoLadder, false}}) {
         const TypeCase c = LadderCase(type, held);
-        for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-            const int size = seed % 2 == 0 ? 2 : 4;
+        // Every mode in groups of four (seeds 0-15) and two (16-31).
+        for (std::uint32_t seed = 0; seed < 32; ++seed) {
+            const int size = seed < 16 ? 4 : 2;
             SCOPED_TRACE(testing::Message() << "type " << type << " held " << held << " seed " << seed);
             std::vector<std::unique_ptr<Pair>> group;
             // Now and then the last voice's mode differs: the group then
