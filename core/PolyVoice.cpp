@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "core/Module.h"
 #include "core/RunBinder.h"
@@ -221,19 +223,24 @@ void PolyVoice::MixRun(double* sumLeft, double* sumRight, int n)
     env = e;
 }
 
-void PolyVoice::MixRunPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int n)
+template <std::size_t G>
+void PolyVoice::MixRunGroup(PolyVoice* const* v, double* sumLeft, double* sumRight, int n)
 {
-    VoiceEnvelope ea = a.env, eb = b.env;
-    for (int i = 0; i < n; ++i) {
-        ea.Step();
-        eb.Step();
-        sumLeft[i] += a.runOutLeft[i] * ea.level;
-        sumRight[i] += a.runOutRight[i] * ea.level;
-        sumLeft[i] += b.runOutLeft[i] * eb.level;
-        sumRight[i] += b.runOutRight[i] * eb.level;
+    [&]<std::size_t... V>(std::index_sequence<V...>)
+    {
+        VoiceEnvelope e[G] = {v[V]->env...}; // locals: the sums may alias any member
+        const RunInput left[G] = {v[V]->runOutLeft...};
+        const RunInput right[G] = {v[V]->runOutRight...};
+        for (int i = 0; i < n; ++i) {
+            (e[V].Step(), ...);
+            double l = sumLeft[i], r = sumRight[i];
+            ((l += left[V][i] * e[V].level, r += right[V][i] * e[V].level), ...);
+            sumLeft[i] = l;
+            sumRight[i] = r;
+        }
+        ((v[V]->env = e[V]), ...);
     }
-    a.env = ea;
-    b.env = eb;
+    (std::make_index_sequence<G>{});
 }
 
 void PolyVoice::RenderRuns(double* sumLeft, double* sumRight, int count)
@@ -267,7 +274,8 @@ void PolyVoice::RenderPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* 
         const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
         for (std::size_t j = 0; j < a.sampleList.size(); ++j)
             a.runOrder[j]->ProcessRunPair(*b.runOrder[j], n);
-        MixRunPair(a, b, sumLeft + start, sumRight + start, n);
+        PolyVoice* const group[] = {&a, &b};
+        MixRunGroup<2>(group, sumLeft + start, sumRight + start, n);
     }
 }
 
@@ -282,9 +290,7 @@ void PolyVoice::RenderQuad(PolyVoice* const* v, double* sumLeft, double* sumRigh
         const int n = count - start < Module::kMaxRun ? count - start : Module::kMaxRun;
         for (std::size_t j = 0; j < v[0]->sampleList.size(); ++j)
             v[0]->runOrder[j]->ProcessRunQuad(*v[1]->runOrder[j], *v[2]->runOrder[j], *v[3]->runOrder[j], n);
-        // Each sample sums a, b, then c, d: the voices' order.
-        MixRunPair(*v[0], *v[1], sumLeft + start, sumRight + start, n);
-        MixRunPair(*v[2], *v[3], sumLeft + start, sumRight + start, n);
+        MixRunGroup<4>(v, sumLeft + start, sumRight + start, n);
     }
 }
 

@@ -2,6 +2,7 @@
 // voice-level sources and the output envelope.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -161,8 +162,9 @@ private:
     // Whether b's plan runs the same types in the same order as this one's
     // (voices play one patch; a plan changed since differs).
     bool SamePlan(const PolyVoice& b) const;
-    // The output envelope and the sums of a run; of two voices side by side,
+    // The output envelope and the sums of a run; of G voices side by side,
     // each sample summing them in their order, as one after the other.
     void MixRun(double* sumLeft, double* sumRight, int n);
-    static void MixRunPair(PolyVoice& a, PolyVoice& b, double* sumLeft, double* sumRight, int n);
+    template <std::size_t G>
+    static void MixRunGroup(PolyVoice* const* v, double* sumLeft, double* sumRight, int n);
 };

@@ -1,6 +1,8 @@
 #include "modules/modulators/Envelope.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
@@ -192,21 +194,36 @@ void Envelope::ProcessRun(int n)
     EndRun(kSignalMod, n);
 }
 
-// Each sample's move waits for the one before: two voices' side by side.
+// Each sample's move waits for the one before: two or four voices' side by
+// side, each chain filling the others' waits.
+template <std::size_t G>
+void Envelope::RunGroup(Envelope* const* group, int n)
+{
+    for (std::size_t k = 0; k < G; ++k)
+        group[k]->BeginRun(kSignalMod);
+    [&]<std::size_t... V>(std::index_sequence<V...>)
+    {
+        Run runs[G] = {Run(*group[V])...};
+        for (int i = 0; i < n; ++i)
+            (runs[V].Step(i), ...);
+        (runs[V].Finish(), ...);
+    }
+    (std::make_index_sequence<G>{});
+    for (std::size_t k = 0; k < G; ++k)
+        group[k]->EndRun(kSignalMod, n);
+}
+
 void Envelope::ProcessRunPair(Module& other, int n)
 {
-    Envelope& o = static_cast<Envelope&>(other);
-    BeginRun(kSignalMod);
-    o.BeginRun(kSignalMod);
-    Run a(*this), b(o);
-    for (int i = 0; i < n; ++i) {
-        a.Step(i);
-        b.Step(i);
-    }
-    a.Finish();
-    b.Finish();
-    EndRun(kSignalMod, n);
-    o.EndRun(kSignalMod, n);
+    Envelope* const group[] = {this, &static_cast<Envelope&>(other)};
+    RunGroup<2>(group, n);
+}
+
+void Envelope::ProcessRunQuad(Module& b, Module& c, Module& d, int n)
+{
+    Envelope* const group[] = {this, &static_cast<Envelope&>(b), &static_cast<Envelope&>(c),
+                               &static_cast<Envelope&>(d)};
+    RunGroup<4>(group, n);
 }
 
 void Envelope::UpdateDisplay()

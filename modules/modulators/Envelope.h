@@ -2,6 +2,7 @@
 // started and released by two gate inputs (type 37).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/Module.h"
@@ -18,6 +19,7 @@ public:
     bool BindRun(RunBinder& binder) override;
     void ProcessRun(int n) override;
     void ProcessRunPair(Module& other, int n) override;
+    void ProcessRunQuad(Module& b, Module& c, Module& d, int n) override;
     void SetParam(unsigned idx, double value) override;
     void UpdateDisplay() override;
     bool IdleTicksCanWait() const override;
@@ -29,6 +31,9 @@ private:
     // One sample's move of a running envelope (the module's, or a run's copy).
     void Step(ExpEnvelope& env) const;
     struct Run;
+    // The same run of two or four voices' instances (the first this one).
+    template <std::size_t G>
+    static void RunGroup(Envelope* const* group, int n);
 
     const double* mGateA = nullptr;
     const double* mGateB = nullptr;
