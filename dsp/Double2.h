@@ -21,7 +21,8 @@ inline Double2 Splat2(double v)
 // Per lane: whether the lane is finite (NaN compares false).
 inline Mask2 IsFinite2(Double2 v)
 {
-    const Double2 magnitude = v < 0.0 ? -v : v;
+    constexpr std::int64_t kMagnitudeBits = 0x7fffffffffffffff; // all but the sign
+    const Double2 magnitude = reinterpret_cast<Double2>(reinterpret_cast<Mask2>(v) & kMagnitudeBits);
     return magnitude <= std::numeric_limits<double>::max();
 }
 
