@@ -140,18 +140,21 @@ PatchResult PatchCost(double seconds)
 void PrintTypeCosts(const BenchContext& c)
 {
     std::printf("Cost per instance and sample at %s Hz, inputs connected; voice slot one sample at a time and,\n"
-                "for types with a run version, in runs\n",
+                "for types with a run version, in runs (each voice alone, and four voices side by side)\n",
                 Fixed(kRate, 0).c_str());
-    std::printf("  id  type                 voice slot (64)  in runs (64)  master slot (1)   ns/sample\n");
+    std::printf(
+        "  id  type                 voice slot (64)  in runs (64)  in fours (64)  master slot (1)   ns/sample\n");
     for (int type = 1; type < kNumModuleTypes; ++type) {
         if (!Exists(type))
             continue;
         const double voice = InstanceCost(type, c.seconds, false);
-        const double runs = InstanceCost(type, c.seconds, false, nullptr, true);
+        const double runs = InstanceCost(type, c.seconds, false, nullptr, 1);
+        const double fours = runs > 0.0 ? InstanceCost(type, c.seconds, false, nullptr, 4) : 0.0;
         const double master = InstanceCost(type, c.seconds, true);
-        std::printf("  %s  %s%s%s%s\n", Pad(std::to_string(type), 2, true).c_str(),
+        const auto runCost = [](double ns, int width) { return Pad(ns > 0.0 ? Fixed(ns, 2) : "-", width, true); };
+        std::printf("  %s  %s%s%s%s%s\n", Pad(std::to_string(type), 2, true).c_str(),
                     Pad(ModuleRegistry().Name(type), 20).c_str(), Pad(Fixed(voice, 2), 16, true).c_str(),
-                    Pad(runs > 0.0 ? Fixed(runs, 2) : "-", 14, true).c_str(), Pad(Fixed(master, 2), 17, true).c_str());
+                    runCost(runs, 14).c_str(), runCost(fours, 15).c_str(), Pad(Fixed(master, 2), 17, true).c_str());
     }
 }
 TV_BENCH_SECTION(10, "types", PrintTypeCosts);
@@ -203,7 +206,7 @@ void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int k
         SetParam(plug, plug.Descriptor(slot).PortParamIndex(selector), position);
 }
 
-double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnvale&, int slot), bool runs)
+double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnvale&, int slot), int runs)
 {
     std::unique_ptr<Tarnvale> plug = MakePlug();
     AddFeeder(*plug);
@@ -249,6 +252,13 @@ double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnval
         for (long b = 0; b < count; ++b) {
             for (Module* m : modules)
                 m->ControlTick(true);
+            if (runs == 4) {
+                for (std::size_t j = 0; j + 3 < modules.size(); j += 4)
+                    for (int k = 0; k < L; k += Module::kMaxRun)
+                        modules[j]->ProcessRunQuad(*modules[j + 1], *modules[j + 2], *modules[j + 3],
+                                                   std::min(L - k, Module::kMaxRun));
+                continue;
+            }
             for (Module* m : modules)
                 if (runs)
                     for (int k = 0; k < L; k += Module::kMaxRun)

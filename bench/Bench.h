@@ -41,10 +41,11 @@ void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int k
 // Nanoseconds per instance and sample of a type: 64 voice instances in slot 0
 // (or, master, the slot's one master instance), every input connected to a
 // fixed feed, run as the engine runs them. setUp may set parameters first.
-// runs: the voice instances process runs of a control block, as a voice whose
-// modules all have run versions does; 0 when the type has none.
+// runs: 1, the voice instances process runs of a control block, as a voice
+// whose modules all have run versions does; 4, in groups of four voices, as
+// the engine renders such voices; 0 when the type has no run version.
 double InstanceCost(int type, double seconds, bool master = false, void (*setUp)(Tarnvale&, int slot) = nullptr,
-                    bool runs = false);
+                    int runs = 0);
 // Seconds per call of f, over n calls after a warm-up.
 template <typename F>
 double TimePerCall(long n, F f)
