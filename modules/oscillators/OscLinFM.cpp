@@ -127,6 +127,38 @@ void OscLinFM::ProcessSample()
     EndSampleAt(mPhase, mSecondPhase);
 }
 
+bool OscLinFM::BindRun(RunBinder& b)
+{
+    return BindSamples(b) && b.Input(mFmIn, mRunFmIn);
+}
+
+// As ProcessSample, with what holds through the run in locals (the stores to
+// the run values may alias any member).
+void OscLinFM::ProcessRun(int n)
+{
+    const double* table = mTable;
+    const std::int32_t wave = mWave;
+    if (!mFmIn) {
+        RunSamples(n, [&](int, std::uint32_t p, std::uint32_t q) { return ValueAt(table, wave, p, q); });
+        return;
+    }
+    const RunInput fmIn = mRunFmIn;
+    const double amount = mFmAmount;
+    const bool moves = mFmMoves;
+    ZdfLowPass4 filter = mFmFilter;
+    RunSamples(n, [&](int i, std::uint32_t p, std::uint32_t q) {
+        const double y = filter.ProcessNoFeedback(fmIn[i]);
+        if (!moves)
+            return ValueAt(table, wave, p, q);
+        const double offset = y * amount;
+        std::uint32_t d;
+        if (!WrapPhaseNear(offset, d)) [[unlikely]]
+            d = WrapPhaseFar(offset);
+        return ValueAt(table, wave, (p + d) & kPhaseMask, (q + d) & kPhaseMask);
+    });
+    mFmFilter = filter;
+}
+
 void OscLinFM::EndSampleFar(double offset)
 {
     const std::uint32_t d = WrapPhaseFar(offset);

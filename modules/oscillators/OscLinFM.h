@@ -22,16 +22,18 @@ public:
     void SetSampleRate(double sampleRate) override;
     void ControlTick(bool sounding) override;
     void ProcessSample() override;
+    bool BindRun(RunBinder& binder) override;
+    void ProcessRun(int n) override;
     void SetParam(unsigned idx, double value) override;
 
 private:
-    // The sample's value read at p and q, then the step of the phases.
-    void EndSampleAt(std::uint32_t p, std::uint32_t q)
+    // The value of wave `wave` read from table t at p and q.
+    static double ValueAt(const double* t, std::int32_t wave, std::uint32_t p, std::uint32_t q)
     {
-        const double* t = mTable;
-        EndSample(mWave == kSquare ? t[p >> osc::kTableShift] - t[q >> osc::kTableShift]
-                                   : 1.5 * t[p >> osc::kTableShift]);
+        return wave == kSquare ? t[p >> osc::kTableShift] - t[q >> osc::kTableShift] : 1.5 * t[p >> osc::kTableShift];
     }
+    // The sample's value read at p and q, then the step of the phases.
+    void EndSampleAt(std::uint32_t p, std::uint32_t q) { EndSample(ValueAt(mTable, mWave, p, q)); }
     // EndSampleAt for an FM offset beyond one conversion's range or not
     // finite. Out of line and called last: the fmod it may call then adds no
     // register saves to every sample.
@@ -44,6 +46,7 @@ private:
     double mFmDepthModDepth = 0.0;
     double mFmAmount = 0.0; // phase offset per unit of filtered input
     bool mFmMoves = false;  // mFmAmount != 0: the read points move
+    RunInput mRunFmIn;
 };
 
 void DescribeOscLinFM(ModuleDescriptor& desc);

@@ -59,7 +59,7 @@ bool Oscillator::BindRun(RunBinder& binder)
 
 void Oscillator::ProcessRun(int n)
 {
-    RunSamples(n, [this](std::uint32_t phase, std::uint32_t second) { return TableWave(phase, second); });
+    RunSamples(n, [this](int, std::uint32_t phase, std::uint32_t second) { return TableWave(phase, second); });
 }
 
 void DescribeOscillator(ModuleDescriptor& desc)

@@ -100,8 +100,9 @@ protected:
         return b.Input(mRestart.syncIn, mRunSync);
     }
 
-    // n samples as BeginSample, wave(phase, second) and EndSample would make
-    // them. The wave's values are stored as they stand: they must be finite.
+    // n samples as BeginSample, wave(i, phase, second) and EndSample would
+    // make them (i: the sample of the run). The wave's values are stored as
+    // they stand: they must be finite.
     template <class Wave>
     void RunSamples(int n, Wave wave)
     {
@@ -117,7 +118,7 @@ protected:
             std::uint32_t second = mSecondPhase;
             for (int i = 0; i < n; ++i) {
                 mRestart.Apply(phase, second, mRunSync[i]);
-                audio[i + 1] = wave(phase, second);
+                audio[i + 1] = wave(i, phase, second);
                 sync[i + 1] = osc::AdvancePhases(phase, second, mIncrement);
             }
             mPhase = phase;

@@ -22,7 +22,7 @@ using tv::test::Engine;
 using tv::test::PrepareVoicePatch;
 using tv::test::SetPlain;
 
-const int kTypes[] = {kTypeOscillator, kTypeLFO, kTypeEnvelope, kTypeLadder, kTypeAmplifier};
+const int kTypes[] = {kTypeOscillator, kTypeOscLinFM, kTypeLFO, kTypeEnvelope, kTypeLadder, kTypeAmplifier};
 constexpr int kSlotsUsed = 7;
 
 int OutputCount(const ModuleDescriptor& d, int kind)

@@ -1,4 +1,4 @@
-// The run versions of the Oscillator, the LFO and the ladders against their
+// The run versions of the oscillators, the LFO and the ladders against their
 // sample versions: two instances with the same random settings, one
 // processed a sample at a time, one in runs of random lengths (1 to 64, split
 // at control ticks), fed the same inputs changing within runs (gates and sync
@@ -24,6 +24,7 @@
 #include "modules/faces/LFOFace.h"
 #include "modules/faces/LadderK35Face.h"
 #include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/OscLinFMFace.h"
 #include "modules/faces/OscillatorFace.h"
 #include "tests/modules/ModuleRig.h"
 
@@ -270,6 +271,7 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
 {
     using O = OscillatorFace;
     using F = LFOFace;
+    using M = OscLinFMFace;
     std::vector<TypeCase> cases = {
         {kTypeOscillator,
          {{O::kWave, 0, 4, true},
@@ -281,6 +283,17 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
           {O::kPitchMod2Depth, -1, 1},
           {O::kStartPhase, 0, 1}},
          {O::kWidthMod, O::kPitchMod1, O::kPitchMod2, O::kSyncIn, O::kPhaseMod, O::kGate},
+         {kSignalAudio, kSignalSync}},
+        {kTypeOscLinFM,
+         {{M::kWave, 0, 5, true}, // 4: out of range
+          {M::kFmDepth, 0, 0.01}, // a huge input then gives a huge finite offset
+          {M::kFmDepthModDepth, -1, 1},
+          {M::kCoarse, -3, 3},
+          {M::kFine, -128, 128},
+          {M::kPitchMod1Depth, -1, 1},
+          {M::kPitchMod2Depth, -1, 1},
+          {M::kStartPhase, 0, 1}},
+         {M::kFmIn, M::kFmDepthMod, M::kPitchMod1, M::kPitchMod2, M::kSyncIn, M::kPhaseMod, M::kGate},
          {kSignalAudio, kSignalSync}},
         {kTypeLFO,
          {{F::kWaveform, 0, 3, true},
