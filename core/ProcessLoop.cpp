@@ -72,27 +72,34 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
         const Patch& live = *mPatch;
         if (live.voiceSlotsExist) {
             // Voices that render in runs go in fours, the rest in a pair and
-            // alone (see PolyVoice::RenderQuad).
+            // alone (see PolyVoice::RenderQuad); the sums take the voices in
+            // their order, so the waiting ones go before a voice that does
+            // not render in runs.
             PolyVoice* waiting[4];
             int waitingCount = 0;
+            const auto renderWaiting = [&] {
+                if (waitingCount == 4)
+                    PolyVoice::RenderQuad(waiting, sumL, sumR, count);
+                if (waitingCount == 2 || waitingCount == 3)
+                    PolyVoice::RenderPair(*waiting[0], *waiting[1], sumL, sumR, count);
+                if (waitingCount % 2 == 1)
+                    waiting[waitingCount - 1]->Render(sumL, sumR, count);
+                waitingCount = 0;
+            };
             for (int v = 0; v < mActiveVoices; ++v) {
                 PolyVoice& voice = mVoices[v];
                 if (!voice.inUse) // the call alone costs an idle voice more than its check
                     continue;
                 if (!voice.RendersInRuns()) {
+                    renderWaiting();
                     voice.Render(sumL, sumR, count);
                     continue;
                 }
                 waiting[waitingCount++] = &voice;
-                if (waitingCount == 4) {
-                    PolyVoice::RenderQuad(waiting, sumL, sumR, count);
-                    waitingCount = 0;
-                }
+                if (waitingCount == 4)
+                    renderWaiting();
             }
-            if (waitingCount >= 2)
-                PolyVoice::RenderPair(*waiting[0], *waiting[1], sumL, sumR, count);
-            if (waitingCount % 2 == 1)
-                waiting[waitingCount - 1]->Render(sumL, sumR, count);
+            renderWaiting();
         }
 
         // The modules read the tempo clock only at control ticks.

@@ -118,6 +118,10 @@ struct Pair {
         BuildPatch(samples, seed);
         for (int v = 0; v < kNumVoices; ++v)
             samples->Voice(v).runsAllowed = false;
+        // Now and then a voice between others that run plays one sample at a
+        // time: the sums still take the voices in their order.
+        if (seed % 3 == 0)
+            runs->Voice(2).runsAllowed = false;
     }
     template <class F>
     void Both(F f)
