@@ -393,6 +393,13 @@ void Ladder::RunGroup(Ladder* const* group, int n)
         group[k]->EndRun(kSignalAudio, n);
 }
 
+template <int Channels, class... Others>
+void Ladder::RunWith(int n, Others&... others)
+{
+    Ladder* const group[] = {this, &static_cast<Ladder&>(others)...};
+    RunGroup<Channels, 1 + sizeof...(Others)>(group, n);
+}
+
 void Ladder::ProcessRun(int n)
 {
     Run<1>(n);
@@ -400,14 +407,12 @@ void Ladder::ProcessRun(int n)
 
 void Ladder::ProcessRunPair(Module& other, int n)
 {
-    Ladder* const group[] = {this, &static_cast<Ladder&>(other)};
-    RunGroup<1, 2>(group, n);
+    RunWith<1>(n, other);
 }
 
 void Ladder::ProcessRunQuad(Module& b, Module& c, Module& d, int n)
 {
-    Ladder* const group[] = {this, &static_cast<Ladder&>(b), &static_cast<Ladder&>(c), &static_cast<Ladder&>(d)};
-    RunGroup<1, 4>(group, n);
+    RunWith<1>(n, b, c, d);
 }
 
 void StereoLadder::ProcessRun(int n)
@@ -417,14 +422,12 @@ void StereoLadder::ProcessRun(int n)
 
 void StereoLadder::ProcessRunPair(Module& other, int n)
 {
-    Ladder* const group[] = {this, &static_cast<Ladder&>(other)};
-    RunGroup<2, 2>(group, n);
+    RunWith<2>(n, other);
 }
 
 void StereoLadder::ProcessRunQuad(Module& b, Module& c, Module& d, int n)
 {
-    Ladder* const group[] = {this, &static_cast<Ladder&>(b), &static_cast<Ladder&>(c), &static_cast<Ladder&>(d)};
-    RunGroup<2, 4>(group, n);
+    RunWith<2>(n, b, c, d);
 }
 
 void DescribeLadder(ModuleDescriptor& d)

@@ -65,6 +65,9 @@ protected:
     // first this type).
     template <int Channels, std::size_t G>
     static void RunGroup(Ladder* const* group, int n);
+    // RunGroup of this instance and the same slot's in other voices.
+    template <int Channels, class... Others>
+    void RunWith(int n, Others&... others);
     template <int Channels, LadderCore::Response R, int Tap>
     struct RouteRun;
     template <int Channels, LadderCore::Response R, int Tap>
