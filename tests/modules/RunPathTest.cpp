@@ -245,6 +245,19 @@ private:
     std::vector<std::vector<double>> mPublished;
 };
 
+// An oscillator's own settings, then the tuning and restart settings the
+// oscillators share.
+template <class Face>
+std::vector<Setting> WithTuning(std::vector<Setting> own)
+{
+    own.insert(own.end(), {{Face::kCoarse, -3, 3},
+                           {Face::kFine, -128, 128},
+                           {Face::kPitchMod1Depth, -1, 1},
+                           {Face::kPitchMod2Depth, -1, 1},
+                           {Face::kStartPhase, 0, 1}});
+    return own;
+}
+
 TypeCase LadderCase(int type, bool heldMods)
 {
     using L = LadderK35Face;
@@ -274,25 +287,13 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
     using M = OscLinFMFace;
     std::vector<TypeCase> cases = {
         {kTypeOscillator,
-         {{O::kWave, 0, 4, true},
-          {O::kWidth, -0.2, 1.2},
-          {O::kWidthModDepth, -1, 1},
-          {O::kCoarse, -3, 3},
-          {O::kFine, -128, 128},
-          {O::kPitchMod1Depth, -1, 1},
-          {O::kPitchMod2Depth, -1, 1},
-          {O::kStartPhase, 0, 1}},
+         WithTuning<O>({{O::kWave, 0, 4, true}, {O::kWidth, -0.2, 1.2}, {O::kWidthModDepth, -1, 1}}),
          {O::kWidthMod, O::kPitchMod1, O::kPitchMod2, O::kSyncIn, O::kPhaseMod, O::kGate},
          {kSignalAudio, kSignalSync}},
         {kTypeOscLinFM,
-         {{M::kWave, 0, 5, true}, // 4: out of range
-          {M::kFmDepth, 0, 0.01}, // a huge input then gives a huge finite offset
-          {M::kFmDepthModDepth, -1, 1},
-          {M::kCoarse, -3, 3},
-          {M::kFine, -128, 128},
-          {M::kPitchMod1Depth, -1, 1},
-          {M::kPitchMod2Depth, -1, 1},
-          {M::kStartPhase, 0, 1}},
+         WithTuning<M>({{M::kWave, 0, 5, true}, // 4: out of range
+                        {M::kFmDepth, 0, 0.01}, // a huge input then gives a huge finite offset
+                        {M::kFmDepthModDepth, -1, 1}}),
          {M::kFmIn, M::kFmDepthMod, M::kPitchMod1, M::kPitchMod2, M::kSyncIn, M::kPhaseMod, M::kGate},
          {kSignalAudio, kSignalSync}},
         {kTypeLFO,
