@@ -16,10 +16,10 @@ ModuleCatalog::ModuleCatalog(std::span<const ModuleTypeInfo, kNumModuleTypes> ro
 {
 }
 
-void ModuleCatalog::ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen) const
+void ModuleCatalog::ReadSlotFile(int type, SlotFileData& file, const SlotFileRead& read) const
 {
     if (mReadSlotFile && HasFileData(type))
-        mReadSlotFile(type, file, wavFolder, chosen);
+        mReadSlotFile(type, file, read);
 }
 
 const ModuleTypeInfo* ModuleCatalog::Type(int type) const

@@ -5,6 +5,8 @@
 // engine depends on no module type.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -22,10 +24,19 @@ struct SlotFileData;
 using DescribeFn = void (*)(ModuleDescriptor& desc);
 using SetUpParamsFn = void (*)(int firstParam, ModuleHost& host);
 using CreateModuleFn = std::unique_ptr<Module> (*)(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+// What a slot's file is read for: the user's folder of samples, the rate the
+// slot's instances play at, the sample memory the patch's other slots leave,
+// and whether the user has just picked the file.
+struct SlotFileRead {
+    std::string wavFolder;
+    double sampleRate = 44100.0;
+    std::uint64_t sampleRoom = std::numeric_limits<std::uint64_t>::max();
+    bool chosen = false;
+};
 // Reads the file that a slot of the type names into its file data (a pending
-// wave-table import, the sample of its path); `chosen` when the user has just
-// picked it. Runs ahead of the module instances, outside the plug-in lock.
-using ReadSlotFileFn = void (*)(int type, SlotFileData& file, const std::string& wavFolder, bool chosen);
+// wave-table import, the sample of its path). Runs ahead of the module
+// instances, outside the plug-in lock.
+using ReadSlotFileFn = void (*)(int type, SlotFileData& file, const SlotFileRead& read);
 
 // Types whose block values survive a change between them (same mode).
 enum class KeepFamily : int { kNone = 0, kMonoFilters, kStereoFilters };
@@ -92,7 +103,7 @@ public:
     // nothing but a voice's place.
     std::unique_ptr<Module> Create(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host) const;
     // See ReadSlotFileFn; nothing for a type without file data.
-    void ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen) const;
+    void ReadSlotFile(int type, SlotFileData& file, const SlotFileRead& read) const;
 
 private:
     std::span<const ModuleTypeInfo, kNumModuleTypes> mRows;

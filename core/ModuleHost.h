@@ -3,6 +3,8 @@
 // Every call comes under the plug-in lock, like the module operations.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 class IParameter;
@@ -36,6 +38,8 @@ public:
     virtual bool VoiceInUse(const PolyVoice* voice) const = 0;
     // The display controls of a slot's panel; null while the editor shows none.
     virtual SlotDisplay* Display(int slot) = 0;
+    // The sample memory (bytes) the other slots' samples leave for a slot's.
+    virtual std::uint64_t SampleRoom(int /*slot*/) const { return std::numeric_limits<std::uint64_t>::max(); }
     // A parameter set-up made record `index` a source selector. Nothing for
     // the plug-in to do (the descriptor's port lists drive the source lists);
     // a checking host compares the two.

@@ -114,6 +114,7 @@ public:
     // No voice holds a note for a patch being built.
     bool VoiceInUse(const PolyVoice* voice) const override;
     SlotDisplay* Display(int slot) override;
+    std::uint64_t SampleRoom(int slot) const override;
 
     // Slot operations (live: under the plug-in lock).
     void InstantiateSlot(int slot, int type, bool master, PreparedSlot* prepared = nullptr);

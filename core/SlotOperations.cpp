@@ -1,11 +1,43 @@
 // Slot instantiation, type and mode changes, moves, output routing and the
 // editor's request mailbox.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/Module.h"
 #include "core/Patch.h"
 #include "core/Tarnvale.h"
+#include "dsp/SamplePool.h"
+
+namespace {
+
+// The sample memory left for a slot's sample beside the samples the other
+// slots hold (a record held by several slots counts once).
+std::uint64_t SampleRoomBeside(const std::array<const SampleData*, kNumSlots>& held, int slot)
+{
+    std::uint64_t used = 0;
+    for (int i = 0; i < kNumSlots; ++i) {
+        const SampleData* s = held[static_cast<std::size_t>(i)];
+        if (i == slot || !s)
+            continue;
+        bool counted = false;
+        for (int j = 0; j < i; ++j)
+            counted = counted || (j != slot && held[static_cast<std::size_t>(j)] == s);
+        if (!counted)
+            used += s->Bytes();
+    }
+    return used >= SamplePool::kMaxInstanceBytes ? 0 : SamplePool::kMaxInstanceBytes - used;
+}
+
+} // namespace
+
+std::uint64_t Patch::SampleRoom(int slot) const
+{
+    std::array<const SampleData*, kNumSlots> held{};
+    for (int i = 0; i < kNumSlots; ++i)
+        held[static_cast<std::size_t>(i)] = descriptors[i].fileData.loadedSample.get();
+    return SampleRoomBeside(held, slot);
+}
 
 void Patch::UpdateSlotFlags()
 {
@@ -214,26 +246,35 @@ PreparedSlot Tarnvale::PrepareSlot(int slot, int type, bool master)
     return p;
 }
 
+std::uint64_t Tarnvale::SampleRoom(int slot) const
+{
+    return mPatch ? mPatch->SampleRoom(slot) : SamplePool::kMaxInstanceBytes;
+}
+
 void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
     int type;
-    std::string folder;
+    SlotFileRead how;
+    how.chosen = true;
     {
         IMutexLock lock(mMutex);
         type = mPatch->descriptors[slot].type;
-        folder = mSettings.WavFolder();
+        how.wavFolder = mSettings.WavFolder();
+        how.sampleRate = GetSampleRate();
+        how.sampleRoom = mPatch->SampleRoom(slot);
     }
     SlotFileData read;
     read.path = path;
     read.loadPending = true;
-    mModules.ReadSlotFile(type, read, folder, true);
+    mModules.ReadSlotFile(type, read, how);
 
     IMutexLock lock(mMutex);
     SlotFileData& f = mPatch->descriptors[slot].fileData;
-    if (mPatch->descriptors[slot].type != type) {
-        // The slot changed its type meanwhile: its modules load the file.
+    if (mPatch->descriptors[slot].type != type || (read.loadedSample && read.loadedSample->rate != GetSampleRate())) {
+        // The slot changed its type, or the rate changed, meanwhile: its
+        // modules load the file.
         f.path = path;
         f.loadPending = true;
         return;
@@ -247,6 +288,61 @@ void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
     if (read.loadedSample) {
         f.loadedSample = std::move(read.loadedSample);
         f.loadedPath = std::move(read.loadedPath);
+    }
+}
+
+void Tarnvale::ReadSlotSamplesAt(double rate)
+{
+    struct Reread {
+        int slot;
+        int type;
+        std::string path; // the slot's, as it was
+        SlotFileData file;
+    };
+    std::vector<Reread> rereads;
+    std::array<const SampleData*, kNumSlots> held{};
+    std::array<std::shared_ptr<const SampleData>, kNumSlots> keep; // alive while the room is counted
+    SlotFileRead how;
+    how.sampleRate = rate;
+    {
+        IMutexLock lock(mMutex);
+        if (!mPatch)
+            return;
+        how.wavFolder = mSettings.WavFolder();
+        for (int i = 0; i < kNumSlots; ++i) {
+            const ModuleDescriptor& d = mPatch->descriptors[i];
+            const SlotFileData& f = d.fileData;
+            keep[static_cast<std::size_t>(i)] = f.loadedSample;
+            held[static_cast<std::size_t>(i)] = f.loadedSample.get();
+            if (f.loadedSample && f.loadedSample->rate != rate) {
+                Reread r{i, d.type, f.path, {}};
+                r.file.path = f.path;
+                rereads.push_back(std::move(r));
+            }
+        }
+    }
+    if (rereads.empty())
+        return;
+    for (Reread& r : rereads) {
+        how.sampleRoom = SampleRoomBeside(held, r.slot);
+        mModules.ReadSlotFile(r.type, r.file, how);
+        held[static_cast<std::size_t>(r.slot)] = r.file.loadedSample.get();
+    }
+
+    IMutexLock lock(mMutex);
+    if (GetSampleRate() != rate)
+        return; // another rate came meanwhile, and reads for itself
+    for (Reread& r : rereads) {
+        SlotFileData& f = mPatch->descriptors[r.slot].fileData;
+        // A slot that changed meanwhile keeps what it holds; its modules load for themselves.
+        if (mPatch->descriptors[r.slot].type != r.type || f.path != r.path ||
+            f.loadedSample != keep[static_cast<std::size_t>(r.slot)])
+            continue;
+        // The old rate's handle leaves with r, after the lock.
+        std::swap(f.loadedSample, r.file.loadedSample);
+        f.path = std::move(r.file.path);
+        f.loadedPath = std::move(r.file.loadedPath);
+        f.loadPending = r.file.loadPending;
     }
 }
 

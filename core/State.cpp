@@ -77,7 +77,11 @@ void Patch::Build(ProgramState&& state)
             f.words = std::move(slot.words);
             f.wordCount = static_cast<int>(f.words.size());
             // The slot's sample, read once for all its instances.
-            catalog.ReadSlotFile(slot.type, f, *mSnapshot.wavFolder, false);
+            SlotFileRead read;
+            read.wavFolder = *mSnapshot.wavFolder;
+            read.sampleRate = mSnapshot.sampleRate;
+            read.sampleRoom = SampleRoom(i);
+            catalog.ReadSlotFile(slot.type, f, read);
         }
         InstantiateSlot(i, slot.type, slot.master);
     }

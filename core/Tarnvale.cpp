@@ -64,6 +64,7 @@ void Tarnvale::Reset()
     // The shared tables for the rate are built before the lock is taken; a
     // module made at this rate later, on the audio thread, finds its table.
     PrepareRateTables(GetSampleRate());
+    ReadSlotSamplesAt(GetSampleRate());
     IMutexLock lock(mMutex);
     Synth::Reset();
     mTempoClock->SetSampleRate(GetSampleRate());

@@ -78,6 +78,7 @@ public:
     int VoiceIndex(const PolyVoice* voice) const override { return voice ? voice->index : 0; }
     bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int slot) override;
+    std::uint64_t SampleRoom(int slot) const override;
 
     // The live patch (under the lock).
     Patch& LivePatch() { return *mPatch; }
@@ -98,6 +99,9 @@ public:
     // The file the user chose for a slot: read outside the lock (imported or
     // loaded), then given to the slot's file data under it.
     void ChooseSlotFile(int slot, const std::string& path);
+    // The live slots' samples read again for a new rate, outside the lock;
+    // the modules take them when they are given the rate.
+    void ReadSlotSamplesAt(double rate);
 
     // Slot operations on the live patch. With prepared instances of the same
     // slot, type and mode the operation makes none itself; the replaced

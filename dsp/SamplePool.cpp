@@ -23,6 +23,21 @@ std::string RateText(double rate)
     return text;
 }
 
+std::string MiB(std::uint64_t bytes)
+{
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB";
+}
+
+// Why a sample of `bytes` does not fit in the room left.
+std::string NoRoom(const std::string& path, double rate, std::uint64_t bytes, std::uint64_t room)
+{
+    std::string why = "\"" + path + "\" would take " + MiB(bytes) + " at " + RateText(rate) + "; ";
+    if (room >= SamplePool::kMaxInstanceBytes)
+        return why + "one plug-in's samples take at most " + MiB(SamplePool::kMaxInstanceBytes);
+    return why + "only " + MiB(room) + " of the " + MiB(SamplePool::kMaxInstanceBytes) +
+           " one plug-in's samples may take are left";
+}
+
 std::shared_ptr<SampleData> Fail(std::string* error, const std::string& why)
 {
     if (error)
@@ -47,7 +62,7 @@ SamplePool::FileStamp StampOf(const std::string& path)
 
 // Reads the open reader's frames into the record, converting the rate when the
 // lengths differ.
-void Convert(WavReader& reader, SampleData& record, int channels, double targetRate)
+void Convert(WavReader& reader, SampleData& record, int channels)
 {
     const std::uint32_t frames = record.fileLength;
     std::vector<std::vector<double>> block(static_cast<std::size_t>(channels), std::vector<double>(kBlockFrames));
@@ -57,7 +72,7 @@ void Convert(WavReader& reader, SampleData& record, int channels, double targetR
     const bool sameLength = record.length == frames;
     std::unique_ptr<LinearResampler> resampler;
     if (!sameLength)
-        resampler = std::make_unique<LinearResampler>(reader.SampleRate(), targetRate, record.length, channels);
+        resampler = std::make_unique<LinearResampler>(reader.SampleRate(), record.rate, record.length, channels);
     for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t wanted = std::min(kBlockFrames, frames - done);
         const std::uint32_t got = reader.ReadDeinterleaved(in, wanted, channels);
@@ -75,9 +90,14 @@ void Convert(WavReader& reader, SampleData& record, int channels, double targetR
         resampler->Finish(out);
 }
 
-// A record for the file at path converted to targetRate, or none with the
-// reason (and whether memory ran out).
-std::shared_ptr<SampleData> Load(const std::string& path, double targetRate, std::string* error, bool* outOfMemory)
+// How a load failed, when it did: the file's fault is remembered, the others
+// may pass another time.
+enum class Refusal { kFile, kMemory, kRoom };
+
+// A record for the file at path converted to rate, or none with the reason.
+// Only the header is read before the sample is judged.
+std::shared_ptr<SampleData> Load(const std::string& path, double rate, std::uint64_t room, std::string* error,
+                                 Refusal* refusal)
 {
     WavReader reader;
     if (!reader.Open(path))
@@ -95,23 +115,29 @@ std::shared_ptr<SampleData> Load(const std::string& path, double targetRate, std
                                "; a sample's rate lies between 1 kHz and 1 MHz");
 
     // floor(e x r2 / r1); the product is exact, so whole results are too.
-    const double length = std::floor(static_cast<double>(frames) * targetRate / fileRate);
+    const double length = std::floor(static_cast<double>(frames) * rate / fileRate);
     if (!(length >= 1.0))
-        return Fail(error, quoted + " is too short to keep at " + RateText(targetRate));
-    // Refused before anything is allocated.
+        return Fail(error, quoted + " is too short to keep at " + RateText(rate));
+    // Refused before anything is allocated or read.
     if (length > SamplePool::kMaxSampleFrames)
         return Fail(error, quoted + " would be longer than " + std::to_string(SamplePool::kMaxSampleFrames) +
-                               " frames at " + RateText(targetRate));
-    if (length * channels * sizeof(float) > static_cast<double>(SamplePool::kMaxSampleBytes))
-        return Fail(error, quoted + " would take too much memory at " + RateText(targetRate));
+                               " frames at " + RateText(rate));
+    const auto bytes = static_cast<std::uint64_t>(length) * static_cast<std::uint64_t>(channels) * sizeof(float);
+    if (bytes > SamplePool::kMaxSampleBytes)
+        return Fail(error, quoted + " would take too much memory at " + RateText(rate));
+    if (bytes > room) {
+        *refusal = Refusal::kRoom;
+        return Fail(error, NoRoom(path, rate, bytes, room));
+    }
 
     try {
         auto record = std::make_shared<SampleData>();
         record->Allocate(path, static_cast<std::uint32_t>(length), frames, channels == 2);
-        Convert(reader, *record, channels, targetRate);
+        record->rate = rate;
+        Convert(reader, *record, channels);
         return record;
     } catch (const std::bad_alloc&) {
-        *outOfMemory = true;
+        *refusal = Refusal::kMemory;
         return Fail(error, "Not enough memory to load " + quoted);
     }
 }
@@ -137,20 +163,20 @@ SamplePool& SamplePool::Shared()
     return pool;
 }
 
-SamplePool::Entry* SamplePool::FindLocked(const std::string& path)
+SamplePool::Entry* SamplePool::FindLocked(const std::string& path, double rate)
 {
     for (Entry& e : mEntries)
-        if (e.record->path == path)
+        if (e.record->path == path && e.record->rate == rate)
             return &e;
     return nullptr;
 }
 
-const SamplePool::Failure* SamplePool::FindFailureLocked(const std::string& path, double targetRate,
+const SamplePool::Failure* SamplePool::FindFailureLocked(const std::string& path, double rate,
                                                          const FileStamp& stamp) const
 {
     for (const Failure& f : mFailures)
         if (f.path == path)
-            return f.targetRate == targetRate && f.stamp == stamp ? &f : nullptr;
+            return f.rate == rate && f.stamp == stamp ? &f : nullptr;
     return nullptr;
 }
 
@@ -162,48 +188,48 @@ void SamplePool::RememberFailureLocked(Failure failure)
     mFailures.push_back(std::move(failure));
 }
 
-std::shared_ptr<const SampleData> SamplePool::GetSample(const std::string& path, std::string* error)
+std::shared_ptr<const SampleData> SamplePool::GetSample(const std::string& path, double rate, std::string* error,
+                                                        std::uint64_t room)
 {
-    const bool realTime = platform::OnRealTimeThread();
-    double targetRate;
+    // A listed record is handed out when it fits the caller's room.
+    const auto share = [&](Entry& e) -> std::shared_ptr<const SampleData> {
+        if (e.record->Bytes() > room)
+            return Fail(error, NoRoom(path, rate, e.record->Bytes(), room));
+        ++e.references;
+        return e.record;
+    };
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (Entry* e = FindLocked(path)) {
-            ++e->references;
-            return e->record;
-        }
-        if (realTime) {
+        if (Entry* e = FindLocked(path, rate))
+            return share(*e);
+        if (platform::OnRealTimeThread()) {
             if (error)
                 *error = "\"" + path + "\" is not loaded, and the audio thread loads no file";
             return nullptr;
         }
-        targetRate = mTargetRate;
     }
     const FileStamp stamp = StampOf(path);
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (const Failure* f = FindFailureLocked(path, targetRate, stamp))
+        if (const Failure* f = FindFailureLocked(path, rate, stamp))
             return Fail(error, f->error);
     }
     std::string why;
-    bool outOfMemory = false;
-    std::shared_ptr<const SampleData> loaded = Load(path, targetRate, &why, &outOfMemory);
+    Refusal refusal = Refusal::kFile;
+    std::shared_ptr<const SampleData> loaded = Load(path, rate, room, &why, &refusal);
     std::lock_guard<std::mutex> lock(mMutex);
     if (!loaded) {
-        // Memory may be at hand next time; the file's faults stay.
-        if (!outOfMemory) {
+        if (refusal == Refusal::kFile) {
             try {
-                RememberFailureLocked({path, targetRate, stamp, why});
+                RememberFailureLocked({path, rate, stamp, why});
             } catch (const std::bad_alloc&) {
             }
         }
         return Fail(error, why);
     }
     // Another caller may have loaded the same path meanwhile: share its record.
-    if (Entry* e = FindLocked(path)) {
-        ++e->references;
-        return e->record;
-    }
+    if (Entry* e = FindLocked(path, rate))
+        return share(*e);
     try {
         mEntries.push_back({loaded, 1});
     } catch (const std::bad_alloc&) {
@@ -218,7 +244,7 @@ void SamplePool::ForgetFailure(const std::string& path)
     std::erase_if(mFailures, [&path](const Failure& f) { return f.path == path; });
 }
 
-void SamplePool::ReleaseSample(const std::string& path)
+void SamplePool::ReleaseSample(const std::string& path, double rate)
 {
     if (path.empty())
         return;
@@ -226,7 +252,7 @@ void SamplePool::ReleaseSample(const std::string& path)
     std::shared_ptr<const SampleData> leaving;
     std::lock_guard<std::mutex> lock(mMutex);
     for (auto it = mEntries.begin(); it != mEntries.end(); ++it) {
-        if (it->record->path != path)
+        if (it->record->path != path || it->record->rate != rate)
             continue;
         if (--it->references <= 0) {
             leaving = std::move(it->record);
@@ -236,23 +262,11 @@ void SamplePool::ReleaseSample(const std::string& path)
     }
 }
 
-int SamplePool::ReferenceCount(const std::string& path) const
+int SamplePool::ReferenceCount(const std::string& path, double rate) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     for (const Entry& e : mEntries)
-        if (e.record->path == path)
+        if (e.record->path == path && e.record->rate == rate)
             return e.references;
     return 0;
-}
-
-void SamplePool::SetTargetRate(double rate)
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mTargetRate = rate;
-}
-
-double SamplePool::TargetRate() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mTargetRate;
 }

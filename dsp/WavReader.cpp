@@ -1,12 +1,11 @@
 #include "dsp/WavReader.h"
 
-#include "platform/RegularFile.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -48,16 +47,17 @@ double Finite(double v)
 
 } // namespace
 
+// Values are converted in blocks of about this many bytes.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
 bool WavReader::Open(const std::string& path)
 {
     Close();
     mPath = path;
-    platform::RegularFileData file = platform::ReadRegularFile(path, kMaxFileBytes);
-    if (!file.ok) {
-        mError = file.error;
+    if (!mFile.Open(path)) {
+        mError = mFile.Error();
         return false;
     }
-    mBytes = std::move(file.bytes);
     return Parse();
 }
 
@@ -65,6 +65,7 @@ bool WavReader::OpenBytes(std::vector<std::uint8_t> bytes)
 {
     Close();
     mBytes = std::move(bytes);
+    mInMemory = true;
     return Parse();
 }
 
@@ -72,7 +73,10 @@ void WavReader::Close()
 {
     mPath.clear();
     mError.clear();
+    mFile.Close();
     mBytes = {};
+    mInMemory = false;
+    mBlock = {};
     mPosition = 0;
     mOpen = false;
     mFrames = 0;
@@ -90,36 +94,54 @@ bool WavReader::Fail(const std::string& why)
     return false;
 }
 
+std::uint64_t WavReader::SourceSize() const
+{
+    return mInMemory ? mBytes.size() : mFile.Size();
+}
+
+std::size_t WavReader::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) const
+{
+    if (!mInMemory)
+        return mFile.ReadAt(offset, out, n);
+    if (offset >= mBytes.size())
+        return 0;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(n, mBytes.size() - offset));
+    std::memcpy(out, mBytes.data() + offset, count);
+    return count;
+}
+
 bool WavReader::Parse()
 {
-    const std::uint8_t* b = mBytes.data();
     // 64-bit offsets: a chunk size near 4 GiB must not wrap the position
     // around on the 32-bit build and walk the same chunks for ever.
-    const std::uint64_t size = mBytes.size();
-    if (size < 12 || !IsId(b, "RIFF") || !IsId(b + 8, "WAVE"))
+    const std::uint64_t size = SourceSize();
+    std::uint8_t riff[12];
+    if (ReadAt(0, riff, sizeof riff) != sizeof riff || !IsId(riff, "RIFF") || !IsId(riff + 8, "WAVE"))
         return Fail("not a RIFF/WAVE file");
 
     std::string formatProblem; // the last format refused, for the message
     bool dataBeforeFormat = false;
     std::uint64_t pos = 12;
-    for (;;) {
-        if (pos + 8 > size) {
+    for (int chunks = 0;; ++chunks) {
+        std::uint8_t header[8];
+        if (pos + 8 > size || ReadAt(pos, header, sizeof header) != sizeof header) {
             if (!formatProblem.empty() && mBits == 0)
                 return Fail(formatProblem);
             if (dataBeforeFormat)
                 return Fail("the data comes before a usable format chunk");
             return Fail("no data chunk");
         }
-        const std::uint8_t* header = b + pos;
+        if (chunks == kMaxChunks)
+            return Fail("more than " + std::to_string(kMaxChunks) + " chunks before the data");
         const std::uint32_t chunkSize = Le32(header + 4);
         pos += 8;
 
         if (IsId(header, "fmt ") && chunkSize >= 16) {
             mBits = mChannels = mSampleRate = 0;
             // A chunk whose 16 bytes are not all there cannot be skipped either.
-            if (pos + 16 > size)
+            std::uint8_t f[16];
+            if (pos + 16 > size || ReadAt(pos, f, sizeof f) != sizeof f)
                 return Fail("the format chunk is cut short");
-            const std::uint8_t* f = b + pos;
             const std::uint32_t tag = Le16(f);
             const std::uint32_t channels = Le16(f + 2);
             const std::uint32_t rate = Le32(f + 4);
@@ -142,7 +164,7 @@ bool WavReader::Parse()
                 const std::uint64_t available = (size - pos) / frameBytes;
                 mFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize / frameBytes, available));
                 mDataPosition = static_cast<std::int64_t>(pos);
-                mPosition = static_cast<std::size_t>(pos);
+                mPosition = pos;
                 mOpen = true;
                 return true;
             }
@@ -156,9 +178,8 @@ bool WavReader::Parse()
     }
 }
 
-double WavReader::ValueAt(std::size_t offset) const
+double WavReader::ValueAt(const std::uint8_t* p) const
 {
-    const std::uint8_t* p = mBytes.data() + offset;
     switch (mBits) {
     case 8:
         return p[0] / 128.0 - 1.0;
@@ -178,17 +199,30 @@ double WavReader::ValueAt(std::size_t offset) const
     }
 }
 
+std::size_t WavReader::ReadBlock(std::uint64_t maxBytes, std::size_t unit)
+{
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, kBlockBytes / unit * unit));
+    if (mBlock.size() < wanted)
+        mBlock.resize(wanted);
+    const std::size_t got = ReadAt(mPosition, mBlock.data(), wanted) / unit * unit;
+    mPosition += got;
+    return got;
+}
+
 std::uint32_t WavReader::ReadSamples(double* out, std::uint32_t n)
 {
     if (!mOpen)
         return 0;
     const std::size_t valueBytes = static_cast<std::size_t>(mBits / 8);
-    const std::uint64_t inFile = (mBytes.size() - mPosition) / valueBytes;
     const std::uint64_t inData = static_cast<std::uint64_t>(mChannels) * mFrames;
-    const auto count = static_cast<std::uint32_t>(std::min({static_cast<std::uint64_t>(n), inData, inFile}));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        out[i] = ValueAt(mPosition);
-        mPosition += valueBytes;
+    const auto wanted = static_cast<std::uint32_t>(std::min(static_cast<std::uint64_t>(n), inData));
+    std::uint32_t count = 0;
+    while (count < wanted) {
+        const std::size_t got = ReadBlock(static_cast<std::uint64_t>(wanted - count) * valueBytes, valueBytes);
+        if (got == 0)
+            break; // the end of the file
+        for (std::size_t off = 0; off < got; off += valueBytes)
+            out[count++] = ValueAt(mBlock.data() + off);
     }
     return count;
 }
@@ -205,12 +239,14 @@ std::uint32_t WavReader::ReadDeinterleaved(double** buffers, std::uint32_t maxFr
     const std::uint32_t wanted = std::min(maxFrames, mFrames);
 
     std::uint32_t done = 0;
-    for (; done < wanted; ++done) {
-        if (mBytes.size() - mPosition < frameBytes)
-            break; // a short last frame ends the read
-        for (int c = 0; c < stored; ++c)
-            buffers[c][done] = ValueAt(mPosition + static_cast<std::size_t>(c) * valueBytes);
-        mPosition += frameBytes;
+    while (done < wanted) {
+        // A short last frame ends the read.
+        const std::size_t got = ReadBlock(static_cast<std::uint64_t>(wanted - done) * frameBytes, frameBytes);
+        if (got == 0)
+            break;
+        for (std::size_t off = 0; off < got; off += frameBytes, ++done)
+            for (int c = 0; c < stored; ++c)
+                buffers[c][done] = ValueAt(mBlock.data() + off + static_cast<std::size_t>(c) * valueBytes);
     }
     for (int k = stored; k < bufferCount; ++k)
         std::copy(buffers[k % stored], buffers[k % stored] + done, buffers[k]);

@@ -3,27 +3,28 @@
 // finds the first "data" chunk that follows a usable "fmt " chunk, and
 // delivers the values as doubles, interleaved or one buffer per channel.
 //
-// The file is read whole through platform::ReadRegularFile and parsed in
-// memory; the reader keeps a read position at the data like a file handle.
+// Open reads the chunk headers only (through platform::RegularFileReader), so
+// a caller judges the format and the length before any data is read; the
+// values are then read in blocks from a position kept like a file handle's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/RegularFile.h"
+
 class WavReader {
 public:
-    // The whole file is held while it is converted, next to the converted
-    // floats (up to four times an 8-bit file's size). 1 GiB bounds a sample
-    // the pool will keep in memory on a 64-bit host; a 32-bit host shares at
-    // most 4 GiB of address space with everything else it runs, so 128 MiB.
-    static constexpr std::uint64_t kMaxFileBytes = sizeof(void*) >= 8 ? (1ull << 30) : (128ull << 20);
     // Frames of more channels than this are not split into buffers.
     static constexpr int kMaxDeinterleavedChannels = 64;
+    // Chunks walked before the data at most: a real file has a handful, and a
+    // file of millions of empty chunks must not cost a read each.
+    static constexpr int kMaxChunks = 4096;
 
-    // Reads and parses the file; true when a usable data chunk was found,
-    // with the read position at its first byte. False otherwise, with Error()
-    // saying why and nothing held.
+    // Opens the file and walks its chunk headers; true when a usable data
+    // chunk was found, with the read position at its first byte. False
+    // otherwise, with Error() saying why and the file closed.
     bool Open(const std::string& path);
     // The same for a file already in memory.
     bool OpenBytes(std::vector<std::uint8_t> bytes);
@@ -52,12 +53,21 @@ public:
 private:
     bool Parse();
     bool Fail(const std::string& why);
-    double ValueAt(std::size_t offset) const;
+    double ValueAt(const std::uint8_t* p) const;
+    // Up to n bytes from offset, from the file or the bytes in memory.
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t n) const;
+    std::uint64_t SourceSize() const;
+    // Up to maxBytes (whole values of `unit` bytes) from the read position
+    // into mBlock; the count read, 0 at the end.
+    std::size_t ReadBlock(std::uint64_t maxBytes, std::size_t unit);
 
     std::string mPath;
     std::string mError;
-    std::vector<std::uint8_t> mBytes;
-    std::size_t mPosition = 0; // read position in mBytes
+    platform::RegularFileReader mFile;
+    std::vector<std::uint8_t> mBytes; // the source when opened from memory
+    bool mInMemory = false;
+    std::vector<std::uint8_t> mBlock; // values being converted
+    std::uint64_t mPosition = 0;      // read position
     bool mOpen = false;
     std::uint32_t mFrames = 0;
     std::int64_t mDataPosition = -1;

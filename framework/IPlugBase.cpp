@@ -182,7 +182,7 @@ bool IPlugBase::SerializePresets(StateChunk& chunk)
     return true;
 }
 
-int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos)
+int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos, bool whole)
 {
     std::vector<PresetSlot> incoming(static_cast<std::size_t>(NPresets()));
     for (PresetSlot& p : incoming) {
@@ -201,6 +201,8 @@ int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos)
             p.chunk = std::move(stored);
         }
     }
+    if (whole && pos != chunk.Size())
+        return -1;
     int current;
     {
         IMutexLock lock(mMutex);

@@ -145,9 +145,10 @@ public:
     // the lock and writes outside it.
     bool SerializePresets(StateChunk& chunk);
     // Reads all programs of a bank chunk and applies the current one; a bank
-    // that cannot be read completely changes nothing (-1). The parsing runs
-    // outside the lock; only the exchange and the apply take it.
-    int UnserializePresets(const StateChunk& chunk, int pos);
+    // that cannot be read completely (with `whole`: one that bytes follow)
+    // changes nothing (-1). The parsing runs outside the lock; only the
+    // exchange and the apply take it.
+    int UnserializePresets(const StateChunk& chunk, int pos, bool whole = false);
 
     // Host state.
     // Read without the lock by the audio thread (for its lock's bound).

@@ -526,9 +526,14 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
         StateChunk in;
         in.Assign(ptr, static_cast<int>(value));
         const bool isBank = idx == 0;
+        // Some hosts hand a bank where a program was asked for: under their
+        // vendor string a program chunk that cannot be read is read again as
+        // a bank, and a bank is taken only when it reads whole, to the
+        // chunk's last byte (a program's bytes may pass for a short bank).
+        const bool bankQuirk = std::strcmp(GetHostVendor(), "Native Instruments") == 0;
         int pos = 0;
         if (isBank && in.GetChunkHeaderVersion(&pos) > 0xFFFF) {
-            pos = UnserializePresets(in, pos);
+            pos = UnserializePresets(in, pos, bankQuirk);
         } else {
             pos = 0;
             in.GetChunkHeaderVersion(&pos);
@@ -549,15 +554,9 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
                     ModifyCurrentPreset(named ? name.c_str() : nullptr);
                 }
             }
-        }
-        if (std::strcmp(GetHostVendor(), "Native Instruments") == 0 && pos != in.Size()) {
-            int p2 = 0;
-            // Some hosts hand a bank where a program was asked for: read it as
-            // a bank; only that second read decides the result.
-            if (in.GetChunkHeaderVersion(&p2) >= 0x10000)
-                pos = UnserializePresets(in, p2);
-            else
-                pos = 0;
+            int bankPos = 0;
+            if (bankQuirk && pos != in.Size() && in.GetChunkHeaderVersion(&bankPos) >= 0x10000)
+                pos = UnserializePresets(in, bankPos, true);
         }
         if (pos < 0)
             return 0;

@@ -152,12 +152,12 @@ const std::vector<int> kCategoryLists[kNumCategories] = {
 };
 
 // The files of the two types that keep one: a wave-table import, a sample.
-void ReadSlotFile(int type, SlotFileData& file, const std::string& wavFolder, bool chosen)
+void ReadSlotFile(int type, SlotFileData& file, const SlotFileRead& read)
 {
     if (type == kTypeOscWavetable)
         OscWavetable::ImportPending(file);
     else if (type == kTypeOscROMpler)
-        OscROMpler::LoadSlotSample(file, wavFolder, chosen);
+        OscROMpler::LoadSlotSample(file, read);
 }
 
 } // namespace

@@ -52,9 +52,11 @@ bool KeyOf(std::string_view line, std::string_view& key, std::string_view* value
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// The settings file is small; a larger one (or a FIFO, a device, a link to
-// /dev/zero) is refused without blocking or reading it whole.
-constexpr std::uint64_t kMaxIniBytes = 4 << 20;
+// A settings file holds a few short keys (a few kB at most); a larger one
+// (or a FIFO, a device, a link to /dev/zero) is refused without blocking or
+// reading it, as an unreadable file is, so that no file stalls the making
+// of a plug-in object.
+constexpr std::uint64_t kMaxIniBytes = 64 << 10;
 
 ReadResult ReadWholeFile(const std::string& path, std::string& out)
 {

@@ -37,34 +37,50 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return mFd; }
+    int Release()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
 
 private:
     int mFd;
 };
+
+// Opens path for reading when it is a regular file; -1 with the reason otherwise.
+int OpenRegular(const std::string& path, std::uint64_t& size, std::string& error, bool& missing)
+{
+    // O_NONBLOCK: opening a FIFO without a writer returns at once instead of
+    // waiting; the type check below then refuses it.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0) {
+        missing = errno == ENOENT;
+        error = SystemError("Cannot open", path, errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        error = SystemError("Cannot examine", path, errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = Quoted(path) + " is not a regular file";
+        return -1;
+    }
+    size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return fd.Release();
+}
 
 } // namespace
 
 RegularFileData ReadRegularFile(const std::string& path, std::uint64_t maxBytes)
 {
     RegularFileData result;
-    // O_NONBLOCK: opening a FIFO without a writer returns at once instead of
-    // waiting; the type check below then refuses it.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) {
-        result.missing = errno == ENOENT;
-        result.error = SystemError("Cannot open", path, errno);
+    std::uint64_t statSize = 0;
+    const FileDescriptor fd(OpenRegular(path, statSize, result.error, result.missing));
+    if (fd.Get() < 0)
         return result;
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        result.error = SystemError("Cannot examine", path, errno);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.error = Quoted(path) + " is not a regular file";
-        return result;
-    }
-    const std::uint64_t statSize = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     if (statSize > maxBytes) {
         result.error = TooLarge(path, maxBytes);
         return result;
@@ -108,6 +124,38 @@ RegularFileData ReadRegularFile(const std::string& path, std::uint64_t maxBytes)
     }
     result.ok = true;
     return result;
+}
+
+bool RegularFileReader::Open(const std::string& path)
+{
+    Close();
+    bool missing = false;
+    mFd = OpenRegular(path, mSize, mError, missing);
+    return mFd >= 0;
+}
+
+void RegularFileReader::Close()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+    mSize = 0;
+    mError.clear();
+}
+
+std::size_t RegularFileReader::ReadAt(std::uint64_t offset, void* out, std::size_t n) const
+{
+    std::size_t done = 0;
+    auto* bytes = static_cast<std::uint8_t*>(out);
+    while (mFd >= 0 && done < n) {
+        const ssize_t got = ::pread(mFd, bytes + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 } // namespace platform

@@ -28,8 +28,9 @@ constexpr double kDcQ = 0.3;
 std::shared_ptr<const SampleData> SlotHandle(std::shared_ptr<const SampleData> record)
 {
     const SampleData* raw = record.get();
-    return std::shared_ptr<const SampleData>(
-        raw, [record = std::move(record)](const SampleData*) { SamplePool::Shared().ReleaseSample(record->path); });
+    return std::shared_ptr<const SampleData>(raw, [record = std::move(record)](const SampleData*) {
+        SamplePool::Shared().ReleaseSample(record->path, record->rate);
+    });
 }
 
 bool HasWavExtension(const std::string& path)
@@ -53,22 +54,24 @@ std::string NativePath(const std::string& path)
     return p;
 }
 
-// The path's record from the pool: as it stands, else under the WAV folder.
-// A path the user has just chosen is tried afresh even where it failed before.
-std::shared_ptr<const SampleData> FindSample(const std::string& path, const std::string& wavFolder, bool chosen)
+// The path's record from the pool, at the slot's rate: as it stands, else
+// under the WAV folder. A path the user has just chosen is tried afresh even
+// where it failed before.
+std::shared_ptr<const SampleData> FindSample(const std::string& path, const SlotFileRead& read)
 {
     const std::string native = NativePath(path);
     SamplePool& pool = SamplePool::Shared();
-    if (chosen)
+    if (read.chosen)
         pool.ForgetFailure(native);
-    if (std::shared_ptr<const SampleData> s = pool.GetSample(native))
+    if (std::shared_ptr<const SampleData> s = pool.GetSample(native, read.sampleRate, nullptr, read.sampleRoom))
         return s;
-    if (wavFolder.empty() || native[0] == '/')
+    const std::string& folder = read.wavFolder;
+    if (folder.empty() || native[0] == '/')
         return nullptr;
-    const std::string joined = wavFolder.back() == '/' ? wavFolder + native : wavFolder + "/" + native;
-    if (chosen)
+    const std::string joined = folder.back() == '/' ? folder + native : folder + "/" + native;
+    if (read.chosen)
         pool.ForgetFailure(joined);
-    return pool.GetSample(joined);
+    return pool.GetSample(joined, read.sampleRate, nullptr, read.sampleRoom);
 }
 
 // A 0..1 point of the sample; NaN counts as 0.
@@ -93,7 +96,6 @@ OscROMpler::~OscROMpler() = default;
 
 void OscROMpler::SetSampleRate(double sampleRate)
 {
-    SamplePool::Shared().SetTargetRate(sampleRate);
     mSampleRate = sampleRate;
     mMiddleCPitch = mHost ? mHost->NoteToPitch(60) : 60 * 128;
     mLatchedPitch = mMiddleCPitch;
@@ -107,6 +109,10 @@ void OscROMpler::SetSampleRate(double sampleRate)
     mPreCutoff = kPostCutoff;
     mDcLeft.SetParams(kDcCutoff, kDcQ, sampleRate);
     mDcRight.SetParams(kDcCutoff, kDcQ, sampleRate);
+    // A sample converted for the old rate is not played at this one: the
+    // slot's sample for this rate takes its place.
+    if (mSample && mSample->rate != sampleRate)
+        LoadSample();
 }
 
 void OscROMpler::SetParam(unsigned idx, double value)
@@ -189,24 +195,30 @@ void OscROMpler::SetExtraInput(unsigned idx, double value)
     mLastPitch = -1;
 }
 
-void OscROMpler::LoadSlotSample(SlotFileData& f, const std::string& wavFolder, bool chosen)
+void OscROMpler::LoadSlotSample(SlotFileData& f, const SlotFileRead& read)
 {
-    if (!(f.loadPending || !f.loadedSample) || f.path.empty())
+    const bool atRate = f.loadedSample && f.loadedSample->rate == read.sampleRate;
+    if ((!f.loadPending && atRate) || f.path.empty())
         return;
     // Kept relative to the WAV folder, by the settings' own rule.
-    platform::MakeRelativePath(f.path, wavFolder);
-    platform::MakeRelativePath(f.loadedPath, wavFolder);
+    platform::MakeRelativePath(f.path, read.wavFolder);
+    platform::MakeRelativePath(f.loadedPath, read.wavFolder);
     if (f.path.empty())
         return;
-    std::shared_ptr<const SampleData> s = HasWavExtension(f.path) ? FindSample(f.path, wavFolder, chosen) : nullptr;
+    std::shared_ptr<const SampleData> s = HasWavExtension(f.path) ? FindSample(f.path, read) : nullptr;
     if (s) {
         // The slot's previous handle goes with this assignment; its
         // reference returns to the pool once no instance plays it.
         f.loadedSample = SlotHandle(std::move(s));
         f.loadedPath = f.path;
         f.loadPending = false;
-    } else {
-        f.loadPending = true; // a later load tries again; the old sample stays
+        return;
+    }
+    f.loadPending = true; // a later load tries again
+    // The old sample stays, unless it was converted for another rate.
+    if (!atRate) {
+        f.loadedSample.reset();
+        f.loadedPath.clear();
     }
 }
 
@@ -218,13 +230,20 @@ void OscROMpler::LoadSample()
     SlotFileData& f = mDesc->fileData;
     // The audio thread takes what the slot holds (a voice-count change or a
     // parameter re-application there never reaches a file).
-    if (!platform::OnRealTimeThread())
-        LoadSlotSample(f, mHost ? mHost->WavFolder() : std::string(), false);
+    if (!platform::OnRealTimeThread()) {
+        SlotFileRead read;
+        read.sampleRate = mSampleRate;
+        if (mHost) {
+            read.wavFolder = mHost->WavFolder();
+            read.sampleRoom = mHost->SampleRoom(mDesc->slot);
+        }
+        LoadSlotSample(f, read);
+    }
     mSample = f.loadedSample;
     mLeft = mRight = nullptr;
     mLength = 0;
     mStereo = false;
-    if (mSample && mSample->length > 0) {
+    if (mSample && mSample->length > 0 && mSample->rate == mSampleRate) {
         mLength = mSample->length;
         mStereo = mSample->stereo && mSample->right.size() == mSample->left.size();
         mLeft = mSample->left.data();

@@ -25,6 +25,7 @@
 
 struct SampleData;
 struct SlotFileData;
+struct SlotFileRead;
 
 class OscROMpler : public Module, public OscROMplerFace {
 public:
@@ -48,13 +49,14 @@ public:
 
     // Takes the slot's sample, loading it first unless on the audio thread.
     void LoadSample();
-    // Loads the sample of the slot's path through the pool when the slot has
-    // none or a new path is pending; the path becomes relative to the WAV
-    // folder. A failure leaves the old sample and sets the pending flag.
-    // `chosen`: the user has just picked the path (a failed file is tried
-    // again). Reads files: never on the audio thread, best outside the
+    // Loads the sample of the slot's path through the pool, converted to the
+    // read's rate, when the slot has none at that rate or a new path is
+    // pending; the path becomes relative to the WAV folder. A failure sets
+    // the pending flag and leaves the old sample when it is at that rate.
+    // `read.chosen`: the user has just picked the path (a failed file is
+    // tried again). Reads files: never on the audio thread, best outside the
     // plug-in lock.
-    static void LoadSlotSample(SlotFileData& file, const std::string& wavFolder, bool chosen);
+    static void LoadSlotSample(SlotFileData& file, const SlotFileRead& read);
 
     const SampleData* Sample() const { return mSample.get(); }
     int State() const { return mState; }

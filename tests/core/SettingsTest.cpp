@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,44 @@ TEST_F(SettingsTest, StartupBankSectionIsRewrittenAndEmptiedWhole)
     Settings t;
     t.Init(Settings::DefaultFile());
     EXPECT_EQ(t.StartupBank(), "");
+}
+
+// No real settings file exceeds a few kB: a file of many keys is ignored as
+// an unreadable one is (the defaults stay, and it is not written over), never
+// a stall in the making of a plug-in object.
+TEST_F(SettingsTest, AnOversizedFileIsIgnoredWithTheDefaults)
+{
+    ASSERT_TRUE(platform::CreateFolder(data + "/Wendmoor"));
+    const std::string settings = "[MIDI Global]\nMIDI Thru=true\n[Global]\nPath to WAV Files=/w\n[Padding]\n";
+    struct Case {
+        const char* what;
+        std::size_t keys;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a few kB", 100, true},
+        {"just under 64 KiB", 64 * 1024 / 13 - 10, true},
+        {"just over 64 KiB", 64 * 1024 / 13 + 1, false},
+        {"200,000 keys (4 MB)", 200000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = settings;
+        char line[32];
+        for (std::size_t k = 0; k < c.keys; ++k) {
+            std::snprintf(line, sizeof line, "k%09zu=v\n", k); // 13 bytes
+            text += line;
+        }
+        testutil::WriteText(file, text);
+        Settings s;
+        s.Init(Settings::DefaultFile());
+        EXPECT_EQ(s.MidiThru(), c.read);
+        EXPECT_EQ(s.WavFolder(), c.read ? "/w" : home + "/Documents");
+        EXPECT_EQ(s.WriteSettings(), c.read);
+        if (!c.read) {
+            EXPECT_EQ(testutil::ReadText(file), text) << "an ignored file was written over";
+        }
+    }
 }
 
 TEST_F(SettingsTest, UnusableSettingsFolderKeepsDefaults)

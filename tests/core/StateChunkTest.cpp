@@ -544,6 +544,88 @@ TEST_F(HostChunks, ProgramChunksThatCannotBeRightChangeNothing)
     EXPECT_EQ(host.ProgramName(), "Named");
 }
 
+// Hosts of one vendor hand a bank where a program was asked for: under their
+// vendor string a program chunk that cannot be read is read again as a bank.
+// That read is held to the rules of every other: only a bank that reads whole,
+// to the chunk's last byte, is taken; a refused chunk changes nothing (a
+// program's bytes and what follows them may pass for a short bank of
+// uninitialised programs).
+TEST(HostChunksOfTheBankQuirk, OnlyAWholeBankIsTakenAndARefusedChunkChangesNothing)
+{
+    tv::test::TestHost host;
+    host.SetVendorString("Native Instruments");
+    const char* path = std::getenv("TARNVALE_PLUGIN");
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(host.Load(path)) << host.Error();
+    host.Open();
+    host.SetSampleRate(44100);
+    host.SetBlockSize(256);
+    host.SetProgram(6);
+    const auto bank = host.GetChunk(false);
+    const auto program = host.GetChunk(true);
+    const auto names = [&host] {
+        std::vector<std::string> n;
+        for (int i = 0; i < host.NumPrograms(); ++i)
+            n.push_back(host.ProgramNameIndexed(i));
+        return n;
+    };
+    const std::vector<std::string> before = names();
+    const auto unchanged = [&] {
+        return host.GetChunk(false) == bank && host.GetChunk(true) == program && names() == before;
+    };
+    const auto with = [](std::vector<std::uint8_t> bytes, const std::vector<std::uint8_t>& tail) {
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    // Another instance's bank.
+    tv::test::Engine other;
+    other->GetPreset(0)->SetName("From Elsewhere");
+    void* data = nullptr;
+    const vst::intptr size = other.Dispatch(vst::kGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    const std::vector<std::uint8_t> otherBank(static_cast<std::uint8_t*>(data),
+                                              static_cast<std::uint8_t*>(data) + size);
+    std::uint32_t seed = 39;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+
+    // Program chunks with junk after them, and banks that do not end where
+    // their last program does, asked for as a program and as a bank.
+    struct Case {
+        std::string what;
+        std::vector<std::uint8_t> bytes;
+        bool program;
+    };
+    std::vector<Case> cases = {
+        {"4 zero bytes", with(program, std::vector<std::uint8_t>(4, 0)), true},
+        {"3000 zero bytes", with(program, std::vector<std::uint8_t>(3000, 0)), true},
+        {"the program twice", with(program, program), true},
+        {"a bank behind the program", with(program, otherBank), true},
+        {"a bank and a byte", with(otherBank, {0}), true},
+        {"a bank and a byte, as a bank", with(otherBank, {0}), false},
+        {"no header, 100 zero bytes", with({program.begin() + 8, program.end()}, std::vector<std::uint8_t>(100, 0)),
+         true},
+    };
+    for (int round = 0; round < 120; ++round) {
+        std::vector<std::uint8_t> tail(1 + next() % 4000);
+        const std::uint32_t fill = next() % 3;
+        for (std::uint8_t& b : tail)
+            b = fill == 0 ? 0 : fill == 1 ? 0xFF : static_cast<std::uint8_t>(next());
+        cases.push_back({"random tail " + std::to_string(round), with(program, tail), true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host.SetChunk(c.bytes, c.program), 0);
+        ASSERT_TRUE(unchanged());
+    }
+
+    // A whole bank handed for a program is taken as the bank.
+    EXPECT_EQ(host.SetChunk(otherBank, true), 1);
+    EXPECT_EQ(host.ProgramNameIndexed(0), "From Elsewhere");
+}
+
 TEST_F(HostChunks, WaveTableWordsPlayAsStoredAndAbsurdOnesAreRefused)
 {
     // One table: a cosine of amplitude 0.5 at harmonic 3 and a sine of

@@ -101,12 +101,12 @@ TEST_F(SamplePoolTest, LengthIsFramesTimesTheRateRatioRoundedDown)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames " << c.fileRate << " -> " << c.targetRate);
-        pool.SetTargetRate(c.targetRate);
         const std::string path = WriteSignal("len" + std::to_string(n++) + ".wav", c.channels, c.fileRate, c.frames,
                                              [](std::uint32_t, int ch) { return ch == 0 ? 0.25 : -0.5; });
         std::string error;
-        const auto s = pool.GetSample(path, &error);
+        const auto s = pool.GetSample(path, c.targetRate, &error);
         ASSERT_TRUE(s) << error;
+        EXPECT_EQ(s->rate, c.targetRate);
         const std::uint64_t expected = std::uint64_t{c.frames} * c.targetRate / c.fileRate;
         EXPECT_EQ(s->length, expected);
         EXPECT_EQ(s->fileLength, c.frames);
@@ -128,8 +128,7 @@ TEST_F(SamplePoolTest, LengthIsFramesTimesTheRateRatioRoundedDown)
 TEST_F(SamplePoolTest, SameLengthKeepsTheValues)
 {
     const std::vector<std::int32_t> ints = {0, 16384, -32768, 32767, 1, -12345};
-    pool.SetTargetRate(48000);
-    const auto s = pool.GetSample(Write("mono16.wav", SimpleWav(1, 1, 48000, 16, IntegerSamples(ints, 16))));
+    const auto s = pool.GetSample(Write("mono16.wav", SimpleWav(1, 1, 48000, 16, IntegerSamples(ints, 16))), 48000);
     ASSERT_TRUE(s);
     ASSERT_EQ(s->length, ints.size());
     for (std::size_t i = 0; i < ints.size(); ++i)
@@ -137,8 +136,7 @@ TEST_F(SamplePoolTest, SameLengthKeepsTheValues)
     EXPECT_TRUE(s->right.empty());
 
     // A rate so close that the length does not change is not converted.
-    pool.SetTargetRate(48001);
-    const auto near = pool.GetSample(Write("near.wav", SimpleWav(1, 1, 48000, 16, IntegerSamples(ints, 16))));
+    const auto near = pool.GetSample(Write("near.wav", SimpleWav(1, 1, 48000, 16, IntegerSamples(ints, 16))), 48001);
     ASSERT_TRUE(near);
     ASSERT_EQ(near->length, ints.size());
     EXPECT_EQ(near->left[2], -1.0f);
@@ -164,11 +162,11 @@ TEST_F(SamplePoolTest, SineKeepsItsFrequencyAcrossRates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz from " << c.fileRate);
-        pool.SetTargetRate(48000);
         const double amplitude = 0.5;
         const auto s = pool.GetSample(
             WriteSine("sine" + std::to_string(c.fileRate) + "_" + std::to_string(int(c.frequency)) + ".wav", c.fileRate,
-                      c.frequency, amplitude));
+                      c.frequency, amplitude),
+            48000);
         ASSERT_TRUE(s);
         const double filterRate = std::max<double>(c.fileRate, 48000);
         const double expected = amplitude * c.interpolationGain *
@@ -195,12 +193,11 @@ TEST_F(SamplePoolTest, FilterSuppressesAliases)
         {96000, 30000, 18000, CascadeMagnitude(48000, 96000, 30000)},
         {44100, 20000, 23900, CascadeMagnitude(44100, 48000, 23900)},
     };
-    pool.SetTargetRate(48000);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frequency << " Hz from " << c.fileRate);
         const double amplitude = 0.5;
         const auto s = pool.GetSample(
-            WriteSine("alias" + std::to_string(int(c.frequency)) + ".wav", c.fileRate, c.frequency, amplitude));
+            WriteSine("alias" + std::to_string(int(c.frequency)) + ".wav", c.fileRate, c.frequency, amplitude), 48000);
         ASSERT_TRUE(s);
         EXPECT_LT(c.bound, 0.01);
         EXPECT_LE(std::abs(Bin(s->left, 4800, 4800, c.alias, 48000)), amplitude * c.bound + 1e-6);
@@ -235,49 +232,116 @@ TEST_F(SamplePoolTest, UnusableFilesAreRefusedAndNotPooled)
         {"longer than 2^27 frames at the target rate", Write("long.wav", SimpleWav(1, 1, 1000, 8, Bytes(2796203, 128))),
          "longer than 134217728 frames"},
     };
-    pool.SetTargetRate(48000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_FALSE(pool.GetSample(c.path, &error));
+        EXPECT_FALSE(pool.GetSample(c.path, 48000, &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
-        EXPECT_EQ(pool.ReferenceCount(c.path), 0);
+        EXPECT_EQ(pool.ReferenceCount(c.path, 48000), 0);
     }
 }
 
+// Files that claim a great deal are judged by their headers: refused before
+// their data is read or anything is allocated (sparse files, so that they
+// are as large as they claim without taking the disk).
+TEST_F(SamplePoolTest, HugeFilesAreJudgedBeforeTheirDataIsRead)
+{
+    constexpr std::uint32_t kMB = 1000000;
+    struct Case {
+        const char* name;
+        int tag, channels;
+        std::uint32_t rate;
+        int bits;
+        std::uint32_t dataBytes;
+        std::uint64_t room;
+        const char* message; // empty: loaded
+    };
+    const Case cases[] = {
+        {"900 MB of 16-bit mono at 48 kHz", 1, 1, 48000, 16, 900 * kMB, SamplePool::kMaxInstanceBytes,
+         "longer than 134217728 frames"},
+        {"900 MB of 12-bit mono", 1, 1, 48000, 12, 900 * kMB, SamplePool::kMaxInstanceBytes, "unsupported format"},
+        {"900 MB of 3 channels", 1, 3, 48000, 16, 900 * kMB, SamplePool::kMaxInstanceBytes, "3 channels"},
+        {"900 MB at 500 Hz", 1, 1, 500, 16, 900 * kMB, SamplePool::kMaxInstanceBytes, "sample rate of 500 Hz"},
+        // 100 million frames: 400 MB of floats, more than the room left.
+        {"200 MB, 256 MiB left", 1, 1, 48000, 16, 200 * kMB, 256u << 20,
+         "would take 382 MiB at 48000 Hz; only 256 MiB of the 1024 MiB"},
+        {"200 MB, nothing left", 1, 1, 48000, 16, 200 * kMB, 0, "only 0 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path + "/huge.wav";
+        WriteSparseWav(path, c.tag, c.channels, c.rate, c.bits, c.dataBytes);
+        const std::uint64_t before = testutil::ProcessBytesRead();
+        std::string error;
+        EXPECT_FALSE(pool.GetSample(path, 48000, &error, c.room));
+        EXPECT_LT(testutil::ProcessBytesRead() - before, 64u * 1024) << "the data was read";
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(pool.ReferenceCount(path, 48000), 0);
+    }
+
+    // Room for the sample: loaded, its data read once.
+    const std::string path = dir.path + "/fits.wav";
+    WriteSparseWav(path, 1, 1, 48000, 16, 2 * kMB);
+    const std::uint64_t before = testutil::ProcessBytesRead();
+    const auto s = pool.GetSample(path, 48000, nullptr, 4u << 20);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->length, kMB);
+    EXPECT_LT(testutil::ProcessBytesRead() - before, 2u * kMB + 128 * 1024);
+    // The same record is refused to a caller with less room.
+    std::string error;
+    EXPECT_FALSE(pool.GetSample(path, 48000, &error, 3u << 20));
+    EXPECT_NE(error.find("would take 4 MiB"), std::string::npos) << error;
+    EXPECT_EQ(pool.ReferenceCount(path, 48000), 1);
+
+    // A header that claims 4 GB in a file of 1000 bytes gives what is there.
+    const std::string lying = dir.path + "/lying.wav";
+    WriteSparseWav(lying, 1, 1, 48000, 16, 0xFFFFFFF0u, 1000);
+    const auto small = pool.GetSample(lying, 48000);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->length, 500u);
+}
+
+// One record per path and rate: the same path at another rate is another
+// record, converted for that rate.
 TEST_F(SamplePoolTest, RecordsAreCountedSharedAndKeptWhileHeld)
 {
-    pool.SetTargetRate(44100);
-    pool.SetTargetRate(48000); // the most recent rate before the first load counts
     const std::string path = WriteSignal("shared.wav", 1, 24000, 100, [](std::uint32_t, int) { return 0.5; });
 
-    auto first = pool.GetSample(path);
+    auto first = pool.GetSample(path, 48000);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->length, 200u);
-    pool.SetTargetRate(44100);
-    auto second = pool.GetSample(path);
+    auto second = pool.GetSample(path, 48000);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(second->length, 200u);
-    EXPECT_EQ(pool.ReferenceCount(path), 2);
+    EXPECT_EQ(pool.ReferenceCount(path, 48000), 2);
+    auto other = pool.GetSample(path, 44100);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(other->length, 100u * 44100 / 24000);
+    EXPECT_EQ(other->rate, 44100.0);
+    EXPECT_EQ(pool.ReferenceCount(path, 44100), 1);
+    EXPECT_EQ(pool.ReferenceCount(path, 48000), 2);
 
-    pool.ReleaseSample("");
-    pool.ReleaseSample(path + "x");
-    pool.ReleaseSample(dir.path + "/SHARED.wav"); // case matters
-    EXPECT_EQ(pool.ReferenceCount(path), 2);
+    pool.ReleaseSample("", 48000);
+    pool.ReleaseSample(path + "x", 48000);
+    pool.ReleaseSample(dir.path + "/SHARED.wav", 48000); // case matters
+    pool.ReleaseSample(path, 96000);
+    EXPECT_EQ(pool.ReferenceCount(path, 48000), 2);
 
-    pool.ReleaseSample(path);
-    EXPECT_EQ(pool.ReferenceCount(path), 1);
-    pool.ReleaseSample(path);
-    EXPECT_EQ(pool.ReferenceCount(path), 0);
+    pool.ReleaseSample(path, 44100);
+    EXPECT_EQ(pool.ReferenceCount(path, 44100), 0);
+    pool.ReleaseSample(path, 48000);
+    EXPECT_EQ(pool.ReferenceCount(path, 48000), 1);
+    pool.ReleaseSample(path, 48000);
+    EXPECT_EQ(pool.ReferenceCount(path, 48000), 0);
     // Out of the list, but whoever holds the record keeps using it.
     const std::weak_ptr<const SampleData> watch = first;
     EXPECT_NEAR(first->left[100], 0.5f, 1e-6);
 
-    auto third = pool.GetSample(path);
+    auto third = pool.GetSample(path, 48000);
     ASSERT_TRUE(third);
     EXPECT_NE(third, first);
-    EXPECT_EQ(third->length, 100u * 44100 / 24000);
-    EXPECT_EQ(pool.ReferenceCount(path), 1);
+    EXPECT_EQ(third->length, 200u);
+    EXPECT_EQ(pool.ReferenceCount(path, 48000), 1);
 
     first.reset();
     EXPECT_FALSE(watch.expired());
@@ -286,29 +350,27 @@ TEST_F(SamplePoolTest, RecordsAreCountedSharedAndKeptWhileHeld)
 }
 
 // A file that failed is not opened again while it stays as it was; a changed
-// file, another target rate or the user's new choice tries it again.
+// file, another rate or the user's new choice tries it again.
 TEST_F(SamplePoolTest, AFailedFileIsRememberedUntilItChanges)
 {
-    pool.SetTargetRate(48000);
     const Bytes twelveBit = SimpleWav(1, 1, 48000, 12, Bytes(2000, 0));
     const std::string path = Write("bad.wav", twelveBit);
     testutil::OpenWatch watch(path);
     ASSERT_TRUE(watch.Watching());
 
     std::string first, again;
-    EXPECT_FALSE(pool.GetSample(path, &first));
+    EXPECT_FALSE(pool.GetSample(path, 48000, &first));
     EXPECT_EQ(watch.Opens(), 1);
     for (int voice = 0; voice < 16; ++voice)
-        EXPECT_FALSE(pool.GetSample(path, &again));
+        EXPECT_FALSE(pool.GetSample(path, 48000, &again));
     EXPECT_EQ(watch.Opens(), 0) << "a remembered failure was read again";
     EXPECT_EQ(again, first);
 
     pool.ForgetFailure(path);
-    EXPECT_FALSE(pool.GetSample(path));
+    EXPECT_FALSE(pool.GetSample(path, 48000));
     EXPECT_EQ(watch.Opens(), 1);
 
-    pool.SetTargetRate(44100);
-    EXPECT_FALSE(pool.GetSample(path));
+    EXPECT_FALSE(pool.GetSample(path, 44100));
     EXPECT_EQ(watch.Opens(), 1);
 
     // The file fixed in place (same size, new content and time): loaded.
@@ -320,36 +382,37 @@ TEST_F(SamplePoolTest, AFailedFileIsRememberedUntilItChanges)
     const struct timespec later[2] = {{before.st_mtim.tv_sec + 5, 0}, {before.st_mtim.tv_sec + 5, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
     watch.Opens();
-    EXPECT_TRUE(pool.GetSample(path));
+    EXPECT_TRUE(pool.GetSample(path, 44100));
     EXPECT_GE(watch.Opens(), 1);
 }
 
 // On the audio thread only a listed record is handed out: nothing is opened.
 TEST_F(SamplePoolTest, TheAudioThreadLoadsNothing)
 {
-    pool.SetTargetRate(48000);
     const std::string listed = WriteSignal("listed.wav", 1, 48000, 100, [](std::uint32_t, int) { return 0.5; });
     const std::string unlisted = WriteSignal("unlisted.wav", 1, 48000, 100, [](std::uint32_t, int) { return 0.5; });
-    const auto record = pool.GetSample(listed);
+    const auto record = pool.GetSample(listed, 48000);
     ASSERT_TRUE(record);
     testutil::OpenWatch watch(unlisted);
+    testutil::OpenWatch listedWatch(listed);
     {
         const platform::RealTimeScope audio;
-        EXPECT_EQ(pool.GetSample(listed), record);
+        EXPECT_EQ(pool.GetSample(listed, 48000), record);
         std::string error;
-        EXPECT_FALSE(pool.GetSample(unlisted, &error));
+        EXPECT_FALSE(pool.GetSample(listed, 44100, &error)) << "listed at another rate only";
+        EXPECT_FALSE(pool.GetSample(unlisted, 48000, &error));
         EXPECT_NE(error.find("audio thread"), std::string::npos) << error;
     }
     EXPECT_EQ(watch.Opens(), 0);
-    EXPECT_EQ(pool.ReferenceCount(listed), 2);
-    EXPECT_TRUE(pool.GetSample(unlisted)) << "refused on the audio thread, not remembered as failed";
+    EXPECT_EQ(listedWatch.Opens(), 0);
+    EXPECT_EQ(pool.ReferenceCount(listed, 48000), 2);
+    EXPECT_TRUE(pool.GetSample(unlisted, 48000)) << "refused on the audio thread, not remembered as failed";
 }
 
 // Two plug-in objects on two host threads share the process-wide pool.
 TEST_F(SamplePoolTest, TwoObjectsOnTwoThreadsShareOneRecord)
 {
     SamplePool& shared = SamplePool::Shared();
-    shared.SetTargetRate(48000);
     const std::string path =
         WriteSignal("threads.wav", 2, 44100, 4410, [](std::uint32_t f, int c) { return std::sin(0.01 * f + c); });
 
@@ -357,22 +420,22 @@ TEST_F(SamplePoolTest, TwoObjectsOnTwoThreadsShareOneRecord)
     std::latch loaded(3), released(3);
     std::latch check(1);
     auto object = [&](int i) {
-        held[i] = shared.GetSample(path);
+        held[i] = shared.GetSample(path, 48000);
         loaded.count_down();
         check.wait();
-        shared.ReleaseSample(path);
+        shared.ReleaseSample(path, 48000);
         released.count_down();
     };
     std::thread a(object, 0), b(object, 1);
     loaded.arrive_and_wait();
     ASSERT_TRUE(held[0]);
     EXPECT_EQ(held[0], held[1]);
-    EXPECT_EQ(shared.ReferenceCount(path), 2);
+    EXPECT_EQ(shared.ReferenceCount(path, 48000), 2);
     check.count_down();
     released.arrive_and_wait();
     a.join();
     b.join();
-    EXPECT_EQ(shared.ReferenceCount(path), 0);
+    EXPECT_EQ(shared.ReferenceCount(path, 48000), 0);
     EXPECT_EQ(held[0]->length, 4800u);
 
     // Loads and releases racing: every call gets the whole record, and the
@@ -382,17 +445,17 @@ TEST_F(SamplePoolTest, TwoObjectsOnTwoThreadsShareOneRecord)
     auto churn = [&] {
         go.arrive_and_wait();
         for (int i = 0; i < 300; ++i) {
-            const auto s = shared.GetSample(path);
+            const auto s = shared.GetSample(path, 48000);
             if (!s || s->length != 4800 || s->right.size() != 4800)
                 ++bad;
-            shared.ReleaseSample(path);
+            shared.ReleaseSample(path, 48000);
         }
     };
     std::thread c(churn), d(churn);
     c.join();
     d.join();
     EXPECT_EQ(bad.load(), 0);
-    EXPECT_EQ(shared.ReferenceCount(path), 0);
+    EXPECT_EQ(shared.ReferenceCount(path, 48000), 0);
 }
 
 } // namespace

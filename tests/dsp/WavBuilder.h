@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +97,18 @@ private:
 inline Bytes SimpleWav(int tag, int channels, std::uint32_t rate, int bits, const Bytes& samples)
 {
     return WavBuilder().Format(tag, channels, rate, bits).Data(samples).Build();
+}
+
+// A file whose data chunk states dataBytes and holds them as a hole (a sparse
+// file: large as it claims, yet next to nothing on disk), or holds only
+// fileDataBytes of them when given (a header that claims more than is there).
+inline void WriteSparseWav(const std::string& path, int tag, int channels, std::uint32_t rate, int bits,
+                           std::uint32_t dataBytes, std::optional<std::uint64_t> fileDataBytes = {})
+{
+    const Bytes header = WavBuilder().Format(tag, channels, rate, bits).Data({}, dataBytes).Build();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    std::filesystem::resize_file(path, header.size() + fileDataBytes.value_or(dataBytes));
 }
 
 } // namespace wavtest

@@ -260,4 +260,48 @@ TEST(WavReaderTest, OpensFilesThroughThePlatformReader)
     EXPECT_EQ(reader.Error(), "\"" + text + "\": not a RIFF/WAVE file");
 }
 
+// Open reads the headers only and a read takes about what it was asked for,
+// however large the file: the pool, the wave-table import and the panel's
+// file check judge a file before its data (a sparse file of 900 MB).
+TEST(WavReaderTest, OpenReadsTheHeadersAndReadsTakeWhatTheyAskFor)
+{
+    testutil::TempDir dir;
+    const std::string path = dir.path + "/huge.wav";
+    WriteSparseWav(path, 1, 2, 48000, 16, 900000000u);
+    WavReader reader;
+    std::uint64_t before = testutil::ProcessBytesRead();
+    ASSERT_TRUE(reader.Open(path)) << reader.Error();
+    EXPECT_EQ(reader.Frames(), 225000000u);
+    EXPECT_LT(testutil::ProcessBytesRead() - before, 1000u);
+
+    std::vector<double> left(4096, 1.0), right(4096, 1.0);
+    double* buffers[2] = {left.data(), right.data()};
+    before = testutil::ProcessBytesRead();
+    EXPECT_EQ(reader.ReadDeinterleaved(buffers, 4096, 2), 4096u);
+    // (Reading the count itself adds a few hundred bytes.)
+    EXPECT_NEAR(testutil::ProcessBytesRead() - before, 4096.0 * 4, 1000);
+    EXPECT_EQ(left[4095], 0.0);
+    before = testutil::ProcessBytesRead();
+    EXPECT_EQ(reader.ReadSamples(left.data(), 1000), 1000u);
+    EXPECT_NEAR(testutil::ProcessBytesRead() - before, 2000.0, 1000);
+}
+
+// A file of thousands of empty chunks is refused after a bounded walk.
+TEST(WavReaderTest, TheChunkWalkIsBounded)
+{
+    const Bytes pcm = IntegerSamples({1, 2}, 16);
+    for (int chunks : {WavReader::kMaxChunks - 2, WavReader::kMaxChunks + 10}) {
+        WavBuilder b;
+        for (int i = 0; i < chunks; ++i)
+            b.Chunk("JUNK", {});
+        b.Format(1, 1, 44100, 16).Data(pcm);
+        WavReader reader;
+        const bool opened = reader.OpenBytes(b.Build());
+        EXPECT_EQ(opened, chunks + 2 <= WavReader::kMaxChunks) << chunks;
+        if (!opened) {
+            EXPECT_NE(reader.Error().find("chunks"), std::string::npos) << reader.Error();
+        }
+    }
+}
+
 } // namespace

@@ -21,7 +21,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +98,8 @@ public:
     void RunClock(bool on) { mRunClock = on; }
     TempoClock& Clock() { return mClock; }
     void SetWavFolder(const std::string& folder) { mWavFolder = folder; }
+    // The sample memory the host says the slot's sample may take.
+    void SetSampleRoom(std::uint64_t bytes) { mSampleRoom = bytes; }
     // The slot panel's display controls; none until ShowPanel.
     RecordingDisplay& ShowPanel(int controls);
 
@@ -121,6 +125,7 @@ public:
     bool VoiceInUse(const PolyVoice* voice) const override { return voice && voice->inUse; }
     SlotDisplay* Display(int slot) override { return slot == kSlot && mDisplayShown ? &mDisplay : nullptr; }
     void SelectorSetUp(int index) override { selectorRecords.push_back(index); }
+    std::uint64_t SampleRoom(int) const override { return mSampleRoom; }
 
 private:
     int ParamIndex(int selector) const;
@@ -138,6 +143,7 @@ private:
     int mKey = 60;
     bool mSounding = true;
     bool mRunClock = false;
+    std::uint64_t mSampleRoom = std::numeric_limits<std::uint64_t>::max();
     long mSamples = 0;
     std::string mWavFolder;
     RecordingDisplay mDisplay;

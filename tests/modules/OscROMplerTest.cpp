@@ -426,28 +426,108 @@ TEST_F(OscROMplerFiles, TheSlotHoldsOnePoolReference)
     {
         ModuleTestHost m(kTypeOscROMpler, kRate);
         Choose(m, key);
-        EXPECT_EQ(pool.ReferenceCount(key), 1);
+        EXPECT_EQ(pool.ReferenceCount(key, kRate), 1);
         // More instances of the slot (other voices) share the slot's reference.
         auto second = std::make_unique<OscROMpler>(&m.Descriptor(), nullptr, &m);
         second->SetSampleRate(kRate);
         second->SetExtraInput(R::kLoadSample, 0.0);
         EXPECT_EQ(second->Sample(), Player(m).Sample());
-        EXPECT_EQ(pool.ReferenceCount(key), 1);
+        EXPECT_EQ(pool.ReferenceCount(key, kRate), 1);
 
         // Loading the same file again takes a new reference and gives back
         // the old one once the last instance has let it go.
         Choose(m, key);
-        EXPECT_EQ(pool.ReferenceCount(key), 2);
+        EXPECT_EQ(pool.ReferenceCount(key, kRate), 2);
         second->SetExtraInput(R::kLoadSample, 0.0);
-        EXPECT_EQ(pool.ReferenceCount(key), 1);
+        EXPECT_EQ(pool.ReferenceCount(key, kRate), 1);
 
         // The slot's data dropped (another type): the reference returns when
         // the last instance goes.
         m.Descriptor().ClearFileData();
         second.reset();
-        EXPECT_EQ(pool.ReferenceCount(key), 1); // the test host's instance still plays it
+        EXPECT_EQ(pool.ReferenceCount(key, kRate), 1); // the test host's instance still plays it
     }
-    EXPECT_EQ(pool.ReferenceCount(key), 0);
+    EXPECT_EQ(pool.ReferenceCount(key, kRate), 0);
+}
+
+// A player plays its sample converted for its own rate: a new rate takes the
+// slot's sample converted for it, and the old record goes back to the pool.
+// On the audio thread nothing is read, and a sample for another rate is not
+// played.
+TEST_F(OscROMplerFiles, ANewRateTakesTheSampleConvertedForIt)
+{
+    WriteRamp(dir.Path() / "r.wav", kFrames, 24000.0);
+    const std::string key = (dir.Path() / "r.wav").string();
+    SamplePool& pool = SamplePool::Shared();
+    ModuleTestHost m(kTypeOscROMpler, kRate);
+    Choose(m, key);
+    ASSERT_NE(Player(m).Sample(), nullptr);
+    EXPECT_EQ(Player(m).Sample()->length, 2000u);
+
+    struct Case {
+        double rate;
+        std::uint32_t length; // floor(1000 x rate / 24000)
+    };
+    double previous = kRate;
+    for (const Case c : {Case{96000.0, 4000}, Case{44100.0, 1837}, Case{kRate, 2000}}) {
+        SCOPED_TRACE(c.rate);
+        m.Get().SetSampleRate(c.rate);
+        const SampleData* s = Player(m).Sample();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->rate, c.rate);
+        EXPECT_EQ(s->length, c.length);
+        EXPECT_EQ(Player(m).LastPosition(), std::int64_t{c.length - 1} << 16);
+        EXPECT_EQ(m.Descriptor().fileData.loadedSample.get(), s);
+        EXPECT_EQ(pool.ReferenceCount(key, c.rate), 1);
+        EXPECT_EQ(pool.ReferenceCount(key, previous), 0);
+        previous = c.rate;
+    }
+
+    testutil::OpenWatch watch(key);
+    {
+        const platform::RealTimeScope audio;
+        m.Get().SetSampleRate(96000.0);
+    }
+    EXPECT_EQ(Player(m).Sample(), nullptr);
+    EXPECT_EQ(watch.Opens(), 0);
+}
+
+// The host tells the player how much sample memory the patch's other slots
+// leave; a sample that needs more is not loaded.
+TEST_F(OscROMplerFiles, ASampleLargerThanTheRoomLeftIsNotLoaded)
+{
+    WriteRamp(dir.Path() / "r.wav"); // 1000 frames: 4000 bytes as floats
+    ModuleTestHost m(kTypeOscROMpler, kRate);
+    m.SetSampleRoom(3999);
+    Choose(m, (dir.Path() / "r.wav").string());
+    EXPECT_EQ(Player(m).Sample(), nullptr);
+    EXPECT_TRUE(m.Descriptor().fileData.loadPending);
+    m.SetSampleRoom(4000);
+    m.SetExtraParam(R::kLoadSample, 0.0);
+    ASSERT_NE(Player(m).Sample(), nullptr);
+    EXPECT_FALSE(m.Descriptor().fileData.loadPending);
+}
+
+// One patch's samples share one bound: the room left for a slot is the bound
+// less the samples the other slots hold, each record counted once.
+TEST_F(OscROMplerFiles, APatchsSamplesShareOneBound)
+{
+    WriteRamp(dir.Path() / "a.wav", 1000); // 4000 bytes
+    WriteRamp(dir.Path() / "b.wav", 3000); // 12000 bytes
+    tv::test::Engine e(kRate);
+    const std::string files[] = {"a.wav", "a.wav", "b.wav"};
+    for (int slot = 0; slot < 3; ++slot) {
+        e->SetModuleType(slot, kTypeOscROMpler, false, true);
+        SlotFileData& f = e->Descriptor(slot).fileData;
+        f.path = (dir.Path() / files[slot]).string();
+        f.loadPending = true;
+        tv::test::SetPlain(e, ExtraParamIndex(slot, R::kLoadSample), 0.0);
+        ASSERT_NE(f.loadedSample, nullptr) << slot;
+    }
+    const std::uint64_t bound = SamplePool::kMaxInstanceBytes;
+    EXPECT_EQ(e->SampleRoom(3), bound - 16000);
+    EXPECT_EQ(e->SampleRoom(0), bound - 16000) << "slot 1 holds the same record";
+    EXPECT_EQ(e->SampleRoom(2), bound - 4000);
 }
 
 TEST_F(OscROMplerFiles, DisplayFollowsModeStateAndChannels)

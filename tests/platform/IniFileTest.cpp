@@ -98,7 +98,7 @@ TEST_F(IniFileTest, BrokenFileReadsAndStaysWritable)
     std::string junk;
     for (int i = 0; i < 512; ++i)
         junk += static_cast<char>(i * 7);
-    junk += "\n[Glo\nline without equals\n" + std::string(1 << 20, 'x') + "\n=value without key\n[A]\nk=v";
+    junk += "\n[Glo\nline without equals\n" + std::string(1 << 14, 'x') + "\n=value without key\n[A]\nk=v";
     WriteText(file, junk);
     EXPECT_EQ(IniReadString("A", "k", "", file, 64), "v");
     EXPECT_EQ(IniReadString("Glo", "x", "d", file, 64), "d");

@@ -1,6 +1,7 @@
 // Temporary folders, environment overrides and file helpers for the tests.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,19 @@ inline std::string ReadText(const std::string& file)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// Bytes this process has read from files so far ("rchar" of /proc/self/io:
+// every read and pread, from the disk or the page cache).
+inline std::uint64_t ProcessBytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
 }
 
 } // namespace testutil
