@@ -409,8 +409,8 @@ TEST_F(TextExtentTest, KnobDigitsAndMenuTextsSitInTheRowsTheirControlsGiveThem)
 TEST_F(TextExtentTest, MasterSectionShowsItsTextsInsideTheirRectangles)
 {
     // Sources with long names for the voices' sums and the master outputs.
-    SetSlot(0, 5);       // Amplifier: "Amp1L"
-    SetSlot(1, 5, true); // a master Amplifier
+    SetSlot(0, kTypeAmplifier);       // "Amp1L" for the voices' sums
+    SetSlot(1, kTypeAmplifier, true); // and a master one for the outputs
     std::vector<IControl*> controls;
     IGraphics& g = Gui();
     for (int k = 1; k < editor->FixedControlCount(); ++k) {
