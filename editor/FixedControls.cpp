@@ -40,6 +40,7 @@ void BuildFixedControls(IGraphics& graphics, EngineView& engine, EditorServices&
         add(new IWMSwitchMidiLearn(plug, engine, 191, 54, kControlMidiLearn, TableBitmap(kBitmapLearn)));
     IText versionStyle(12, IColor(128, 255, 255, 255), "Arial", IText::kStyleNormal, IText::kAlignNear);
     versionStyle.fit = true;
+    versionStyle.valign = IText::kVAlignMiddle;
     fixed.versionLabel = add(new ITextControl(plug, IRECT(94, 60, 134, 72), versionStyle, engine.VersionLabel()));
     knob(kParamPBRange, 16, 140);
     knob(kParamPortamento, 68, 140);

@@ -37,9 +37,10 @@ public:
     static constexpr int kFps = 25;
     // The background and the 44 fixed controls.
     static constexpr int kFixedControls = 45;
-    // Sizes of the editor's texts (the controls' 12 to 15, the menus' 13),
-    // whose fonts are made with the editor.
-    static constexpr std::array<int, 4> kTextSizes{12, 13, 14, 15};
+    // Sizes of the editor's texts (the controls' 12 to 15, the menus' 13, and
+    // 10 and 11 for the tall texts a control draws smaller to fit), whose
+    // fonts are made with the editor.
+    static constexpr std::array<int, 6> kTextSizes{10, 11, 12, 13, 14, 15};
 
     // plug and engine are the same plug-in object, seen as the framework's
     // wrapper (the editor attaches itself to it) and as the engine. Builds

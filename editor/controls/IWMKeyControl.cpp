@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editor/controls/ButtonText.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
@@ -38,6 +39,7 @@ void IWMKeyControl::SetTextStyle()
     mTextRECT = mRECT;
     mText = IText(12, IColor(192, 255, 255, 255));
     mText.fit = true;
+    mText.valign = IText::kVAlignMiddle;
     mDisablePrompt = false;
     mDblAsSingleClick = true;
 }
@@ -80,7 +82,7 @@ void IWMKeyControl::Draw(IDrawContext& g)
     if (!mBitmap.Empty())
         g.DrawBitmap(mBitmap, mRECT, mKey >= 0 ? 2 : 1, mBlendWeight);
     if (mNoteName[0])
-        g.DrawText(mText, mNoteName, mTextRECT);
+        g.DrawText(mText, mNoteName, mBitmap.Empty() ? mTextRECT : editor::ButtonTextRect(mTextRECT));
 }
 
 void IWMKeyControl::OnMouseDown(int, int, const IMouseMod&)

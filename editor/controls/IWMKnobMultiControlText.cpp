@@ -12,6 +12,7 @@ IWMKnobMultiControlText::IWMKnobMultiControlText(IPlugBase* plug, int x, int y, 
       mWheelStep(kDefaultWheelStep), mWheelStepFromParam(wheelStepFromParam), mText(14, IColor(160, 255, 255, 192))
 {
     mText.fit = true;
+    mText.valign = IText::kVAlignMiddle;
     mDisablePrompt = true;
 }
 

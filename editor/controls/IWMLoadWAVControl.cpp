@@ -16,7 +16,9 @@ IWMLoadWAVControl::IWMLoadWAVControl(IPlugBase* plug, EngineView& engine, Editor
       mMissingText(12, kMissingColor)
 {
     mText.fit = true;
+    mText.valign = IText::kVAlignMiddle;
     mMissingText.fit = true;
+    mMissingText.valign = IText::kVAlignMiddle;
 }
 
 void IWMLoadWAVControl::TakeDrawState()

@@ -16,6 +16,7 @@ IWMLoadWavetableControl::IWMLoadWavetableControl(IPlugBase* plug, EngineView& en
       mText(12, IColor(192, 255, 255, 255))
 {
     mText.fit = true;
+    mText.valign = IText::kVAlignMiddle;
 }
 
 void IWMLoadWavetableControl::TakeDrawState()

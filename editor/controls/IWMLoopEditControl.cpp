@@ -26,7 +26,9 @@ IWMLoopEditControl::IWMLoopEditControl(IPlugBase* plug, EngineView& engine, int 
       mBitmap(bitmap), mActive(12, kActiveColor), mInactive(12, kInactiveColor)
 {
     mActive.fit = true;
+    mActive.valign = IText::kVAlignMiddle;
     mInactive.fit = true;
+    mInactive.valign = IText::kVAlignMiddle;
     Place();
 }
 

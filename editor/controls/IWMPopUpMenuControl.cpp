@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/controls/ButtonText.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
@@ -22,6 +23,7 @@ IWMPopUpMenuControl::IWMPopUpMenuControl(IPlugBase* plug, int x, int y, int para
     mTextRECT = mRECT;
     mTextRECT.T += bitmap.Empty() ? 2 : 4;
     mText.fit = true;
+    mText.valign = IText::kVAlignMiddle;
     mDblAsSingleClick = true;
 }
 
@@ -54,7 +56,7 @@ void IWMPopUpMenuControl::Draw(IDrawContext& g)
         g.DrawBitmap(mBitmap, mRECT, showText ? 2 : 1, mBlendWeight);
     }
     if (showText && !mShownText.empty())
-        g.DrawText(mText, mShownText, mTextRECT);
+        g.DrawText(mText, mShownText, mBitmap.Empty() ? mTextRECT : editor::ButtonTextRect(mTextRECT));
 }
 
 IPopupMenu IWMPopUpMenuControl::BuildMenu() const

@@ -23,6 +23,7 @@ IWMScopeControl::IWMScopeControl(IPlugBase* plug, const IRECT& rect)
       mCentreY(static_cast<float>(rect.T) + static_cast<float>(rect.B - rect.T) * 0.5f),
       mText(14, kPausedColor, "Arial", IText::kStyleNormal, IText::kAlignCenter)
 {
+    mText.valign = IText::kVAlignMiddle;
 }
 
 void IWMScopeControl::SetTrace(const ScopeTrace& trace)
@@ -62,8 +63,6 @@ void IWMScopeControl::Draw(IDrawContext& g)
         for (int i = 1; i < kColumns; ++i)
             line(time(i - 1), time(i));
     }
-    if (!mRunning) {
-        const int top = Pixel(mCentreY) - mText.size / 2;
-        g.DrawText(mText, "PAUSED", IRECT(mRECT.L, top, mRECT.R, top + mText.size + 4));
-    }
+    if (!mRunning)
+        g.DrawText(mText, "PAUSED", mRECT);
 }

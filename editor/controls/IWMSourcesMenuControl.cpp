@@ -1,11 +1,13 @@
 #include "editor/controls/IWMSourcesMenuControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/EngineView.h"
 #include "core/ModuleDescriptor.h"
 #include "core/SignalSource.h"
 #include "editor/EditorServices.h"
+#include "editor/controls/ButtonText.h"
 #include "framework/graphics/IGraphics.h"
 
 using editor::SourceEntry;
@@ -18,7 +20,9 @@ IWMSourcesMenuControl::IWMSourcesMenuControl(IPlugBase* plug, EngineView& engine
 {
     mTextRECT = mRECT;
     mTextRECT.T += 4;
+    mTextBottom = mTextRECT.B;
     mText.fit = true; // "VoiceL" and "Amp1L" in a 34-pixel button
+    mText.valign = IText::kVAlignMiddle;
     mDblAsSingleClick = true;
 }
 
@@ -74,8 +78,11 @@ void IWMSourcesMenuControl::Draw(IDrawContext& g)
 {
     const bool lit = mValue > 0.0;
     g.DrawBitmap(mBitmap, mRECT, lit ? 2 : 1, mBlendWeight);
-    if (lit && !mShownText.empty())
-        g.DrawText(mText, mShownText, mTextRECT);
+    if (!lit || mShownText.empty())
+        return;
+    IRECT r = editor::ButtonTextRect(mTextRECT);
+    r.B = std::min(r.B, mTextBottom);
+    g.DrawText(mText, mShownText, r);
 }
 
 void IWMSourcesMenuControl::OnMouseOver(int, int, const IMouseMod&)

@@ -47,6 +47,9 @@ public:
     bool Master() const { return mMaster; }
     bool Hovered() const { return mHover; }
     const IRECT& TextRECT() const { return mTextRECT; }
+    // Another button drawn over this one's lower part (a panel that stacks
+    // selectors closer than their height): the text keeps above y.
+    void KeepTextAbove(int y) { mTextBottom = y; }
 
 private:
     const SourceList& List() const;
@@ -58,6 +61,7 @@ private:
     EngineView& mEngine;
     EditorServices& mServices;
     IRECT mTextRECT;
+    int mTextBottom;
     int mKind;
     bool mMaster;
     IBitmap mBitmap;

@@ -1,6 +1,7 @@
 #include "editor/menus/IWMCustomTuningControl.h"
 
 #include "core/EngineView.h"
+#include "editor/controls/ButtonText.h"
 #include "platform/Text.h"
 #include "framework/graphics/IDrawContext.h"
 
@@ -16,6 +17,7 @@ IWMCustomTuningControl::IWMCustomTuningControl(IPlugBase* plug, EngineView& engi
     mTextRECT = mRECT;
     mTextRECT.T += bitmap.Empty() ? 2 : 4;
     mText.fit = true;
+    mText.valign = IText::kVAlignMiddle;
 }
 
 void IWMCustomTuningControl::BindToPlug()
@@ -36,7 +38,7 @@ void IWMCustomTuningControl::Draw(IDrawContext& g)
 {
     IWMSwitchControl::Draw(g);
     if (!mShownText.empty())
-        g.DrawText(mText, mShownText, mTextRECT);
+        g.DrawText(mText, mShownText, mBitmap.Empty() ? mTextRECT : editor::ButtonTextRect(mTextRECT));
 }
 
 void IWMCustomTuningControl::OnMouseDown(int x, int y, const IMouseMod& mod)

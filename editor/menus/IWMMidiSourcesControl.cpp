@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/EngineView.h"
+#include "editor/controls/ButtonText.h"
 #include "editor/menus/ControllerNames.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -30,6 +31,7 @@ IWMMidiSourcesControl::IWMMidiSourcesControl(IPlugBase* plug, EngineView& engine
     mTextRECT = mDrawRECT;
     mTextRECT.T += 4;
     mText.fit = true;
+    mText.valign = IText::kVAlignMiddle;
 }
 
 bool IWMMidiSourcesControl::AnyAssigned() const
@@ -49,7 +51,7 @@ void IWMMidiSourcesControl::TakeDrawState()
 void IWMMidiSourcesControl::Draw(IDrawContext& g)
 {
     g.DrawBitmap(mBitmap, mDrawRECT, mShownOn ? 2 : 1, mBlendWeight);
-    g.DrawText(mText, mShownOn ? "On" : "Off", mTextRECT);
+    g.DrawText(mText, mShownOn ? "On" : "Off", editor::ButtonTextRect(mTextRECT));
 }
 
 IPopupMenu IWMMidiSourcesControl::BuildSourceMenu() const

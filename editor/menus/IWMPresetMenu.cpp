@@ -47,6 +47,7 @@ void IWMPresetMenu::Draw(IDrawContext& g)
     // The name's text entry takes the same style, unfitted.
     IText style = mText;
     style.fit = true;
+    style.valign = IText::kVAlignMiddle;
     g.DrawText(style, mNumberText, mNumberRECT);
     if (!mNameText.empty())
         g.DrawText(style, mNameText, mNameRECT);

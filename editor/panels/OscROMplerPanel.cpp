@@ -28,6 +28,7 @@ IControl* MakeSamplePlayerControl(PanelBuilder& b, const panels::PanelEntry& e)
     case panels::kStereoLabel: {
         IText style(12, IColor(192, 255, 224, 0));
         style.fit = true;
+        style.valign = IText::kVAlignMiddle;
         return new ITextControl(b.Plug(), b.Rect(e), style, "STEREO");
     }
     case panels::kRootKeyButton:

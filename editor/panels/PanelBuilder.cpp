@@ -1,5 +1,7 @@
 #include "editor/panels/PanelBuilder.h"
 
+#include <vector>
+
 #include "core/Constants.h"
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMKnobMultiControlText.h"
@@ -82,6 +84,7 @@ void PanelBuilder::AddPlain(IControl* control)
 void PanelBuilder::Build(const panels::PanelLayoutTable& layout, CustomControlFn custom)
 {
     Background(layout.background);
+    std::vector<IWMSourcesMenuControl*> selectors;
     for (const PanelEntry& e : layout.entries) {
         if (e.widget == Widget::kFrame) {
             AddHiliteFrame(e);
@@ -95,6 +98,14 @@ void PanelBuilder::Build(const panels::PanelLayoutTable& layout, CustomControlFn
         if (e.display != PanelEntry::kPlain)
             mPanel.AddDisplayControl(c);
         mStage.Add(c);
+        // A selector made later over the lower part of an earlier one hides
+        // that part: the earlier one's text keeps above it.
+        if (auto* selector = dynamic_cast<IWMSourcesMenuControl*>(c)) {
+            for (IWMSourcesMenuControl* s : selectors)
+                if (s->GetRECT().Intersects(selector->GetRECT()) && selector->GetRECT().T > s->GetRECT().T)
+                    s->KeepTextAbove(selector->GetRECT().T);
+            selectors.push_back(selector);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "framework/graphics/Fonts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -35,6 +37,7 @@ struct FontCache {
     std::map<FaceKey, Face> faces;
     std::map<std::tuple<std::string, int, int>, cairo_scaled_font_t*> scaled;
     std::set<std::tuple<std::string, int, int>> preloaded;
+    std::map<std::pair<cairo_scaled_font_t*, unsigned long>, InkRows> ink; // by font and glyph
 };
 
 FontCache& Cache()
@@ -131,6 +134,42 @@ cairo_scaled_font_t* ScaledFontLocked(FontCache& c, const IText& style)
     return font;
 }
 
+// The rows a glyph's image covers, found by drawing it: hinting moves its
+// edges off the outline's extents. Drawn at a few fractions of a pixel
+// across, as a line places its glyphs, and taken together.
+InkRows GlyphInk(cairo_scaled_font_t* font, unsigned long index)
+{
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(font, &fe);
+    const int cell = std::max(4, static_cast<int>(std::ceil(fe.height)));
+    const int side = 4 * cell;
+    const int baseline = 2 * cell;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, side, side);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_scaled_font(cr, font);
+    for (double dx : {0.0, 0.25, 0.5, 0.75}) {
+        const cairo_glyph_t glyph{index, cell + dx, static_cast<double>(baseline)};
+        cairo_show_glyphs(cr, &glyph, 1);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    InkRows rows;
+    bool any = false;
+    for (int y = 0; y < side; ++y) {
+        const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        if (std::none_of(row, row + side, [](unsigned char a) { return a != 0; }))
+            continue;
+        if (!any)
+            rows.top = y - baseline;
+        rows.bottom = y - baseline + 1;
+        any = true;
+    }
+    cairo_surface_destroy(surface);
+    return rows;
+}
+
 } // namespace
 
 std::recursive_mutex& DrawingMutex()
@@ -172,6 +211,7 @@ void PreloadFonts(const char* face, std::span<const int> sizes)
         cairo_set_scaled_font(cr, font);
         cairo_move_to(cr, 0, 32);
         cairo_show_text(cr, ascii.c_str());
+        LineInk(font, ascii);
     }
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
@@ -206,6 +246,36 @@ double LineHeight(const IText& style)
     cairo_font_extents_t ext;
     cairo_scaled_font_extents(ScaledFont(style), &ext);
     return ext.height;
+}
+
+InkRows LineInk(cairo_scaled_font_t* font, const std::string& utf8)
+{
+    DrawingLock drawing;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0.0, 0.0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
+                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        return {};
+    FontCache& c = Cache();
+    InkRows line;
+    bool any = false;
+    {
+        std::lock_guard lock(c.mutex);
+        for (int i = 0; i < count; ++i) {
+            const auto key = std::make_pair(font, glyphs[i].index);
+            auto it = c.ink.find(key);
+            if (it == c.ink.end())
+                it = c.ink.emplace(key, GlyphInk(font, glyphs[i].index)).first;
+            const InkRows& g = it->second;
+            if (g.bottom <= g.top)
+                continue;
+            line.top = any ? std::min(line.top, g.top) : g.top;
+            line.bottom = any ? std::max(line.bottom, g.bottom) : g.bottom;
+            any = true;
+        }
+    }
+    cairo_glyph_free(glyphs);
+    return line;
 }
 
 namespace {

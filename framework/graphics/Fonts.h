@@ -29,6 +29,15 @@ double TextWidth(const IText& style, const std::string& utf8);
 double FontAscent(const IText& style);
 double LineHeight(const IText& style);
 
+// The rows a line's glyphs cover as they are drawn (the hinted glyph
+// images, not the font's line box): from `top` to before `bottom`, counted
+// from the baseline, upwards negative. Empty (0, 0) for a line without ink.
+struct InkRows {
+    int top = 0;
+    int bottom = 0;
+};
+InkRows LineInk(cairo_scaled_font_t* font, const std::string& utf8);
+
 // Texts are UTF-8; a text that is not valid UTF-8 is read as Latin-1.
 std::string ToUtf8(const std::string& text);
 // The number of characters (code points) of a UTF-8 text.

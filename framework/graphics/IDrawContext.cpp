@@ -104,34 +104,62 @@ void IDrawContext::DrawText(const IText& style, const std::string& text, const I
     if (text.empty())
         return;
     const std::string utf8 = gfx::ToUtf8(text);
-    cairo_scaled_font_t* font = gfx::ScaledFont(style);
-    cairo_font_extents_t fe;
-    cairo_scaled_font_extents(font, &fe);
     std::vector<std::string> lines;
-    double widest = 0.0;
     for (std::size_t start = 0; start <= utf8.size();) {
         std::size_t end = utf8.find('\n', start);
         if (end == std::string::npos)
             end = utf8.size();
         lines.push_back(utf8.substr(start, end - start));
-        cairo_text_extents_t te;
-        cairo_scaled_font_text_extents(font, lines.back().c_str(), &te);
-        widest = std::max(widest, te.x_advance);
         start = end + 1;
+    }
+    IText sized = style;
+    cairo_scaled_font_t* font = gfx::ScaledFont(sized);
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(font, &fe);
+    double baseline = r.T + std::round(fe.ascent);
+    const bool middle = style.valign == IText::kVAlignMiddle;
+    if (middle) {
+        // The block from the first line's highest ink (no lower than a
+        // capital's top) to the last line's lowest (no higher than its
+        // baseline), at the largest size that fits.
+        const int smallest = std::max(1, static_cast<int>(std::ceil(style.size * IText::kMinCondense)));
+        for (;;) {
+            const int lineHeight = static_cast<int>(std::round(fe.height));
+            const int top = gfx::LineInk(font, "H" + lines.front()).top;
+            const int bottom =
+                gfx::LineInk(font, "H" + lines.back()).bottom + lineHeight * static_cast<int>(lines.size() - 1);
+            if (bottom - top <= r.H() || sized.size <= smallest) {
+                baseline = r.T - top + static_cast<int>(std::floor((r.H() - (bottom - top)) / 2.0));
+                break;
+            }
+            --sized.size;
+            font = gfx::ScaledFont(sized);
+            cairo_scaled_font_extents(font, &fe);
+        }
+    }
+    double widest = 0.0;
+    for (const std::string& line : lines) {
+        cairo_text_extents_t te;
+        cairo_scaled_font_text_extents(font, line.c_str(), &te);
+        widest = std::max(widest, te.x_advance);
     }
     cairo_save(mCr);
     double scale = 1.0;
-    if (style.fit) {
-        // Between the rectangle's sides; glyphs may pass its top and bottom
-        // (text rectangles are often lower than the font).
-        cairo_rectangle(mCr, r.L, r.T - kTextOverhang, r.W(), r.H() + 2 * kTextOverhang);
+    if (style.fit || middle) {
+        // A fitted text stays between the rectangle's sides, a centred one
+        // between its top and bottom; other glyphs may pass them (text
+        // rectangles drawn from the top are often lower than the font).
+        const double top = middle ? r.T : r.T - kTextOverhang;
+        const double bottom = middle ? r.B : r.B + kTextOverhang;
+        const double left = style.fit ? r.L : r.L - kTextOverhang;
+        const double right = style.fit ? r.R : r.R + kTextOverhang;
+        cairo_rectangle(mCr, left, top, right - left, bottom - top);
         cairo_clip(mCr);
-        if (widest > r.W() && r.W() > 0)
+        if (style.fit && widest > r.W() && r.W() > 0)
             scale = std::max(r.W() / widest, IText::kMinCondense);
     }
     cairo_set_scaled_font(mCr, font);
     SetColor(style.color);
-    double baseline = r.T + std::round(fe.ascent);
     for (const std::string& line : lines) {
         if (!line.empty()) {
             cairo_text_extents_t te;

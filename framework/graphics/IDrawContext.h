@@ -13,6 +13,9 @@
 class IDrawContext {
 public:
     explicit IDrawContext(cairo_t* cr) : mCr(cr) {}
+    virtual ~IDrawContext() = default;
+    IDrawContext(const IDrawContext&) = delete;
+    IDrawContext& operator=(const IDrawContext&) = delete;
 
     void FillRect(const IColor& color, const IRECT& r);
     void FillRoundRect(const IColor& color, const IRECT& r, double radius);
@@ -23,11 +26,12 @@ public:
     // Frame number frame (1-based, clamped to 1..N) at the rectangle's top-left
     // corner, clipped to the rectangle; weight is the opacity 0..1.
     void DrawBitmap(const IBitmap& bitmap, const IRECT& dest, int frame = 1, double weight = 1.0);
-    // Text from the top of the rectangle, aligned as the style says; "\n"
+    // Text in the rectangle, aligned as the style says (IText.h); "\n"
     // starts a new line. Clipped to the rectangle's sides only with the
     // style's fit, which also condenses text wider than it (every line by the
-    // widest line's factor).
-    void DrawText(const IText& style, const std::string& text, const IRECT& r);
+    // widest line's factor). Virtual, so that a context can watch the texts
+    // drawn through it.
+    virtual void DrawText(const IText& style, const std::string& text, const IRECT& r);
 
     cairo_t* Cairo() { return mCr; }
 

@@ -49,7 +49,10 @@ PanelLayout LadderK35(const char* file, const panels::PanelLayoutTable& table, b
     p.Above(p.Of(F::kDrive), "Drive");
     p.Above(p.Of(F::kResonance), "Resonance");
     p.Above(p.Of(F::kCutoff), "Cutoff");
-    p.Above(p.Of(F::kResonanceDepth), "Mod");
+    // Left of its knob's upper half: above it, it would sit on the resonance
+    // value, level with the knob on the key tracking's title.
+    const PanelControl& depth = p.controls().at(static_cast<std::size_t>(p.Of(F::kResonanceDepth)));
+    p.Text(depth.x - 3, depth.y + 4, "Mod", Align::Right);
     p.Above(p.Of(F::kKeyTracking), "Key Tracking");
     ModTitle(p, F::kCutoffDepth1, "Cutoff");
     return p;

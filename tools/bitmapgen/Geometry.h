@@ -15,7 +15,7 @@ struct Rect {
     bool Intersects(const Rect& o) const { return l < o.r && o.l < r && t < o.b && o.t < b; }
     bool Contains(const Rect& o) const { return o.l >= l && o.r <= r && o.t >= t && o.b <= b; }
     Rect Moved(int dx, int dy) const { return {l + dx, t + dy, r + dx, b + dy}; }
-    Rect Inset(int d) const { return {l + d, t + d, r - d, b - d}; }
+    constexpr Rect Inset(int d) const { return {l + d, t + d, r - d, b - d}; }
 };
 
 } // namespace bitmapgen

@@ -33,12 +33,14 @@ void PitchModTitle(PanelLayout& p, int knobY, const std::string& title)
     p.Stack(kGutter, knobY + 6, title, "Mod");
 }
 
-// One row of labels over the gate restart: gate, phase, phase modulation.
+// The gate restart's labels, each just over its control: gate, phase, phase
+// modulation (clear of the coarse and fine values above them).
+template <typename Face>
 void PhaseLabels(PanelLayout& p)
 {
-    p.Text(28, 110, "Gate");
-    p.Text(kGutter, 110, "Phase");
-    p.Text(100, 110, "Mod");
+    p.Above(p.Of(Face::kGate), "Gate");
+    p.Above(p.Of(Face::kStartPhase), "Phase");
+    p.Above(p.Of(Face::kPhaseMod), "Mod");
 }
 
 // Oscillator and Wavetable Osc. (its file field over the Oscillator's wave
@@ -56,7 +58,7 @@ PanelLayout Oscillator()
     p.HLine(46);
     p.Above(p.Of(F::kCoarse), "Coarse");
     p.Above(p.Of(F::kFine), "Fine");
-    PhaseLabels(p);
+    PhaseLabels<F>(p);
     p.Above(p.Of(F::kWidthModDepth), "Mod");
     PitchModTitle(p, 232, "Pitch");
     return p;
@@ -88,7 +90,7 @@ PanelLayout OscLinFM()
     p.HLine(46);
     p.Above(p.Of(F::kCoarse), "Coarse");
     p.Above(p.Of(F::kFine), "Fine");
-    PhaseLabels(p);
+    PhaseLabels<F>(p);
     p.Text(30, 154, "FM Depth", Align::Centre, Tone::Small);
     p.Above(p.Of(F::kFmDepthModDepth), "Mod");
     PitchModTitle(p, TopOf(p, F::kPitchMod1Depth), "Pitch");

@@ -8,6 +8,10 @@ namespace bitmapgen {
 
 namespace {
 
+// Inside the panel body's one-pixel rim and its highlight, with a pixel of
+// the face to spare.
+constexpr Rect kMenuBoxArea = kPanelBody.Inset(3);
+
 void PaintDecor(cairo_t* cr, const PanelDecor& d)
 {
     switch (d.type) {
@@ -76,7 +80,9 @@ void PaintUnderControl(cairo_t* cr, const PanelControl& c)
     const Rect r = ControlRect(c);
     switch (c.type) {
     case ControlType::TextMenu:
-        Recess(cr, {std::max(r.l - 1, kPanelBody.l + 1), r.t - 1, std::min(r.r + 1, kPanelBody.r - 1), r.b + 1}, 3);
+        // A menu at the panel's edge keeps the body's rim and highlight in
+        // sight: its box ends short of them.
+        Recess(cr, {std::max(r.l - 1, kMenuBoxArea.l), r.t - 1, std::min(r.r + 1, kMenuBoxArea.r), r.b + 1}, 3);
         break;
     case ControlType::KeyText:
         Recess(cr, {r.l - 1, r.t - 1, r.r + 1, r.b + 1}, 3);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstdlib>
 #include <thread>
 
 #include "framework/graphics/BlockingMessageUi.h"
@@ -520,6 +523,68 @@ TEST_F(GraphicsTest, ReleasedControlOutlivesItsEditor)
     // gone editor.
     EXPECT_EQ(kept->GetGUI(), nullptr);
     kept.reset();
+}
+
+// The pixels a text covers when drawn in r, on a 200 x 200 picture.
+IRECT InkOf(const IText& style, const std::string& text, const IRECT& r)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    IDrawContext(cr).DrawText(style, text, r);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    IRECT ink;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (data[y * stride + x] != 0)
+                ink = ink.Union(IRECT(x, y, x + 1, y + 1));
+    cairo_surface_destroy(surface);
+    return ink;
+}
+
+TEST(Fonts, MiddleAlignedTextsAreCentredOnTheirGlyphsAndShownWhole)
+{
+    struct Case {
+        int size;
+        const char* text;
+        IRECT r;
+    };
+    // A knob's value text (10 rows), text menus (10 rows), a button's face
+    // (12 rows), a wide field.
+    for (const Case& c :
+         {Case{14, "12.50", {10, 89, 50, 99}}, Case{14, "-0.05dB", {10, 89, 50, 99}}, Case{14, "Key", {10, 89, 50, 99}},
+          Case{12, "Sine", {18, 26, 76, 36}}, Case{12, "Resample", {18, 26, 76, 36}},
+          Case{12, "Lowpass", {18, 26, 76, 36}}, Case{12, "STEREO", {76, 9, 116, 19}},
+          Case{12, "Amp1L", {3, 4, 31, 16}}, Case{14, "PAUSED", {9, 50, 119, 159}}}) {
+        SCOPED_TRACE(c.text);
+        IText style(c.size, IColor(255, 255, 255, 255));
+        style.valign = IText::kVAlignMiddle;
+        style.fit = true;
+        const IRECT ink = InkOf(style, c.text, c.r);
+        ASSERT_FALSE(ink.Empty());
+        EXPECT_TRUE(c.r.Contains(ink)) << ink.T << ".." << ink.B;
+        EXPECT_LE(std::abs((ink.T - c.r.T) - (c.r.B - ink.B)), 1) << ink.T << ".." << ink.B;
+        // Whole: as drawn unfitted from the top of a large rectangle, or,
+        // where that does not fit, smaller, filling the rectangle's height or
+        // width.
+        IText free = style;
+        free.valign = IText::kVAlignTop;
+        free.fit = false;
+        const IRECT natural = InkOf(free, c.text, IRECT(0, 0, 200, 100));
+        if (natural.H() <= c.r.H() && natural.W() <= c.r.W()) {
+            EXPECT_EQ(ink.H(), natural.H());
+            EXPECT_EQ(ink.W(), natural.W());
+        } else {
+            EXPECT_TRUE(ink.H() >= c.r.H() - 1 || ink.W() >= c.r.W() - 2) << ink.W() << " x " << ink.H();
+            EXPECT_GE(ink.H(), natural.H() * IText::kMinCondense);
+        }
+    }
+    // Words without capitals sit on the capitals' baseline.
+    IText style(12, IColor(255, 255, 255, 255));
+    style.valign = IText::kVAlignMiddle;
+    EXPECT_EQ(InkOf(style, "on", IRECT(0, 20, 60, 34)).B, InkOf(style, "On", IRECT(0, 20, 60, 34)).B);
 }
 
 TEST(Fonts, ArialComesFromAMetricCompatibleFaceAndTextsAreUtf8)
