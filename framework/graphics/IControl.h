@@ -157,6 +157,9 @@ private:
 
     IGraphics* mGraphics = nullptr;
     bool mAttached = false;
+    // Where the editor last painted the control (empty while hidden): the
+    // area its next paint clears, wherever it has gone since.
+    IRECT mShownRECT;
     std::atomic<bool> mDirty{true};
     std::atomic<bool> mPendingFromPlug{false};
     std::atomic<double> mPendingValue{0.0};

@@ -105,6 +105,7 @@ IControl* IGraphics::ReleaseControl(int idx)
     c->mAttached = false;
     ForgetPointers(c);
     mReleased.insert(c);
+    AddArea(mInvalid, c->mShownRECT);
     AddArea(mInvalid, c->GetRECT().Intersect(IRECT(0, 0, mWidth, mHeight)));
     return c;
 }
@@ -384,6 +385,10 @@ std::vector<IRECT> IGraphics::Draw()
             if (!c->TakeDirty())
                 continue;
             c->TakeDrawState();
+            // A control that moved or was hidden since its last paint (an
+            // info box hidden and shown smaller) clears all it covered.
+            AddArea(areas, c->mShownRECT);
+            c->mShownRECT = c->IsHidden() ? IRECT() : c->GetRECT().Intersect(editor);
             AddArea(areas, c->GetRECT().Intersect(editor));
         }
         mPainted.clear();
