@@ -116,7 +116,16 @@ bool TarnvaleEditor::OpenWindow(void* parent)
 
 void TarnvaleEditor::CloseWindow()
 {
+    // A press cut off (a header's drag label included), the hover and its
+    // tooltip and the open menus end with the window; the highlight frames
+    // and the info box go too, so that a reopened editor shows none of them.
     mGraphics->CloseWindow();
+    {
+        IMutexLock lock(mEngine.Lock());
+        HideHiliteFrames();
+        if (mInfoArea)
+            mInfoArea->HideArea();
+    }
     mOpen.store(mOffscreen, std::memory_order_release);
 }
 

@@ -136,6 +136,14 @@ void IWMModuleSelector::OnMouseUp(int x, int y, const IMouseMod&)
     }
 }
 
+void IWMModuleSelector::OnMouseCaptureLost()
+{
+    mDropPosition = kDropIdle;
+    mLeftButton = mRightButton = false;
+    HideInfoArea();
+    Redraw();
+}
+
 void IWMModuleSelector::Post(int kind, int slotOrPosition, int argument)
 {
     // Posting may prepare module instances, which it does outside the lock:

@@ -42,6 +42,9 @@ public:
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     void OnMouseUp(int x, int y, const IMouseMod& mod) override;
     void OnMouseDrag(int x, int y, int dX, int dY, const IMouseMod& mod) override;
+    // A drag cut off (the editor closed mid-drag): back to idle, the drag
+    // label gone, nothing posted.
+    void OnMouseCaptureLost() override;
 
     void ShowVoiceMasterMenu();
     void ShowModuleTypeMenu();

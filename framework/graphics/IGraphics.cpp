@@ -113,9 +113,12 @@ IControl* IGraphics::ReleaseControl(int idx)
 void IGraphics::DropCapture()
 {
     // The host hears the end of an edit the control can no longer end itself.
-    if (mCapture)
-        mCapture->EndEdit();
+    IControl* c = mCapture;
     mCapture = nullptr;
+    if (!c)
+        return;
+    c->OnMouseCaptureLost();
+    c->EndEdit();
 }
 
 void IGraphics::ForgetPointers(IControl* control)
@@ -527,7 +530,10 @@ void IGraphics::CloseWindow()
     if (!mWindow)
         return;
     EndMouseOver();
-    DropCapture();
+    {
+        IMutexLock lock(mPlug->Mutex());
+        DropCapture();
+    }
     mWindow.reset();
     // The window's dialogs went with it; their answers never come.
     if (!mDialogs)

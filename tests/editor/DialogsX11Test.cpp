@@ -1,5 +1,6 @@
 // The built library's editor in a real X server (Xvfb), driven with XTest:
-// an info box replaced by a smaller one leaves nothing on screen. The
+// an info box replaced by a smaller one leaves nothing on screen; a close in
+// the middle of a gesture leaves nothing for the reopened editor. The
 // desktop's file chooser is a script on PATH that answers when the test lets
 // it. Skipped when no display with XTest can be opened.
 #include <gtest/gtest.h>
@@ -245,6 +246,79 @@ TEST_F(DialogsX11Test, ASmallerInfoBoxLeavesNothingOfTheLargerOneOnScreen)
         Click(plug, 276, 72);
         Away(plug);
         ASSERT_TRUE(plug.IdleUntil([&] { return !boxShown(); }));
+    }
+}
+
+TEST_F(DialogsX11Test, ACloseInTheMiddleOfAGestureLeavesNothingForTheReopenedEditor)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    // "Filter (Ladder) 1" at position 0 (header 256..384 x 0..24).
+    ASSERT_GT(plug.host.SetChunk(tv::test::SlotsChunk({kTypeLadder}), true), 0);
+    ASSERT_TRUE(Open(plug));
+    if (xhost.Depth() < 24)
+        GTEST_SKIP() << "screen depth below 24 bits";
+    Away(plug);
+    plug.IdleFor(200);
+    const std::vector<std::uint32_t> plain = Shot();
+    const std::vector<std::uint8_t> chunk = plug.host.GetChunk(true);
+
+    struct Gesture {
+        const char* what;
+        std::function<void()> begin;
+        bool held; // the button is still down when the host closes the editor
+    };
+    const Gesture gestures[] = {
+        {"a header dragged to (700, 300): its label follows",
+         [&] {
+             xhost.Move(320, 12);
+             xhost.Button(1, true);
+             for (int k = 1; k <= 10; ++k) {
+                 xhost.Move(320 + 38 * k, 12 + 29 * k);
+                 plug.host.EditorIdle();
+             }
+             plug.IdleFor(200);
+             EXPECT_GT(Differing(Shot(), plain), 0) << "the drag label is shown";
+         },
+         true},
+        {"the next-program button held down",
+         [&] {
+             xhost.Move(76, 62);
+             plug.IdleFor(60);
+             xhost.Button(1, true);
+             plug.IdleFor(200);
+         },
+         true},
+        {"the pointer resting on the Master Out Left selector: tooltip and Voices Sum frame",
+         [&] {
+             xhost.Move(220, 216);
+             plug.IdleFor(900);
+             EXPECT_FALSE(tv::test::MenuLevels(xhost).empty()) << "the tooltip is shown";
+         },
+         false},
+        {"the options menu open",
+         [&] {
+             Click(plug, 150, 65);
+             EXPECT_TRUE(plug.IdleUntil([&] { return tv::test::MenuLevels(xhost).size() == 1; }));
+         },
+         false},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.what);
+        g.begin();
+        plug.host.CloseEditor();
+        if (g.held)
+            xhost.Button(1, false);
+        xhost.Move(600, 1000);
+        ASSERT_TRUE(Open(plug));
+        Away(plug);
+        plug.IdleFor(200);
+        EXPECT_TRUE(tv::test::MenuLevels(xhost).empty());
+        EXPECT_EQ(Differing(Shot(), plain), 0);
+        // The release after the close did nothing: same program, same slots.
+        EXPECT_EQ(plug.host.GetProgram(), kNumPrograms - 1);
+        EXPECT_EQ(plug.host.GetChunk(true), chunk);
     }
 }
 
