@@ -231,6 +231,8 @@ void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
     mModules.ReadSlotFile(type, read, folder, true);
 
     IMutexLock lock(mMutex);
+    if (!StillOnAskedProgram())
+        return;
     SlotFileData& f = mPatch->descriptors[slot].fileData;
     if (mPatch->descriptors[slot].type != type) {
         // The slot changed its type meanwhile: its modules load the file.
@@ -314,7 +316,7 @@ void Tarnvale::SetPanelOrder(const int order[kNumSlots])
     mPatch->SetPanelOrder(order);
 }
 
-void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument)
+void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument, const ProgramStamp* asked)
 {
     FreeRetiredModules();
     const int s = slotOrPosition;
@@ -335,15 +337,22 @@ void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument)
             std::swap(mPreparedRequest, prepared); // an older one is freed here, on this thread
         }
     }
+    IMutexLock lock(mMutex);
+    mRequestProgram = asked ? *asked : LiveProgram();
     mGuiRequest.Post(kind, slotOrPosition, argument);
 }
 
 void Tarnvale::RunGuiRequest()
 {
     GuiRequestData r;
+    IMutexLock lock(mMutex);
     if (!mGuiRequest.Take(&r))
         return;
-    IMutexLock lock(mMutex);
+    if (mRequestProgram != LiveProgram()) {
+        if (mEditor)
+            mEditor->RequestNotApplied();
+        return;
+    }
     const int s = r.slotOrPosition;
     const bool inRange = s >= 0 && s < kNumSlots;
     switch (r.kind) {

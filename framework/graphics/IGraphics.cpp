@@ -582,15 +582,25 @@ int IGraphics::BeginRequest(IControl* owner)
     return id;
 }
 
-bool IGraphics::EndRequest(int id)
+IGraphics::Answer IGraphics::EndRequest(int id)
 {
     IMutexLock lock(mPlug->Mutex());
     auto it = mRequests.find(id);
     if (it == mRequests.end())
-        return false;
+        return Answer::kGone;
     const Request req = it->second;
     mRequests.erase(it);
-    return !req.hasOwner || (req.owner && AcceptsInput(*req.owner));
+    return !req.hasOwner || (req.owner && AcceptsInput(*req.owner)) ? Answer::kDeliver : Answer::kDropped;
+}
+
+template <typename Done, typename T>
+void IGraphics::Deliver(int id, const Done& done, const T& answer, bool changes)
+{
+    const Answer a = EndRequest(id);
+    if (a == Answer::kDeliver)
+        done(answer);
+    else if (a == Answer::kDropped && changes && mDroppedAnswerNotice)
+        mDroppedAnswerNotice();
 }
 
 // The dialogs themselves are made (and painted) once the mouse call that
@@ -600,10 +610,8 @@ void IGraphics::PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& 
 {
     const int id = BeginRequest(owner);
     AfterInput([this, id, menu, where, done] {
-        Dialogs().PopupMenu(menu, where, [this, id, done](const IPopupMenuResult& r) {
-            if (EndRequest(id))
-                done(r);
-        });
+        Dialogs().PopupMenu(menu, where,
+                            [this, id, done](const IPopupMenuResult& r) { Deliver(id, done, r, r.chosen); });
     });
 }
 
@@ -613,8 +621,7 @@ void IGraphics::MessageBox(IControl* owner, const std::string& text, const std::
     const int id = BeginRequest(owner);
     AfterInput([this, id, text, title, type, done] {
         Dialogs().MessageBox(text, title, type, [this, id, done](platform::MessageButton b) {
-            if (EndRequest(id))
-                done(b);
+            Deliver(id, done, b, b == platform::MessageButton::Yes);
         });
     });
 }
@@ -623,10 +630,8 @@ void IGraphics::FileDialog(IControl* owner, const FileDialogRequest& request, IU
 {
     const int id = BeginRequest(owner);
     AfterInput([this, id, request, done] {
-        Dialogs().FileDialog(request, [this, id, done](const std::string& path) {
-            if (EndRequest(id))
-                done(path);
-        });
+        Dialogs().FileDialog(request,
+                             [this, id, done](const std::string& path) { Deliver(id, done, path, !path.empty()); });
     });
 }
 
@@ -638,11 +643,16 @@ void IGraphics::CreateTextEntry(IControl* owner, const IText& style, const IRECT
     const int id = BeginRequest(owner);
     AfterInput([this, id, owner, style, where, text, maxChars] {
         Dialogs().TextEntry(where, style, text, maxChars, [this, id, owner](const std::optional<std::string>& t) {
-            if (!EndRequest(id) || !t)
-                return;
-            IMutexLock lock(mPlug->Mutex());
-            if (AcceptsInput(*owner))
-                owner->TextFromTextEntry(*t);
+            const auto done = [this, owner](const std::optional<std::string>& entered) {
+                if (!entered)
+                    return;
+                // Taken under the lock like input: what it asks for opens after.
+                const InputCall call(*this);
+                IMutexLock lock(mPlug->Mutex());
+                if (AcceptsInput(*owner))
+                    owner->TextFromTextEntry(*entered);
+            };
+            Deliver(id, done, t, t.has_value());
         });
     });
 }

@@ -1,8 +1,10 @@
-// The built library's editor in a real X server (Xvfb), driven with XTest:
-// an info box replaced by a smaller one leaves nothing on screen; a close in
-// the middle of a gesture leaves nothing for the reopened editor. The
-// desktop's file chooser is a script on PATH that answers when the test lets
-// it. Skipped when no display with XTest can be opened.
+// The built library's editor in a real X server (Xvfb), driven with XTest
+// while the host changes things under it: an info box replaced by a smaller
+// one leaves nothing on screen; a close in the middle of a gesture leaves
+// nothing for the reopened editor; the options menu's dialogs act on the
+// program they asked about, however the host changed the program while they
+// were open. The desktop's file chooser is a script on PATH that answers
+// when the test lets it. Skipped when no display with XTest can be opened.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -320,6 +322,113 @@ TEST_F(DialogsX11Test, ACloseInTheMiddleOfAGestureLeavesNothingForTheReopenedEdi
         EXPECT_EQ(plug.host.GetProgram(), kNumPrograms - 1);
         EXPECT_EQ(plug.host.GetChunk(true), chunk);
     }
+}
+
+// The options menu's rows: Copy, Paste, Init, a separator, Load, Save.
+constexpr int kInitRow = 2 * X11PopupMenu::kItemHeight;
+constexpr int kLoadRow = 3 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
+constexpr int kSaveRow = 4 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
+
+TEST_F(DialogsX11Test, InitProgramAnsweredAfterTheHostSelectedAnotherProgramWipesNeither)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const std::string asked = plug.host.ProgramNameIndexed(0);
+    const std::string other = plug.host.ProgramNameIndexed(3);
+    ASSERT_EQ(other, "KY Chorus Keys");
+    plug.host.SetProgram(3);
+    const std::vector<float> otherParams = Params(plug);
+    plug.host.SetProgram(0);
+    const std::vector<float> askedParams = Params(plug);
+    ASSERT_TRUE(Open(plug));
+
+    ChooseOption(plug, kInitRow);
+    std::optional<IRECT> box;
+    ASSERT_TRUE(plug.IdleUntil([&] { return (box = Box("Initialize Program")).has_value(); }));
+    plug.host.SetProgram(3); // the host, while the question is open
+    plug.IdleFor(100);
+    ClickBox(plug, *box, 1); // Yes
+    std::optional<IRECT> told;
+    EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }));
+    EXPECT_EQ(plug.host.GetProgram(), 3);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(3), other);
+    EXPECT_EQ(Params(plug), otherParams);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(0), asked);
+    if (told)
+        ClickBox(plug, *told, 0); // OK
+    EXPECT_TRUE(plug.IdleUntil([&] { return !Box("Program Changed").has_value(); }));
+    plug.host.SetProgram(0);
+    EXPECT_EQ(Params(plug), askedParams);
+}
+
+TEST_F(DialogsX11Test, SaveProgramAnsweredAfterTheHostSelectedAnotherProgramSavesTheOneItNamed)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    ScriptedChooser chooser;
+    const std::string file = (chooser.folder.Path() / "saved.fxp").string();
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const std::string asked = plug.host.ProgramNameIndexed(0);
+    ASSERT_EQ(asked, "KY Warm Saw Keys");
+    ASSERT_EQ(plug.host.ProgramNameIndexed(5), "KY Clavinet");
+    const std::vector<float> askedParams = Params(plug);
+    ASSERT_TRUE(Open(plug));
+
+    chooser.Answer(file, true);
+    ChooseOption(plug, kSaveRow);
+    ASSERT_TRUE(plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000));
+    EXPECT_NE(chooser.Arguments()->find("/KY Warm Saw Keys\n"), std::string::npos) << *chooser.Arguments();
+    plug.host.SetProgram(5); // the host, while the dialog is open
+    chooser.Release();
+    ASSERT_TRUE(plug.IdleUntil([&] { return fs::exists(file) && fs::file_size(file) > 60; }, 5000));
+    plug.IdleFor(200);
+    EXPECT_FALSE(Box("Program Changed").has_value());
+    EXPECT_FALSE(Box("Error").has_value());
+
+    // The file holds the program the name was proposed from.
+    auto reader = tv::test::NewPlugin();
+    ASSERT_TRUE(reader->LoadProgramFile(file.c_str()));
+    EXPECT_STREQ(reader->GetPresetName(reader->GetCurrentPresetIdx()), asked.c_str());
+    for (int i = 0; i < kNumHostParams; ++i)
+        EXPECT_NEAR(reader->GetParam(i)->GetNormalized(), askedParams[static_cast<std::size_t>(i)], 1e-6) << i;
+}
+
+TEST_F(DialogsX11Test, LoadProgramAnsweredAfterTheHostSelectedAnotherProgramLoadsNothing)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    ScriptedChooser chooser;
+    const std::string file = (chooser.folder.Path() / "other.fxp").string();
+    {
+        auto maker = tv::test::NewPlugin();
+        maker->ModifyCurrentPreset("From File");
+        ASSERT_TRUE(maker->SaveProgramFile(file.c_str()));
+    }
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const std::string asked = plug.host.ProgramNameIndexed(0);
+    const std::string other = plug.host.ProgramNameIndexed(7);
+    plug.host.SetProgram(7);
+    const std::vector<float> otherParams = Params(plug);
+    plug.host.SetProgram(0);
+    const std::vector<float> askedParams = Params(plug);
+    ASSERT_TRUE(Open(plug));
+
+    chooser.Answer(file, true);
+    ChooseOption(plug, kLoadRow);
+    ASSERT_TRUE(plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000));
+    plug.host.SetProgram(7); // the host, while the dialog is open
+    chooser.Release();
+    std::optional<IRECT> told;
+    EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }, 5000));
+    EXPECT_EQ(plug.host.GetProgram(), 7);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(7), other);
+    EXPECT_EQ(Params(plug), otherParams);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(0), asked);
+    if (told)
+        ClickBox(plug, *told, 0);
+    plug.host.SetProgram(0);
+    EXPECT_EQ(Params(plug), askedParams);
 }
 
 } // namespace

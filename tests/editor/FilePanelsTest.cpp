@@ -264,6 +264,34 @@ TEST_F(FilePanelsTest, ASmallerInfoBoxLeavesNothingOfTheLargerOneBehind)
     }
 }
 
+TEST_F(FilePanelsTest, AFileChosenAfterTheHostChangedTheProgramIsNotLoaded)
+{
+    // Both fields, each in slot 0 of program 0; the host selects program 1
+    // while the dialog is open.
+    const std::string table = WriteWav(files.Path() / "4096.wav", 4096);
+    for (int type : {kTypeOscWavetable, kTypeOscROMpler}) {
+        SCOPED_TRACE(type);
+        engine->GetSettings().SetWavFolder("");
+        engine.Dispatch(vst::kSetProgram, 0, 0, nullptr);
+        SetSlot(0, type);
+        engine.Dispatch(vst::kSetProgram, 0, 1, nullptr);
+        SetSlot(0, type);
+        engine.Dispatch(vst::kSetProgram, 0, 0, nullptr);
+        Step();
+        script->fileAnswers.push_back(table);
+        Click(280, 55);
+        engine.Dispatch(vst::kSetProgram, 0, 1, nullptr);
+        const std::size_t boxes = script->boxes.size();
+        Answer();
+        EXPECT_TRUE(File().path.empty());
+        ASSERT_EQ(script->boxes.size(), boxes + 1);
+        EXPECT_EQ(script->boxes.back().title, "Program Changed");
+        engine.Dispatch(vst::kSetProgram, 0, 0, nullptr);
+        EXPECT_TRUE(File().path.empty());
+        Step();
+    }
+}
+
 TEST_F(FilePanelsTest, RightClickDescribesTheWaveDataAndNamesDropFolderAndExtension)
 {
     SetSlot(0, kTypeOscWavetable);
