@@ -61,7 +61,7 @@ set(TV_LAYER_GUI_ALLOWED
 # records it names; of the module library it sees only the faces (type ids,
 # parameter indices, display and output order), which include nothing.
 set(TV_LAYER_EDITOR_CORE_HEADERS
-  "core/EngineView.h|core/EditorLink.h|core/SlotDisplay.h|core/Constants.h|core/SignalKind.h|core/GuiRequest.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/SignalSource.h|core/Module.h")
+  "core/EngineView.h|core/ProgramStamp.h|core/EditorLink.h|core/SlotDisplay.h|core/Constants.h|core/SignalKind.h|core/GuiRequest.h|core/ModuleDescriptor.h|core/ModuleCatalog.h|core/SignalSource.h|core/Module.h")
 
 # Modules reach the engine only through what the engine hands them: the
 # ModuleHost interface (and the tempo clock it lends), the module base, the

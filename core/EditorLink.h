@@ -20,6 +20,9 @@ public:
     virtual void SetLearnButtonOff() = 0;
     virtual void RedrawCustomTuning() = 0;
     virtual void SetVersionLabel(const char* text) = 0;
+    // An editor request was dropped: the program it was about is no longer
+    // live.
+    virtual void RequestNotApplied() = 0;
     // The display controls of a slot's panel, for the module's UpdateDisplay
     // (called from the editor's idle step); null when the slot shows none.
     virtual SlotDisplay* Display(int slot) = 0;

@@ -111,9 +111,9 @@ void EngineView::SetParam(int index, double normalized)
     mPlug.SetParamFromEditor(index, normalized);
 }
 
-void EngineView::PostRequest(int kind, int slotOrPosition, int argument)
+void EngineView::PostRequest(int kind, int slotOrPosition, int argument, const ProgramStamp* asked)
 {
-    mPlug.PostGuiRequest(kind, slotOrPosition, argument);
+    mPlug.PostGuiRequest(kind, slotOrPosition, argument, asked);
 }
 
 void EngineView::PlayNote(int key, int velocity)
@@ -187,9 +187,24 @@ bool EngineView::LoadProgramFile(const std::string& path)
     return mPlug.LoadProgramFile(path.c_str());
 }
 
-bool EngineView::SaveProgramFile(const std::string& path)
+bool EngineView::SaveProgramFile(const std::string& path, int program)
 {
-    return mPlug.SaveProgramFile(path.c_str());
+    return mPlug.SaveProgramFile(path.c_str(), program);
+}
+
+ProgramStamp EngineView::LiveProgram() const
+{
+    return mPlug.LiveProgram();
+}
+
+bool EngineView::OnProgram(const ProgramStamp& asked, const std::function<void()>& commands)
+{
+    return mPlug.OnProgram(asked, commands);
+}
+
+bool EngineView::StillOnAskedProgram()
+{
+    return mPlug.StillOnAskedProgram();
 }
 
 bool EngineView::LoadBankFile(const std::string& path)
@@ -297,6 +312,8 @@ void EngineView::SetSlotFile(int slot, const std::string& path, int paramIndex, 
         return;
     mPlug.ChooseSlotFile(slot, path);
     IMutexLock lock(mPlug.Mutex());
+    if (!mPlug.StillOnAskedProgram())
+        return;
     IParameter* p = mPlug.GetParamEx(paramIndex);
     mPlug.SetParamFromEditor(paramIndex, p->ParamNormalized(plainValue));
 }

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/Constants.h"
+#include "core/ProgramStamp.h"
 
 class IParameter;
 class Module;
@@ -56,6 +58,9 @@ public:
     // indexes outside it.
     const IParameter& Param(int index) const;
     int CurrentProgram() const;
+    // The live program, kept by a menu or dialog about the current program
+    // when it asks.
+    ProgramStamp LiveProgram() const;
     const char* ProgramName(int program) const;
     int MidiSourceController(int source) const;
     std::string TuningName() const;
@@ -73,11 +78,22 @@ public:
     SlotSampleView SlotSample(int slot) const;
 
     // Commands.
+    // Runs an answer's commands on the program its question was about: each
+    // command that would make a program live, store or name the live
+    // program, or change its tuning, MIDI sources or slot files then acts
+    // only while that program is still live. False when one was refused (the
+    // host changed the program meanwhile): it and the rest changed nothing.
+    bool OnProgram(const ProgramStamp& asked, const std::function<void()>& commands);
+    // Hold Lock(), within OnProgram: the asked program is still live (for a
+    // write of the answer's own, such as a parameter it sets).
+    bool StillOnAskedProgram();
     // A parameter of the signed index space from a normalised value: the
     // record, the host (host parameters) and the change handler.
     void SetParam(int index, double normalized);
-    // A slot change for the next process call (kinds of core/GuiRequest.h).
-    void PostRequest(int kind, int slotOrPosition, int argument);
+    // A slot change for the next process call (kinds of core/GuiRequest.h),
+    // about the program `asked` (none: the live one); dropped, and the
+    // editor told, when another program is live by then.
+    void PostRequest(int kind, int slotOrPosition, int argument, const ProgramStamp* asked = nullptr);
     // The drone: a note-on at the next control block, and all notes off.
     void PlayNote(int key, int velocity);
     void AllNotesOff();
@@ -95,7 +111,8 @@ public:
     bool HasCopiedProgram() const;
     void InitProgram();
     bool LoadProgramFile(const std::string& path);
-    bool SaveProgramFile(const std::string& path);
+    // program: a stored program; -1 the live one.
+    bool SaveProgramFile(const std::string& path, int program = -1);
     bool LoadBankFile(const std::string& path);
     bool SaveBankFile(const std::string& path);
     // Settings kept in the settings file.

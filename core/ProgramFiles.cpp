@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -122,12 +123,31 @@ void WriteBigEndian(std::uint8_t* p, std::uint32_t v)
 // The images are written outside the plug-in lock: the state and the
 // programs are copied under it by SerializeCurrentProgram and
 // SerializePresets.
-bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out)
+bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out, int program)
 {
     StateChunk chunk;
     chunk.PutChunkHeader();
     IPlugBase::CurrentProgram current;
-    if (!plug.SerializeCurrentProgram(chunk, current) || chunk.Size() > INT_MAX - kProgramHeaderSize)
+    if (program < 0) {
+        if (!plug.SerializeCurrentProgram(chunk, current))
+            return false;
+    } else {
+        // A stored state is never changed, only replaced: shared under the
+        // lock, copied outside it.
+        std::shared_ptr<const StateChunk> stored;
+        {
+            IMutexLock lock(plug.Mutex());
+            const PresetSlot* preset = plug.GetPreset(program);
+            if (!preset || !preset->initialized)
+                return false;
+            stored = preset->chunk;
+            current.name = preset->name;
+        }
+        if (!stored || stored->Size() == 0)
+            return false;
+        chunk.PutChunk(*stored);
+    }
+    if (chunk.Size() > INT_MAX - kProgramHeaderSize)
         return false;
     const std::string& name = current.name;
     out = Header(kProgramHeaderSize, chunk, kKindProgramChunk, 1);
@@ -182,6 +202,8 @@ bool LoadProgramImage(Synth& plug, const std::uint8_t* bytes, std::size_t size)
             return false;
     } else {
         IMutexLock lock(plug.Mutex());
+        if (!plug.StillOnAskedProgram())
+            return false;
         SetParamsFromFile(plug, bytes + kProgramParamsStart, size - kProgramParamsStart);
     }
     plug.ModifyCurrentPreset(name.c_str());
@@ -280,11 +302,11 @@ bool WriteFileReplacing(const char* path, const std::vector<std::uint8_t>& bytes
 
 // Files too large for the memory at hand are refused like unreadable ones.
 
-bool Synth::SaveProgramFile(const char* path)
+bool Synth::SaveProgramFile(const char* path, int program)
 {
     try {
         std::vector<std::uint8_t> image;
-        if (!path || !path[0] || !programfiles::BuildProgramImage(*this, image))
+        if (!path || !path[0] || !programfiles::BuildProgramImage(*this, image, program))
             return false;
         return WriteFileReplacing(path, image);
     } catch (const std::bad_alloc&) {

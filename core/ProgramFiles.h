@@ -21,9 +21,9 @@ constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
 std::uint32_t ReadBigEndian(const std::uint8_t* p);
 void WriteBigEndian(std::uint8_t* p, std::uint32_t v);
 
-// The file images of the current program and of the bank; false when the
-// state could not be written.
-bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out);
+// The file images of a program (the live one, or the stored program of that
+// index) and of the bank; false when the state could not be written.
+bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out, int program = -1);
 bool BuildBankImage(Synth& plug, std::vector<std::uint8_t>& out);
 
 // Read a whole file image and apply it; false (with nothing changed) for a

@@ -18,9 +18,11 @@ void Tarnvale::InitProgram()
     // the tuning, the MIDI sources and the learn map stay as they are.
     auto patch = std::make_unique<Patch>(*this, Snapshot());
     patch->BuildInit();
-    InstallPatch(patch);
+    const bool installed = InstallPatch(patch);
     patch.reset();
     FreeRetiredModules();
+    if (!installed)
+        return;
     mPanelRebuild = true;
     ModifyCurrentPreset("Init");
     RedrawParamControls();
@@ -32,7 +34,8 @@ void Synth::CopyProgram()
     // Serialised outside the lock; the copy buffer changes under it.
     StateChunk copied;
     CurrentProgram current;
-    SerializeCurrentProgram(copied, current);
+    if (!SerializeCurrentProgram(copied, current))
+        return;
     IMutexLock lock(mMutex);
     mCopySource = current.index;
     std::swap(mCopyBuffer, copied);
@@ -52,7 +55,8 @@ void Synth::PasteProgram()
         copied = mCopyBuffer;
         name = (mCopySource >= 0 && mCopySource < NPresets()) ? GetPresetName(mCopySource) : "";
     }
-    UnserializeState(copied, 0);
+    if (UnserializeState(copied, 0) < 0)
+        return;
     ModifyCurrentPreset(name.c_str());
     RedrawParamControls();
     ReportAllParamsToHost();

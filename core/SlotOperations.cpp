@@ -271,6 +271,8 @@ void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
     mModules.ReadSlotFile(type, read, how);
 
     IMutexLock lock(mMutex);
+    if (!StillOnAskedProgram())
+        return;
     SlotFileData& f = mPatch->descriptors[slot].fileData;
     if (mPatch->descriptors[slot].type != type || (read.loadedSample && read.loadedSample->rate != GetSampleRate())) {
         // The slot changed its type, or the rate changed, meanwhile: its
@@ -410,7 +412,7 @@ void Tarnvale::SetPanelOrder(const int order[kNumSlots])
     mPatch->SetPanelOrder(order);
 }
 
-void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument)
+void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument, const ProgramStamp* asked)
 {
     FreeRetiredModules();
     const int s = slotOrPosition;
@@ -431,15 +433,22 @@ void Tarnvale::PostGuiRequest(int kind, int slotOrPosition, int argument)
             std::swap(mPreparedRequest, prepared); // an older one is freed here, on this thread
         }
     }
+    IMutexLock lock(mMutex);
+    mRequestProgram = asked ? *asked : LiveProgram();
     mGuiRequest.Post(kind, slotOrPosition, argument);
 }
 
 void Tarnvale::RunGuiRequest()
 {
     GuiRequestData r;
+    IMutexLock lock(mMutex);
     if (!mGuiRequest.Take(&r))
         return;
-    IMutexLock lock(mMutex);
+    if (mRequestProgram != LiveProgram()) {
+        if (mEditor)
+            mEditor->RequestNotApplied();
+        return;
+    }
     const int s = r.slotOrPosition;
     const bool inRange = s >= 0 && s < kNumSlots;
     switch (r.kind) {

@@ -160,6 +160,10 @@ PatchSnapshot Tarnvale::Snapshot()
 void Tarnvale::CaptureState(ProgramState& s, CurrentProgram* current)
 {
     IMutexLock lock(mMutex);
+    if (current && !StillOnAskedProgram()) {
+        current->index = -1; // an answer's capture of a program no longer live
+        return;
+    }
     if (current) {
         current->index = GetCurrentPresetIdx();
         current->name = GetPresetName(current->index);
@@ -191,6 +195,8 @@ bool Tarnvale::SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& curren
     const int before = chunk.Size();
     ProgramState state;
     CaptureState(state, &current);
+    if (current.index < 0)
+        return false;
     WriteProgramState(state, mModules, chunk);
     return chunk.Size() > before;
 }
@@ -207,10 +213,10 @@ int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
         return pos;
     std::unique_ptr<Patch> patch = std::make_unique<Patch>(*this, Snapshot());
     patch->Build(std::move(state));
-    InstallPatch(patch);
+    const bool installed = InstallPatch(patch);
     patch.reset(); // the replaced patch, freed outside the lock
     FreeRetiredModules();
-    return pos;
+    return installed ? pos : -1;
 }
 
 int Tarnvale::ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored)
@@ -224,9 +230,12 @@ int Tarnvale::ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stor
     return pos;
 }
 
-void Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch)
+bool Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch)
 {
     IMutexLock lock(mMutex);
+    if (!StillOnAskedProgram())
+        return false;
+    ProgramInstalled();
     ExchangeParams(patch->HostRecords());
     std::swap(mPatch, patch);
     if (patch)
@@ -256,8 +265,8 @@ void Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch)
     }
     if (mPatch->TuningReset() && mEditor)
         mEditor->RedrawCustomTuning();
-    // MIDI learn takes the first changed parameter (a binding made) or the
-    // last (while it waits for a controller), as the changes came one by one.
+    // The changes reach MIDI learn as if they came one by one; a learn begun
+    // on another program ends unlearnt (CompleteMidiLearn).
     if (mLearning && mPatch->FirstChanged() != INT_MIN) {
         Synth::OnParamChange(mPatch->FirstChanged());
         if (mLearning)
@@ -277,4 +286,5 @@ void Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch)
         std::copy(s->midiControllers.begin(), s->midiControllers.end(), std::begin(mMidiSources.controller));
         std::copy(s->learnMap.begin(), s->learnMap.end(), std::begin(mMidiLearnMap));
     }
+    return true;
 }

@@ -158,6 +158,7 @@ void Synth::DispatchMidiEvents()
 void Synth::ArmMidiLearn(bool on, bool unlearn)
 {
     IMutexLock lock(mMutex);
+    mLearnProgram = LiveProgram();
     mLearnedController = -1;
     mLearnedParam = -1;
     mUnlearnMode = unlearn;
@@ -166,6 +167,9 @@ void Synth::ArmMidiLearn(bool on, bool unlearn)
 
 void Synth::CompleteMidiLearn()
 {
+    // The learn map belongs to the program the learn began on.
+    if (mLearning && LiveProgram() != mLearnProgram)
+        mLearning = false;
     if (mLearning) {
         if (!mUnlearnMode) {
             if (mLearnedController >= 0 && mLearnedParam != -1) {
@@ -200,6 +204,8 @@ int Synth::LoadTuningFile(const char* path, bool exact)
     // The file is read before the lock is taken; only the swap is locked.
     TuningLoad load = mTuning.Read(path, exact);
     IMutexLock lock(mMutex);
+    if (!StillOnAskedProgram())
+        return 8;
     mTuning.Apply(load);
     return load.ok ? 0 : 8;
 }
@@ -223,6 +229,46 @@ bool Synth::MtsShouldFilterNote(int note)
 int Synth::NoteToPitch(int note)
 {
     return mTuning.NoteToPitch(note);
+}
+
+// Answers about the current program
+
+bool Synth::OnProgram(const ProgramStamp& asked, const std::function<void()>& answer)
+{
+    AnswerGuard guard{std::this_thread::get_id(), asked};
+    struct Scope {
+        Synth& plug;
+        Scope(Synth& p, AnswerGuard& g) : plug(p)
+        {
+            IMutexLock lock(plug.mMutex);
+            plug.mAnswer = &g;
+        }
+        ~Scope()
+        {
+            IMutexLock lock(plug.mMutex);
+            plug.mAnswer = nullptr;
+        }
+    } scope(*this, guard);
+    answer();
+    return !guard.refused;
+}
+
+bool Synth::StillOnAskedProgram()
+{
+    if (!mAnswer || mAnswer->thread != std::this_thread::get_id())
+        return true;
+    if (!mAnswer->refused && LiveProgram() == mAnswer->asked)
+        return true;
+    mAnswer->refused = true;
+    return false;
+}
+
+void Synth::ProgramInstalled()
+{
+    ++mInstalls;
+    // A program the answer made live itself is still the one it asked about.
+    if (mAnswer && mAnswer->thread == std::this_thread::get_id())
+        mAnswer->asked.installs = mInstalls;
 }
 
 // Programs

@@ -2,10 +2,13 @@
 // host time information, settings, tuning and the program copy buffer.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "core/Constants.h"
 #include "core/HeldKeyList.h"
+#include "core/ProgramStamp.h"
 #include "core/Settings.h"
 #include "tuning/Tuning.h"
 #include "framework/IPlugVST.h"
@@ -49,6 +52,19 @@ public:
             mMidiLearnMap[controller] = param;
     }
 
+    // Answers about the current program. A menu or dialog keeps the live
+    // program when it asks (LiveProgram, under the lock); its answer runs
+    // through OnProgram, so that each step of it that would make a program
+    // live, store or name the live program, or change its tuning, MIDI
+    // sources or slot files acts only while that program is still live. Once
+    // another is (the host changed it), such steps do nothing and OnProgram
+    // returns false. Call it without the lock; answers do not nest.
+    ProgramStamp LiveProgram() const { return {GetCurrentPresetIdx(), mInstalls}; }
+    bool OnProgram(const ProgramStamp& asked, const std::function<void()>& answer);
+    // Under the lock: false when the calling thread runs an answer whose
+    // program is no longer live (the answer is then refused).
+    bool StillOnAskedProgram();
+
     // Tuning.
     int LoadTuningFile(const char* path, bool exact);
     void ResetTuning();
@@ -62,7 +78,8 @@ public:
     bool HasCopiedProgram() const { return !mCopyBuffer.Empty(); }
     void LoadStartupBank();
     bool ReadBankImage(const unsigned char* bytes, int size);
-    bool SaveProgramFile(const char* path);
+    // program: a stored program; -1 the live one.
+    bool SaveProgramFile(const char* path, int program = -1);
     bool SaveBankFile(const char* path);
     bool LoadProgramFile(const char* path);
     bool LoadBankFile(const char* path);
@@ -75,6 +92,8 @@ public:
     EditorLink* GetEditorLink() const { return mEditor; }
 
 protected:
+    // Under the lock: a program was made live.
+    void ProgramInstalled();
     // Runs the queued messages that are due at a control-block start.
     void DispatchMidiEvents();
     // Runs a due message; false holds it, and every message after it, in the
@@ -95,6 +114,16 @@ protected:
     bool mUnlearnMode = false;
     int mLearnedController = -1;
     int mLearnedParam = -1;
+    ProgramStamp mLearnProgram; // a learn ends unlearnt when the program changes
     HeldKeyList mHeldKeys;
     int mStateVersion = kStateVersion;
+
+private:
+    struct AnswerGuard {
+        std::thread::id thread;
+        ProgramStamp asked;
+        bool refused = false;
+    };
+    std::uint64_t mInstalls = 0;
+    AnswerGuard* mAnswer = nullptr; // the answer OnProgram runs, under the lock
 };

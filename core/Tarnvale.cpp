@@ -118,6 +118,8 @@ void Tarnvale::ModifyCurrentPreset(const char* name)
 void Tarnvale::SetMidiSourceController(int source, int controller)
 {
     IMutexLock lock(mMutex);
+    if (!StillOnAskedProgram())
+        return;
     if (source >= 0 && source < kNumMidiSources)
         mMidiSources.controller[source] = (controller >= 0 && controller < 120) ? controller : -1;
 }
@@ -132,6 +134,8 @@ int Tarnvale::NoteToPitch(int note)
 void Tarnvale::ResetCustomTuning()
 {
     IMutexLock lock(mMutex);
+    if (!StillOnAskedProgram())
+        return;
     ResetTuning();
     SetParamFromEditor(kParamCustomTuning, 0.0);
     if (mEditor) {

@@ -89,8 +89,9 @@ public:
     // Makes a built patch live: exchanges it with the live one under the lock
     // (microseconds), sets the voices from it and tells the host and the
     // editor what the build recorded. `patch` then holds the replaced patch,
-    // to be freed off the audio thread.
-    void InstallPatch(std::unique_ptr<Patch>& patch);
+    // to be freed off the audio thread. False (nothing changed, `patch` kept)
+    // inside an answer whose program is no longer live (Synth::OnProgram).
+    bool InstallPatch(std::unique_ptr<Patch>& patch);
 
     // Makes the instances for the slot, type and mode and gives them the
     // plug-in's sample rate (their delay lines and tables are made here, not
@@ -111,10 +112,12 @@ public:
     void SetModuleType(int slot, int type, bool master, bool rebuild, PreparedSlot* prepared = nullptr);
     void MoveSlot(int from, int to);
     void RouteSlotToOutputs(int position);
-    // The editor's request for the next process call. A type or mode change
-    // has its instances made here, on the caller's thread, so the audio
-    // thread only swaps them in.
-    void PostGuiRequest(int kind, int slotOrPosition, int argument);
+    // The editor's request for the next process call, about the program
+    // `asked` (none: the live one); a request that finds another program
+    // live is dropped and the editor told. A type or mode change has its
+    // instances made here, on the caller's thread, so the audio thread only
+    // swaps them in.
+    void PostGuiRequest(int kind, int slotOrPosition, int argument, const ProgramStamp* asked = nullptr);
     void RunGuiRequest();
     // Keeps an instance a slot operation replaced, to be freed later.
     void Retire(std::unique_ptr<Module> m);
@@ -226,6 +229,7 @@ private:
     std::vector<double> mSumRight;
     bool mHighlightSources = true;
     GuiRequest mGuiRequest;
+    ProgramStamp mRequestProgram; // the pending request's program, under the lock
     int mActiveVoices = 1;
     std::atomic<bool> mPanelRebuild{false}; // set by any thread, read by the editor
     bool mBulkLoad = false;

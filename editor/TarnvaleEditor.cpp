@@ -8,6 +8,7 @@
 #include "editor/controls/IWMHilitControl.h"
 #include "editor/controls/IWMInfoArea.h"
 #include "editor/controls/IWMModuleSelector.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "editor/controls/IWMSwitchMidiLearn.h"
 #include "editor/panels/ModulePanels.h"
 #include "editor/panels/PanelBuilder.h"
@@ -26,6 +27,9 @@ TarnvaleEditor::TarnvaleEditor(IPlugVST& plug, Tarnvale& engine)
     // an old selector must never write an old type's choice into a new module.
     mGraphics->SetInputGate(
         [this](const IControl&, int index) { return index < mFixedCount || !mEngine.PanelRebuildPending(); });
+    // A panel rebuilt while its menu or dialog was open: the user is told
+    // that the answer was not applied.
+    mGraphics->SetDroppedAnswerNotice([this] { editor::ShowProgramChangedBox(*mGraphics); });
     mPlug.AttachEditor(this);
 }
 
@@ -116,7 +120,16 @@ bool TarnvaleEditor::OpenWindow(void* parent)
 
 void TarnvaleEditor::CloseWindow()
 {
+    // A press cut off (a header's drag label included), the hover and its
+    // tooltip and the open menus end with the window; the highlight frames
+    // and the info box go too, so that a reopened editor shows none of them.
     mGraphics->CloseWindow();
+    {
+        IMutexLock lock(mEngine.Lock());
+        HideHiliteFrames();
+        if (mInfoArea)
+            mInfoArea->HideArea();
+    }
     mOpen.store(mOffscreen, std::memory_order_release);
 }
 
@@ -186,6 +199,8 @@ void TarnvaleEditor::OnIdle()
             layout = PanelLayout::Read(mEngine);
         }
     }
+    if (mRequestNotApplied.exchange(false, std::memory_order_relaxed))
+        editor::ShowProgramChangedBox(*mGraphics);
     if (!rebuild) {
         for (IControl* c : retired)
             delete c;

@@ -56,6 +56,7 @@ public:
     void SetLearnButtonOff() override;
     void RedrawCustomTuning() override;
     void SetVersionLabel(const char* text) override;
+    void RequestNotApplied() override { mRequestNotApplied.store(true, std::memory_order_relaxed); }
     SlotDisplay* Display(int slot) override;
 
     // IPlugEditor.
@@ -111,4 +112,5 @@ private:
     int mGeneration = 0;
     bool mOffscreen = false;
     std::atomic<bool> mOpen{false};
+    std::atomic<bool> mRequestNotApplied{false}; // told by the idle step
 };

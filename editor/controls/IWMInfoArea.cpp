@@ -13,8 +13,7 @@ IWMInfoArea::IWMInfoArea(IPlugBase* plug, const IRECT& rect) : IControl(plug, re
 
 void IWMInfoArea::Place(const IRECT& rect, const IRECT& target)
 {
-    if (!mHide && GetGUI() && !rect.Contains(mRECT))
-        GetGUI()->Invalidate(mRECT);
+    // The editor paints again all the control covered at its last paint.
     mRECT = rect;
     mTargetRECT = target;
 }

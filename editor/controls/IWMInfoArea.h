@@ -38,7 +38,7 @@ public:
     const IText& TextStyle() const { return mStyle; }
 
 private:
-    // Moves the control's rectangles; the area it leaves is painted again.
+    // Moves the control's rectangles.
     void Place(const IRECT& rect, const IRECT& target);
 
     IRECT mTextRECT;

@@ -1,6 +1,7 @@
 #include "editor/controls/IWMLoadWAVControl.h"
 
 #include "core/EngineView.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "core/ModuleDescriptor.h"
 #include "editor/EditorServices.h"
 #include "editor/controls/SlotFilePath.h"
@@ -61,8 +62,9 @@ void IWMLoadWAVControl::OnMouseDown(int, int, const IMouseMod&)
     mState = kWaiting;
     Redraw();
     const int generation = mServices.PanelGeneration();
+    const ProgramStamp asked = mEngine.LiveProgram();
     // The folder is looked up on disk once the lock is let go.
-    GetGUI()->AfterInput([this, wavFolder, generation] {
+    GetGUI()->AfterInput([this, wavFolder, generation, asked] {
         std::string folder =
             mFile.empty() ? std::string() : editor::FolderOf(editor::ResolveSlotPath(mFile, wavFolder));
         mFolder = folder.empty() ? wavFolder : folder;
@@ -70,28 +72,34 @@ void IWMLoadWAVControl::OnMouseDown(int, int, const IMouseMod&)
         req.action = mAction;
         req.folder = mFolder;
         req.extensions = mExtensions;
-        GetGUI()->FileDialog(this, req, [this, generation](const std::string& chosen) { Chosen(chosen, generation); });
+        GetGUI()->FileDialog(
+            this, req, [this, generation, asked](const std::string& chosen) { Chosen(chosen, generation, asked); });
     });
 }
 
-void IWMLoadWAVControl::Chosen(const std::string& path, int generation)
+void IWMLoadWAVControl::Chosen(const std::string& path, int generation, const ProgramStamp& asked)
 {
+    bool stale;
     {
         IMutexLock lock(mEngine.Lock());
         PanelAnswerStamp stamp = mStamp;
         stamp.generation = generation;
-        if (!AcceptsInput() || !stamp.StillShown(mEngine, mServices))
-            return;
-        Redraw();
-        if (path.empty()) {
-            mState = kIdle;
-            return;
+        stale = !AcceptsInput() || !stamp.StillShown(mEngine, mServices);
+        if (!stale) {
+            Redraw();
+            mState = path.empty() ? kIdle : kFileSelected;
+            if (!path.empty())
+                mFile = path;
         }
-        mState = kFileSelected;
-        mFile = path;
     }
+    if (path.empty())
+        return;
     // Loaded outside the lock, then handed to the slot's players.
-    mEngine.SetSlotFile(mStamp.slot, path, mParamIdx, 0.0);
+    if (stale || !mEngine.OnProgram(asked, [&] { mEngine.SetSlotFile(mStamp.slot, path, mParamIdx, 0.0); })) {
+        if (GetGUI())
+            editor::ShowProgramChangedBox(*GetGUI());
+        return;
+    }
     IMutexLock lock(mEngine.Lock());
     Redraw();
 }

@@ -4,6 +4,7 @@
 #include "core/ModuleDescriptor.h"
 #include "editor/EditorServices.h"
 #include "editor/controls/IWMInfoArea.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "editor/controls/SlotFilePath.h"
 #include "editor/menus/FileNames.h"
 #include "editor/controls/WaveTableFileCheck.h"
@@ -67,19 +68,22 @@ void IWMLoadWavetableControl::OnMouseDown(int, int, const IMouseMod& mod)
     req.fileName = mFile;
     req.extensions = mExtensions;
     const int generation = mServices.PanelGeneration();
-    GetGUI()->FileDialog(this, req, [this, generation](const std::string& path) { Chosen(path, generation); });
+    const ProgramStamp asked = mEngine.LiveProgram();
+    GetGUI()->FileDialog(this, req,
+                         [this, generation, asked](const std::string& path) { Chosen(path, generation, asked); });
 }
 
-void IWMLoadWavetableControl::Chosen(const std::string& path, int generation)
+void IWMLoadWavetableControl::Chosen(const std::string& path, int generation, const ProgramStamp& asked)
 {
     // Without the lock: the check reads the file.
     const editor::WaveTableVerdict verdict = editor::CheckWaveTableFile(path, &EngineView::WavFileFrames);
-    {
+    enum Step { kStale, kDone, kImport };
+    const auto answer = [&] {
         IMutexLock lock(mEngine.Lock());
         PanelAnswerStamp stamp = mStamp;
         stamp.generation = generation;
         if (!AcceptsInput() || !stamp.StillShown(mEngine, mServices))
-            return;
+            return kStale;
         mState = kIdle;
         if (verdict.show)
             if (IWMInfoArea* info = mServices.InfoArea())
@@ -88,14 +92,20 @@ void IWMLoadWavetableControl::Chosen(const std::string& path, int generation)
             if (verdict.show)
                 mFile.clear();
             Redraw();
-            return;
+            return kDone;
         }
         mFile = path;
         // The trigger alternates between 0 and 1, so the same file imports again.
         mValue = mValue + 1.0 > 1.0 ? 0.0 : mValue + 1.0;
         mState = kFileSelected;
         Redraw();
-    }
+        return kImport;
+    };
+    const Step step = answer();
     // Imported outside the lock, then handed to the slot's modules.
-    mEngine.SetSlotFile(mStamp.slot, path, mParamIdx, 0.0);
+    const bool applied = step == kImport
+                             ? mEngine.OnProgram(asked, [&] { mEngine.SetSlotFile(mStamp.slot, path, mParamIdx, 0.0); })
+                             : step == kDone || path.empty();
+    if (!applied && GetGUI())
+        editor::ShowProgramChangedBox(*GetGUI());
 }

@@ -33,7 +33,9 @@ public:
     const IRECT& TextRECT() const { return mTextRECT; }
 
 private:
-    void Chosen(const std::string& path, int generation);
+    // The dialog's answer: applied while the panel it was asked from is
+    // shown and the program `asked` is live, else the box says it was not.
+    void Chosen(const std::string& path, int generation, const ProgramStamp& asked);
 
     EngineView& mEngine;
     EditorServices& mServices;

@@ -8,6 +8,7 @@
 #include "core/ModuleDescriptor.h"
 #include "editor/EditorServices.h"
 #include "editor/controls/IWMInfoArea.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
@@ -87,6 +88,7 @@ void IWMModuleSelector::OnMouseDown(int x, int y, const IMouseMod& mod)
     mDropPosition = mTypeRECT.Contains(x, y) ? kDropPressed : kDropIdle;
     mLeftButton = mod.L;
     mRightButton = mod.R;
+    mPressProgram = mEngine.LiveProgram();
     HideInfoArea();
 }
 
@@ -113,11 +115,11 @@ void IWMModuleSelector::OnMouseUp(int x, int y, const IMouseMod&)
     Redraw();
 
     if (left && drop >= 0) {
-        Post(kRequestMoveSlot, mPosition, drop);
+        Post(kRequestMoveSlot, mPosition, drop, mPressProgram);
         return;
     }
     if (left && (drop == kDropOutside || drop == kDropMasterSection)) {
-        Post(kRequestRouteOutputs, mPosition, -1);
+        Post(kRequestRouteOutputs, mPosition, -1, mPressProgram);
         return;
     }
     // A click, judged where the button was released.
@@ -130,18 +132,29 @@ void IWMModuleSelector::OnMouseUp(int x, int y, const IMouseMod&)
         const int slot = mEngine.PanelOrder(mPosition);
         const ModuleDescriptor& d = mEngine.Descriptor(slot);
         if (d.type == kTypeEmpty)
-            Post(kRequestSetMaster, slot, 1 - (d.master ? 1 : 0)); // an Empty slot toggles at once
+            // An Empty slot toggles at once.
+            Post(kRequestSetMaster, slot, 1 - (d.master ? 1 : 0), mPressProgram);
         else
             ShowVoiceMasterMenu();
     }
 }
 
-void IWMModuleSelector::Post(int kind, int slotOrPosition, int argument)
+void IWMModuleSelector::OnMouseCaptureLost()
+{
+    mDropPosition = kDropIdle;
+    mLeftButton = mRightButton = false;
+    HideInfoArea();
+    Redraw();
+}
+
+void IWMModuleSelector::Post(int kind, int slotOrPosition, int argument, const ProgramStamp& asked)
 {
     // Posting may prepare module instances, which it does outside the lock:
     // a press or release posts once its mouse call has let the lock go.
     EngineView& engine = mEngine;
-    auto post = [&engine, kind, slotOrPosition, argument] { engine.PostRequest(kind, slotOrPosition, argument); };
+    auto post = [&engine, kind, slotOrPosition, argument, asked] {
+        engine.PostRequest(kind, slotOrPosition, argument, &asked);
+    };
     if (GetGUI())
         GetGUI()->AfterInput(post);
     else
@@ -152,7 +165,7 @@ IWMModuleSelector::MenuContext IWMModuleSelector::Context() const
 {
     const int slot = mEngine.PanelOrder(mPosition);
     const ModuleDescriptor& d = mEngine.Descriptor(slot);
-    return MenuContext{slot, d.type, d.master, mServices.PanelGeneration()};
+    return MenuContext{slot, d.type, d.master, mServices.PanelGeneration(), mEngine.LiveProgram()};
 }
 
 IPopupMenu IWMModuleSelector::VoiceMasterMenu() const
@@ -247,14 +260,19 @@ void IWMModuleSelector::ShowMenu(const IPopupMenu& menu, const MenuContext& open
     GetGUI()->PopupMenu(this, menu, where, [this, opened, kind, slotRequest](const IPopupMenuResult& r) {
         if (!r.chosen || r.tag < 0)
             return;
+        bool same;
         {
             IMutexLock lock(mEngine.Lock());
             const MenuContext now = Context();
-            if (!AcceptsInput() || now.slot != opened.slot || now.type != opened.type || now.master != opened.master ||
-                now.generation != opened.generation)
-                return;
+            same = AcceptsInput() && now.slot == opened.slot && now.type == opened.type &&
+                   now.master == opened.master && now.generation == opened.generation && now.program == opened.program;
+        }
+        if (!same) {
+            if (GetGUI())
+                editor::ShowProgramChangedBox(*GetGUI());
+            return;
         }
         const int argument = kind == kRequestRemoveEmpty ? -1 : r.tag;
-        Post(kind, slotRequest ? opened.slot : mPosition, argument);
+        Post(kind, slotRequest ? opened.slot : mPosition, argument, opened.program);
     });
 }

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "core/ProgramStamp.h"
 #include "framework/graphics/IBitmap.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IPopupMenu.h"
@@ -42,6 +43,9 @@ public:
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     void OnMouseUp(int x, int y, const IMouseMod& mod) override;
     void OnMouseDrag(int x, int y, int dX, int dY, const IMouseMod& mod) override;
+    // A drag cut off (the editor closed mid-drag): back to idle, the drag
+    // label gone, nothing posted.
+    void OnMouseCaptureLost() override;
 
     void ShowVoiceMasterMenu();
     void ShowModuleTypeMenu();
@@ -69,10 +73,12 @@ private:
         int type = 0;
         int master = 0;
         int generation = 0;
+        ProgramStamp program;
     };
     MenuContext Context() const;
     void ShowMenu(const IPopupMenu& menu, const MenuContext& opened, const IRECT& where, int kind, bool slotRequest);
-    void Post(int kind, int slotOrPosition, int argument);
+    // A request about the program `asked`.
+    void Post(int kind, int slotOrPosition, int argument, const ProgramStamp& asked);
     void HideInfoArea();
 
     EngineView& mEngine;
@@ -86,6 +92,7 @@ private:
     int mDropPosition = kDropIdle;
     bool mLeftButton = false;
     bool mRightButton = false;
+    ProgramStamp mPressProgram; // the program live at the press
     // The slot at this position, as the last paint took it.
     std::string mShownName;
     bool mShownMaster = false;

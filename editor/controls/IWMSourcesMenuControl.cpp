@@ -8,6 +8,7 @@
 #include "core/SignalSource.h"
 #include "editor/EditorServices.h"
 #include "editor/controls/ButtonText.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "framework/graphics/IGraphics.h"
 
 using editor::SourceEntry;
@@ -177,22 +178,23 @@ void IWMSourcesMenuControl::ShowSourcesMenu()
         generation = mServices.PanelGeneration();
     }
     GetGUI()->PopupMenu(this, menu, mRECT, [this, entries, generation](const IPopupMenuResult& r) {
-        if (r.chosen && r.tag >= 0 && r.tag < static_cast<int>(entries.size()))
-            SourceChosen(entries[static_cast<std::size_t>(r.tag)], generation);
+        if (r.chosen && r.tag >= 0 && r.tag < static_cast<int>(entries.size()) &&
+            !SourceChosen(entries[static_cast<std::size_t>(r.tag)], generation) && GetGUI())
+            editor::ShowProgramChangedBox(*GetGUI());
     });
 }
 
-void IWMSourcesMenuControl::SourceChosen(const SourceEntry& entry, int generation)
+bool IWMSourcesMenuControl::SourceChosen(const SourceEntry& entry, int generation)
 {
     IMutexLock lock(mEngine.Lock());
     // The lists may have been rebuilt while the menu was open: the choice is
     // found again by its id, and dropped when the panels changed meanwhile.
     if (!AcceptsInput() || generation != mServices.PanelGeneration() || mEngine.PanelRebuildPending())
-        return;
+        return false;
     const int position = List().PositionOfId(entry.id, mKind);
     const int choices = Choices();
     if (position < 0 || position >= choices)
-        return;
+        return true;
     const double value = choices > 1 ? static_cast<double>(position) / (choices - 1) : 0.0;
     SetValueFromUserInput(value);
     // An extra parameter is never sent by the kit: send it here.
@@ -200,4 +202,5 @@ void IWMSourcesMenuControl::SourceChosen(const SourceEntry& entry, int generatio
         mPlug->SetParamFromEditor(mParamIdx, value);
     UpdateTooltip();
     Redraw();
+    return true;
 }

@@ -56,7 +56,8 @@ private:
     // Positions of the selector's parameter: its range plus one, at least 1.
     int Choices() const;
     std::string CurrentText() const;
-    void SourceChosen(const editor::SourceEntry& entry, int generation);
+    // False when the panels changed since the menu opened (nothing set).
+    bool SourceChosen(const editor::SourceEntry& entry, int generation);
 
     EngineView& mEngine;
     EditorServices& mServices;

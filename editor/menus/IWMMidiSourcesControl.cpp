@@ -5,6 +5,7 @@
 
 #include "core/EngineView.h"
 #include "editor/controls/ButtonText.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "editor/menus/ControllerNames.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -84,8 +85,16 @@ void IWMMidiSourcesControl::OnMouseDown(int, int, const IMouseMod&)
 {
     if (!GetGUI())
         return;
-    GetGUI()->PopupMenu(this, BuildSourceMenu(), mRECT, [this](const IPopupMenuResult& r) {
-        if (r.chosen && SourceMenuChosen(r.path))
+    // The controller numbers belong to the program: a choice made after the
+    // host changed it is not applied.
+    const ProgramStamp asked = mEngine.LiveProgram();
+    GetGUI()->PopupMenu(this, BuildSourceMenu(), mRECT, [this, asked](const IPopupMenuResult& r) {
+        if (!r.chosen)
+            return;
+        bool chosen = false;
+        if (!mEngine.OnProgram(asked, [&] { chosen = SourceMenuChosen(r.path); }) && GetGUI())
+            editor::ShowProgramChangedBox(*GetGUI());
+        else if (chosen)
             Redraw();
     });
 }

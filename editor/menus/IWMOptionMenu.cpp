@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/EngineView.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "editor/menus/FileNames.h"
 #include "platform/Text.h"
 #include "framework/graphics/IGraphics.h"
@@ -96,6 +97,11 @@ void IWMOptionMenu::HandleOptionMenu()
 {
     if (!GetGUI() || mMenu.NItems() == 0)
         return;
+    ProgramStamp asked;
+    {
+        IMutexLock lock(mEngine.Lock());
+        asked = mEngine.LiveProgram();
+    }
     if (mParamIdx == kOptionsMenuId) {
         const bool startupBank = !mEngine.StartupBank().empty();
         mMenu.SetEnabled(kPasteProgram, mEngine.HasCopiedProgram());
@@ -109,7 +115,7 @@ void IWMOptionMenu::HandleOptionMenu()
         midi.SetChecked(kMidiThru - kMidiSubmenuFirstTag, mEngine.MidiThru());
         midi.SetChecked(kIgnoreProgramChange - kMidiSubmenuFirstTag, mEngine.IgnoreProgramChange());
     }
-    GetGUI()->PopupMenu(this, mMenu, mRECT, [this](const IPopupMenuResult& r) {
+    GetGUI()->PopupMenu(this, mMenu, mRECT, [this, asked](const IPopupMenuResult& r) {
         if (!r.chosen)
             return;
         const int tag = TagOf(r.path);
@@ -120,7 +126,7 @@ void IWMOptionMenu::HandleOptionMenu()
             if (GetGUI())
                 GetGUI()->OpenUrl("http://" + mWebSite + "/");
         } else {
-            DoMenuAction(tag);
+            DoMenuAction(tag, asked);
         }
     });
 }
@@ -143,31 +149,32 @@ int IWMOptionMenu::TagOf(const std::vector<int>& path) const
     return -1;
 }
 
-void IWMOptionMenu::DoMenuAction(int tag)
+void IWMOptionMenu::DoMenuAction(int tag, const ProgramStamp& asked)
 {
     switch (tag) {
     case kCopyProgram:
-        mEngine.CopyProgram();
+        OnProgram(asked, [this] { mEngine.CopyProgram(); });
         break;
     case kPasteProgram:
         Confirm("Do you really want to overwrite the current program?", "Paste Program",
-                [this] { mEngine.PasteProgram(); });
+                [this, asked] { OnProgram(asked, [this] { mEngine.PasteProgram(); }); });
         break;
     case kInitProgram:
         Confirm("Do you really want to initialize the current program?", "Initialize Program",
-                [this] { mEngine.InitProgram(); });
+                [this, asked] { OnProgram(asked, [this] { mEngine.InitProgram(); }); });
         break;
     case kLoadProgram:
-        AskForFile(false, "fxp", mDialogFolder, std::string(), [this](const std::string& p) { LoadProgram(p); });
+        AskForFile(false, "fxp", mDialogFolder, std::string(),
+                   [this, asked](const std::string& p) { LoadProgram(p, asked); });
         break;
     case kSaveProgram: {
         std::string name;
         {
             IMutexLock lock(mEngine.Lock());
-            name = mEngine.ProgramName(mEngine.CurrentProgram());
+            name = mEngine.ProgramName(asked.program);
         }
         AskForFile(true, "fxp", mDialogFolder, editor::ProposedFileName(name),
-                   [this](const std::string& p) { SaveProgram(p); });
+                   [this, asked](const std::string& p) { SaveProgram(p, asked); });
         break;
     }
     case kLoadBank:
@@ -208,13 +215,16 @@ void IWMOptionMenu::DoMenuAction(int tag)
         StartUpdateCheck();
         break;
     case kLoadTuning:
-        LoadTuning();
+        LoadTuning(asked);
         break;
     case kResetTuning:
-        Confirm("Do you really want to reset the current tuning?", "Reset Tuning", [this] {
-            mEngine.ResetCustomTuning();
-            if (GetGUI())
-                GetGUI()->SetParameterFromPlug(kParamCustomTuning, 0.0);
+        Confirm("Do you really want to reset the current tuning?", "Reset Tuning", [this, asked] {
+            OnProgram(asked, [this] {
+                mEngine.ResetCustomTuning();
+                IMutexLock lock(mEngine.Lock());
+                if (mEngine.StillOnAskedProgram() && GetGUI())
+                    GetGUI()->SetParameterFromPlug(kParamCustomTuning, 0.0);
+            });
         });
         break;
     default:
@@ -254,6 +264,15 @@ void IWMOptionMenu::ShowError(const std::string& text)
         GetGUI()->MessageBox(this, text, "Error", MessageType::Error, [](MessageButton) {});
 }
 
+bool IWMOptionMenu::OnProgram(const ProgramStamp& asked, const std::function<void()>& commands)
+{
+    if (mEngine.OnProgram(asked, commands))
+        return true;
+    if (GetGUI())
+        editor::ShowProgramChangedBox(*GetGUI());
+    return false;
+}
+
 void IWMOptionMenu::SavedSettings(bool written)
 {
     // The settings file may be read-only: the change holds for this session.
@@ -261,16 +280,20 @@ void IWMOptionMenu::SavedSettings(bool written)
         ShowError(kCannotSave);
 }
 
-void IWMOptionMenu::LoadProgram(const std::string& path)
+void IWMOptionMenu::LoadProgram(const std::string& path, const ProgramStamp& asked)
 {
-    if (!mEngine.LoadProgramFile(path))
+    bool loaded = true;
+    if (OnProgram(asked, [&] { loaded = mEngine.LoadProgramFile(path); }) && !loaded)
         ShowError(kCannotLoad);
 }
 
-void IWMOptionMenu::SaveProgram(const std::string& path)
+void IWMOptionMenu::SaveProgram(const std::string& path, const ProgramStamp& asked)
 {
-    mEngine.CaptureProgram();
-    if (!mEngine.SaveProgramFile(editor::WithDefaultExtension(path, "fxp")))
+    // The program the name was proposed from: the live engine is captured
+    // into it while it is live; once the host has left it, it holds what the
+    // host's change captured.
+    mEngine.OnProgram(asked, [this] { mEngine.CaptureProgram(); });
+    if (!mEngine.SaveProgramFile(editor::WithDefaultExtension(path, "fxp"), asked.program))
         ShowError(kCannotSave);
 }
 
@@ -349,32 +372,37 @@ void IWMOptionMenu::ShowUpdateAnswer(std::shared_ptr<BackgroundUpdateCheck::Answ
     }
 }
 
-void IWMOptionMenu::LoadTuning()
+void IWMOptionMenu::LoadTuning(const ProgramStamp& asked)
 {
-    AskForFile(false, "tun scl kbm", mDialogFolder, std::string(), [this](const std::string& path) {
+    AskForFile(false, "tun scl kbm", mDialogFolder, std::string(), [this, asked](const std::string& path) {
         if (!text::EqualsNoCase(editor::ExtensionOf(path), "tun") || !mTuning.TakeQuestion()) {
-            LoadTuningFile(path, mTuning.Exact());
+            LoadTuningFile(path, mTuning.Exact(), asked);
             return;
         }
         if (!GetGUI())
             return;
         GetGUI()->MessageBox(this, kExactTuningQuestion, "Use Exact Tuning instead of Functional Tuning",
-                             MessageType::YesNo, [this, path](MessageButton b) {
+                             MessageType::YesNo, [this, path, asked](MessageButton b) {
                                  if (b == MessageButton::Yes)
                                      mTuning.SetExact(true);
-                                 LoadTuningFile(path, mTuning.Exact());
+                                 LoadTuningFile(path, mTuning.Exact(), asked);
                              });
     });
 }
 
-void IWMOptionMenu::LoadTuningFile(const std::string& path, bool exact)
+void IWMOptionMenu::LoadTuningFile(const std::string& path, bool exact, const ProgramStamp& asked)
 {
-    if (mEngine.LoadTuningFile(path, exact) != 0) {
+    bool loaded = true;
+    const bool live = OnProgram(asked, [&] {
+        loaded = mEngine.LoadTuningFile(path, exact) == 0;
+        // The custom tuning switches on; the host and the switch are told.
+        IMutexLock lock(mEngine.Lock());
+        if (loaded && mEngine.StillOnAskedProgram()) {
+            mEngine.SetParam(kParamCustomTuning, 1.0);
+            if (GetGUI())
+                GetGUI()->SetParameterFromPlug(kParamCustomTuning, 1.0);
+        }
+    });
+    if (live && !loaded)
         ShowError(kCannotLoad);
-        return;
-    }
-    // The custom tuning switches on; the host and the switch are told.
-    mEngine.SetParam(kParamCustomTuning, 1.0);
-    if (GetGUI())
-        GetGUI()->SetParameterFromPlug(kParamCustomTuning, 1.0);
 }

@@ -6,7 +6,9 @@
 //
 // Threads: the menu is shown from a press (under the plug-in lock); the
 // answers of menus and dialogs, and so the commands, run on the editor's
-// thread without the lock (the engine's commands take it). The update check
+// thread without the lock (the engine's commands take it). A command about
+// the current program acts on the program that was live when the menu
+// opened, or on nothing, with a box saying so. The update check
 // runs on a thread of its own; its answer is shown when the control is next
 // drawn, which the next idle call does.
 #pragma once
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "editor/menus/BackgroundUpdateCheck.h"
+#include "core/ProgramStamp.h"
 #include "editor/menus/ExactTuningChoice.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IPopupMenu.h"
@@ -71,9 +74,10 @@ public:
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
 
     // Sets the enabled and ticked states, shows the menu at the control and
-    // hands the chosen item's tag to DoMenuAction.
+    // hands the chosen item's tag to DoMenuAction with the program that was
+    // live when the menu opened.
     void HandleOptionMenu();
-    void DoMenuAction(int tag);
+    void DoMenuAction(int tag, const ProgramStamp& asked);
     // The tag of a menu answer's item path; -1 for none.
     int TagOf(const std::vector<int>& path) const;
 
@@ -89,11 +93,14 @@ private:
     void AskForFile(bool save, const std::string& extensions, const std::string& folder, const std::string& fileName,
                     std::function<void(const std::string&)> then);
     void ShowError(const std::string& text);
+    // Runs the commands on the asked program; false, and the box, when it
+    // is no longer live.
+    bool OnProgram(const ProgramStamp& asked, const std::function<void()>& commands);
     // After a change of the settings file: the failed save's message when
     // it could not be written.
     void SavedSettings(bool written);
-    void LoadProgram(const std::string& path);
-    void SaveProgram(const std::string& path);
+    void LoadProgram(const std::string& path, const ProgramStamp& asked);
+    void SaveProgram(const std::string& path, const ProgramStamp& asked);
     void LoadBank(const std::string& path);
     void SaveBank(const std::string& path);
     void ChooseWavFolder();
@@ -102,8 +109,8 @@ private:
     // The update check's answer, box by box; a page opens unless the last
     // Yes/No box before it was answered No.
     void ShowUpdateAnswer(std::shared_ptr<BackgroundUpdateCheck::Answer> answer, std::size_t next, bool agreed);
-    void LoadTuning();
-    void LoadTuningFile(const std::string& path, bool exact);
+    void LoadTuning(const ProgramStamp& asked);
+    void LoadTuningFile(const std::string& path, bool exact, const ProgramStamp& asked);
 
     EngineView& mEngine;
     ExactTuningChoice& mTuning;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/EngineView.h"
+#include "editor/controls/ProgramChangedBox.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
@@ -59,6 +60,7 @@ void IWMPresetMenu::OnMouseDown(int x, int y, const IMouseMod&)
         return;
     if (mNameRECT.Contains(x, y)) {
         const std::string name = mEngine.ProgramName(mEngine.CurrentProgram());
+        mRenamed = mEngine.LiveProgram();
         GetGUI()->CreateTextEntry(this, mText, mNameRECT, name, kMaxNameChars);
     } else if (mNumberRECT.Contains(x, y)) {
         ShowPresetMenu();
@@ -97,6 +99,8 @@ void IWMPresetMenu::ShowPresetMenu()
 void IWMPresetMenu::TextFromTextEntry(const std::string& text)
 {
     // An empty text keeps the name but still captures the engine.
-    mEngine.RenameProgram(text.substr(0, kMaxRenameChars).c_str());
+    const std::string name = text.substr(0, kMaxRenameChars);
+    if (!mEngine.OnProgram(mRenamed, [&] { mEngine.RenameProgram(name.c_str()); }) && GetGUI())
+        editor::ShowProgramChangedBox(*GetGUI());
     Redraw();
 }

@@ -1,11 +1,13 @@
 // The program number and name of the master section. A press on the number
 // opens the menu of all programs, sixteen to a submenu; a press on the name
 // opens a text entry that renames the current program, capturing the live
-// engine into it so that name and sound are stored together.
+// engine into it so that name and sound are stored together; a name entered
+// after the host changed the program renames nothing.
 #pragma once
 
 #include <string>
 
+#include "core/ProgramStamp.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IPopupMenu.h"
 #include "framework/graphics/IText.h"
@@ -48,4 +50,5 @@ private:
     IText mText;
     std::string mNumberText;
     std::string mNameText;
+    ProgramStamp mRenamed; // the program the open text entry renames
 };

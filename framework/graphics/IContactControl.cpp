@@ -5,3 +5,9 @@ void IContactControl::OnMouseUp(int, int, const IMouseMod&)
     mValue = 0.0;
     SendUserEdit();
 }
+
+void IContactControl::OnMouseCaptureLost()
+{
+    mValue = 0.0;
+    SendUserEdit();
+}

@@ -8,4 +8,6 @@ public:
     using ISwitchControl::ISwitchControl;
 
     void OnMouseUp(int x, int y, const IMouseMod& mod) override;
+    // Let go as at a release.
+    void OnMouseCaptureLost() override;
 };

@@ -68,6 +68,11 @@ public:
     virtual void OnMouseWheel(int x, int y, const IMouseMod& mod, int notches);
     virtual void OnMouseOver(int x, int y, const IMouseMod& mod);
     virtual void OnMouseOut();
+    // The press this control took ends without a release (the editor
+    // closed, another press came first, the control stopped taking input):
+    // it undoes what the press began (a pressed look, a drag), acting on
+    // nothing.
+    virtual void OnMouseCaptureLost() {}
     virtual bool IsHit(int x, int y) const { return mTargetRECT.Contains(x, y); }
 
     // The kit's value prompt: a menu of the parameter's display texts, or a
@@ -157,6 +162,9 @@ private:
 
     IGraphics* mGraphics = nullptr;
     bool mAttached = false;
+    // Where the editor last painted the control (empty while hidden): the
+    // area its next paint clears, wherever it has gone since.
+    IRECT mShownRECT;
     std::atomic<bool> mDirty{true};
     std::atomic<bool> mPendingFromPlug{false};
     std::atomic<double> mPendingValue{0.0};

@@ -105,6 +105,7 @@ IControl* IGraphics::ReleaseControl(int idx)
     c->mAttached = false;
     ForgetPointers(c);
     mReleased.insert(c);
+    AddArea(mInvalid, c->mShownRECT);
     AddArea(mInvalid, c->GetRECT().Intersect(IRECT(0, 0, mWidth, mHeight)));
     return c;
 }
@@ -112,9 +113,12 @@ IControl* IGraphics::ReleaseControl(int idx)
 void IGraphics::DropCapture()
 {
     // The host hears the end of an edit the control can no longer end itself.
-    if (mCapture)
-        mCapture->EndEdit();
+    IControl* c = mCapture;
     mCapture = nullptr;
+    if (!c)
+        return;
+    c->OnMouseCaptureLost();
+    c->EndEdit();
 }
 
 void IGraphics::ForgetPointers(IControl* control)
@@ -384,6 +388,10 @@ std::vector<IRECT> IGraphics::Draw()
             if (!c->TakeDirty())
                 continue;
             c->TakeDrawState();
+            // A control that moved or was hidden since its last paint (an
+            // info box hidden and shown smaller) clears all it covered.
+            AddArea(areas, c->mShownRECT);
+            c->mShownRECT = c->IsHidden() ? IRECT() : c->GetRECT().Intersect(editor);
             AddArea(areas, c->GetRECT().Intersect(editor));
         }
         mPainted.clear();
@@ -522,7 +530,10 @@ void IGraphics::CloseWindow()
     if (!mWindow)
         return;
     EndMouseOver();
-    DropCapture();
+    {
+        IMutexLock lock(mPlug->Mutex());
+        DropCapture();
+    }
     mWindow.reset();
     // The window's dialogs went with it; their answers never come.
     if (!mDialogs)
@@ -571,15 +582,25 @@ int IGraphics::BeginRequest(IControl* owner)
     return id;
 }
 
-bool IGraphics::EndRequest(int id)
+IGraphics::Answer IGraphics::EndRequest(int id)
 {
     IMutexLock lock(mPlug->Mutex());
     auto it = mRequests.find(id);
     if (it == mRequests.end())
-        return false;
+        return Answer::kGone;
     const Request req = it->second;
     mRequests.erase(it);
-    return !req.hasOwner || (req.owner && AcceptsInput(*req.owner));
+    return !req.hasOwner || (req.owner && AcceptsInput(*req.owner)) ? Answer::kDeliver : Answer::kDropped;
+}
+
+template <typename Done, typename T>
+void IGraphics::Deliver(int id, const Done& done, const T& answer, bool changes)
+{
+    const Answer a = EndRequest(id);
+    if (a == Answer::kDeliver)
+        done(answer);
+    else if (a == Answer::kDropped && changes && mDroppedAnswerNotice)
+        mDroppedAnswerNotice();
 }
 
 // The dialogs themselves are made (and painted) once the mouse call that
@@ -589,10 +610,8 @@ void IGraphics::PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& 
 {
     const int id = BeginRequest(owner);
     AfterInput([this, id, menu, where, done] {
-        Dialogs().PopupMenu(menu, where, [this, id, done](const IPopupMenuResult& r) {
-            if (EndRequest(id))
-                done(r);
-        });
+        Dialogs().PopupMenu(menu, where,
+                            [this, id, done](const IPopupMenuResult& r) { Deliver(id, done, r, r.chosen); });
     });
 }
 
@@ -602,8 +621,7 @@ void IGraphics::MessageBox(IControl* owner, const std::string& text, const std::
     const int id = BeginRequest(owner);
     AfterInput([this, id, text, title, type, done] {
         Dialogs().MessageBox(text, title, type, [this, id, done](platform::MessageButton b) {
-            if (EndRequest(id))
-                done(b);
+            Deliver(id, done, b, b == platform::MessageButton::Yes);
         });
     });
 }
@@ -612,10 +630,8 @@ void IGraphics::FileDialog(IControl* owner, const FileDialogRequest& request, IU
 {
     const int id = BeginRequest(owner);
     AfterInput([this, id, request, done] {
-        Dialogs().FileDialog(request, [this, id, done](const std::string& path) {
-            if (EndRequest(id))
-                done(path);
-        });
+        Dialogs().FileDialog(request,
+                             [this, id, done](const std::string& path) { Deliver(id, done, path, !path.empty()); });
     });
 }
 
@@ -627,11 +643,16 @@ void IGraphics::CreateTextEntry(IControl* owner, const IText& style, const IRECT
     const int id = BeginRequest(owner);
     AfterInput([this, id, owner, style, where, text, maxChars] {
         Dialogs().TextEntry(where, style, text, maxChars, [this, id, owner](const std::optional<std::string>& t) {
-            if (!EndRequest(id) || !t)
-                return;
-            IMutexLock lock(mPlug->Mutex());
-            if (AcceptsInput(*owner))
-                owner->TextFromTextEntry(*t);
+            const auto done = [this, owner](const std::optional<std::string>& entered) {
+                if (!entered)
+                    return;
+                // Taken under the lock like input: what it asks for opens after.
+                const InputCall call(*this);
+                IMutexLock lock(mPlug->Mutex());
+                if (AcceptsInput(*owner))
+                    owner->TextFromTextEntry(*entered);
+            };
+            Deliver(id, done, t, t.has_value());
         });
     });
 }

@@ -128,7 +128,9 @@ public:
 
     // User dialogs. Asked for inside a mouse call, they open once that call
     // has let go of the plug-in lock. The answers reach done only while the
-    // owner (when given) still takes input; they come without the lock.
+    // owner (when given) still takes input; they come without the lock. An
+    // answer that would have changed something (a choice, a Yes, a file, a
+    // text) but whose owner no longer takes input goes to the notice instead.
     void PopupMenu(IControl* owner, const IPopupMenu& menu, const IRECT& where, IUserDialogs::MenuDone done);
     void MessageBox(IControl* owner, const std::string& text, const std::string& title, platform::MessageType type,
                     IUserDialogs::MessageDone done);
@@ -141,6 +143,7 @@ public:
     // dialogs that answer every request with a cancel.
     IUserDialogs& Dialogs();
     void SetUserDialogs(std::unique_ptr<IUserDialogs> dialogs);
+    void SetDroppedAnswerNotice(std::function<void()> notice) { mDroppedAnswerNotice = std::move(notice); }
     // For a caller that must wait for an answer: waits up to ms milliseconds
     // for window events, handles them (editor input is held off while a
     // modal dialog is open) and delivers answers; true while a dialog is
@@ -178,8 +181,12 @@ private:
     void TimerTicks(int ticks);
     void RunIdleStep();
     // A request id whose answer is delivered only while its owner takes input.
+    enum class Answer { kDeliver, kDropped, kGone };
     int BeginRequest(IControl* owner);
-    bool EndRequest(int id);
+    Answer EndRequest(int id);
+    // Delivers an answer, or gives one that is no cancel to the notice.
+    template <typename Done, typename T>
+    void Deliver(int id, const Done& done, const T& answer, bool changes);
 
     IPlugBase* mPlug;
     int mWidth;
@@ -214,5 +221,6 @@ private:
     std::unique_ptr<IUserDialogs> mDialogs;
     std::unique_ptr<IUserDialogs> mNoDialogs;
     std::unordered_map<int, Request> mRequests;
+    std::function<void()> mDroppedAnswerNotice;
     int mNextRequest = 1;
 };

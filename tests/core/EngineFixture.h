@@ -130,12 +130,14 @@ public:
     void SetLearnButtonOff() override { ++learnButtonOff; }
     void RedrawCustomTuning() override { ++customTuningRedraws; }
     void SetVersionLabel(const char* text) override { versionLabel = text; }
+    void RequestNotApplied() override { ++requestsNotApplied; }
     SlotDisplay* Display(int slot) override { return (slot >= 0 && slot < kNumSlots) ? &displays[slot] : nullptr; }
     std::vector<std::pair<int, double>> controls;
     FakeDisplay displays[kNumSlots];
     int droneCleared = 0;
     int learnButtonOff = 0;
     int customTuningRedraws = 0;
+    int requestsNotApplied = 0;
     std::string versionLabel;
 };
 

@@ -289,6 +289,38 @@ TEST(SlotOperations, MovesAndRemoval)
     EXPECT_EQ(e->PanelOrder(4), used);
 }
 
+TEST(SlotOperations, ARequestFindingAnotherProgramLiveIsDropped)
+{
+    Engine e;
+    tv::test::FakeEditor editor;
+    e->SetEditorLink(&editor);
+    e.Dispatch(vst::kSetProgram, 0, 3);
+    const int typeIn3 = e->Descriptor(2).type;
+    e.Dispatch(vst::kSetProgram, 0, 0);
+    const int typeIn0 = e->Descriptor(2).type;
+    const int type = typeIn0 != kTypeNoise && typeIn3 != kTypeNoise ? kTypeNoise : kTypeOscillator;
+    const auto live = [&] {
+        IMutexLock lock(e->Mutex());
+        return e->LiveProgram();
+    };
+    // Posted about program 0; the host selects program 3 before it runs.
+    ProgramStamp asked = live();
+    e->PostGuiRequest(kRequestChangeType, 2, type, &asked);
+    e.Dispatch(vst::kSetProgram, 0, 3);
+    e.Process(16);
+    EXPECT_EQ(e->Descriptor(2).type, typeIn3);
+    EXPECT_EQ(editor.requestsNotApplied, 1);
+    e.Dispatch(vst::kSetProgram, 0, 0);
+    EXPECT_EQ(e->Descriptor(2).type, typeIn0);
+    // On the program it was about it runs.
+    asked = live();
+    e->PostGuiRequest(kRequestChangeType, 2, type, &asked);
+    e.Process(16);
+    EXPECT_EQ(e->Descriptor(2).type, type);
+    EXPECT_EQ(editor.requestsNotApplied, 1);
+    e->SetEditorLink(nullptr);
+}
+
 TEST(SlotOperations, RouteOutputsToTheVoiceSumsOrMasterOutputs)
 {
     Engine e;

@@ -36,92 +36,20 @@
 // Xlib after the editor's headers (its macros clash with them).
 #include "tests/framework/graphics/XTestHost.h"
 #include "framework/graphics/x11/X11PopupMenu.h"
+#include "tests/editor/LoadedPlugin.h"
 
 namespace {
 
+using tv::test::EditorWindow;
+using tv::test::LoadedPlugin;
+using tv::test::MenuLevels;
+using tv::test::MenuRow;
+using tv::test::SlotsChunk;
 using tv::test::TestHost;
 using tv::test::XTestHost;
 
 constexpr int kW = 1280;
 constexpr int kH = 650;
-
-// The plug-in library as a host loads it, with its settings in a home of its
-// own, on a factory program or (kEmptyPatch) on program 63 made an empty patch.
-class LoadedPlugin {
-public:
-    static constexpr int kEmptyPatch = -1;
-    explicit LoadedPlugin(int program)
-    {
-        const char* path = std::getenv("TARNVALE_PLUGIN");
-        ok = path && host.Load(path);
-        if (!ok)
-            return;
-        host.Open();
-        host.SetSampleRate(44100.0);
-        host.SetBlockSize(512);
-        host.SetProgram(program == kEmptyPatch ? kNumPrograms - 1 : program);
-        if (program == kEmptyPatch)
-            ok = host.SetChunk(tv::test::InitProgramChunk(), true) > 0;
-        host.Resume();
-    }
-    // Idle calls until the condition holds or time runs out.
-    bool IdleUntil(const std::function<bool()>& done, int ms = 3000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            host.EditorIdle();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-    void IdleFor(int ms)
-    {
-        IdleUntil([] { return false; }, ms);
-    }
-
-    TestHost host;
-    bool ok = false;
-};
-
-// The editor's window: the parent's one child.
-Window EditorWindow(XTestHost& x)
-{
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    XQueryTree(x.display, x.parent, &root, &parent, &kids, &n);
-    const Window w = n == 1 ? kids[0] : 0;
-    if (kids)
-        XFree(kids);
-    return w;
-}
-
-// The shown pop-up menu levels: override-redirect windows on the root, in
-// stacking order (a submenu above its parent menu).
-std::vector<IRECT> MenuLevels(XTestHost& x)
-{
-    std::vector<IRECT> out;
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    XQueryTree(x.display, DefaultRootWindow(x.display), &root, &parent, &kids, &n);
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a{};
-        if (kids[i] == x.parent || !XGetWindowAttributes(x.display, kids[i], &a))
-            continue;
-        if (a.override_redirect && a.map_state == IsViewable && a.width > 1)
-            out.push_back(IRECT(a.x, a.y, a.x + a.width, a.y + a.height));
-    }
-    if (kids)
-        XFree(kids);
-    return out;
-}
-
-// The centre of a menu level's item row (every item here is a plain item).
-std::pair<int, int> MenuRow(const IRECT& level, int row)
-{
-    return {level.L + 30, level.T + 2 + row * X11PopupMenu::kItemHeight + X11PopupMenu::kItemHeight / 2};
-}
 
 // The plug-in's begin-edit, automation and end-edit messages as text, a run
 // of changes of one parameter as one "A": "B291 A291 E291".
@@ -675,22 +603,6 @@ TEST_F(EditorWindowTest, AKnobDragOnEachFilePanelChangesTheParameterTheHostReads
         EXPECT_EQ(Edits(plug.host),
                   "B" + std::to_string(d.param) + " A" + std::to_string(d.param) + " E" + std::to_string(d.param));
     }
-}
-
-// A program chunk of the slots given, in voice mode, each at its own position.
-std::vector<std::uint8_t> SlotsChunk(const std::vector<int>& types,
-                                     const std::function<void(tv::test::Engine&)>& more = nullptr)
-{
-    tv::test::Engine e;
-    e->InitProgram();
-    for (std::size_t s = 0; s < types.size(); ++s)
-        e->SetModuleType(static_cast<int>(s), types[s], false, true);
-    if (more)
-        more(e);
-    void* data = nullptr;
-    const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return size > 0 && bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
 }
 
 TEST_F(EditorWindowTest, AKnobDragOnEachToolAndProcessorPanelChangesTheParameterTheHostReads)

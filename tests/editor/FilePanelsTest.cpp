@@ -212,6 +212,86 @@ TEST_F(FilePanelsTest, WaveTableFileChecksExplainsAndImports)
     EXPECT_EQ(InfoText(), "This is a single cycle wave.");
 }
 
+TEST_F(FilePanelsTest, ASmallerInfoBoxLeavesNothingOfTheLargerOneBehind)
+{
+    SetSlot(0, kTypeOscWavetable);
+    std::vector<std::uint8_t> syx(410, 0);
+    syx[0] = 0xF0;
+    syx[1] = 0x3E;
+    syx[2] = 0x13;
+    syx[4] = 0x12;
+    WriteBytes(files.Path() / "one.syx", syx);
+    syx.push_back(0);
+    WriteBytes(files.Path() / "odd.syx", syx);
+    // Each leaves a large box, then a right click shows a small one in its place.
+    const std::string cases[] = {WriteWav(files.Path() / "4801.wav", 4801), (files.Path() / "one.syx").string(),
+                                 (files.Path() / "odd.syx").string()};
+    const auto backBuffer = [&] {
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < 650; ++y)
+            for (int x = 0; x < 1280; ++x)
+                px.push_back(Gui().PixelAt(x, y));
+        return px;
+    };
+    for (const std::string& file : cases) {
+        SCOPED_TRACE(file);
+        // The panel with the file chosen and no box.
+        script->fileAnswers.push_back(file);
+        Click(280, 55);
+        Answer();
+        const IRECT large = editor->InfoArea()->GetRECT();
+        ASSERT_FALSE(editor->InfoArea()->IsHidden());
+        Click(large.L + 4, large.T + 4); // a click on the box hides it
+        ASSERT_TRUE(editor->InfoArea()->IsHidden());
+        Gui().Draw();
+        const std::vector<std::uint32_t> plain = backBuffer();
+
+        script->fileAnswers.push_back(file);
+        Click(280, 55);
+        Answer();
+        Gui().Draw();
+        Click(280, 55, Right());
+        Gui().Draw();
+        const IRECT small = editor->InfoArea()->GetRECT();
+        ASSERT_FALSE(large.Intersect(small) == large) << "the right click's box is the smaller one";
+        const std::vector<std::uint32_t> shown = backBuffer();
+        int differing = 0;
+        for (int y = 0; y < 650; ++y)
+            for (int x = 0; x < 1280; ++x)
+                differing += !small.Contains(x, y) && shown[y * 1280u + x] != plain[y * 1280u + x];
+        EXPECT_EQ(differing, 0);
+        Click(small.L + 4, small.T + 4);
+    }
+}
+
+TEST_F(FilePanelsTest, AFileChosenAfterTheHostChangedTheProgramIsNotLoaded)
+{
+    // Both fields, each in slot 0 of program 0; the host selects program 1
+    // while the dialog is open.
+    const std::string table = WriteWav(files.Path() / "4096.wav", 4096);
+    for (int type : {kTypeOscWavetable, kTypeOscROMpler}) {
+        SCOPED_TRACE(type);
+        engine->GetSettings().SetWavFolder("");
+        engine.Dispatch(vst::kSetProgram, 0, 0, nullptr);
+        SetSlot(0, type);
+        engine.Dispatch(vst::kSetProgram, 0, 1, nullptr);
+        SetSlot(0, type);
+        engine.Dispatch(vst::kSetProgram, 0, 0, nullptr);
+        Step();
+        script->fileAnswers.push_back(table);
+        Click(280, 55);
+        engine.Dispatch(vst::kSetProgram, 0, 1, nullptr);
+        const std::size_t boxes = script->boxes.size();
+        Answer();
+        EXPECT_TRUE(File().path.empty());
+        ASSERT_EQ(script->boxes.size(), boxes + 1);
+        EXPECT_EQ(script->boxes.back().title, "Program Changed");
+        engine.Dispatch(vst::kSetProgram, 0, 0, nullptr);
+        EXPECT_TRUE(File().path.empty());
+        Step();
+    }
+}
+
 TEST_F(FilePanelsTest, RightClickDescribesTheWaveDataAndNamesDropFolderAndExtension)
 {
     SetSlot(0, kTypeOscWavetable);

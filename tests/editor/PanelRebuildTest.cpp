@@ -190,8 +190,11 @@ TEST_F(PanelRebuildTest, ARetiredControlWithAnOpenMenuOrATooltipIsForgotten)
     const int retired = editor->RetiredControlCount();
     Step(); // the menu is still open: nothing is deleted
     EXPECT_EQ(editor->RetiredControlCount(), retired);
-    Answer(); // dropped: its selector is gone
+    Answer(); // dropped: its selector is gone, and a box says so
     EXPECT_DOUBLE_EQ(engine->GetParam(OscillatorFace::kGate)->Value(), 0.0);
+    ASSERT_EQ(script->boxes.size(), 1u);
+    EXPECT_EQ(script->boxes[0].title, "Program Changed");
+    Answer();
     Step();
     EXPECT_EQ(editor->RetiredControlCount(), 0);
 }

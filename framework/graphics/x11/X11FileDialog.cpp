@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "framework/graphics/DesktopFileDialog.h"
 #include "framework/graphics/Fonts.h"
+#include "framework/graphics/x11/X11LineEditKeys.h"
 #include "framework/graphics/x11/XErrorTrap.h"
 
 namespace {
@@ -110,7 +111,7 @@ X11FileDialog::X11FileDialog(Display* display, const FileDialogRequest& request,
     const std::size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
         name = name.substr(slash + 1);
-    mName = gfx::ToUtf8(name);
+    mName.SetText(name, true);
     Enter(start);
     if (!mWindow) {
         Cancel();
@@ -139,6 +140,11 @@ IRECT X11FileDialog::RowRect(int row) const
     const IRECT list = ListRect();
     const int top = list.T + 2 + (row - mScroll) * kRowH;
     return IRECT(list.L + 2, top, list.R - 2, top + kRowH);
+}
+
+IRECT X11FileDialog::NameFieldRect() const
+{
+    return IRECT(90, 330, kWidth - 10, 352);
 }
 
 IRECT X11FileDialog::AcceptButton() const
@@ -179,28 +185,29 @@ void X11FileDialog::Activate(int row)
     if (e.folder) {
         Enter(gfx::JoinPath(mFolder, e.name));
     } else {
-        mName = gfx::ToUtf8(e.name);
+        mName.SetText(e.name, false);
         Accept();
     }
 }
 
 void X11FileDialog::Accept()
 {
-    if (mName.empty()) {
+    const std::string name = mName.Text();
+    if (name.empty()) {
         if (mSelected >= 0 && mEntries[mSelected].folder)
             Activate(mSelected);
         return;
     }
-    std::string path = gfx::JoinPath(mFolder, mName);
+    std::string path = gfx::JoinPath(mFolder, name);
     if (gfx::IsDirectory(path)) {
         Enter(path);
-        mName.clear();
+        mName.SetText("", false);
         return;
     }
     if (mRequest.action == FileDialogRequest::kOpen) {
         if (!gfx::IsRegularFile(path))
             return;
-    } else if (!mExtensions.empty() && !HasExtension(mName, mExtensions)) {
+    } else if (!mExtensions.empty() && !HasExtension(name, mExtensions)) {
         path += "." + mExtensions.front();
     }
     mPath = path;
@@ -242,7 +249,7 @@ bool X11FileDialog::HandleEvent(const XEvent& ev)
                 mLastClick = now;
                 mSelected = row;
                 if (!mEntries[row].folder)
-                    mName = gfx::ToUtf8(mEntries[row].name);
+                    mName.SetText(mEntries[row].name, false);
                 if (dbl)
                     Activate(row);
             }
@@ -259,28 +266,21 @@ bool X11FileDialog::HandleEvent(const XEvent& ev)
         }
         break;
     case KeyPress: {
-        char buf[16] = {};
-        KeySym sym = NoSymbol;
         XKeyEvent key = ev.xkey;
-        const int n = XLookupString(&key, buf, sizeof(buf) - 1, &sym, nullptr);
+        const KeySym sym = XLookupKeysym(&key, 0);
         if (sym == XK_Return || sym == XK_KP_Enter) {
             Accept();
         } else if (sym == XK_Escape) {
             Cancel();
-        } else if (sym == XK_BackSpace) {
-            if (!mName.empty())
-                mName.resize(gfx::Utf8Offset(mName, gfx::Utf8Length(mName) - 1));
         } else if (sym == XK_Up || sym == XK_Down) {
             const int count = static_cast<int>(mEntries.size());
             if (count > 0) {
                 mSelected = std::clamp(mSelected + (sym == XK_Up ? -1 : 1), 0, count - 1);
                 if (!mEntries[mSelected].folder)
-                    mName = gfx::ToUtf8(mEntries[mSelected].name);
+                    mName.SetText(mEntries[mSelected].name, false);
             }
-        } else if (n == 1 && !(ev.xkey.state & ControlMask)) {
-            const auto c = static_cast<unsigned char>(buf[0]);
-            if (((c >= 0x20 && c < 0x7F) || c >= 0xA0) && gfx::Utf8Length(mName) < 255)
-                mName += gfx::ToUtf8(std::string(1, static_cast<char>(c)));
+        } else {
+            x11::EditLine(mName, ev.xkey);
         }
         break;
     }
@@ -324,10 +324,20 @@ void X11FileDialog::Draw(IDrawContext& g)
     }
     cairo_restore(g.Cairo());
     g.DrawText(kText, "File name:", IRECT(10, 334, 90, 350));
-    const IRECT field(90, 330, mWidth - 10, 352);
+    const IRECT field = NameFieldRect();
     g.FillRect(IColor(255, 255, 255, 255), field);
     g.DrawRect(IColor(255, 130, 130, 130), field);
-    g.DrawText(kText, mName, IRECT(field.L + 4, field.T + 4, field.R, field.B));
+    const std::string& name = mName.Text();
+    const int lineH = static_cast<int>(gfx::LineHeight(kText));
+    const auto xAt = [&](std::size_t chars) {
+        return field.L + 4 + static_cast<int>(gfx::TextWidth(kText, name.substr(0, mName.Offset(chars))));
+    };
+    if (mName.HasSelection())
+        g.FillRect(IColor(255, 170, 200, 245),
+                   IRECT(xAt(mName.SelectionStart()), field.T + 4, xAt(mName.SelectionEnd()), field.T + 4 + lineH));
+    g.DrawText(kText, name, IRECT(field.L + 4, field.T + 4, field.R, field.B));
+    const int caretX = xAt(mName.Caret());
+    g.DrawLine(IColor(255, 0, 0, 0), caretX, field.T + 4, caretX, field.T + 3 + lineH, false);
     const bool save = mRequest.action == FileDialogRequest::kSave;
     x11::DrawButton(g, AcceptButton(), save ? "Save" : "Open", mPressedButton == 1, true);
     x11::DrawButton(g, CancelButton(), "Cancel", mPressedButton == 2, false);

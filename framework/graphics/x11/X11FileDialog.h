@@ -1,6 +1,7 @@
 // The editor's own file dialog, for desktops without a chooser program: a
 // managed window with the folder's sub-folders and matching files, a file-name
-// field and Open/Save and Cancel buttons.
+// field and Open/Save and Cancel buttons. The proposed name starts selected,
+// so typing replaces it; the field edits as any text field (LineEdit).
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "framework/graphics/IUserDialogs.h"
+#include "framework/graphics/LineEdit.h"
 #include "framework/graphics/x11/X11Window.h"
 
 class X11FileDialog : public X11Window {
@@ -28,9 +30,11 @@ public:
     // Shown state, for tests.
     const std::string& Folder() const { return mFolder; }
     const std::vector<Entry>& Entries() const { return mEntries; }
-    const std::string& FileName() const { return mName; }
+    const std::string& FileName() const { return mName.Text(); }
+    const LineEdit& NameField() const { return mName; }
     IRECT ListRect() const;
     IRECT RowRect(int row) const; // row: index in Entries
+    IRECT NameFieldRect() const;
     IRECT AcceptButton() const;
     IRECT CancelButton() const;
 
@@ -52,7 +56,7 @@ private:
     std::vector<std::string> mExtensions;
     std::string mFolder;
     std::vector<Entry> mEntries;
-    std::string mName;
+    LineEdit mName;
     int mSelected = -1;
     int mScroll = 0;
     int mPressedButton = 0; // 1 accept, 2 cancel

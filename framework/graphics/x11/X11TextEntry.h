@@ -1,13 +1,14 @@
 // A one-line text entry over a rectangle of the editor, in a child window of
 // the editor's window. It holds the keyboard focus while it is open and gives
 // it back when it closes. Return commits, Escape cancels; the text starts
-// selected, so typing replaces it.
+// selected, so typing replaces it, and edits as any text field (LineEdit).
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "framework/graphics/IText.h"
+#include "framework/graphics/LineEdit.h"
 #include "framework/graphics/x11/X11Window.h"
 
 class X11TextEntry : public X11Window {
@@ -26,20 +27,15 @@ public:
     bool Done() const { return mDone; }
     // The committed text; none when cancelled.
     std::optional<std::string> Result() const;
-    const std::string& Text() const { return mText; }
+    const std::string& Text() const { return mLine.Text(); }
+    const LineEdit& Line() const { return mLine; }
 
 protected:
     void Draw(IDrawContext& g) override;
 
 private:
-    void Insert(const std::string& utf8);
-    void DeleteSelection();
-
     IText mStyle;
-    std::string mText;  // UTF-8
-    std::size_t mCaret; // characters
-    bool mAllSelected = true;
-    int mMaxChars;
+    LineEdit mLine;
     bool mDone = false;
     bool mCancelled = false;
     Window mPreviousFocus = 0;

@@ -11,6 +11,7 @@
 #include "framework/graphics/IKnobControl.h"
 #include "framework/graphics/ISwitchControl.h"
 #include "framework/graphics/ITextControl.h"
+#include "framework/graphics/LineEdit.h"
 
 // Xlib after the editor's headers (its macros clash with them).
 #include "tests/framework/graphics/XTestHost.h"
@@ -345,6 +346,69 @@ TEST_F(X11WindowTest, OwnFileDialogListsMatchingFilesAndAnswersAPath)
     host.Key(XK_Escape);
     ASSERT_TRUE(PumpUntil(gui, [&] { return paths.size() == 3; }));
     EXPECT_EQ(paths[2], "");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(X11WindowTest, OwnFileDialogsNameFieldEditsAsATextField)
+{
+    TV_REQUIRE_DISPLAY(host);
+    const auto dir = std::filesystem::temp_directory_path() / ("tv_filename_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(Open());
+    Editor().X11Dialogs().UseOwnFileDialog(true);
+    std::vector<std::string> paths;
+    auto save = [&](const std::string& proposed) {
+        FileDialogRequest req;
+        req.action = FileDialogRequest::kSave;
+        req.folder = dir.string();
+        req.fileName = proposed;
+        req.extensions = "fxp";
+        gui.FileDialog(nullptr, req, [&](const std::string& p) { paths.push_back(p); });
+        return PumpUntil(gui, [&] { return Editor().X11Dialogs().OwnFileDialog() != nullptr; }) &&
+               (PumpFor(gui, 150), true);
+    };
+    auto name = [&] { return Editor().X11Dialogs().OwnFileDialog()->FileName(); };
+    auto typed = [&](auto keys) {
+        keys();
+        PumpFor(gui, 80);
+        return name();
+    };
+
+    // The proposed name is selected: typing replaces it.
+    ASSERT_TRUE(save("Musician Pad"));
+    const LineEdit& field = Editor().X11Dialogs().OwnFileDialog()->NameField();
+    EXPECT_EQ(field.SelectionStart(), 0u);
+    EXPECT_EQ(field.SelectionEnd(), 12u);
+    EXPECT_EQ(typed([&] { host.Type("MyName"); }), "MyName");
+    // Ctrl+A, then Backspace over the selection; Home and End; Delete.
+    EXPECT_EQ(typed([&] { host.Key(XK_a, false, true); }), "MyName");
+    EXPECT_EQ(Editor().X11Dialogs().OwnFileDialog()->NameField().SelectionEnd(), 6u);
+    EXPECT_EQ(typed([&] { host.Key(XK_BackSpace); }), "");
+    EXPECT_EQ(typed([&] {
+                  host.Type("Pad");
+                  host.Key(XK_Home);
+                  host.Type("My ");
+                  host.Key(XK_End);
+                  host.Type("X");
+              }),
+              "My PadX");
+    EXPECT_EQ(typed([&] {
+                  host.Key(XK_Home);
+                  host.Key(XK_Delete);
+                  host.Key(XK_Delete);
+                  host.Key(XK_Delete);
+              }),
+              "PadX");
+    // Shift stretches a selection, which Delete removes.
+    EXPECT_EQ(typed([&] {
+                  host.Key(XK_End, true);
+                  host.Key(XK_Left, true);
+                  host.Key(XK_Delete);
+              }),
+              "X");
+    host.Key(XK_Return);
+    ASSERT_TRUE(PumpUntil(gui, [&] { return paths.size() == 1; }));
+    EXPECT_EQ(paths[0], (std::filesystem::canonical(dir) / "X.fxp").string());
     std::filesystem::remove_all(dir);
 }
 

@@ -78,14 +78,19 @@ public:
         Button(button, true);
         Button(button, false);
     }
-    void Key(KeySym sym, bool shift = false)
+    void Key(KeySym sym, bool shift = false, bool control = false)
     {
         const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+        const KeyCode controlCode = XKeysymToKeycode(display, XK_Control_L);
         const KeyCode code = XKeysymToKeycode(display, sym);
         if (shift)
             XTestFakeKeyEvent(display, shiftCode, True, 0);
+        if (control)
+            XTestFakeKeyEvent(display, controlCode, True, 0);
         XTestFakeKeyEvent(display, code, True, 0);
         XTestFakeKeyEvent(display, code, False, 0);
+        if (control)
+            XTestFakeKeyEvent(display, controlCode, False, 0);
         if (shift)
             XTestFakeKeyEvent(display, shiftCode, False, 0);
         XSync(display, False);

@@ -1,0 +1,434 @@
+// The built library's editor in a real X server (Xvfb), driven with XTest
+// while the host changes things under it: an info box replaced by a smaller
+// one leaves nothing on screen; a close in the middle of a gesture leaves
+// nothing for the reopened editor; the options menu's dialogs act on the
+// program they asked about, however the host changed the program while they
+// were open. The desktop's file chooser is a script on PATH that answers
+// when the test lets it. Skipped when no display with XTest can be opened.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/core/EngineFixture.h"
+#include "tests/dsp/WavBuilder.h"
+#include "modules/faces/ModuleTypeIds.h"
+
+// Xlib after the engine's and editor's headers (its macros clash with them).
+#include "tests/editor/LoadedPlugin.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::test::LoadedPlugin;
+using tv::test::XTestHost;
+
+constexpr int kW = 1280;
+constexpr int kH = 650;
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The desktop's file chooser while it lives: a "zenity" first on PATH that
+// notes its arguments and answers with the path given, at once or (held)
+// once the test releases it.
+class ScriptedChooser {
+public:
+    ScriptedChooser()
+    {
+        const std::string dir = folder.Path().string();
+        const std::string script = dir + "/zenity";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << dir << "/args.tmp'\nmv '" << dir
+                              << "/args.tmp' '" << dir << "/args'\nwhile [ -e '" << dir
+                              << "/hold' ]; do sleep 0.02; done\ncat '" << dir << "/answer'\n";
+        chmod(script.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        mOldPath = path ? path : "";
+        setenv("PATH", (dir + ":" + mOldPath).c_str(), 1);
+    }
+    ~ScriptedChooser()
+    {
+        Release();
+        setenv("PATH", mOldPath.c_str(), 1);
+    }
+    void Answer(const std::string& path, bool held = false)
+    {
+        fs::remove(folder.Path() / "args");
+        std::ofstream(folder.Path() / "answer") << path << "\n";
+        if (held)
+            std::ofstream(folder.Path() / "hold") << "";
+    }
+    void Release() { fs::remove(folder.Path() / "hold"); }
+    // The arguments of the running or last chooser; none before it started.
+    std::optional<std::string> Arguments() const
+    {
+        std::ifstream in(folder.Path() / "args");
+        if (!in)
+            return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    tv::test::TempFolder folder;
+
+private:
+    std::string mOldPath;
+};
+
+class DialogsX11Test : public ::testing::Test {
+protected:
+    bool Open(LoadedPlugin& p)
+    {
+        if (!p.host.OpenEditor(xhost.ParentHandle()))
+            return false;
+        // Mapped, panels built and painted.
+        return p.IdleUntil([&] { return xhost.Children(xhost.parent) == 1; }) && (p.IdleFor(300), true);
+    }
+    std::vector<std::uint32_t> Shot() { return xhost.Screenshot(tv::test::EditorWindow(xhost), kW, kH); }
+    std::uint32_t Pixel(int x, int y)
+    {
+        XImage* img = XGetImage(xhost.display, tv::test::EditorWindow(xhost), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!img)
+            return 0;
+        const unsigned long p = XGetPixel(img, 0, 0);
+        XDestroyImage(img);
+        return static_cast<std::uint32_t>(p & 0xFFFFFF);
+    }
+    // Pixels of two shots that differ outside a rectangle.
+    static int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                         const IRECT& except = IRECT())
+    {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * kW + x;
+                n += !except.Contains(x, y) && a[i] != b[i];
+            }
+        return n;
+    }
+    // A pointer click at editor coordinates, the editor idling between.
+    void Click(LoadedPlugin& p, int x, int y, unsigned button = 1)
+    {
+        xhost.Move(x, y);
+        p.IdleFor(60);
+        xhost.Button(button, true);
+        xhost.Button(button, false);
+    }
+    void Away(LoadedPlugin& p)
+    {
+        xhost.Move(600, 1000); // below the editor
+        p.IdleFor(100);
+    }
+    // The options menu's item `offset` pixels below its first row's top.
+    void ChooseOption(LoadedPlugin& p, int offset)
+    {
+        Click(p, 150, 65);
+        std::vector<IRECT> levels;
+        ASSERT_TRUE(p.IdleUntil([&] { return (levels = tv::test::MenuLevels(xhost)).size() == 1; }));
+        p.IdleFor(350);
+        Click(p, levels[0].L + 30, levels[0].T + 2 + offset + X11PopupMenu::kItemHeight / 2);
+        ASSERT_TRUE(p.IdleUntil([&] { return tv::test::MenuLevels(xhost).empty(); }));
+    }
+    // A shown message box with the title: its root rectangle.
+    std::optional<IRECT> Box(const std::string& title)
+    {
+        std::optional<IRECT> found;
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        XQueryTree(xhost.display, DefaultRootWindow(xhost.display), &root, &parent, &kids, &n);
+        for (unsigned i = 0; i < n && !found; ++i) {
+            XWindowAttributes a{};
+            char* name = nullptr;
+            if (!XGetWindowAttributes(xhost.display, kids[i], &a) || a.map_state != IsViewable ||
+                !XFetchName(xhost.display, kids[i], &name) || !name)
+                continue;
+            if (title == name)
+                found = IRECT(a.x, a.y, a.x + a.width, a.y + a.height);
+            XFree(name);
+        }
+        if (kids)
+            XFree(kids);
+        return found;
+    }
+    // Clicks a box's button, counted from the right: Yes is 1, No and OK 0
+    // (80 x 26, 20 from the right edge and 10 from the bottom, 10 apart).
+    void ClickBox(LoadedPlugin& p, const IRECT& box, int fromRight)
+    {
+        XTestFakeMotionEvent(xhost.display, -1, box.R - 60 - 90 * fromRight, box.B - 23, 0);
+        XSync(xhost.display, False);
+        p.IdleFor(60);
+        xhost.Button(1, true);
+        xhost.Button(1, false);
+    }
+    std::vector<float> Params(LoadedPlugin& p)
+    {
+        std::vector<float> v;
+        for (int i = 0; i < kNumHostParams; ++i)
+            v.push_back(p.host.GetParameter(i));
+        return v;
+    }
+
+    tv::test::TempHome home;
+    XTestHost xhost;
+};
+
+TEST_F(DialogsX11Test, ASmallerInfoBoxLeavesNothingOfTheLargerOneOnScreen)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    ScriptedChooser chooser;
+    const fs::path dir = chooser.folder.Path();
+    {
+        std::vector<std::int32_t> v(4801);
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<std::int32_t>(i % 200) * 100 - 10000;
+        WriteBytes(dir / "4801.wav", wavtest::SimpleWav(1, 1, 44100, 16, wavtest::IntegerSamples(v, 16)));
+        std::vector<std::uint8_t> syx(410, 0);
+        syx[0] = 0xF0;
+        syx[1] = 0x3E;
+        syx[2] = 0x13;
+        syx[4] = 0x12;
+        WriteBytes(dir / "one.syx", syx);
+        syx.push_back(0);
+        WriteBytes(dir / "odd.syx", syx);
+    }
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_GT(plug.host.SetChunk(tv::test::SlotsChunk({kTypeOscWavetable}), true), 0);
+    ASSERT_TRUE(Open(plug));
+    if (xhost.Depth() < 24)
+        GTEST_SKIP() << "screen depth below 24 bits";
+
+    // The boxes open at (270, 66) under the field (270, 48, 334, 64); inside
+    // their frame they are white. The large box of each file, then the right
+    // click's one line about what the slot holds.
+    struct Case {
+        const char* file;
+        const char* holds;
+    };
+    const Case cases[] = {
+        {"4801.wav", "This is a wave table with 2 tables."},
+        {"one.syx", "This is a single cycle wave."},
+        {"odd.syx", "This is a single cycle wave."}, // refused: the slot keeps one table
+    };
+    const auto boxShown = [&] { return Pixel(276, 72) == 0xFFFFFF; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // The panel with the file chosen and no box.
+        chooser.Answer((dir / c.file).string());
+        Click(plug, 280, 55);
+        ASSERT_TRUE(plug.IdleUntil(boxShown, 5000));
+        Click(plug, 276, 72); // a click on a box hides it
+        Away(plug);
+        ASSERT_TRUE(plug.IdleUntil([&] { return !boxShown(); }));
+        plug.IdleFor(200);
+        const std::vector<std::uint32_t> plain = Shot();
+
+        chooser.Answer((dir / c.file).string());
+        Click(plug, 280, 55);
+        ASSERT_TRUE(plug.IdleUntil(boxShown, 5000));
+        Click(plug, 280, 55, 3);
+        Away(plug);
+        plug.IdleFor(300);
+        const std::vector<std::uint32_t> shown = Shot();
+        // One line of m characters: 5 m + 16 wide, 32 high.
+        const int m = static_cast<int>(std::string(c.holds).size());
+        const IRECT small(270, 66, 270 + 5 * m + 16, 66 + 32);
+        EXPECT_GT(Differing(shown, plain), 0) << "the small box is shown";
+        EXPECT_EQ(Differing(shown, plain, small), 0);
+        Click(plug, 276, 72);
+        Away(plug);
+        ASSERT_TRUE(plug.IdleUntil([&] { return !boxShown(); }));
+    }
+}
+
+TEST_F(DialogsX11Test, ACloseInTheMiddleOfAGestureLeavesNothingForTheReopenedEditor)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    // "Filter (Ladder) 1" at position 0 (header 256..384 x 0..24).
+    ASSERT_GT(plug.host.SetChunk(tv::test::SlotsChunk({kTypeLadder}), true), 0);
+    ASSERT_TRUE(Open(plug));
+    if (xhost.Depth() < 24)
+        GTEST_SKIP() << "screen depth below 24 bits";
+    Away(plug);
+    plug.IdleFor(200);
+    const std::vector<std::uint32_t> plain = Shot();
+    const std::vector<std::uint8_t> chunk = plug.host.GetChunk(true);
+
+    struct Gesture {
+        const char* what;
+        std::function<void()> begin;
+        bool held; // the button is still down when the host closes the editor
+    };
+    const Gesture gestures[] = {
+        {"a header dragged to (700, 300): its label follows",
+         [&] {
+             xhost.Move(320, 12);
+             xhost.Button(1, true);
+             for (int k = 1; k <= 10; ++k) {
+                 xhost.Move(320 + 38 * k, 12 + 29 * k);
+                 plug.host.EditorIdle();
+             }
+             plug.IdleFor(200);
+             EXPECT_GT(Differing(Shot(), plain), 0) << "the drag label is shown";
+         },
+         true},
+        {"the next-program button held down",
+         [&] {
+             xhost.Move(76, 62);
+             plug.IdleFor(60);
+             xhost.Button(1, true);
+             plug.IdleFor(200);
+         },
+         true},
+        {"the pointer resting on the Master Out Left selector: tooltip and Voices Sum frame",
+         [&] {
+             xhost.Move(220, 216);
+             plug.IdleFor(900);
+             EXPECT_FALSE(tv::test::MenuLevels(xhost).empty()) << "the tooltip is shown";
+         },
+         false},
+        {"the options menu open",
+         [&] {
+             Click(plug, 150, 65);
+             EXPECT_TRUE(plug.IdleUntil([&] { return tv::test::MenuLevels(xhost).size() == 1; }));
+         },
+         false},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.what);
+        g.begin();
+        plug.host.CloseEditor();
+        if (g.held)
+            xhost.Button(1, false);
+        xhost.Move(600, 1000);
+        ASSERT_TRUE(Open(plug));
+        Away(plug);
+        plug.IdleFor(200);
+        EXPECT_TRUE(tv::test::MenuLevels(xhost).empty());
+        EXPECT_EQ(Differing(Shot(), plain), 0);
+        // The release after the close did nothing: same program, same slots.
+        EXPECT_EQ(plug.host.GetProgram(), kNumPrograms - 1);
+        EXPECT_EQ(plug.host.GetChunk(true), chunk);
+    }
+}
+
+// The options menu's rows: Copy, Paste, Init, a separator, Load, Save.
+constexpr int kInitRow = 2 * X11PopupMenu::kItemHeight;
+constexpr int kLoadRow = 3 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
+constexpr int kSaveRow = 4 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
+
+TEST_F(DialogsX11Test, InitProgramAnsweredAfterTheHostSelectedAnotherProgramWipesNeither)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const std::string asked = plug.host.ProgramNameIndexed(0);
+    const std::string other = plug.host.ProgramNameIndexed(3);
+    ASSERT_EQ(other, "KY Chorus Keys");
+    plug.host.SetProgram(3);
+    const std::vector<float> otherParams = Params(plug);
+    plug.host.SetProgram(0);
+    const std::vector<float> askedParams = Params(plug);
+    ASSERT_TRUE(Open(plug));
+
+    ChooseOption(plug, kInitRow);
+    std::optional<IRECT> box;
+    ASSERT_TRUE(plug.IdleUntil([&] { return (box = Box("Initialize Program")).has_value(); }));
+    plug.host.SetProgram(3); // the host, while the question is open
+    plug.IdleFor(100);
+    ClickBox(plug, *box, 1); // Yes
+    std::optional<IRECT> told;
+    EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }));
+    EXPECT_EQ(plug.host.GetProgram(), 3);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(3), other);
+    EXPECT_EQ(Params(plug), otherParams);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(0), asked);
+    if (told)
+        ClickBox(plug, *told, 0); // OK
+    EXPECT_TRUE(plug.IdleUntil([&] { return !Box("Program Changed").has_value(); }));
+    plug.host.SetProgram(0);
+    EXPECT_EQ(Params(plug), askedParams);
+}
+
+TEST_F(DialogsX11Test, SaveProgramAnsweredAfterTheHostSelectedAnotherProgramSavesTheOneItNamed)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    ScriptedChooser chooser;
+    const std::string file = (chooser.folder.Path() / "saved.fxp").string();
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const std::string asked = plug.host.ProgramNameIndexed(0);
+    ASSERT_EQ(asked, "KY Warm Saw Keys");
+    ASSERT_EQ(plug.host.ProgramNameIndexed(5), "KY Clavinet");
+    const std::vector<float> askedParams = Params(plug);
+    ASSERT_TRUE(Open(plug));
+
+    chooser.Answer(file, true);
+    ChooseOption(plug, kSaveRow);
+    ASSERT_TRUE(plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000));
+    EXPECT_NE(chooser.Arguments()->find("/KY Warm Saw Keys\n"), std::string::npos) << *chooser.Arguments();
+    plug.host.SetProgram(5); // the host, while the dialog is open
+    chooser.Release();
+    ASSERT_TRUE(plug.IdleUntil([&] { return fs::exists(file) && fs::file_size(file) > 60; }, 5000));
+    plug.IdleFor(200);
+    EXPECT_FALSE(Box("Program Changed").has_value());
+    EXPECT_FALSE(Box("Error").has_value());
+
+    // The file holds the program the name was proposed from.
+    auto reader = tv::test::NewPlugin();
+    ASSERT_TRUE(reader->LoadProgramFile(file.c_str()));
+    EXPECT_STREQ(reader->GetPresetName(reader->GetCurrentPresetIdx()), asked.c_str());
+    for (int i = 0; i < kNumHostParams; ++i)
+        EXPECT_NEAR(reader->GetParam(i)->GetNormalized(), askedParams[static_cast<std::size_t>(i)], 1e-6) << i;
+}
+
+TEST_F(DialogsX11Test, LoadProgramAnsweredAfterTheHostSelectedAnotherProgramLoadsNothing)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    ScriptedChooser chooser;
+    const std::string file = (chooser.folder.Path() / "other.fxp").string();
+    {
+        auto maker = tv::test::NewPlugin();
+        maker->ModifyCurrentPreset("From File");
+        ASSERT_TRUE(maker->SaveProgramFile(file.c_str()));
+    }
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    const std::string asked = plug.host.ProgramNameIndexed(0);
+    const std::string other = plug.host.ProgramNameIndexed(7);
+    plug.host.SetProgram(7);
+    const std::vector<float> otherParams = Params(plug);
+    plug.host.SetProgram(0);
+    const std::vector<float> askedParams = Params(plug);
+    ASSERT_TRUE(Open(plug));
+
+    chooser.Answer(file, true);
+    ChooseOption(plug, kLoadRow);
+    ASSERT_TRUE(plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000));
+    plug.host.SetProgram(7); // the host, while the dialog is open
+    chooser.Release();
+    std::optional<IRECT> told;
+    EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }, 5000));
+    EXPECT_EQ(plug.host.GetProgram(), 7);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(7), other);
+    EXPECT_EQ(Params(plug), otherParams);
+    EXPECT_EQ(plug.host.ProgramNameIndexed(0), asked);
+    if (told)
+        ClickBox(plug, *told, 0);
+    plug.host.SetProgram(0);
+    EXPECT_EQ(Params(plug), askedParams);
+}
+
+} // namespace
