@@ -56,11 +56,12 @@ constexpr double kBalance = 10.0;
 constexpr double kTailShare = 0.75;
 constexpr double kTailSlack = 0.01;
 // Velocity 40 against 127: a struck program's range, the brightening a
-// "bright" one shows, and how much quieter a "free" one may be.
+// "bright" one shows, and how much quieter a "free" one may seem (a noise
+// program's 200 ms differ by a dB or two from one render to the next).
 constexpr double kVelocityLow = 10.0;
 constexpr double kVelocityHigh = 20.0;
 constexpr double kBrighter = 1.0;
-constexpr double kFreeSlack = 1.0;
+constexpr double kFreeSlack = 2.0;
 // The phrase at another sample rate, against 48 kHz.
 constexpr double kRateLoudness = 1.5;
 // A control at 127 against 0: the least change that counts as an answer.
