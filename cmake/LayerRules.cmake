@@ -30,7 +30,7 @@ set(TV_LAYER_RULES
   "tools/host|tools/host framework/vst"
   "tools/render|tools/render tools/host tools/smf"
   "tools/smf|tools/smf"
-  "tools/bankmeter|tools/bankmeter tools/bankbuild tools/render tools/host tools/smf"
+  "tools/bankmeter|tools/bankmeter tools/bankbuild tools/render tools/host tools/smf dsp/RealFft.h"
   "tools/bankbuild|tools/bankbuild modules core dsp tuning framework platform"
   "tools/bitmapgen|tools/bitmapgen resources editor/panels/layouts modules/faces core/SignalKind.h"
   "tools/editorshot|tools/editorshot plugin editor modules core framework"

@@ -147,6 +147,9 @@ Voices = 8
 Volume = 1.25
 Porta Legato = Legato
 Master Out Left = VoiceR
+velocity = bright
+controls = breath wheel
+Midi Source 3 = 2
 )";
     bankbuild::Diagnostics diag;
     bankbuild::Patch patch;
@@ -174,6 +177,10 @@ Master Out Left = VoiceR
     EXPECT_EQ(plug.Volume(), 1.25);
     EXPECT_EQ(plug.GetParamEx(kParamPortaLegato)->Value(), 1.0);
     EXPECT_EQ(plug.GetParamEx(kParamMasterOutLeft)->Value(), 2.0);
+    EXPECT_EQ(patch.velocity, bankbuild::Patch::Velocity::Bright);
+    EXPECT_EQ(patch.controls, bankbuild::Patch::kBreath | bankbuild::Patch::kWheel);
+    EXPECT_EQ(plug.GetMidiSources().controller[2], 2);
+    EXPECT_EQ(plug.GetMidiSources().controller[0], -1);
 
     // The empty patch applied afterwards leaves nothing of it.
     bankbuild::Patch empty;
@@ -236,6 +243,8 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
         {"name = A\nvoice 1 = Mixer\nmaster 1 = LFO\n", "given twice", 3},
         {"name = A\nVolume 0.5\n", "expected \"key = value\"", 2},
         {"name = A\nspan = wide\n", "span must be", 2},
+        {"name = A\nvelocity = hard\n", "velocity must be", 2},
+        {"name = A\ncontrols = wheel knee\n", "no control \"knee\"", 2},
     };
     for (const Case& c : parseCases) {
         SCOPED_TRACE(c.text);
@@ -264,6 +273,10 @@ TEST(BankBuilder, MistakesAreReportedWithTheirLine)
         {"name = A\nvoice 0 = Wavetable Osc.\nM:0 file = /etc/passwd.wav\n", "under resources/", 3},
         {"name = A\nvoice 0 = Wavetable Osc.\nM:0 file = wavetables/none.wav\n", "cannot be imported", 3},
         {"name = A\nM:18 file = wavetables/tv-morph.wav\n", "no slot M:18 file", 2},
+        {"name = A\nMidi Source 17 = 2\n", "no MIDI source 17", 2},
+        {"name = A\nMidi Source 0 = 2\n", "no MIDI source 0", 2},
+        {"name = A\nMidi Source 1 = 120\n", "controller 0 to 119", 2},
+        {"name = A\nMidi Source 1 = breath\n", "controller 0 to 119", 2},
     };
     Engine e;
     for (const Case& c : applyCases) {

@@ -1,6 +1,7 @@
 // The bank meter: its figures of synthetic signals whose values follow from
 // their formulas, and the bounds it holds a program to.
 #include "tools/bankmeter/Figures.h"
+#include "tools/bankmeter/Likeness.h"
 #include "tools/bankmeter/Signals.h"
 
 #include <gtest/gtest.h>
@@ -98,48 +99,149 @@ TEST(BankMeterSignals, DecayTimeFromKeyUp)
     EXPECT_EQ(tv::bankmeter::DecayTime(late, keyUp, kRate, 60.0), 0.0);
 }
 
-TEST(BankMeterBounds, EachBoundIsHeldAndTheSpanExemptsItsEnd)
+TEST(BankMeterSignals, LevelAndTheShareAboveAFrequency)
 {
-    using Span = bankbuild::Patch::Span;
+    // 0.5 at 1 kHz and 0.25 at 3 kHz, both channels: mean square 0.125 +
+    // 0.03125, a fifth of it above 1.5 kHz.
+    auto wave = [](double t) { return 0.5 * Sine(t) + 0.25 * Sine(t, 3000.0); };
+    const Stereo s = Make(1.0, wave, wave);
+    EXPECT_NEAR(tv::bankmeter::LevelDb(s, 0, s.Frames()), 10.0 * std::log10(0.15625), 0.01);
+    const std::vector<double> spectrum = tv::bankmeter::PowerSpectrum(s, 0, s.Frames());
+    EXPECT_NEAR(tv::bankmeter::ShareAboveDb(spectrum, kRate, 1500.0), 10.0 * std::log10(0.2), 0.05);
+    EXPECT_LT(tv::bankmeter::ShareAboveDb(spectrum, kRate, 20000.0), -80.0); // the window's leakage only
+
+    // A span shorter than one window is read as one zero-padded window.
+    const std::vector<double> shortSpectrum = tv::bankmeter::PowerSpectrum(s, 0, 500);
+    EXPECT_NEAR(tv::bankmeter::ShareAboveDb(shortSpectrum, kRate, 1500.0), 10.0 * std::log10(0.2), 0.3);
+}
+
+TEST(BankMeterLikeness, DistancesBetweenSpectraAndEnvelopes)
+{
+    using tv::bankmeter::Compare;
+    using tv::bankmeter::Portray;
+    auto tone = [](double level, double bright) {
+        return [=](double t) { return level * (Sine(t, 220.0) + bright * Sine(t, 3520.0)); };
+    };
+    const Stereo a = Make(2.0, tone(0.3, 0.1), tone(0.3, 0.1));
+    // Level does not count: the same sound 12 dB down is the same sound.
+    const Stereo quieter = Make(2.0, tone(0.075, 0.1), tone(0.075, 0.1));
+    EXPECT_NEAR(Compare(Portray(a, kRate), Portray(quieter, kRate)).Total(), 0.0, 0.01);
+
+    // The high partial 20 dB stronger: against the whole, its band rises 17 dB
+    // and the low one's falls 3; the RMS over all the bands from 40 Hz to
+    // 16 kHz (the empty ones at the floor in both).
+    const Stereo brighter = Make(2.0, tone(0.3, 1.0), tone(0.3, 1.0));
+    const auto bands = double(Portray(a, kRate).bands.size());
+    EXPECT_NEAR(Compare(Portray(a, kRate), Portray(brighter, kRate)).spectrum, std::sqrt((17.0 * 17.0 + 9.0) / bands),
+                0.3);
+    EXPECT_NEAR(Compare(Portray(a, kRate), Portray(brighter, kRate)).envelope, 0.0, 0.05);
+
+    // Half a second of silence in the middle: 25 of the 100 windows differ by
+    // the 50 dB floor, the others by 1.25 dB (the mean fell by a quarter).
+    auto gapped = [&](double t) { return t > 0.75 && t < 1.25 ? 0.0 : tone(0.3, 0.1)(t); };
+    const Stereo gap = Make(2.0, gapped, gapped);
+    EXPECT_NEAR(Compare(Portray(a, kRate), Portray(gap, kRate)).envelope,
+                std::sqrt(0.25 * 50.0 * 50.0 + 0.75 * 1.25 * 1.25), 1.0);
+}
+
+TEST(BankMeterLikeness, AControlThatMovesThePitchOrTheLevelAnswers)
+{
+    using tv::bankmeter::Response;
+    // Sixteen harmonics of 220 Hz, with a vibrato of `cents` at 5.5 Hz.
+    auto tone = [](double level, double cents) {
+        return [=](double t) {
+            const double deviation = 220.0 * (std::exp2(cents / 1200.0) - 1.0);
+            const double phase =
+                2.0 * std::numbers::pi * 220.0 * t - deviation / 5.5 * std::cos(2.0 * std::numbers::pi * 5.5 * t);
+            double x = 0.0;
+            for (int k = 1; k <= 16; ++k)
+                x += std::sin(k * phase) / k;
+            return level * x;
+        };
+    };
+    const Stereo still = Make(1.5, tone(0.3, 0.0), tone(0.3, 0.0));
+    EXPECT_NEAR(Response(still, still, kRate), 0.0, 1e-9);
+    // 20 cents of vibrato, and the same tone 3 dB louder.
+    EXPECT_GT(Response(still, Make(1.5, tone(0.3, 20.0), tone(0.3, 20.0)), kRate), tv::bankmeter::bounds::kResponse);
+    EXPECT_NEAR(Response(still, Make(1.5, tone(0.3 * std::sqrt(2.0), 0.0), tone(0.3 * std::sqrt(2.0), 0.0)), kRate),
+                3.0, 0.05);
+}
+
+TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
+{
+    using Patch = bankbuild::Patch;
+    using Span = Patch::Span;
+    using Velocity = Patch::Velocity;
+    using tv::bankmeter::Rules;
     tv::bankmeter::Figures good;
     good.loudness = -18.0;
-    good.peak = -3.0;
+    for (double& p : good.peak)
+        p = -3.0;
     good.dcPercent = 0.5;
     good.tail = 0.45;
     good.ownTail = 0.5;
     good.lowBalance = -4.0;
     good.highBalance = 3.0;
-    EXPECT_TRUE(tv::bankmeter::Violations(good, Span::Full).empty());
+    good.velocityLevel = 12.0;
+    good.velocityBright = 3.0;
+    good.rateLoudness[0] = 0.4;
+    good.rateLoudness[1] = -0.6;
+    good.response = 4.0;
+    good.nearest = 7.0;
+    good.nearestProgram = 3;
+    const Rules struck{Span::Full, Velocity::Bright, Patch::kWheel, false};
+    EXPECT_TRUE(tv::bankmeter::Violations(good, struck).empty());
 
     struct Case {
         const char* what;
         void (*spoil)(tv::bankmeter::Figures&);
-        Span span;
+        Rules rules;
         const char* message; // nullptr: within the bounds
     };
+    const Rules full{};
     const Case cases[] = {
-        {"too quiet", [](auto& f) { f.loudness = -21.2; }, Span::Full, "loudness"},
-        {"too loud", [](auto& f) { f.loudness = -14.8; }, Span::Full, "loudness"},
-        {"at the edge", [](auto& f) { f.loudness = -21.0; }, Span::Full, nullptr},
-        {"silent", [](auto& f) { f.loudness = -INFINITY; }, Span::Full, "loudness"},
-        {"peak at -1 dBFS", [](auto& f) { f.peak = -1.0; }, Span::Full, "peak"},
-        {"DC", [](auto& f) { f.dcPercent = 2.0; }, Span::Full, "DC"},
-        {"release cut", [](auto& f) { f.tail = 0.01; }, Span::Full, "release cut"},
-        {"a short release within a window", [](auto& f) { f.tail = 0.02, f.ownTail = 0.03; }, Span::Full, nullptr},
-        {"modules that never fall", [](auto& f) { f.tail = 0.01, f.ownTail = INFINITY; }, Span::Full, nullptr},
-        {"dull C2", [](auto& f) { f.lowBalance = -10.5; }, Span::Full, "C2"},
-        {"dull C2 of a lead", [](auto& f) { f.lowBalance = -10.5; }, Span::High, nullptr},
-        {"dull C2 of a bass", [](auto& f) { f.lowBalance = -10.5; }, Span::Low, "C2"},
-        {"loud C6", [](auto& f) { f.highBalance = 10.5; }, Span::Full, "C6"},
-        {"loud C6 of a bass", [](auto& f) { f.highBalance = 10.5; }, Span::Low, nullptr},
-        {"loud C6 of a drum kit", [](auto& f) { f.highBalance = 10.5; }, Span::None, nullptr},
-        {"not finite", [](auto& f) { f.finite = false; }, Span::Full, "not finite"},
+        {"too quiet", [](auto& f) { f.loudness = -21.2; }, full, "loudness"},
+        {"too loud", [](auto& f) { f.loudness = -14.8; }, full, "loudness"},
+        {"at the edge", [](auto& f) { f.loudness = -21.0; }, full, nullptr},
+        {"silent", [](auto& f) { f.loudness = -INFINITY; }, full, "loudness"},
+        {"peak at -1 dBFS", [](auto& f) { f.peak[tv::bankmeter::kSpread] = -1.0; }, full, "eight notes C2-G5"},
+        {"a high cluster", [](auto& f) { f.peak[tv::bankmeter::kHighCluster] = 0.5; }, full, "C4-C6"},
+        {"a low cluster", [](auto& f) { f.peak[tv::bankmeter::kLowCluster] = -0.9; }, full, "C2-C4"},
+        {"over noise, not an input's program", [](auto& f) { f.peak[tv::bankmeter::kOverNoise] = 3.0; }, full, nullptr},
+        {"over noise, an input's program", [](auto& f) { f.peak[tv::bankmeter::kOverNoise] = 3.0; },
+         Rules{Span::Full, Velocity::Free, 0, true}, "pink noise"},
+        {"DC", [](auto& f) { f.dcPercent = 2.0; }, full, "DC"},
+        {"release cut", [](auto& f) { f.tail = 0.01; }, full, "release cut"},
+        {"a short release within a window", [](auto& f) { f.tail = 0.02, f.ownTail = 0.03; }, full, nullptr},
+        {"modules that never fall", [](auto& f) { f.tail = 0.01, f.ownTail = INFINITY; }, full, nullptr},
+        {"dull C2", [](auto& f) { f.lowBalance = -10.5; }, full, "C2"},
+        {"dull C2 of a lead", [](auto& f) { f.lowBalance = -10.5; }, Rules{Span::High}, nullptr},
+        {"dull C2 of a bass", [](auto& f) { f.lowBalance = -10.5; }, Rules{Span::Low}, "C2"},
+        {"loud C6", [](auto& f) { f.highBalance = 10.5; }, full, "C6"},
+        {"loud C6 of a bass", [](auto& f) { f.highBalance = 10.5; }, Rules{Span::Low}, nullptr},
+        {"loud C6 of a drum kit", [](auto& f) { f.highBalance = 10.5; }, Rules{Span::None}, nullptr},
+        {"not finite", [](auto& f) { f.finite = false; }, full, "not finite"},
+        {"a struck program flat", [](auto& f) { f.velocityLevel = 4.0; }, struck, "velocity 127 against 40: +4.0"},
+        {"a struck program too wide", [](auto& f) { f.velocityLevel = 21.0; }, struck, "+21.0 dB"},
+        {"a struck program duller", [](auto& f) { f.velocityBright = -1.0; }, struck, "above 1.5 kHz"},
+        {"a loud program duller", [](auto& f) { f.velocityBright = -1.0; }, Rules{Span::Full, Velocity::Loud}, nullptr},
+        {"a loud program flat", [](auto& f) { f.velocityLevel = 9.0; }, Rules{Span::Full, Velocity::Loud}, "velocity"},
+        {"a pad flat", [](auto& f) { f.velocityLevel = 0.0; }, full, nullptr},
+        {"a pad quieter when struck harder", [](auto& f) { f.velocityLevel = -2.5; }, full, "-2.5 dB"},
+        {"a noise pad a little quieter", [](auto& f) { f.velocityLevel = -1.5; }, full, nullptr},
+        {"44.1 kHz", [](auto& f) { f.rateLoudness[0] = -1.6; }, full, "44.1 kHz"},
+        {"96 kHz", [](auto& f) { f.rateLoudness[1] = 1.6; }, full, "96 kHz"},
+        {"a named control that does nothing", [](auto& f) { f.response = 0.2; }, struck, "named control"},
+        {"the breath followed but not named", [](auto&) {},
+         Rules{Span::Full, Velocity::Bright, Patch::kWheel, false, Patch::kWheel | Patch::kBreath}, "breath"},
+        {"a twin", [](auto& f) { f.nearest = 4.0; }, full, "program 03"},
+        {"alone in its block", [](auto& f) { f.nearest = 0.0, f.nearestProgram = -1; }, full, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tv::bankmeter::Figures f = good;
         c.spoil(f);
-        const std::vector<std::string> v = tv::bankmeter::Violations(f, c.span);
+        const std::vector<std::string> v = tv::bankmeter::Violations(f, c.rules);
         if (!c.message) {
             EXPECT_TRUE(v.empty()) << v.front();
             continue;

@@ -1,6 +1,7 @@
 #include "tools/bankbuild/BankBuilder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,16 @@ bool ParseSlotFileKey(const std::string& key, int* slot)
     return true;
 }
 
+// "Midi Source 4": the MIDI source (0-based) whose controller a line sets.
+bool ParseMidiSourceKey(const std::string& key, int* source)
+{
+    int n = 0, used = 0;
+    if (std::sscanf(key.c_str(), "Midi Source %d%n", &n, &used) != 1 || used != static_cast<int>(key.size()))
+        return false;
+    *source = n - 1;
+    return true;
+}
+
 // Imports a file under resources/ (the folder above the patch's) into the
 // slot's wave tables; the slot's path becomes the name as written, so that
 // the bank holds no path of the machine that built it.
@@ -92,6 +103,13 @@ void ImportWavetables(Tarnvale& plug, const Patch& patch, const PatchValue& v, i
 }
 
 // A finite number: "nan" would pass every range check and "inf" says nothing.
+bool ParseControllerNumber(const std::string& s, int* out)
+{
+    const char* end = s.data() + s.size();
+    const auto r = std::from_chars(s.data(), end, *out);
+    return r.ec == std::errc() && r.ptr == end && *out >= -1 && *out < 120;
+}
+
 bool IsNumber(const std::string& s, double* out)
 {
     std::size_t used = 0;
@@ -153,6 +171,16 @@ bool ApplyPatch(Tarnvale& plug, const Patch& patch, Diagnostics& diag)
         bool extra = false;
         if (ParseSlotFileKey(v.key, &slot)) {
             ImportWavetables(plug, patch, v, slot, diag);
+            continue;
+        }
+        if (int source = -1; ParseMidiSourceKey(v.key, &source)) {
+            int controller = -2;
+            if (source < 0 || source >= kNumMidiSources)
+                diag.Error(patch.file, v.line, "no MIDI source " + v.key.substr(12) + " (1 to 16)");
+            else if (!ParseControllerNumber(v.value, &controller))
+                diag.Error(patch.file, v.line, "a MIDI source follows a controller 0 to 119, or -1 for none");
+            else
+                plug.SetMidiSourceController(source, controller);
             continue;
         }
         if (ParseSlotParamKey(v.key, &slot, &extra, &k)) {

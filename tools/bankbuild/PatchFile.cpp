@@ -107,6 +107,32 @@ bool ParsePatch(const std::string& text, const std::string& file, Patch& patch, 
                 }
             if (!known)
                 diag.Error(file, lineNo, "span must be full, low, high or none");
+        } else if (key == "velocity") {
+            static constexpr std::pair<const char*, Patch::Velocity> kRules[] = {
+                {"free", Patch::Velocity::Free}, {"loud", Patch::Velocity::Loud}, {"bright", Patch::Velocity::Bright}};
+            bool known = false;
+            for (const auto& [word, rule] : kRules)
+                if (value == word) {
+                    patch.velocity = rule;
+                    known = true;
+                }
+            if (!known)
+                diag.Error(file, lineNo, "velocity must be free, loud or bright");
+        } else if (key == "controls") {
+            static constexpr std::pair<const char*, Patch::Control> kControls[] = {
+                {"wheel", Patch::kWheel}, {"aftertouch", Patch::kAftertouch}, {"breath", Patch::kBreath}};
+            std::istringstream words(value);
+            std::string word;
+            while (words >> word) {
+                bool known = false;
+                for (const auto& [name, bit] : kControls)
+                    if (word == name) {
+                        patch.controls |= bit;
+                        known = true;
+                    }
+                if (!known)
+                    diag.Error(file, lineNo, "no control \"" + word + "\" (wheel, aftertouch, breath)");
+            }
         } else if (key == "order") {
             std::istringstream nums(value);
             std::string word;

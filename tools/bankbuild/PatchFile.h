@@ -23,6 +23,18 @@
 //                                 compares C2 and C6 with A4: full (the default),
 //                                 low (a bass: C6 left out), high (a lead: C2
 //                                 left out) or none (drums, effects)
+//   velocity = bright             how the bank meter holds it to the velocity
+//                                 (C4 at 40 against 127): bright (a struck
+//                                 instrument: 10 to 20 dB louder and brighter),
+//                                 loud (10 to 20 dB louder, its brightness its
+//                                 own) or free (the default: pads, organs,
+//                                 leads, sequences; never quieter when struck
+//                                 harder)
+//   controls = wheel breath       the controls it answers to, which the bank
+//                                 meter moves: any of wheel, aftertouch (channel
+//                                 and poly pressure), breath (controller 2)
+//   Midi Source 1 = 2             the controller (0..119; -1, the default: none)
+//                                 that MIDI source 1..16 follows
 //
 // A value is first looked up among the parameter's value texts (enumeration
 // entries such as "Saw" or "LP 24", source short names such as "Osc-1" or
@@ -53,8 +65,13 @@ struct Patch {
     int program = -1;
     std::string name;
     enum class Span { Full, Low, High, None };
-    bool pitched = true;    // not stored in the bank
-    Span span = Span::Full; // not stored in the bank
+    enum class Velocity { Free, Loud, Bright };
+    enum Control : unsigned { kWheel = 1, kAftertouch = 2, kBreath = 4 };
+    // Not stored in the bank: what the tests and the bank meter read.
+    bool pitched = true;
+    Span span = Span::Full;
+    Velocity velocity = Velocity::Free;
+    unsigned controls = 0; // Control bits
     bool hasOrder = false;
     int order[18] = {};
     std::vector<PatchSlot> slots;

@@ -7,16 +7,24 @@ namespace tv::bankmeter {
 
 namespace {
 
-std::string Format(const char* format, double a, double b = 0.0)
+template <class... Values>
+std::string Format(const char* format, Values... values)
 {
     char text[160];
-    std::snprintf(text, sizeof text, format, a, b);
+    std::snprintf(text, sizeof text, format, values...);
     return text;
 }
 
+constexpr const char* kVoicingNames[kVoicings] = {"eight notes C2-G5", "a C4-C6 cluster", "a C2-C4 cluster",
+                                                  "eight notes over pink noise"};
+
+constexpr std::pair<unsigned, const char*> kControlNames[] = {{bankbuild::Patch::kWheel, "wheel"},
+                                                              {bankbuild::Patch::kAftertouch, "aftertouch"},
+                                                              {bankbuild::Patch::kBreath, "breath"}};
+
 } // namespace
 
-std::vector<std::string> Violations(const Figures& f, bankbuild::Patch::Span span)
+std::vector<std::string> Violations(const Figures& f, const Rules& rules)
 {
     using bankbuild::Patch;
     std::vector<std::string> out;
@@ -24,16 +32,48 @@ std::vector<std::string> Violations(const Figures& f, bankbuild::Patch::Span spa
         out.push_back("samples that are not finite");
     if (!(std::fabs(f.loudness - bounds::kLoudness) <= bounds::kLoudnessTolerance))
         out.push_back(Format("loudness %.1f LUFS outside %.0f +-3", f.loudness, bounds::kLoudness));
-    if (!(f.peak < bounds::kPeak))
-        out.push_back(Format("eight notes peak at %.2f dBFS (bound %.0f)", f.peak, bounds::kPeak));
+    for (int v = 0; v < kVoicings; ++v)
+        if ((v != kOverNoise || rules.readsInput) && !(f.peak[v] < bounds::kPeak))
+            out.push_back(std::string(kVoicingNames[v]) +
+                          Format(" peak at %.2f dBFS (bound %.0f)", f.peak[v], bounds::kPeak));
     if (!(f.dcPercent < bounds::kDcPercent))
         out.push_back(Format("DC %.2f %% of RMS (bound %.0f %%)", f.dcPercent, bounds::kDcPercent));
     if (std::isfinite(f.ownTail) && !(f.tail + bounds::kTailSlack >= bounds::kTailShare * f.ownTail))
         out.push_back(Format("release cut: %.2f s against the modules' own %.2f s", f.tail, f.ownTail));
-    if ((span == Patch::Span::Full || span == Patch::Span::Low) && !(std::fabs(f.lowBalance) <= bounds::kBalance))
+    if ((rules.span == Patch::Span::Full || rules.span == Patch::Span::Low) &&
+        !(std::fabs(f.lowBalance) <= bounds::kBalance))
         out.push_back(Format("C2 %+.1f dB against A4", f.lowBalance));
-    if ((span == Patch::Span::Full || span == Patch::Span::High) && !(std::fabs(f.highBalance) <= bounds::kBalance))
+    if ((rules.span == Patch::Span::Full || rules.span == Patch::Span::High) &&
+        !(std::fabs(f.highBalance) <= bounds::kBalance))
         out.push_back(Format("C6 %+.1f dB against A4", f.highBalance));
+
+    if (rules.velocity == Patch::Velocity::Free) {
+        if (!(f.velocityLevel >= -bounds::kFreeSlack && f.velocityLevel <= bounds::kVelocityHigh))
+            out.push_back(Format("velocity 127 against 40: %+.1f dB (bound %+.0f to %+.0f)", f.velocityLevel,
+                                 -bounds::kFreeSlack, bounds::kVelocityHigh));
+    } else {
+        if (!(f.velocityLevel >= bounds::kVelocityLow && f.velocityLevel <= bounds::kVelocityHigh))
+            out.push_back(Format("velocity 127 against 40: %+.1f dB (a struck program: %+.0f to %+.0f)",
+                                 f.velocityLevel, bounds::kVelocityLow, bounds::kVelocityHigh));
+        if (rules.velocity == Patch::Velocity::Bright && !(f.velocityBright >= bounds::kBrighter))
+            out.push_back(Format("velocity 127 against 40: %+.1f dB more above 1.5 kHz (bound %+.0f)", f.velocityBright,
+                                 bounds::kBrighter));
+    }
+    static constexpr const char* kRates[2] = {"44.1", "96"};
+    for (int r = 0; r < 2; ++r)
+        if (!(std::fabs(f.rateLoudness[r]) <= bounds::kRateLoudness))
+            out.push_back(
+                std::string("the phrase at ") + kRates[r] +
+                Format(" kHz %+.1f dB against 48 kHz (bound %.1f)", f.rateLoudness[r], bounds::kRateLoudness));
+    for (const auto& [bit, name] : kControlNames)
+        if ((rules.follows & bit) && !(rules.controls & bit))
+            out.push_back(std::string("follows the ") + name + " but does not name it in \"controls\"");
+    if (rules.controls && !(f.response >= bounds::kResponse))
+        out.push_back(
+            Format("a named control changes the sound by %.2f dB (bound %.0f)", f.response, bounds::kResponse));
+    if (f.nearestProgram >= 0 && !(f.nearest >= bounds::kDistinct))
+        out.push_back(Format("sounds like program %02d (%.1f dB apart, bound %.0f)", f.nearestProgram, f.nearest,
+                             bounds::kDistinct));
     return out;
 }
 

@@ -9,17 +9,39 @@
 
 namespace tv::bankmeter {
 
+// The voicings every program must play below the peak bound: eight keys at
+// velocity 127, with each control the program answers to at 0 and at 127,
+// over the test track; a program that processes the input also plays the
+// spread over pink noise at kNoiseInputDb (a voice, say).
+enum Voicing { kSpread, kHighCluster, kLowCluster, kOverNoise, kVoicings };
+constexpr double kNoiseInputDb = -20.0;
+
 struct Figures {
     std::string name;
-    bool finite = true;       // every rendered sample
-    double loudness = 0.0;    // LUFS, integrated, the built-in phrase
-    double peak = 0.0;        // dBFS, eight notes at velocity 127
-    double dcPercent = 0.0;   // the phrase's mean against its RMS
-    double tail = 0.0;        // seconds from key-up to 60 dB down, A4
-    double ownTail = 0.0;     // the same with "Out Release" at HOLD
-    double lowBalance = 0.0;  // C2 against A4, dB (LUFS of single notes)
-    double highBalance = 0.0; // C6 against A4, dB
-    double side = 0.0;        // side against mid on the phrase, dB
+    bool finite = true;          // every rendered sample
+    double loudness = 0.0;       // LUFS, integrated, the built-in phrase
+    double peak[kVoicings] = {}; // dBFS, the loudest render of each voicing (-infinity: not played)
+    double dcPercent = 0.0;      // the mean against the RMS, the worst of the phrase and the voicings
+    double tail = 0.0;           // seconds from key-up to 60 dB down, A4
+    double ownTail = 0.0;        // the same with "Out Release" at HOLD
+    double lowBalance = 0.0;     // C2 against A4, dB (LUFS of single notes)
+    double highBalance = 0.0;    // C6 against A4, dB
+    double side = 0.0;           // side against mid on the phrase, dB
+    double velocityLevel = 0.0;  // C4 at velocity 127 against 40, first 200 ms, dB
+    double velocityBright = 0.0; // the change of its share above 1.5 kHz, dB
+    double rateLoudness[2] = {}; // the phrase at 44.1 and 96 kHz against 48 kHz, dB
+    double response = 0.0;       // the weakest change a named control makes, dB (0 without one)
+    double nearest = 0.0;        // distance to the most alike program of its block, dB
+    int nearestProgram = -1;
+};
+
+// What a program is held to, from its patch file.
+struct Rules {
+    bankbuild::Patch::Span span = bankbuild::Patch::Span::Full;
+    bankbuild::Patch::Velocity velocity = bankbuild::Patch::Velocity::Free;
+    unsigned controls = 0;   // the controls it names (Patch::Control bits)
+    bool readsInput = false; // a program for the effect loader
+    unsigned follows = 0;    // the controls its sources follow
 };
 
 namespace bounds {
@@ -33,9 +55,23 @@ constexpr double kBalance = 10.0;
 // less one of the meter's 10 ms windows.
 constexpr double kTailShare = 0.75;
 constexpr double kTailSlack = 0.01;
+// Velocity 40 against 127: a struck program's range, the brightening a
+// "bright" one shows, and how much quieter a "free" one may seem (a noise
+// program's 200 ms differ by a dB or two from one render to the next).
+constexpr double kVelocityLow = 10.0;
+constexpr double kVelocityHigh = 20.0;
+constexpr double kBrighter = 1.0;
+constexpr double kFreeSlack = 2.0;
+// The phrase at another sample rate, against 48 kHz.
+constexpr double kRateLoudness = 1.5;
+// A control at 127 against 0: the least change that counts as an answer.
+constexpr double kResponse = 1.0;
+// Two programs of a block closer than this sound alike (near-twins, such as
+// two plucked saw basses or two FM pianos, come out 3 to 4.5 apart).
+constexpr double kDistinct = 5.0;
 } // namespace bounds
 
 // One line per bound the figures leave; empty when they keep them all.
-std::vector<std::string> Violations(const Figures& f, bankbuild::Patch::Span span);
+std::vector<std::string> Violations(const Figures& f, const Rules& rules);
 
 } // namespace tv::bankmeter

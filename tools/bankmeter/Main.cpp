@@ -1,14 +1,18 @@
 // tarnvale-bankmeter: measures the factory programs of the built library and
-// checks them against the bounds every factory program keeps: loudness on the
-// built-in phrase, peak with eight notes, DC, a release that the output
-// envelope does not cut, and C2 and C6 against A4. Exits with 1 when a program
-// leaves a bound.
+// checks them against the bounds every factory program keeps (Figures.h):
+// loudness on the built-in phrase, at 48 kHz and within 1.5 dB of it at 44.1
+// and 96 kHz; peaks of several voicings, with the controls it reads at rest
+// and moved; DC; a release that the output envelope does not cut; C2 and C6
+// against A4; the range and brightening of velocity; the answer to each
+// control it names; and no program of its block alike. Exits with 1 when a
+// program leaves a bound.
 //
-//   tarnvale-bankmeter [--plugin PATH] [--patches DIR] [--programs A-B] [--jobs N]
+//   tarnvale-bankmeter [--plugin PATH] [--patches DIR] [--programs A-B] [--jobs N] [--details]
+//
+// --details prints, under each program's row, the levels behind its velocity
+// and control columns.
 #include "tools/bankbuild/PatchFile.h"
-#include "tools/bankmeter/Figures.h"
-#include "tools/bankmeter/Renders.h"
-#include "tools/render/Phrase.h"
+#include "tools/bankmeter/Measure.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,15 +46,13 @@ struct Options {
     int first = 0;
     int last = 63;
     int jobs = 1;
+    bool details = false;
 };
-
-constexpr int kC2 = 36, kA4 = 69, kC6 = 84;
-constexpr double kHold = 1.5;       // seconds a single note is held
-constexpr double kTailLimit = 20.0; // seconds rendered after key-up at most
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tarnvale-bankmeter [--plugin PATH] [--patches DIR] [--programs A-B] [--jobs N]\n");
+    std::fprintf(stderr,
+                 "usage: tarnvale-bankmeter [--plugin PATH] [--patches DIR] [--programs A-B] [--jobs N] [--details]\n");
     return 2;
 }
 
@@ -85,61 +87,6 @@ std::map<int, bankbuild::Patch> ReadPatches(const std::string& folder, std::stri
     return patches;
 }
 
-struct Result {
-    Figures figures;
-    std::string error;
-};
-
-Result Measure(const RenderSetup& setup, int program)
-{
-    Result r;
-    Figures& f = r.figures;
-    auto render = [&](const tv::smf::MidiFile& score, double seconds, bool hold, double quietAfter, Stereo& out) {
-        RenderRequest request{program, &score, seconds, hold, quietAfter};
-        return r.error.empty() && Render(setup, request, out, f.name, r.error);
-    };
-
-    const tv::smf::MidiFile phrase = tv::render::BuiltInPhrase();
-    Stereo s;
-    if (!render(phrase, phrase.lengthSeconds + 2.0, false, 0.0, s))
-        return r;
-    f.finite = AllFinite(s);
-    f.loudness = Loudness(s, setup.rate);
-    f.dcPercent = DcPercent(s);
-    f.side = SideDb(s);
-
-    const tv::smf::MidiFile chord = NoteScore({36, 48, 55, 60, 64, 67, 72, 79}, 127, 2.0);
-    if (!render(chord, 4.0, false, 0.0, s))
-        return r;
-    f.finite = f.finite && AllFinite(s);
-    f.peak = PeakDb(s);
-
-    // Single notes: their loudness over the note and a second after it; A4's
-    // release, and the same with the output envelope holding.
-    double level[3] = {};
-    const int keys[3] = {kC2, kA4, kC6};
-    for (int i = 0; i < 3; ++i) {
-        const tv::smf::MidiFile note = NoteScore({keys[i]}, 100, kHold);
-        if (!render(note, kHold + (keys[i] == kA4 ? kTailLimit : 1.0), false, kHold, s))
-            return r;
-        f.finite = f.finite && AllFinite(s);
-        Stereo head = s;
-        const auto frames = static_cast<std::size_t>((kHold + 1.0) * setup.rate);
-        head.left.resize(std::min(frames, head.Frames()));
-        head.right.resize(head.left.size());
-        level[i] = Loudness(head, setup.rate);
-        if (keys[i] == kA4) {
-            f.tail = DecayTime(s, static_cast<std::size_t>(kHold * setup.rate), setup.rate, 60.0);
-            if (!render(note, kHold + kTailLimit, true, kHold, s))
-                return r;
-            f.ownTail = DecayTime(s, static_cast<std::size_t>(kHold * setup.rate), setup.rate, 60.0);
-        }
-    }
-    f.lowBalance = level[0] - level[1];
-    f.highBalance = level[2] - level[1];
-    return r;
-}
-
 std::string Cell(double v, const char* format)
 {
     if (std::isinf(v))
@@ -156,6 +103,10 @@ int main(int argc, char** argv)
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        if (a == "--details") {
+            o.details = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         const std::string_view v = argv[++i];
@@ -186,25 +137,45 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tarnvale-bankmeter: %s\n", error.c_str());
         return 2;
     }
+    auto rulesOf = [&](int program) {
+        const auto p = patches.find(program);
+        return p == patches.end() ? Rules{} : RulesOf(p->second);
+    };
 
     const int count = o.last - o.first + 1;
-    std::vector<Result> results(static_cast<std::size_t>(count));
+    std::vector<Measurement> results(static_cast<std::size_t>(count));
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
     for (int j = 0; j < std::min(o.jobs, count); ++j)
         workers.emplace_back([&] {
             for (int k = next++; k < count; k = next++)
-                results[static_cast<std::size_t>(k)] = Measure(o.setup, o.first + k);
+                results[static_cast<std::size_t>(k)] = Measure(o.setup, o.first + k, rulesOf(o.first + k));
         });
     for (std::thread& w : workers)
         w.join();
 
-    std::printf("%-4s %-24s %6s %6s %5s %6s %6s %6s  %6s  %6s\n", "prog", "name", "LUFS", "peak8", "DC%", "tail", "own",
-                "C2", "C6", "side");
+    // Each program's most alike neighbour among the measured programs of its
+    // block (eight programs from a multiple of eight).
+    for (int a = 0; a < count; ++a)
+        for (int b = 0; b < count; ++b) {
+            Measurement& ra = results[static_cast<std::size_t>(a)];
+            const Measurement& rb = results[static_cast<std::size_t>(b)];
+            if (a == b || (o.first + a) / 8 != (o.first + b) / 8 || !ra.error.empty() || !rb.error.empty())
+                continue;
+            const double d = Compare(ra.portrait, rb.portrait).Total();
+            if (ra.figures.nearestProgram < 0 || d < ra.figures.nearest) {
+                ra.figures.nearest = d;
+                ra.figures.nearestProgram = o.first + b;
+            }
+        }
+
+    std::printf("%-4s %-24s %6s %6s %6s %6s %6s %5s %5s %5s %6s %6s %6s  %6s  %6s %5s %5s %5s %5s %8s\n", "prog",
+                "name", "LUFS", "spread", "high", "low", "noise", "DC%", "tail", "own", "C2", "C6", "side", "vel",
+                "vhf", "44k", "96k", "ctl", "twin", "distance");
     std::vector<std::string> failures;
     for (int k = 0; k < count; ++k) {
         const int program = o.first + k;
-        const Result& r = results[static_cast<std::size_t>(k)];
+        const Measurement& r = results[static_cast<std::size_t>(k)];
         char label[16];
         std::snprintf(label, sizeof label, "%02d", program);
         if (!r.error.empty()) {
@@ -212,6 +183,7 @@ int main(int argc, char** argv)
             continue;
         }
         const Figures& f = r.figures;
+        const Rules rules = rulesOf(program);
         const auto patch = patches.find(program);
         if (patch == patches.end()) {
             failures.push_back(std::string(label) + ": no patch file");
@@ -219,20 +191,37 @@ int main(int argc, char** argv)
             if (patch->second.name != f.name)
                 failures.push_back(std::string(label) + ": the library's program is \"" + f.name +
                                    "\", the patch file's \"" + patch->second.name + "\"");
-            for (const std::string& v : Violations(f, patch->second.span))
+            for (const std::string& v : Violations(f, rules))
                 failures.push_back(std::string(label) + " " + f.name + ": " + v);
         }
         using Span = bankbuild::Patch::Span;
-        const Span span = patch == patches.end() ? Span::Full : patch->second.span;
-        const bool lowMeasured = span == Span::Full || span == Span::Low;
-        const bool highMeasured = span == Span::Full || span == Span::High;
-        std::printf("%-4s %-24s %6s %6s %5s %6s %6s %6s%s %6s%s %6s\n", label, f.name.c_str(),
-                    Cell(f.loudness, "%.1f").c_str(), Cell(f.peak, "%.1f").c_str(), Cell(f.dcPercent, "%.2f").c_str(),
-                    Cell(f.tail, "%.2f").c_str(), Cell(f.ownTail, "%.2f").c_str(), Cell(f.lowBalance, "%+.1f").c_str(),
-                    lowMeasured ? " " : "x", Cell(f.highBalance, "%+.1f").c_str(), highMeasured ? " " : "x",
-                    Cell(f.side, "%.1f").c_str());
+        using Velocity = bankbuild::Patch::Velocity;
+        const bool lowMeasured = rules.span == Span::Full || rules.span == Span::Low;
+        const bool highMeasured = rules.span == Span::Full || rules.span == Span::High;
+        const char velocityMark = rules.velocity == Velocity::Bright ? 'b'
+                                  : rules.velocity == Velocity::Loud ? 'l'
+                                                                     : ' ';
+        char twin[16] = "-";
+        if (f.nearestProgram >= 0)
+            std::snprintf(twin, sizeof twin, "%02d", f.nearestProgram);
+        std::printf("%-4s %-24s %6s %6s %6s %6s %6s %5s %6s %6s %6s%s %6s%s %6s %6s%c %5s %5s %5s %5s %4s %5s\n", label,
+                    f.name.c_str(), Cell(f.loudness, "%.1f").c_str(), Cell(f.peak[kSpread], "%.1f").c_str(),
+                    Cell(f.peak[kHighCluster], "%.1f").c_str(), Cell(f.peak[kLowCluster], "%.1f").c_str(),
+                    rules.readsInput ? Cell(f.peak[kOverNoise], "%.1f").c_str() : "-",
+                    Cell(f.dcPercent, "%.2f").c_str(), Cell(f.tail, "%.2f").c_str(), Cell(f.ownTail, "%.2f").c_str(),
+                    Cell(f.lowBalance, "%+.1f").c_str(), lowMeasured ? " " : "x", Cell(f.highBalance, "%+.1f").c_str(),
+                    highMeasured ? " " : "x", Cell(f.side, "%.1f").c_str(), Cell(f.velocityLevel, "%+.1f").c_str(),
+                    velocityMark, Cell(f.velocityBright, "%+.1f").c_str(), Cell(f.rateLoudness[0], "%+.1f").c_str(),
+                    Cell(f.rateLoudness[1], "%+.1f").c_str(), rules.controls ? Cell(f.response, "%.1f").c_str() : "-",
+                    twin, f.nearestProgram >= 0 ? Cell(f.nearest, "%.1f").c_str() : "-");
+        if (o.details)
+            for (const std::string& line : r.details)
+                std::printf("%s\n", line.c_str());
     }
-    std::printf("(x: not held to the balance bound; the patch's span excludes it)\n");
+    std::printf("(x: not held to the balance bound; the patch's span excludes it. vel: C4 at velocity 127 against 40,\n"
+                " b: held to 10-20 dB and brighter, l: to 10-20 dB; vhf: the change of its share above 1.5 kHz;\n"
+                " 44k, 96k: the phrase against 48 kHz; ctl: the least change a named control makes; twin: the\n"
+                " most alike program of the block, distance: how far apart)\n");
     if (failures.empty()) {
         std::printf("all %d programs inside the bounds\n", count);
         return 0;

@@ -14,6 +14,31 @@ namespace {
 
 constexpr int kOutRelease = 296; // the host parameter "Out Release"; 1 is HOLD
 
+// Pink noise (white noise through a sum of three one-pole low-passes, falling
+// about 3 dB an octave) scaled to `rms`, the same on both channels and in
+// every render.
+std::vector<float> PinkNoise(std::size_t frames, double rms)
+{
+    std::vector<double> x(frames);
+    std::uint32_t state = 12345u;
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    double squares = 0.0;
+    for (double& v : x) {
+        state = state * 1664525u + 1013904223u;
+        const double white = double(state) / 2147483648.0 - 1.0;
+        b0 = 0.99765 * b0 + white * 0.0990460;
+        b1 = 0.96300 * b1 + white * 0.2965164;
+        b2 = 0.57000 * b2 + white * 1.0526913;
+        v = b0 + b1 + b2 + white * 0.1848;
+        squares += v * v;
+    }
+    const double scale = frames > 0 && squares > 0.0 ? rms / std::sqrt(squares / double(frames)) : 0.0;
+    std::vector<float> out(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        out[i] = static_cast<float>(x[i] * scale);
+    return out;
+}
+
 } // namespace
 
 bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out, std::string& name, std::string& error)
@@ -43,9 +68,15 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
     host.StartProcess();
 
     const auto total = static_cast<std::size_t>(std::llround(request.seconds * setup.rate));
-    auto track = test::TestTrack(setup.rate, request.seconds);
-    host.SetInput(0, std::move(track[0]));
-    host.SetInput(1, std::move(track[1]));
+    if (request.noiseInput > 0.0) {
+        std::vector<float> noise = PinkNoise(total, request.noiseInput);
+        host.SetInput(0, noise);
+        host.SetInput(1, std::move(noise));
+    } else {
+        auto track = test::TestTrack(setup.rate, request.seconds);
+        host.SetInput(0, std::move(track[0]));
+        host.SetInput(1, std::move(track[1]));
+    }
 
     render::ScorePlayer player(host, *request.score);
     out.left.clear();
@@ -73,12 +104,14 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
     return true;
 }
 
-smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold)
+smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold, const std::vector<Message>& before)
 {
     smf::MidiFile score;
     score.trackCount = 1;
     score.ticksPerQuarter = 960;
     score.tempos.push_back({0.0, 0.0, 500000});
+    for (const Message& m : before)
+        score.events.push_back({0, 0.0, 0, m});
     for (int k : keys)
         score.events.push_back({0, 0.0, 0, {0x90, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
     for (int k : keys)

@@ -1,11 +1,12 @@
 // Renders of a factory program through the built library, each from a fresh
-// instance playing a score with the test track (tools/host/TestTrack.h) on its
-// input.
+// instance playing a score with the test track (tools/host/TestTrack.h), or
+// pink noise, on its input.
 #pragma once
 
 #include "tools/bankmeter/Signals.h"
 #include "tools/smf/MidiFile.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,19 @@ struct RenderRequest {
     // When above 0: rendering may stop early once the sound has stayed 60 dB
     // down for a second after this time (the key-up of a single note).
     double quietAfter = 0.0;
+    // When above 0: pink noise of this RMS on both inputs in place of the
+    // test track, a broadband input such as a voice.
+    double noiseInput = 0.0;
 };
 
 // False with `error` set when the plug-in cannot be loaded or has no such
 // program. `name` receives the program's name.
 bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out, std::string& name, std::string& error);
 
-// Keys pressed together at `velocity`, held for `hold` seconds, at 120 BPM.
-smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold);
+// Keys pressed together at `velocity`, held for `hold` seconds, at 120 BPM,
+// after the channel messages `before` (controllers, pressure) at time 0.
+using Message = std::vector<std::uint8_t>;
+smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold,
+                        const std::vector<Message>& before = {});
 
 } // namespace tv::bankmeter

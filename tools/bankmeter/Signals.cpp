@@ -1,11 +1,14 @@
 #include "tools/bankmeter/Signals.h"
 
+#include "dsp/RealFft.h"
+
 #include <ebur128.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 
 namespace tv::bankmeter {
 
@@ -117,6 +120,52 @@ double DecayTime(const Stereo& s, std::size_t keyUp, double rate, double dropDb)
     if (loudAtEnd)
         return kInfinity;
     return double(lastLoud - keyUp) / rate;
+}
+
+double LevelDb(const Stereo& s, std::size_t from, std::size_t to)
+{
+    const double power = MeanSquare(s, from, to);
+    return power > 0.0 ? 10.0 * std::log10(power) : -kInfinity;
+}
+
+std::vector<double> PowerSpectrum(const Stereo& s, std::size_t from, std::size_t to)
+{
+    static_assert(kSpectrumSize == RealFft::kSize);
+    constexpr std::size_t kHop = kSpectrumSize / 2;
+    static const std::vector<double> window = [] {
+        std::vector<double> w(kSpectrumSize);
+        for (std::size_t i = 0; i < kSpectrumSize; ++i)
+            w[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(kSpectrumSize));
+        return w;
+    }();
+    std::vector<double> power(kSpectrumSize / 2 + 1, 0.0);
+    to = std::min(to, s.Frames());
+    std::vector<double> words(kSpectrumSize);
+    for (std::size_t at = from; at < to; at += kHop) {
+        for (const auto* ch : {&s.left, &s.right}) {
+            for (std::size_t i = 0; i < kSpectrumSize; ++i)
+                words[i] = at + i < to ? window[i] * (*ch)[at + i] : 0.0;
+            RealFft::Forward(words.data());
+            power[0] += words[0] * words[0];
+            power[kSpectrumSize / 2] += words[1] * words[1];
+            for (std::size_t k = 1; k < kSpectrumSize / 2; ++k)
+                power[k] += words[2 * k] * words[2 * k] + words[2 * k + 1] * words[2 * k + 1];
+        }
+        if (at + kSpectrumSize >= to)
+            break;
+    }
+    return power;
+}
+
+double ShareAboveDb(std::span<const double> spectrum, double rate, double hz)
+{
+    double all = 0.0, above = 0.0;
+    for (std::size_t k = 0; k < spectrum.size(); ++k) {
+        all += spectrum[k];
+        if (double(k) * rate / double(kSpectrumSize) > hz)
+            above += spectrum[k];
+    }
+    return above > 0.0 ? 10.0 * std::log10(above / all) : -kInfinity;
 }
 
 bool AllFinite(const Stereo& s)

@@ -30,6 +30,21 @@ double SideDb(const Stereo& s);
 // signal was silent at key-up, +infinity when it never stays below.
 double DecayTime(const Stereo& s, std::size_t keyUp, double rate, double dropDb);
 
+// Mean square of both channels over frames [from, to), in dB; -infinity for
+// silence.
+double LevelDb(const Stereo& s, std::size_t from, std::size_t to);
+
+// The power spectrum of both channels over frames [from, to): Hann windows of
+// kSpectrumSize frames a half apart (one zero-padded window when the span is
+// shorter), their powers summed; kSpectrumSize / 2 + 1 bins, bin k at
+// k x rate / kSpectrumSize.
+constexpr std::size_t kSpectrumSize = 2048;
+std::vector<double> PowerSpectrum(const Stereo& s, std::size_t from, std::size_t to);
+
+// The energy above `hz` against the whole spectrum, dB; -infinity when there
+// is none above it.
+double ShareAboveDb(std::span<const double> spectrum, double rate, double hz);
+
 // True when every sample is finite.
 bool AllFinite(const Stereo& s);
 

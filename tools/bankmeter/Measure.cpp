@@ -1,0 +1,209 @@
+#include "tools/bankmeter/Measure.h"
+
+#include "tools/render/Phrase.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <string_view>
+
+namespace tv::bankmeter {
+
+namespace {
+
+using bankbuild::Patch;
+
+constexpr int kC2 = 36, kC4 = 60, kA4 = 69, kC6 = 84;
+constexpr double kHold = 1.5;       // seconds a single note is held
+constexpr double kTailLimit = 20.0; // seconds rendered after key-up at most
+constexpr double kBrightFrom = 1500.0;
+
+constexpr int kBreathController = 2;
+
+bool ParseInt(std::string_view s, int& out)
+{
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+// The messages that move `controls` to `value`, sent with the notes.
+std::vector<Message> ControlMessages(unsigned controls, int value, const std::vector<int>& keys)
+{
+    const auto v = static_cast<std::uint8_t>(value);
+    std::vector<Message> out;
+    if (controls & Patch::kWheel)
+        out.push_back({0xB0, 1, v});
+    if (controls & Patch::kBreath)
+        out.push_back({0xB0, kBreathController, v});
+    if (controls & Patch::kAftertouch) {
+        out.push_back({0xD0, v});
+        for (int k : keys)
+            out.push_back({0xA0, static_cast<std::uint8_t>(k), v});
+    }
+    return out;
+}
+
+const char* ControlName(unsigned control)
+{
+    return control == Patch::kWheel ? "wheel" : control == Patch::kBreath ? "breath" : "aftertouch";
+}
+
+std::string Line(const char* format, double a, double b, double c = 0.0, double d = 0.0)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+double Brightness(const Stereo& s, double rate)
+{
+    return ShareAboveDb(PowerSpectrum(s, 0, s.Frames()), rate, kBrightFrom);
+}
+
+} // namespace
+
+Rules RulesOf(const Patch& patch)
+{
+    Rules rules{patch.span, patch.velocity, patch.controls};
+    int controllerOf[16];
+    std::fill(std::begin(controllerOf), std::end(controllerOf), -1);
+    for (const bankbuild::PatchValue& v : patch.values) {
+        int n = 0, cc = 0;
+        if (std::sscanf(v.key.c_str(), "Midi Source %d", &n) == 1 && n >= 1 && n <= 16 && ParseInt(v.value, cc))
+            controllerOf[n - 1] = cc;
+    }
+    for (const bankbuild::PatchValue& v : patch.values) {
+        int n = 0;
+        if (v.value == "MW" || v.value == "MW+")
+            rules.follows |= Patch::kWheel;
+        else if (v.value == "ChAft" || v.value == "PolyA")
+            rules.follows |= Patch::kAftertouch;
+        else if (v.value == "Ext.L" || v.value == "Ext.R")
+            rules.readsInput = true;
+        else if (v.value.rfind("MID", 0) == 0 && ParseInt(std::string_view(v.value).substr(3), n) && n >= 1 && n <= 16)
+            rules.follows |= controllerOf[n - 1] == 1                   ? 0u + Patch::kWheel
+                             : controllerOf[n - 1] == kBreathController ? 0u + Patch::kBreath
+                                                                        : 0u;
+    }
+    return rules;
+}
+
+Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
+{
+    Measurement m;
+    Figures& f = m.figures;
+    auto render = [&](const RenderSetup& at, const smf::MidiFile& score, double seconds, bool hold, double quietAfter,
+                      Stereo& out, double noiseInput = 0.0) {
+        RenderRequest request{program, &score, seconds, hold, quietAfter, noiseInput};
+        if (!m.error.empty() || !Render(at, request, out, f.name, m.error))
+            return false;
+        f.finite = f.finite && AllFinite(out);
+        return true;
+    };
+
+    // The phrase, at 48 kHz and at the other common rates.
+    const smf::MidiFile phrase = render::BuiltInPhrase();
+    const double phraseSeconds = phrase.lengthSeconds + 2.0;
+    Stereo s;
+    if (!render(setup, phrase, phraseSeconds, false, 0.0, s))
+        return m;
+    f.loudness = Loudness(s, setup.rate);
+    f.dcPercent = DcPercent(s);
+    f.side = SideDb(s);
+    m.portrait = Portray(s, setup.rate);
+    constexpr double kOtherRates[2] = {44100.0, 96000.0};
+    for (int i = 0; i < 2; ++i) {
+        RenderSetup other = setup;
+        other.rate = kOtherRates[i];
+        if (!render(other, phrase, phraseSeconds, false, 0.0, s))
+            return m;
+        f.rateLoudness[i] = Loudness(s, other.rate) - f.loudness;
+    }
+
+    // Each voicing at velocity 127, with the controls at rest and (those the
+    // program names or follows) at 127; the spread also with each named one
+    // alone, for its answer.
+    static const std::vector<int> kVoicingKeys[kVoicings] = {{36, 48, 55, 60, 64, 67, 72, 79},
+                                                             {60, 64, 67, 71, 74, 77, 81, 84},
+                                                             {36, 40, 43, 47, 50, 53, 57, 60},
+                                                             {36, 48, 55, 60, 64, 67, 72, 79}};
+    const unsigned moved = rules.controls | rules.follows;
+    f.response = rules.controls ? INFINITY : 0.0;
+    for (int v = 0; v < kVoicings; ++v) {
+        f.peak[v] = -INFINITY;
+        if (v == kOverNoise && !rules.readsInput)
+            continue;
+        const std::vector<int>& keys = kVoicingKeys[v];
+        std::vector<unsigned> states = {0u};
+        if (moved & Patch::kWheel)
+            states.push_back(Patch::kWheel);
+        if (v == kSpread)
+            for (unsigned bit : {Patch::kAftertouch, Patch::kBreath})
+                if (moved & bit)
+                    states.push_back(bit);
+        const double noise = v == kOverNoise ? std::pow(10.0, kNoiseInputDb / 20.0) : 0.0;
+        Stereo rest;
+        for (unsigned state : states) {
+            const smf::MidiFile chord = NoteScore(keys, 127, 2.0, ControlMessages(state, 127, keys));
+            Stereo& out = state == 0 ? rest : s;
+            if (!render(setup, chord, 4.0, false, 0.0, out, noise))
+                return m;
+            f.peak[v] = std::max(f.peak[v], PeakDb(out));
+            f.dcPercent = std::max(f.dcPercent, DcPercent(out));
+            if (v == kSpread && (rules.controls & state)) {
+                const double answer = Response(rest, out, setup.rate);
+                f.response = std::min(f.response, answer);
+                m.details.push_back(
+                    std::string("  ") + ControlName(state) +
+                    Line(" at 0 / 127 (eight notes C2-G5): level %.1f / %.1f dBFS, above 1.5 kHz %.1f / "
+                         "%.1f dB",
+                         LevelDb(rest, 0, rest.Frames()), LevelDb(out, 0, out.Frames()), Brightness(rest, setup.rate),
+                         Brightness(out, setup.rate)) +
+                    Line(", change %.1f dB", answer, 0.0));
+            }
+        }
+    }
+
+    // C4 struck softly and hard: the level and brightness of its first 200 ms.
+    double level[2] = {}, bright[2] = {};
+    const int velocities[2] = {40, 127};
+    for (int i = 0; i < 2; ++i) {
+        const smf::MidiFile note = NoteScore({kC4}, velocities[i], 1.0);
+        if (!render(setup, note, 0.2, false, 0.0, s))
+            return m;
+        level[i] = LevelDb(s, 0, s.Frames());
+        bright[i] = Brightness(s, setup.rate);
+        m.details.push_back(Line("  C4 at velocity %.0f (first 200 ms): level %.1f dBFS, above 1.5 kHz %.1f dB",
+                                 velocities[i], level[i], bright[i]));
+    }
+    f.velocityLevel = level[1] - level[0];
+    f.velocityBright = bright[1] - bright[0];
+
+    // Single notes: their loudness over the note and a second after it; A4's
+    // release, and the same with the output envelope holding.
+    double balance[3] = {};
+    const int keys[3] = {kC2, kA4, kC6};
+    for (int i = 0; i < 3; ++i) {
+        const smf::MidiFile note = NoteScore({keys[i]}, 100, kHold);
+        if (!render(setup, note, kHold + (keys[i] == kA4 ? kTailLimit : 1.0), false, kHold, s))
+            return m;
+        Stereo head = s;
+        const auto frames = static_cast<std::size_t>((kHold + 1.0) * setup.rate);
+        head.left.resize(std::min(frames, head.Frames()));
+        head.right.resize(head.left.size());
+        balance[i] = Loudness(head, setup.rate);
+        if (keys[i] == kA4) {
+            f.tail = DecayTime(s, static_cast<std::size_t>(kHold * setup.rate), setup.rate, 60.0);
+            if (!render(setup, note, kHold + kTailLimit, true, kHold, s))
+                return m;
+            f.ownTail = DecayTime(s, static_cast<std::size_t>(kHold * setup.rate), setup.rate, 60.0);
+        }
+    }
+    f.lowBalance = balance[0] - balance[1];
+    f.highBalance = balance[2] - balance[1];
+    return m;
+}
+
+} // namespace tv::bankmeter
