@@ -15,10 +15,6 @@ ProgramWorker::~ProgramWorker()
     while (mResults.Pop(r))
         delete r;
     FreeRetired();
-    for (Result*& b : mBacklog) {
-        delete b;
-        b = nullptr;
-    }
 }
 
 bool ProgramWorker::Post(Request& request)
@@ -39,22 +35,22 @@ ProgramWorker::Result* ProgramWorker::TakeResult()
 
 void ProgramWorker::Retire(Result* result)
 {
-    for (Result*& b : mBacklog)
-        if (b && mRetired.Push(std::move(b)))
-            b = nullptr;
-    if (result && !mRetired.Push(std::move(result)))
-        for (Result*& b : mBacklog)
-            if (!b) {
-                b = result;
-                break;
-            }
+    if (!result)
+        return;
+    Result* head = mRetired.load(std::memory_order_relaxed);
+    do
+        result->next = head;
+    while (!mRetired.compare_exchange_weak(head, result, std::memory_order_release, std::memory_order_relaxed));
 }
 
 void ProgramWorker::FreeRetired()
 {
-    Result* r = nullptr;
-    while (mRetired.Pop(r))
+    Result* r = mRetired.exchange(nullptr, std::memory_order_acquire);
+    while (r) {
+        Result* next = r->next;
         delete r;
+        r = next;
+    }
 }
 
 void ProgramWorker::Run()

@@ -3,7 +3,8 @@
 // change, only installs the result. The audio thread posts a request (a
 // bounded lock-free queue) and looks for results at control-block starts; it
 // never waits for the worker, and gives each result back (holding the patch
-// it replaced) to be freed here. The worker takes no lock to build.
+// it replaced) to be freed here, on a list that never fills. The worker takes
+// no lock to build.
 //
 // The audio thread never wakes the worker either: the worker looks at its
 // queues every kPollPeriod. Waking a sleeping thread is a system call whose
@@ -12,7 +13,6 @@
 // wake-up call lasted as long as the build it started, 0.4 to 3 ms).
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -39,6 +39,7 @@ public:
         // The built patch; null when there is nothing to install (a stored
         // state that cannot be read, or a program the worker applied itself).
         std::unique_ptr<Patch> patch;
+        Result* next = nullptr; // in the list of results given back
     };
 
     // How often the worker looks for requests and results given back: short
@@ -56,7 +57,7 @@ public:
     bool Post(Request& request);
     // A finished result, or null.
     Result* TakeResult();
-    // Gives a taken result back to be freed.
+    // Gives a taken result back to be freed; never fails, never drops one.
     void Retire(Result* result);
 
 private:
@@ -67,10 +68,9 @@ private:
     Tarnvale& mPlug;
     SpscRing<Request, 4> mRequests;
     SpscRing<Result*, 8> mResults;
-    SpscRing<Result*, 16> mRetired;
-    // Results the retire queue had no room for (audio thread only), given
-    // back with the next one.
-    std::array<Result*, 8> mBacklog{};
+    // Results given back, a list the audio thread pushes onto (lock-free)
+    // and the worker takes whole.
+    std::atomic<Result*> mRetired{nullptr};
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
