@@ -1,17 +1,334 @@
-// The program-change worker, given back its results.
+// MIDI program changes as a host sends them, through the built library:
+// offline (a render) each acts at its own sample and two renders are equal;
+// live a note behind a burst of changes sounds within 20 ms, and a storm of
+// changes leaves nothing sounding once every key is released.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
+#include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/ProgramWorker.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/OscillatorFace.h"
 #include "tests/core/EngineFixture.h"
+#include "tests/core/StateTestUtil.h"
+#include "tools/host/TestHost.h"
 
 namespace {
 
+using tv::test::MidiMessage;
+using tv::test::TestHost;
+using Level = TestHost::ProcessLevel;
+
 constexpr double kRate = 48000.0;
 constexpr int kFrames = 256;
+constexpr int kMs = 48; // samples a millisecond, and a control block
+constexpr int kPrograms = 8;
+
+// The state of an oscillator voice patch (8 voices, the output envelope
+// opening and closing at once), one wave and pitch for each program.
+std::vector<std::uint8_t> OscillatorProgram(int program)
+{
+    tv::test::Engine maker(kRate, kFrames);
+    tv::test::PrepareVoicePatch(maker, 3);
+    tv::test::SetPlain(maker, OscillatorFace::kWave, program % 4); // sine, saw, pulse, triangle
+    tv::test::SetPlain(maker, OscillatorFace::kCoarse, program);
+    maker->RouteSlotToOutputs(0);
+    StateChunk c;
+    c.PutChunkHeader();
+    maker->SerializeState(c);
+    return tv::test::Bytes(c);
+}
+
+MidiMessage Change(int delta, int program)
+{
+    return {delta, {0xC0, static_cast<std::uint8_t>(program)}};
+}
+MidiMessage On(int delta, int key)
+{
+    return {delta, {0x90, static_cast<std::uint8_t>(key), 100}};
+}
+MidiMessage Off(int delta, int key)
+{
+    return {delta, {0x80, static_cast<std::uint8_t>(key), 0}};
+}
+MidiMessage Pedal(int delta, bool down)
+{
+    return {delta, {0xB0, 64, static_cast<std::uint8_t>(down ? 127 : 0)}};
+}
+
+// One process call: the program the host sets before it (effSetProgram,
+// -1: none) and its events.
+struct Call {
+    int program = -1;
+    std::vector<MidiMessage> events;
+};
+
+class ProgramChanges : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        for (int p = 0; p < kPrograms; ++p)
+            sPrograms.push_back(OscillatorProgram(p));
+    }
+
+    // The built library with the test programs in programs 0..7, program 0
+    // current.
+    std::unique_ptr<TestHost> NewHost(Level level, bool paced)
+    {
+        auto host = std::make_unique<TestHost>();
+        host->SetProcessLevel(level);
+        const char* path = std::getenv("TARNVALE_PLUGIN");
+        EXPECT_NE(path, nullptr);
+        EXPECT_TRUE(path && host->Load(path)) << host->Error();
+        host->Open();
+        host->SetSampleRate(kRate);
+        host->SetBlockSize(kFrames);
+        for (int p = 0; p < kPrograms; ++p) {
+            host->SetProgram(p);
+            EXPECT_EQ(host->SetChunk(sPrograms[static_cast<std::size_t>(p)], true), 1);
+        }
+        host->SetProgram(0);
+        host->Resume();
+        host->StartProcess();
+        host->SetPaced(paced);
+        return host;
+    }
+
+    // Runs the calls; the left output of all of them.
+    static std::vector<float> Run(TestHost& host, const std::vector<Call>& calls)
+    {
+        std::vector<float> out;
+        for (const Call& c : calls) {
+            if (c.program >= 0)
+                host.SetProgram(c.program);
+            if (!c.events.empty())
+                host.SendMidi(c.events);
+            host.Process(kFrames);
+            out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
+        }
+        return out;
+    }
+
+    // The first sample at or after `from` that sounds, or -1.
+    static long Onset(const std::vector<float>& out, long from)
+    {
+        for (std::size_t i = static_cast<std::size_t>(from); i < out.size(); ++i)
+            if (std::fabs(out[i]) > 1e-6f)
+                return static_cast<long>(i);
+        return -1;
+    }
+
+    // The loudest sample from `from` on.
+    static float PeakFrom(const std::vector<float>& out, long from)
+    {
+        float peak = 0.0f;
+        for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < out.size(); ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        return peak;
+    }
+
+    static inline std::vector<std::vector<std::uint8_t>> sPrograms;
+    tv::test::TempHome home;
+};
+
+// A render's changes, each with notes after it: a note a few samples after a
+// change in one block, a note at the change's own offset, a burst of 40
+// changes before a note, a change and a note rounded to a later block start;
+// the calls before them give a host that answers 0 time to show its pace.
+// With the changes replaced by the host setting each program before the call
+// that holds them, the render is the same, sample for sample.
+std::vector<Call> ChangesAndNotes(bool asMidi)
+{
+    std::vector<Call> calls(150);
+    const auto change = [&](int call, std::vector<MidiMessage> changes, std::vector<MidiMessage> rest) {
+        Call& c = calls[static_cast<std::size_t>(call)];
+        if (asMidi)
+            c.events = changes;
+        else
+            c.program = changes.back().bytes[1];
+        c.events.insert(c.events.end(), rest.begin(), rest.end());
+    };
+    change(60, {Change(37, 1)}, {On(47, 60)});
+    calls[70].events = {Off(5, 60)};
+    change(80, {Change(100, 2)}, {On(100, 64)});
+    calls[90].events = {Off(0, 64)};
+    std::vector<MidiMessage> burst;
+    for (int k = 0; k < 40; ++k)
+        burst.push_back(Change(k, 3 + k % 5)); // the last to program 7
+    change(100, burst, {On(200, 67), On(201, 71)});
+    calls[110].events = {Off(250, 67), Off(250, 71)};
+    change(120, {Change(250, 5)}, {On(255, 72)});
+    calls[130].events = {Off(100, 72)};
+    return calls;
+}
+
+TEST_F(ProgramChanges, OfflineEachActsAtItsOwnSampleAndRendersAreEqual)
+{
+    const std::vector<Call> script = ChangesAndNotes(true);
+    std::unique_ptr<TestHost> reference = NewHost(Level::kOffline, false);
+    const std::vector<float> expected = Run(*reference, ChangesAndNotes(false));
+    ASSERT_GT(Onset(expected, 60 * kFrames), 0) << "the notes sound";
+
+    struct Case {
+        const char* what;
+        Level level;
+    };
+    for (const Case& c : {Case{"the host answers 4 (offline)", Level::kOffline},
+                          Case{"the host answers 0, its calls unpaced", Level::kUnknown}}) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TestHost> first = NewHost(c.level, false);
+        const std::vector<float> one = Run(*first, script);
+        std::unique_ptr<TestHost> second = NewHost(c.level, false);
+        const std::vector<float> two = Run(*second, script);
+        EXPECT_TRUE(one == two) << "two renders differ";
+        ASSERT_EQ(one.size(), expected.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < one.size() && differ == 0; ++i)
+            if (one[i] != expected[i])
+                differ = i;
+        EXPECT_EQ(differ, 0u) << "first difference at call " << differ / kFrames << ", offset " << differ % kFrames;
+        EXPECT_EQ(first->GetProgram(), 5);
+    }
+}
+
+// Live, paced as an audio interface asks: 8 to 128 changes in one call (a
+// program knob swept) before a note; the note sounds within 20 ms of where
+// it would without them, and the last change becomes current.
+TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsWithin20Ms)
+{
+    constexpr int kCall = 10, kNoteOffset = 210;
+    std::vector<Call> calls(kCall + 30);
+    calls[kCall].events = {On(kNoteOffset, 60)};
+    std::unique_ptr<TestHost> reference = NewHost(Level::kLive, false);
+    const long expected = Onset(Run(*reference, calls), 0);
+    ASSERT_GE(expected, kCall * kFrames);
+
+    for (int n : {8, 32, 64, 128}) {
+        SCOPED_TRACE(testing::Message() << n << " changes");
+        std::vector<Call> burst = calls;
+        std::vector<MidiMessage>& events = burst[kCall].events;
+        events.clear();
+        for (int k = 0; k < n; ++k)
+            events.push_back(Change(k * 200 / n, 1 + k % (kPrograms - 1)));
+        const int last = events.back().bytes[1];
+        events.push_back(On(kNoteOffset, 60));
+        std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
+        const long onset = Onset(Run(*host, burst), 0);
+        ASSERT_GE(onset, expected) << "the note sounds";
+        EXPECT_LE(onset - expected, 20 * kMs) << (onset - expected) / double(kMs) << " ms late";
+        for (int call = 0; call < 200 && host->GetProgram() != last; ++call)
+            host->Process(kFrames);
+        EXPECT_EQ(host->GetProgram(), last);
+    }
+}
+
+// Changes about 330 a second with notes and the pedal among them, paced;
+// then every key and the pedal released: nothing sounds 100 ms later. Among
+// them a note and its release behind 200 changes in one control block. A
+// single change afterwards becomes current at once, not behind the storm.
+TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndTheNextChangeComesPromptly)
+{
+    struct Case {
+        const char* what;
+        int calls;
+    };
+    for (const Case& c :
+         {Case{"1 s of changes, notes and the pedal", 190}, Case{"a note and its release behind 200 changes", 1}}) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 random(7);
+        std::vector<Call> calls(5);
+        std::set<int> held;
+        for (int call = 0; call < c.calls; ++call) {
+            Call k;
+            if (c.calls == 1) {
+                for (int i = 0; i < 200; ++i)
+                    k.events.push_back(Change(10, i % kPrograms));
+                k.events.push_back(On(10, 60));
+                k.events.push_back(Off(10, 60));
+            } else {
+                for (int i = 0; i < 2; ++i)
+                    k.events.push_back(
+                        Change(static_cast<int>(random() % kFrames), static_cast<int>(random() % kPrograms)));
+                const int key = 48 + static_cast<int>(random() % 24);
+                if (held.count(key) != 0) {
+                    k.events.push_back(Off(static_cast<int>(random() % kFrames), key));
+                    held.erase(key);
+                } else {
+                    k.events.push_back(On(static_cast<int>(random() % kFrames), key));
+                    held.insert(key);
+                }
+                if (call % 20 == 0)
+                    k.events.push_back(Pedal(static_cast<int>(random() % kFrames), call % 40 == 0));
+            }
+            std::stable_sort(k.events.begin(), k.events.end(),
+                             [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+            calls.push_back(k);
+        }
+        Call release;
+        for (int key : held)
+            release.events.push_back(Off(0, key));
+        release.events.push_back(Pedal(0, false));
+        calls.push_back(release);
+        const long released = static_cast<long>(calls.size() - 1) * kFrames;
+        calls.resize(calls.size() + 40); // 213 ms
+
+        std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
+        const std::vector<float> out = Run(*host, calls);
+        EXPECT_EQ(PeakFrom(out, released + 100 * kMs), 0.0f);
+
+        host->SendMidi({Change(0, 3)});
+        int waited = 0;
+        for (; waited < 250 * kMs && host->GetProgram() != 3; waited += kFrames)
+            host->Process(kFrames);
+        EXPECT_EQ(host->GetProgram(), 3) << "after " << waited / kMs << " ms";
+    }
+}
+
+// Offline, a storm of changes among random notes renders the same twice and
+// leaves nothing sounding after the last release.
+TEST_F(ProgramChanges, OfflineAStormRendersTheSameTwiceAndLeavesNothingSounding)
+{
+    std::mt19937 random(11);
+    std::vector<Call> calls(3);
+    std::set<int> held;
+    for (int call = 0; call < 150; ++call) {
+        Call k;
+        for (int i = 0; i < 3; ++i) {
+            const int delta = static_cast<int>(random() % kFrames);
+            const int key = 48 + static_cast<int>(random() % 24);
+            k.events.push_back(Change(delta, static_cast<int>(random() % kPrograms)));
+            k.events.push_back(held.count(key) ? Off(delta, key) : On(delta, key));
+            if (!held.erase(key))
+                held.insert(key);
+        }
+        std::stable_sort(k.events.begin(), k.events.end(),
+                         [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+        calls.push_back(k);
+    }
+    Call release;
+    for (int key : held)
+        release.events.push_back(Off(0, key));
+    calls.push_back(release);
+    const long released = static_cast<long>(calls.size() - 1) * kFrames;
+    calls.resize(calls.size() + 20);
+
+    std::unique_ptr<TestHost> first = NewHost(Level::kOffline, false);
+    const std::vector<float> one = Run(*first, calls);
+    std::unique_ptr<TestHost> second = NewHost(Level::kOffline, false);
+    const std::vector<float> two = Run(*second, calls);
+    EXPECT_TRUE(one == two) << "two renders differ";
+    EXPECT_GT(PeakFrom(one, 0), 0.01f) << "the notes sound";
+    EXPECT_EQ(PeakFrom(one, released + 2 * kMs), 0.0f);
+}
 
 // The worker frees every result given back, however many come at once (the
 // leak checker of the sanitizer builds finds any it drops; elsewhere the
