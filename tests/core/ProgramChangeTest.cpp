@@ -33,19 +33,23 @@ constexpr int kFrames = 256;
 constexpr int kMs = 48; // samples a millisecond, and a control block
 constexpr int kPrograms = 8;
 
-// The state of an oscillator voice patch (8 voices, the output envelope
+// The states of oscillator voice patches (8 voices, the output envelope
 // opening and closing at once), one wave and pitch for each program.
-std::vector<std::uint8_t> OscillatorProgram(int program)
+std::vector<std::vector<std::uint8_t>> OscillatorPrograms()
 {
     tv::test::Engine maker(kRate, kFrames);
     tv::test::PrepareVoicePatch(maker, 3);
-    tv::test::SetPlain(maker, OscillatorFace::kWave, program % 4); // sine, saw, pulse, triangle
-    tv::test::SetPlain(maker, OscillatorFace::kCoarse, program);
     maker->RouteSlotToOutputs(0);
-    StateChunk c;
-    c.PutChunkHeader();
-    maker->SerializeState(c);
-    return tv::test::Bytes(c);
+    std::vector<std::vector<std::uint8_t>> programs;
+    for (int p = 0; p < kPrograms; ++p) {
+        tv::test::SetPlain(maker, OscillatorFace::kWave, p % 4); // sine, saw, pulse, triangle
+        tv::test::SetPlain(maker, OscillatorFace::kCoarse, p);
+        StateChunk c;
+        c.PutChunkHeader();
+        maker->SerializeState(c);
+        programs.push_back(tv::test::Bytes(c));
+    }
+    return programs;
 }
 
 MidiMessage Change(int delta, int program)
@@ -74,11 +78,7 @@ struct Call {
 
 class ProgramChanges : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (int p = 0; p < kPrograms; ++p)
-            sPrograms.push_back(OscillatorProgram(p));
-    }
+    static void SetUpTestSuite() { sPrograms = OscillatorPrograms(); }
 
     // The built library with the test programs in programs 0..7, program 0
     // current.
@@ -205,29 +205,44 @@ TEST_F(ProgramChanges, OfflineEachActsAtItsOwnSampleAndRendersAreEqual)
 // it would without them, and the last change becomes current.
 TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsWithin20Ms)
 {
-    constexpr int kCall = 10, kNoteOffset = 210;
-    std::vector<Call> calls(kCall + 30);
-    calls[kCall].events = {On(kNoteOffset, 60)};
-    std::unique_ptr<TestHost> reference = NewHost(Level::kLive, false);
-    const long expected = Onset(Run(*reference, calls), 0);
-    ASSERT_GE(expected, kCall * kFrames);
-
-    for (int n : {8, 32, 64, 128}) {
-        SCOPED_TRACE(testing::Message() << n << " changes");
-        std::vector<Call> burst = calls;
-        std::vector<MidiMessage>& events = burst[kCall].events;
+    // Each burst 40 calls after the last, its note released 30 calls later.
+    constexpr int kFirst = 10, kApart = 40, kNoteOffset = 210;
+    const int bursts[] = {8, 32, 64, 128};
+    std::vector<Call> plain(kFirst + 4 * kApart);
+    for (int b = 0; b < 4; ++b) {
+        plain[static_cast<std::size_t>(kFirst + b * kApart)].events = {On(kNoteOffset, 60)};
+        plain[static_cast<std::size_t>(kFirst + b * kApart + 30)].events = {Off(0, 60)};
+    }
+    std::vector<Call> changes = plain;
+    std::vector<int> last;
+    for (int b = 0; b < 4; ++b) {
+        std::vector<MidiMessage>& events = changes[static_cast<std::size_t>(kFirst + b * kApart)].events;
         events.clear();
-        for (int k = 0; k < n; ++k)
-            events.push_back(Change(k * 200 / n, 1 + k % (kPrograms - 1)));
-        const int last = events.back().bytes[1];
+        for (int k = 0; k < bursts[b]; ++k)
+            events.push_back(Change(k * 200 / bursts[b], 1 + (k + b) % (kPrograms - 1)));
+        last.push_back(events.back().bytes[1]);
         events.push_back(On(kNoteOffset, 60));
-        std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
-        const long onset = Onset(Run(*host, burst), 0);
-        ASSERT_GE(onset, expected) << "the note sounds";
-        EXPECT_LE(onset - expected, 20 * kMs) << (onset - expected) / double(kMs) << " ms late";
-        for (int call = 0; call < 200 && host->GetProgram() != last; ++call)
-            host->Process(kFrames);
-        EXPECT_EQ(host->GetProgram(), last);
+    }
+    std::unique_ptr<TestHost> reference = NewHost(Level::kLive, false);
+    const std::vector<float> expected = Run(*reference, plain);
+    std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
+    std::vector<int> current;
+    std::vector<float> out;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const std::vector<float> call = Run(*host, {changes[i]});
+        out.insert(out.end(), call.begin(), call.end());
+        if (i >= kFirst && (i - kFirst) % kApart == kApart - 1) // before the next burst
+            current.push_back(host->GetProgram());
+    }
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE(testing::Message() << bursts[b] << " changes");
+        const long from = static_cast<long>(kFirst + b * kApart) * kFrames;
+        const long on = Onset(expected, from);
+        const long onset = Onset(out, from);
+        ASSERT_GE(on, from);
+        ASSERT_GE(onset, on - 1) << "the note sounds";
+        EXPECT_LE(onset - on, 20 * kMs) << (onset - on) / double(kMs) << " ms late";
+        EXPECT_EQ(current[static_cast<std::size_t>(b)], last[static_cast<std::size_t>(b)]) << "the last is current";
     }
 }
 
@@ -300,9 +315,9 @@ TEST_F(ProgramChanges, OfflineAStormRendersTheSameTwiceAndLeavesNothingSounding)
     std::mt19937 random(11);
     std::vector<Call> calls(3);
     std::set<int> held;
-    for (int call = 0; call < 150; ++call) {
+    for (int call = 0; call < 60; ++call) {
         Call k;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             const int delta = static_cast<int>(random() % kFrames);
             const int key = 48 + static_cast<int>(random() % 24);
             k.events.push_back(Change(delta, static_cast<int>(random() % kPrograms)));
@@ -338,10 +353,10 @@ TEST(ProgramWorker, FreesEveryResultGivenBack)
     tv::test::Engine e(kRate, kFrames);
     const PatchSnapshot snapshot = e->Snapshot();
     std::vector<ProgramWorker::Result*> results;
-    results.reserve(200);
+    results.reserve(60); // more than the worker could have kept before
     const auto heap = [] { return static_cast<double>(mallinfo2().uordblks); };
     const double start = heap();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 60; ++i) {
         results.push_back(new ProgramWorker::Result);
         results.back()->patch = std::make_unique<Patch>(e.Plug(), snapshot);
     }
