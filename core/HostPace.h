@@ -20,15 +20,18 @@ public:
     static constexpr double kUnpacedBelow = 0.5;
     static constexpr double kPacedAbove = 0.8;
 
-    // At the start of each process call.
-    void OnCall(int frames, double sampleRate, Clock::time_point now)
+    // At the start of each process call; `ownWait`: the time the last call
+    // spent waiting for the plug-in's own work (a render's program builds),
+    // which says nothing of the host's pace.
+    void OnCall(int frames, double sampleRate, Clock::time_point now, Clock::duration ownWait = {})
     {
         if (mLastAudio > 0.0) {
             // Time taken per second of audio since the last call, smoothed
-            // with a weight for the last call's share of the window; a pause
-            // (a stopped transport) counts as no more than slow.
-            const double ratio = std::min(std::chrono::duration<double>(now - mLastCall).count() / mLastAudio, 2.0);
-            const double weight = std::min(mLastAudio / kWindowSeconds, 1.0);
+            // with a weight for the interval's share of the window: a pause
+            // as long as the window (no export pauses) is live at once.
+            const double taken = std::chrono::duration<double>(now - mLastCall - ownWait).count();
+            const double ratio = std::clamp(taken / mLastAudio, 0.0, 2.0);
+            const double weight = std::min(std::max(mLastAudio, taken) / kWindowSeconds, 1.0);
             mRatio += (ratio - mRatio) * weight;
             if (mRatio < kUnpacedBelow)
                 mUnpaced = true;

@@ -24,7 +24,8 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
     // The pace of the calls tells a render from live playing.
     mCallStart = std::chrono::steady_clock::now();
-    mPace.OnCall(nFrames, GetSampleRate(), mCallStart);
+    mPace.OnCall(nFrames, GetSampleRate(), mCallStart, mBuildWait);
+    mBuildWait = {};
     ++mCalls;
     RunGuiRequest();
     IMutexLock lock(mMutex);

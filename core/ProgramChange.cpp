@@ -121,13 +121,14 @@ void Tarnvale::SettleProgramChange()
 void Tarnvale::AwaitProgramChange()
 {
     ProgramChange& pc = mProgramChange;
-    const auto deadline = std::chrono::steady_clock::now() + kOfflineBuildBound;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kOfflineBuildBound;
     while (pc.program >= 0 && pc.offline) {
         const auto now = std::chrono::steady_clock::now();
         if (!mWorker || now >= deadline) {
             pc.offline = false;
             pc.holds = false;
-            return;
+            break;
         }
         if (!pc.posted)
             PostProgramChange();
@@ -139,6 +140,7 @@ void Tarnvale::AwaitProgramChange()
             mWorker->Retire(r);
         }
     }
+    mBuildWait += std::chrono::steady_clock::now() - start; // not the host's pace
 }
 
 void Tarnvale::TakeProgramResult(int serial, int program, std::unique_ptr<Patch>& patch)

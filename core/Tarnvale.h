@@ -283,6 +283,7 @@ private:
     RenderMode mRenderMode = RenderMode::kDetect;
     HostPace mPace;
     std::chrono::steady_clock::time_point mCallStart;
+    std::chrono::steady_clock::duration mBuildWait{}; // offline, this call's wait for builds
     long long mCalls = 0;
     long long mLevelAskedAt = -1;
     bool mHostOffline = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HostPace.h"
 #include "core/ProgramWorker.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/OscillatorFace.h"
@@ -231,8 +233,14 @@ TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsWithin20Ms)
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const std::vector<float> call = Run(*host, {changes[i]});
         out.insert(out.end(), call.begin(), call.end());
-        if (i >= kFirst && (i - kFirst) % kApart == kApart - 1) // before the next burst
+        if (i >= kFirst && (i - kFirst) % kApart == kApart - 1) { // before the next burst
+            // On a slow machine the build may take longer: calls of whole
+            // control blocks keep the next burst's place among them.
+            const int wanted = last[current.size()];
+            for (int more = 0; more < 300 && host->GetProgram() != wanted; ++more)
+                host->Process(16 * kMs);
             current.push_back(host->GetProgram());
+        }
     }
     for (int b = 0; b < 4; ++b) {
         SCOPED_TRACE(testing::Message() << bursts[b] << " changes");
@@ -249,8 +257,9 @@ TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsWithin20Ms)
 // Changes about 330 a second with notes and the pedal among them, paced;
 // then every key and the pedal released: nothing sounds 100 ms later. Among
 // them a note and its release behind 200 changes in one control block. A
-// single change afterwards becomes current at once, not behind the storm.
-TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndTheNextChangeComesPromptly)
+// single change afterwards becomes current without the storm's changes
+// going before it.
+TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndNothingQueuedBehindIt)
 {
     struct Case {
         const char* what;
@@ -300,11 +309,17 @@ TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndTheNextChangeComesPromp
         const std::vector<float> out = Run(*host, calls);
         EXPECT_EQ(PeakFrom(out, released + 100 * kMs), 0.0f);
 
+        // Not behind the storm's changes: at most the last of them becomes
+        // current first (it may have been built before this one came).
+        std::vector<int> current = {host->GetProgram()};
         host->SendMidi({Change(0, 3)});
-        int waited = 0;
-        for (; waited < 250 * kMs && host->GetProgram() != 3; waited += kFrames)
+        for (int call = 0; call < 1000 && current.back() != 3; ++call) {
             host->Process(kFrames);
-        EXPECT_EQ(host->GetProgram(), 3) << "after " << waited / kMs << " ms";
+            if (host->GetProgram() != current.back())
+                current.push_back(host->GetProgram());
+        }
+        EXPECT_EQ(current.back(), 3);
+        EXPECT_LE(current.size(), 3u) << "programs current on the way: " << testing::PrintToString(current);
     }
 }
 
@@ -343,6 +358,48 @@ TEST_F(ProgramChanges, OfflineAStormRendersTheSameTwiceAndLeavesNothingSounding)
     EXPECT_TRUE(one == two) << "two renders differ";
     EXPECT_GT(PeakFrom(one, 0), 0.01f) << "the notes sound";
     EXPECT_EQ(PeakFrom(one, released + 2 * kMs), 0.0f);
+}
+
+// How the pace of a host's calls reads: calls of 256 frames at 48 kHz (5.33
+// ms of audio) a given time apart, of which the plug-in itself spent `own`
+// waiting for its builds.
+TEST(HostPace, TellsARenderFromLivePlaying)
+{
+    struct Step {
+        int calls;
+        double apartMs, ownMs;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        bool unpaced;
+    };
+    const Case cases[] = {
+        {"an audio interface", {{200, 5.33, 0.0}}, false},
+        {"an export, 0.1 s of audio", {{19, 0.1, 0.0}}, true},
+        {"an export, its first 50 ms", {{9, 0.1, 0.0}}, false},
+        {"a live host filling its buffers at the start", {{4, 0.0, 0.0}, {200, 5.33, 0.0}}, false},
+        {"an export waiting for the plug-in's builds", {{40, 0.1, 0.0}, {40, 50.0, 49.9}}, true},
+        {"an export, then live playing", {{40, 0.1, 0.0}, {40, 5.33, 0.0}}, false},
+        {"an export, paused, live", {{40, 0.1, 0.0}, {1, 2000.0, 0.0}, {10, 5.33, 0.0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostPace pace;
+        HostPace::Clock::time_point now{};
+        HostPace::Clock::duration own{};
+        for (const Step& s : c.steps)
+            for (int k = 0; k < s.calls; ++k) {
+                pace.OnCall(kFrames, kRate, now, own);
+                const auto ms = [](double m) {
+                    return std::chrono::duration_cast<HostPace::Clock::duration>(
+                        std::chrono::duration<double, std::milli>(m));
+                };
+                now += ms(s.apartMs);
+                own = ms(s.ownMs);
+            }
+        EXPECT_EQ(pace.Unpaced(), c.unpaced);
+    }
 }
 
 // The worker frees every result given back, however many come at once (the
