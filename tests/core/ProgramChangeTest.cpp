@@ -193,11 +193,9 @@ TEST_F(ProgramChanges, OfflineEachActsAtItsOwnSampleAndRendersAreEqual)
         const std::vector<float> two = Run(*second, script);
         EXPECT_TRUE(one == two) << "two renders differ";
         ASSERT_EQ(one.size(), expected.size());
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < one.size() && differ == 0; ++i)
-            if (one[i] != expected[i])
-                differ = i;
-        EXPECT_EQ(differ, 0u) << "first difference at call " << differ / kFrames << ", offset " << differ % kFrames;
+        const auto differ = std::mismatch(one.begin(), one.end(), expected.begin()).first - one.begin();
+        EXPECT_EQ(differ, std::ssize(one))
+            << "first difference at call " << differ / kFrames << ", offset " << differ % kFrames;
         EXPECT_EQ(first->GetProgram(), 5);
     }
 }
