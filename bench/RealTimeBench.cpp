@@ -7,8 +7,10 @@
 // measured in the same run.
 //
 // Usage: tarnvale-rt-bench [seconds per case, default 8]
+//        tarnvale-rt-bench changes [seconds of the long storm, default 300]
 // The editor opens in a real window when $DISPLAY is set (e.g. under
-// xvfb-run), else it runs without one (drawn off screen).
+// xvfb-run), else it runs without one (drawn off screen). The second form
+// prints the MIDI program-change figures (ProgramChangeBench.cpp).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -392,13 +394,22 @@ void PrintHeader(const char* title)
 
 } // namespace
 
+int RunProgramChangeBench(double stormSeconds);
+
 int main(int argc, char** argv)
 {
     double seconds = 8.0;
-    if (argc > 1 && (!text::ParseDouble(argv[1], &seconds) || !(seconds > 0.0))) {
-        std::fprintf(stderr, "usage: tarnvale-rt-bench [seconds per case]\n");
+    const bool changeFigures = argc > 1 && std::strcmp(argv[1], "changes") == 0;
+    if (changeFigures)
+        seconds = 300.0;
+    const int secondsArg = changeFigures ? 2 : 1;
+    if (argc > secondsArg && (!text::ParseDouble(argv[secondsArg], &seconds) || !(seconds > 0.0))) {
+        std::fprintf(stderr, "usage: tarnvale-rt-bench [seconds per case]\n"
+                             "       tarnvale-rt-bench changes [seconds of the long storm]\n");
         return 2;
     }
+    if (changeFigures)
+        return RunProgramChangeBench(seconds);
     const auto caseLength = std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
     EditorHost window;
 

@@ -4,6 +4,12 @@
 
 bool Tarnvale::RunMidiMessage(const MidiMessage& msg)
 {
+    if (msg.StatusType() == 0xC) {
+        ReceiveProgramChange(msg);
+        return true;
+    }
+    if (mProgramChange.program >= 0 && ProgramChangeHolds())
+        return false; // waits at the head of the queue
     switch (msg.StatusType()) {
     case 0x8:
         NoteOff(msg.data1 & 0x7F);
@@ -20,8 +26,6 @@ bool Tarnvale::RunMidiMessage(const MidiMessage& msg)
     case 0xB:
         RunController(msg.data1 & 0x7F, msg.data2 & 0x7F);
         break;
-    case 0xC:
-        return RunProgramChange(msg.data1);
     case 0xD:
         mValues.chAft = (msg.data1 & 0x7F) / 127.0;
         break;

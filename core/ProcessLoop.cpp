@@ -22,6 +22,11 @@ double HostSample(double v)
 
 void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
+    // The pace of the calls tells a render from live playing.
+    mCallStart = std::chrono::steady_clock::now();
+    mPace.OnCall(nFrames, GetSampleRate(), mCallStart, mBuildWait);
+    mBuildWait = {};
+    ++mCalls;
     RunGuiRequest();
     IMutexLock lock(mMutex);
     UpdateTransport();
@@ -54,6 +59,7 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
         } else {
             PollProgramChange();
             DispatchMidiEvents();
+            SettleProgramChange();
             EngineControlTick();
             if (rest >= L) {
                 count = L;

@@ -1,7 +1,5 @@
 #include "core/ProgramWorker.h"
 
-#include <chrono>
-
 #include "core/ProgramState.h"
 #include "core/Tarnvale.h"
 
@@ -9,16 +7,16 @@ ProgramWorker::ProgramWorker(Tarnvale& plug) : mPlug(plug), mThread([this] { Run
 
 ProgramWorker::~ProgramWorker()
 {
-    mStop = true;
+    {
+        const std::lock_guard<std::mutex> hold(mSignalMutex);
+        mStop = true;
+    }
+    mWoken.notify_one();
     mThread.join();
     Result* r = nullptr;
     while (mResults.Pop(r))
         delete r;
     FreeRetired();
-    for (Result*& b : mBacklog) {
-        delete b;
-        b = nullptr;
-    }
 }
 
 bool ProgramWorker::Post(Request& request)
@@ -39,52 +37,86 @@ ProgramWorker::Result* ProgramWorker::TakeResult()
 
 void ProgramWorker::Retire(Result* result)
 {
-    for (Result*& b : mBacklog)
-        if (b && mRetired.Push(std::move(b)))
-            b = nullptr;
-    if (result && !mRetired.Push(std::move(result)))
-        for (Result*& b : mBacklog)
-            if (!b) {
-                b = result;
-                break;
-            }
+    if (!result)
+        return;
+    Result* head = mRetired.load(std::memory_order_relaxed);
+    do
+        result->next = head;
+    while (!mRetired.compare_exchange_weak(head, result, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void ProgramWorker::Wake()
+{
+    {
+        const std::lock_guard<std::mutex> hold(mSignalMutex);
+        mWakeUp = true;
+    }
+    mWoken.notify_one();
+}
+
+ProgramWorker::Result* ProgramWorker::WaitResult(Clock::time_point deadline)
+{
+    if (Result* r = TakeResult())
+        return r;
+    std::unique_lock<std::mutex> hold(mSignalMutex);
+    mResultReady.wait_until(hold, deadline, [this] { return !mResults.Empty(); });
+    hold.unlock();
+    return TakeResult();
 }
 
 void ProgramWorker::FreeRetired()
 {
-    Result* r = nullptr;
-    while (mRetired.Pop(r))
+    Result* r = mRetired.exchange(nullptr, std::memory_order_acquire);
+    while (r) {
+        Result* next = r->next;
         delete r;
+        r = next;
+    }
 }
 
 void ProgramWorker::Run()
 {
-    for (;; std::this_thread::sleep_for(kPollPeriod)) {
+    for (;;) {
         FreeRetired();
         if (mStop.load())
             return;
-        Request request;
-        while (mRequests.Pop(request)) {
-            auto result = std::make_unique<Result>();
-            result->serial = request.serial;
-            result->program = request.program;
-            try {
-                Build(request, *result);
-            } catch (...) {
-                result->patch.reset(); // out of memory: the change changes nothing
-            }
-            request = Request{};
-            Result* raw = result.release();
-            // The audio thread takes results at every block start; a full
-            // queue means it is not processing: wait for room.
-            while (!mResults.Push(std::move(raw))) {
-                if (mStop.load()) {
-                    delete raw;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+        // The newest request only: the older ones were superseded (and their
+        // states are let go here, not on the audio thread).
+        Request request, newer;
+        bool any = false;
+        while (mRequests.Pop(newer)) {
+            request = std::move(newer);
+            any = true;
         }
+        if (!any) {
+            std::unique_lock<std::mutex> hold(mSignalMutex);
+            mWoken.wait_for(hold, kPollPeriod, [this] { return mWakeUp || mStop.load(); });
+            mWakeUp = false;
+            continue;
+        }
+        auto result = std::make_unique<Result>();
+        result->serial = request.serial;
+        result->program = request.program;
+        try {
+            Build(request, *result);
+        } catch (...) {
+            result->patch.reset(); // out of memory: the change changes nothing
+        }
+        request = Request{};
+        Result* raw = result.release();
+        // The audio thread takes results at every block start; a full queue
+        // means it is not processing: wait for room.
+        while (!mResults.Push(std::move(raw))) {
+            if (mStop.load()) {
+                delete raw;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        {
+            const std::lock_guard<std::mutex> hold(mSignalMutex);
+        }
+        mResultReady.notify_one();
     }
 }
 
@@ -93,7 +125,7 @@ void ProgramWorker::Build(Request& request, Result& result)
     if (!request.initialized) {
         // A program never stored takes the live state and a name: the
         // ordinary program operation, under the lock (rare: the entry point
-        // stores every program).
+        // stores every program, a bank chunk may leave some unstored).
         mPlug.ApplyPreset(request.program);
         return;
     }

@@ -1,21 +1,26 @@
 // The program-change worker: a thread of each plug-in object that builds the
 // patch of a MIDI program change, so the audio thread, which receives the
 // change, only installs the result. The audio thread posts a request (a
-// bounded lock-free queue) and looks for results at control-block starts; it
-// never waits for the worker, and gives each result back (holding the patch
-// it replaced) to be freed here. The worker takes no lock to build.
+// bounded lock-free queue) and looks for results at control-block starts,
+// and gives each result back (holding the patch it replaced, or its own
+// patch unused) to be freed here. The worker takes no lock to build, and of
+// several requests waiting it builds only the newest: the others were
+// superseded while it was busy.
 //
-// The audio thread never wakes the worker either: the worker looks at its
-// queues every kPollPeriod. Waking a sleeping thread is a system call whose
-// length the caller does not control; the woken thread may take the caller's
-// processor before the call returns (on a virtual machine the audio thread's
-// wake-up call lasted as long as the build it started, 0.4 to 3 ms).
+// Live, the audio thread never waits for the worker and never wakes it: the
+// worker looks at its queues every kPollPeriod. Waking a sleeping thread is a
+// system call whose length the caller does not control; the woken thread may
+// take the caller's processor before the call returns (on a virtual machine
+// the audio thread's wake-up call lasted as long as the build it started,
+// 0.4 to 3 ms). Offline (an export) a change must act at its own sample:
+// there the audio thread wakes the worker and waits for its result.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/Patch.h"
@@ -26,6 +31,8 @@ class Tarnvale;
 
 class ProgramWorker {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Request {
         int serial = 0;
         int program = -1;
@@ -39,6 +46,7 @@ public:
         // The built patch; null when there is nothing to install (a stored
         // state that cannot be read, or a program the worker applied itself).
         std::unique_ptr<Patch> patch;
+        Result* next = nullptr; // in the list of results given back
     };
 
     // How often the worker looks for requests and results given back: short
@@ -50,14 +58,18 @@ public:
     ProgramWorker(const ProgramWorker&) = delete;
     ProgramWorker& operator=(const ProgramWorker&) = delete;
 
-    // The audio thread's side; none of them allocates, frees, waits or makes
-    // a system call.
+    // The audio thread's side. Post, TakeResult and Retire never allocate,
+    // free, wait or make a system call.
     // False when the queue is full (the request stays with the caller).
     bool Post(Request& request);
     // A finished result, or null.
     Result* TakeResult();
-    // Gives a taken result back to be freed.
+    // Gives a taken result back to be freed; never fails, never drops one.
     void Retire(Result* result);
+    // Offline only (system calls): wakes the worker for a request just
+    // posted, and waits for a result until the deadline (null past it).
+    void Wake();
+    Result* WaitResult(Clock::time_point deadline);
 
 private:
     void Run();
@@ -67,10 +79,12 @@ private:
     Tarnvale& mPlug;
     SpscRing<Request, 4> mRequests;
     SpscRing<Result*, 8> mResults;
-    SpscRing<Result*, 16> mRetired;
-    // Results the retire queue had no room for (audio thread only), given
-    // back with the next one.
-    std::array<Result*, 8> mBacklog{};
+    // Results given back, a list the audio thread pushes onto (lock-free)
+    // and the worker takes whole.
+    std::atomic<Result*> mRetired{nullptr};
+    std::mutex mSignalMutex; // for the two conditions below only
+    std::condition_variable mWoken, mResultReady;
+    bool mWakeUp = false;
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };

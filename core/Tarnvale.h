@@ -11,6 +11,7 @@
 #include "core/Constants.h"
 #include "core/EditorLink.h"
 #include "core/GuiRequest.h"
+#include "core/HostPace.h"
 #include "core/Module.h"
 #include "core/ModuleCatalog.h"
 #include "core/ModuleHost.h"
@@ -179,10 +180,15 @@ public:
     // MIDI program changes prepared since construction (installed, or
     // found unreadable), for tests and benchmarks.
     long ProgramChangesDone() const { return mProgramChangesDone.load(std::memory_order_relaxed); }
-    // How long a MIDI program change not yet prepared holds the messages
-    // after it (100 ms; 0: not at all). Real time, not audio time: a host
-    // rendering faster than real time runs through many blocks meanwhile.
+    // How long a live MIDI program change not yet prepared holds the
+    // messages after it (20 ms; 0: not at all), in real time and in audio
+    // (control blocks of 1 ms), whichever passes first.
     void SetProgramChangeHold(std::chrono::milliseconds hold) { mProgramChangeHold = hold; }
+    // How MIDI program changes are taken: kDetect (the default) takes them
+    // offline when the host says it renders offline or its calls come
+    // clearly faster than real time, else live. For tests and benchmarks.
+    enum class RenderMode { kDetect, kLive, kOffline };
+    void SetRenderMode(RenderMode mode) { mRenderMode = mode; }
 
     // Engine control values published for the sources.
     struct EngineValues {
@@ -209,11 +215,21 @@ private:
     // A master parameter to each active voice's own setting.
     void SetVoiceParam(int index, double value);
 
-    // MIDI program changes (ProgramChange.cpp): prepared by the worker, held
-    // with the events after them until installed at a block start.
-    bool RunProgramChange(int program);
+    // MIDI program changes (ProgramChange.cpp): built by the worker and
+    // installed at a block start; offline at their own block, the audio
+    // thread waiting for the build; live as soon as built, the messages after
+    // them waiting for it within a bound.
+    void ReceiveProgramChange(const MidiMessage& msg);
+    // Whether the message at the head of the queue waits for the change.
+    bool ProgramChangeHolds();
+    // At a block start, before and after the messages due run.
     void PollProgramChange();
+    void SettleProgramChange();
     void PostProgramChange();
+    void AwaitProgramChange();
+    // A built change of the given serial; `patch` leaves with the replaced one.
+    void TakeProgramResult(int serial, int program, std::unique_ptr<Patch>& patch);
+    bool RenderingOffline();
 
     const ModuleCatalog& mModules;
     std::unique_ptr<EditorLink> mOwnedEditor;
@@ -255,13 +271,30 @@ private:
         int program = -1; // -1: none
         int serial = 0;   // of its request to the worker
         bool posted = false;
-        bool late = false;                           // the events after it went on without it
-        bool done = false;                           // installed at this block's start: the held message goes
-        std::chrono::steady_clock::time_point since; // when it began to hold the events after it
+        bool offline = false; // acts at its own block: the audio thread waits for it
+        bool holds = false;   // live: the messages after it wait for it
     };
     ProgramChange mProgramChange;
     int mProgramChangeSerial = 0;
-    std::chrono::milliseconds mProgramChangeHold{100};
+    std::chrono::milliseconds mProgramChangeHold{20};
+    // Since when the messages after the live change wait: control block and
+    // real time.
+    long long mHoldTick = 0;
+    std::chrono::steady_clock::time_point mHoldSince;
+    // Program changes due in this control block behind the message held,
+    // counted once a block (mDueScanTick).
+    long long mDueScanTick = -1;
+    int mDueChangesAhead = 0;
+    long long mLastHoldTick = -2; // the last block whose messages waited
+    // The host's pace and its answer on offline rendering, asked at most
+    // once a process call and only for a program change.
+    RenderMode mRenderMode = RenderMode::kDetect;
+    HostPace mPace;
+    std::chrono::steady_clock::time_point mCallStart;
+    std::chrono::steady_clock::duration mBuildWait{}; // offline, this call's wait for builds
+    long long mCalls = 0;
+    long long mLevelAskedAt = -1;
+    bool mHostOffline = false;
     std::atomic<long> mProgramChangesDone{0};
     std::unique_ptr<ProgramWorker> mWorker;
 

@@ -123,6 +123,9 @@ public:
     virtual bool SendMidiMsg(const MidiMessage& /*msg*/) { return false; }
     virtual bool GetTime(ITimeInfo* /*info*/) { return false; }
     virtual const char* GetHostVendor() { return ""; }
+    // The host's answer to what its calling thread is doing: 0 unknown, 1
+    // user, 2 real-time audio, 3 sequencer, 4 offline (a render).
+    virtual int HostProcessLevel() { return 0; }
 
     // Parameters.
     int NParams() const { return static_cast<int>(mParams.size()); }

@@ -188,6 +188,11 @@ bool IPlugVST::SendMidiMsg(const MidiMessage& msg)
     return HostCall(vst::kHostProcessEvents, 0, 0, &events) != 0;
 }
 
+int IPlugVST::HostProcessLevel()
+{
+    return static_cast<int>(HostCall(vst::kHostGetCurrentProcessLevel));
+}
+
 bool IPlugVST::GetTime(ITimeInfo* info)
 {
     const vst::int32 wanted =

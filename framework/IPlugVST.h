@@ -26,6 +26,7 @@ public:
     void InformHostOfProgramChange() override;
     bool SendMidiMsg(const MidiMessage& msg) override;
     bool GetTime(ITimeInfo* info) override;
+    int HostProcessLevel() override;
     const char* GetHostVendor() override;
     void BeginInformHostOfParamChange(int paramIdx) override;
     void EndInformHostOfParamChange(int paramIdx) override;

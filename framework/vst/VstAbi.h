@@ -164,6 +164,15 @@ enum PlugCategory : int32 {
     kCategorySynth = 2,
 };
 
+// Answers to kHostGetCurrentProcessLevel.
+enum ProcessLevel : int32 {
+    kProcessLevelUnknown = 0,
+    kProcessLevelUser = 1,
+    kProcessLevelRealtime = 2,
+    kProcessLevelPrefetch = 3,
+    kProcessLevelOffline = 4,
+};
+
 enum ProcessPrecision : int32 {
     kPrecision32 = 0,
     kPrecision64 = 1,

@@ -92,17 +92,21 @@ TEST(RealTime, ProcessingASoundingPatchAllocatesNothing)
 }
 
 // Every factory program reached by a MIDI program change, a note struck
-// after it in the same event list and the calls coming back to back: the
-// audio thread allocates nothing and never waits for the lock (the worker
-// builds without it), and the program arrives whole, the note sounding in it.
+// after it in the same event list and the calls coming back to back, live
+// and offline (where the audio thread waits for the build): the audio thread
+// allocates nothing and never waits for the lock (the worker builds without
+// it), and the program arrives whole, the note sounding in it.
 TEST(RealTime, AMidiProgramChangeNeitherAllocatesNorWaitsOnTheAudioThread)
 {
     Engine e(48000.0, 256);
     e->SetProgramChangeHold(std::chrono::hours(1)); // however long the worker takes
     e.Dispatch(vst::kSetProgram, 0, 2);
     e.Process(256); // the fixture's buffers are made
-    for (int program = 0; program < kNumPrograms; ++program) {
-        SCOPED_TRACE(testing::Message() << program << " " << e->GetPresetName(program));
+    for (int k = 0; k < 2 * kNumPrograms; ++k) {
+        const bool offline = k >= kNumPrograms;
+        const int program = k % kNumPrograms;
+        e->SetRenderMode(offline ? Tarnvale::RenderMode::kOffline : Tarnvale::RenderMode::kLive);
+        SCOPED_TRACE(testing::Message() << program << " " << e->GetPresetName(program) << (offline ? " offline" : ""));
         const long waits = e->Mutex().AudioWaits();
         std::size_t allocations;
         {
@@ -129,6 +133,7 @@ TEST(RealTime, AMidiProgramChangeNeitherAllocatesNorWaitsOnTheAudioThread)
 TEST(RealTime, AMidiProgramChangeWakesNoThread)
 {
     Engine e(48000.0, 256);
+    e->SetRenderMode(Tarnvale::RenderMode::kLive); // offline, the audio thread waits for the build
     e->SetProgramChangeHold(std::chrono::hours(1));
     e.Dispatch(vst::kSetProgram, 0, 2);
     e.Process(256);
@@ -150,7 +155,9 @@ TEST(RealTime, AMidiProgramChangeWakesNoThread)
 // Messages after a program change wait for it and run in their order on the
 // new program: notes after it sound (the change's all-notes-off came first),
 // and a controller after it drives the MIDI source the new program assigns.
-// Past the hold they go on without it, on the old program.
+// Past the hold they go on without it, on the old program. Of two changes
+// due at once, offline each acts in its place; live the first is dropped
+// unbuilt and nothing waits for it.
 TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
 {
     Engine e(48000.0, 256);
@@ -165,35 +172,41 @@ TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
     struct Message {
         int status, d1, d2;
     };
+    enum class Way { kOffline, kHeld, kPastTheHold };
     struct Case {
         const char* what;
         std::vector<Message> list;
-        bool held; // the change holds the messages after it until installed
+        Way way;
         long changes;
         int program;
         std::vector<int> keysHeld, keysReleased;
         double source; // MIDI source 1 afterwards
     };
     const std::vector<Message> changeThenPlay = {{0x90, 60, 100}, {0xC0, 5, 0}, {0xB0, 20, 127}, {0x90, 64, 100}};
+    const std::vector<Message> twoChanges = {
+        {0xC0, 5, 0}, {0x90, 60, 100}, {0xC0, 6, 0}, {0xB0, 20, 127}, {0x90, 64, 100}};
     const Case cases[] = {
-        {"note, change, controller, note", changeThenPlay, true, 1, 5, {64}, {60}, 1.0},
-        {"controller before the change", {{0xB0, 20, 127}, {0xC0, 5, 0}, {0x90, 64, 100}}, true, 1, 5, {64}, {}, 0.0},
-        {"two changes",
-         {{0xC0, 5, 0}, {0x90, 60, 100}, {0xC0, 6, 0}, {0xB0, 20, 127}, {0x90, 64, 100}},
-         true,
-         2,
-         6,
+        {"note, change, controller, note", changeThenPlay, Way::kHeld, 1, 5, {64}, {60}, 1.0},
+        {"the same offline", changeThenPlay, Way::kOffline, 1, 5, {64}, {60}, 1.0},
+        {"controller before the change",
+         {{0xB0, 20, 127}, {0xC0, 5, 0}, {0x90, 64, 100}},
+         Way::kHeld,
+         1,
+         5,
          {64},
-         {60},
+         {},
          0.0},
+        {"two changes offline", twoChanges, Way::kOffline, 2, 6, {64}, {60}, 0.0},
+        {"two changes live", twoChanges, Way::kHeld, 1, 6, {64}, {60}, 0.0},
         // Not held: the controller and the note ran on program 6; the change,
         // installed later, stopped the note.
-        {"past the hold", changeThenPlay, false, 1, 5, {}, {60, 64}, 0.0},
+        {"past the hold", changeThenPlay, Way::kPastTheHold, 1, 5, {}, {60, 64}, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        e->SetProgramChangeHold(c.held ? std::chrono::milliseconds(std::chrono::hours(1))
-                                       : std::chrono::milliseconds(0));
+        e->SetRenderMode(c.way == Way::kOffline ? Tarnvale::RenderMode::kOffline : Tarnvale::RenderMode::kLive);
+        e->SetProgramChangeHold(c.way == Way::kPastTheHold ? std::chrono::milliseconds(0)
+                                                           : std::chrono::milliseconds(std::chrono::hours(1)));
         e->SelectProgram(6);
         e->GetMidiSources().value[0] = 0.0;
         for (const Message& m : c.list)

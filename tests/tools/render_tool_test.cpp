@@ -220,6 +220,29 @@ TEST_F(RenderTool, FeedsAWavFileToTheInputs)
     }
 }
 
+// The tool tells the plug-in it renders: a program change at the file's
+// first tick acts before the note beside it, as the program chosen before
+// playing would, and two renders are the same.
+TEST_F(RenderTool, RendersProgramChangesAtTheirPlace)
+{
+    using namespace tv::test;
+    const Bytes note = {0x00, 0x90, 45, 100, 0x83, 0x60, 0x80, 45, 0};
+    WriteFile("changed.mid", Cat({Header(0, 1, 480), Track(Cat({{0x00, 0xC0, 8}, note, kEndOfTrack}))}));
+    WriteFile("plain.mid", Cat({Header(0, 1, 480), Track(Cat({note, kEndOfTrack}))}));
+    Wav changed[2], chosen;
+    for (Wav& w : changed) {
+        const Result r = Run("--midi {dir}/changed.mid --tail 0.5 -o {dir}/changed.wav", false);
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_TRUE(ReadWav(mDir / "changed.wav", w));
+    }
+    const Result r = Run("--program 8 --midi {dir}/plain.mid --tail 0.5 -o {dir}/chosen.wav", false);
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(ReadWav(mDir / "chosen.wav", chosen));
+    EXPECT_GT(Rms(std::span<const float>(chosen.left)), 0.01);
+    EXPECT_TRUE(changed[0].left == changed[1].left && changed[0].right == changed[1].right);
+    EXPECT_TRUE(changed[0].left == chosen.left && changed[0].right == chosen.right);
+}
+
 TEST_F(RenderTool, RefusesBadInput)
 {
     WriteFile("garbage.mid", {'n', 'o', 't', ' ', 'm', 'i', 'd', 'i'});

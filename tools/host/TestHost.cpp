@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace tv::test {
@@ -443,11 +444,31 @@ void TestHost::PrepareBuffers(int frames)
     mInPos += count;
 }
 
+void TestHost::SetPaced(bool paced)
+{
+    mPaced = paced;
+    mNextCall = std::chrono::steady_clock::now();
+}
+
+void TestHost::WaitForPeriod(int frames)
+{
+    if (!mPaced)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (mNextCall > now)
+        std::this_thread::sleep_until(mNextCall);
+    else
+        mNextCall = now; // late: the interface would have dropped the period
+    mNextCall += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::max(frames, 0) / mSampleRate));
+}
+
 void TestHost::Process(int frames)
 {
     if (!mEffect || !mEffect->processReplacing || frames < 0)
         return;
     PrepareBuffers(frames);
+    WaitForPeriod(frames);
     for (int ch = 0; ch < mOutChannels; ++ch) {
         mOut[ch].assign(static_cast<std::size_t>(frames), 0.0f);
         mOutPtr[ch] = mOut[ch].data();
@@ -463,6 +484,7 @@ void TestHost::ProcessDouble(int frames)
     if (!mEffect || !mEffect->processDoubleReplacing || frames < 0)
         return;
     PrepareBuffers(frames);
+    WaitForPeriod(frames);
     for (int ch = 0; ch < mOutChannels; ++ch) {
         mOutD[ch].assign(static_cast<std::size_t>(frames), 0.0);
         mOutPtrD[ch] = mOutD[ch].data();
@@ -633,7 +655,14 @@ vst::intptr TestHost::HandleCallback(vst::int32 opcode, vst::int32 index, vst::i
     case vst::kHostGetBlockSize:
         return mBlockSize;
     case vst::kHostGetCurrentProcessLevel:
-        return mInProcess ? 2 : 1; // realtime while processing, else user thread
+        switch (mProcessLevel.load()) {
+        case ProcessLevel::kUnknown:
+            return vst::kProcessLevelUnknown;
+        case ProcessLevel::kOffline:
+            return vst::kProcessLevelOffline;
+        default:
+            return mInProcess ? vst::kProcessLevelRealtime : vst::kProcessLevelUser;
+        }
     case vst::kHostGetVendorString:
         CopyString(ptr, mVendor, vst::kMaxVendorStringLength);
         return 1;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -131,6 +132,10 @@ public:
     const std::vector<double>& OutputDouble(int channel) const { return mOutD[channel]; }
     // Runs Process in blocks of BlockSize() and returns the concatenated outputs.
     std::array<std::vector<float>, 2> Render(int frames);
+    // Paced, a process call of n frames comes n / rate seconds after the last
+    // one, as an audio interface asks for them (a call that comes late is not
+    // caught up on); unpaced (the default), at once, as in an export.
+    void SetPaced(bool paced);
 
     // Host-side settings.
     void SetTimeInfo(const vst::TimeInfo& info);
@@ -139,6 +144,12 @@ public:
     void SetVendorString(std::string vendor) { mVendor = std::move(vendor); }
     void SetHostCanDo(const std::string& what, bool yes);
     void SetCurrentId(vst::int32 id) { mCurrentId = id; }
+    // The answer to the plug-in's question what the calling thread does
+    // (kHostGetCurrentProcessLevel): kLive as most hosts answer (real-time
+    // audio inside a process call, the user's thread elsewhere), kUnknown 0
+    // (not supported), kOffline 4 (a render).
+    enum class ProcessLevel { kLive, kUnknown, kOffline };
+    void SetProcessLevel(ProcessLevel level) { mProcessLevel = level; }
 
     // What the plug-in asked of the host.
     std::vector<Automation> Automations() const;
@@ -161,6 +172,7 @@ private:
     std::string QueryString(vst::int32 opcode, vst::int32 index, vst::intptr value = 0);
     std::optional<vst::PinProperties> QueryPin(vst::int32 opcode, int pin);
     void PrepareBuffers(int frames);
+    void WaitForPeriod(int frames);
     void Unregister();
 
     void* mLibrary = nullptr;
@@ -170,6 +182,9 @@ private:
     int mBlockSize = 512;
     bool mResumed = false;
     std::atomic<bool> mInProcess{false};
+    std::atomic<ProcessLevel> mProcessLevel{ProcessLevel::kLive};
+    bool mPaced = false;
+    std::chrono::steady_clock::time_point mNextCall; // paced: when the next call is due
 
     std::size_t mLastStringExtent = 0;
 

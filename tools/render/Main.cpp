@@ -271,6 +271,7 @@ int Run(const Options& o)
     };
 
     tv::test::TestHost host;
+    host.SetProcessLevel(tv::test::TestHost::ProcessLevel::kOffline); // a render, as a host's export says
     if (!host.Load(o.plugin))
         return failWithFile(host.Error());
     if (!host.GetEffect()->processReplacing)

@@ -1,0 +1,392 @@
+// tarnvale-rt-bench changes: MIDI program changes through the built library,
+// sent as hosts send them.
+// - Offline, the host answering 4 (a render) or 0 with its calls unpaced (an
+//   export): the notes after each change against a render in which the host
+//   set each program itself before the change's call, and two renders.
+// - Live, paced like an audio interface (256 frames at 48 kHz): 8 to 128
+//   changes in one call before a note; how late the note sounds against the
+//   same call without the changes, and when the last change is current.
+// - A storm of changes (about 330 a second) with notes and the pedal; what
+//   sounds 100 ms after every key and the pedal are released, and how soon a
+//   single change afterwards is current.
+// - The resident size through a long storm over the factory programs, with
+//   the editor open when $DISPLAY is set.
+// The test programs are oscillator voices whose envelope opens and closes at
+// once, so nothing sounds after a release but what a change left behind.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/Tarnvale.h"
+#include "modules/ModuleRegistry.h"
+#include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/OscillatorFace.h"
+#include "tools/host/TestHost.h"
+
+// Last: its macros would clash with the names above.
+#include <X11/Xlib.h>
+
+#ifndef TV_BENCH_PLUGIN
+#define TV_BENCH_PLUGIN ""
+#endif
+
+int RunProgramChangeBench(double stormSeconds);
+
+namespace {
+
+using tv::test::MidiMessage;
+using tv::test::TestHost;
+using Level = TestHost::ProcessLevel;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kRate = 48000.0;
+constexpr int kFrames = 256;
+constexpr int kMs = 48;
+constexpr int kTestPrograms = 8;
+
+std::vector<std::uint8_t> OscillatorProgram(int program)
+{
+    Tarnvale maker(nullptr, ModuleRegistry(), std::string());
+    maker.InitProgram();
+    maker.SetModuleType(0, kTypeOscillator, false, true);
+    const auto set = [&](int index, double plain) {
+        maker.SetParamFromEditor(index, maker.GetParamEx(index)->ParamNormalized(plain));
+    };
+    set(kParamVoices, 3); // 8 voices
+    set(OscillatorFace::kWave, program % 4);
+    set(OscillatorFace::kCoarse, program);
+    maker.RouteSlotToOutputs(0);
+    StateChunk c;
+    c.PutChunkHeader();
+    maker.SerializeState(c);
+    return std::vector<std::uint8_t>(c.GetBytes(), c.GetBytes() + c.Size());
+}
+
+MidiMessage Change(int delta, int program)
+{
+    return {delta, {0xC0, static_cast<std::uint8_t>(program)}};
+}
+MidiMessage On(int delta, int key)
+{
+    return {delta, {0x90, static_cast<std::uint8_t>(key), 100}};
+}
+MidiMessage Off(int delta, int key)
+{
+    return {delta, {0x80, static_cast<std::uint8_t>(key), 0}};
+}
+MidiMessage Pedal(int delta, bool down)
+{
+    return {delta, {0xB0, 64, static_cast<std::uint8_t>(down ? 127 : 0)}};
+}
+
+struct Call {
+    int program = -1; // set by the host before the call
+    std::vector<MidiMessage> events;
+};
+
+void SortByDelta(std::vector<MidiMessage>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+}
+
+// The built library with the test programs in programs 0..7 (or the
+// factory bank as it is), program 0 current.
+std::unique_ptr<TestHost> NewHost(Level level, bool testPrograms)
+{
+    static const std::vector<std::vector<std::uint8_t>> programs = [] {
+        std::vector<std::vector<std::uint8_t>> p;
+        for (int i = 0; i < kTestPrograms; ++i)
+            p.push_back(OscillatorProgram(i));
+        return p;
+    }();
+    auto host = std::make_unique<TestHost>();
+    host->SetProcessLevel(level);
+    if (!host->Load(TV_BENCH_PLUGIN)) {
+        std::fprintf(stderr, "%s\n", host->Error().c_str());
+        std::exit(1);
+    }
+    host->Open();
+    host->SetSampleRate(kRate);
+    host->SetBlockSize(kFrames);
+    if (testPrograms)
+        for (int p = 0; p < kTestPrograms; ++p) {
+            host->SetProgram(p);
+            host->SetChunk(programs[static_cast<std::size_t>(p)], true);
+        }
+    host->SetProgram(0);
+    host->Resume();
+    host->StartProcess();
+    return host;
+}
+
+// Runs the calls (after each, `each` with the call's index); the left
+// output, unless it is not kept.
+template <typename Each>
+std::vector<float> Run(TestHost& host, const std::vector<Call>& calls, Each each, bool keep = true)
+{
+    std::vector<float> out;
+    if (keep)
+        out.reserve(calls.size() * kFrames);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const Call& c = calls[i];
+        if (c.program >= 0)
+            host.SetProgram(c.program);
+        if (!c.events.empty())
+            host.SendMidi(c.events);
+        host.Process(kFrames);
+        if (keep)
+            out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
+        each(i);
+    }
+    return out;
+}
+std::vector<float> Run(TestHost& host, const std::vector<Call>& calls)
+{
+    return Run(host, calls, [](std::size_t) {});
+}
+
+long Onset(const std::vector<float>& out, long from, long to)
+{
+    for (long i = from; i < to && i < static_cast<long>(out.size()); ++i)
+        if (std::fabs(out[static_cast<std::size_t>(i)]) > 1e-6f)
+            return i;
+    return -1;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Offline(Level level, const char* what)
+{
+    // 50 segments of 8 calls after 40 calls of silence (time for a host
+    // answering 0 to show its pace): 1 to 5 changes at random offsets, a
+    // note after them in the same call, its release three calls later.
+    constexpr int kLeadIn = 40, kSegment = 8, kSegments = 50;
+    std::mt19937 random(3);
+    std::vector<Call> midi(kLeadIn + kSegment * kSegments), set = midi;
+    int program = 0, changes = 0;
+    for (int s = 0; s < kSegments; ++s) {
+        const std::size_t call = static_cast<std::size_t>(kLeadIn + s * kSegment);
+        const int count = 1 + static_cast<int>(random() % 5);
+        int offset = 0;
+        for (int k = 0; k < count; ++k) {
+            offset = static_cast<int>(random() % 150);
+            program = (program + 1 + static_cast<int>(random() % (kTestPrograms - 1))) % kTestPrograms;
+            midi[call].events.push_back(Change(offset, program));
+            ++changes;
+        }
+        SortByDelta(midi[call].events);
+        offset = midi[call].events.back().delta;
+        program = midi[call].events.back().bytes[1];
+        set[call].program = program;
+        const int key = 48 + static_cast<int>(random() % 24);
+        const int noteAt = offset + static_cast<int>(random() % static_cast<unsigned>(kFrames - offset));
+        midi[call].events.push_back(On(noteAt, key));
+        set[call].events.push_back(On(noteAt, key));
+        midi[call + 3].events.push_back(Off(0, key));
+        set[call + 3].events.push_back(Off(0, key));
+    }
+    const std::vector<float> expected = Run(*NewHost(level, true), set);
+    const std::vector<float> one = Run(*NewHost(level, true), midi);
+    const std::vector<float> two = Run(*NewHost(level, true), midi);
+    int exact = 0;
+    for (int s = 0; s < kSegments; ++s) {
+        const auto from = static_cast<std::ptrdiff_t>((kLeadIn + s * kSegment) * kFrames);
+        const auto to = from + kSegment * kFrames;
+        exact += std::equal(one.begin() + from, one.begin() + to, expected.begin() + from) ? 1 : 0;
+    }
+    std::printf("  %-44s %3d changes, %2d of %d notes after them at their sample on the new program; "
+                "two renders identical: %s\n",
+                what, changes, exact, kSegments, one == two ? "yes" : "no");
+}
+
+void LiveBursts()
+{
+    // Each trial: 10 calls, the burst and the note in one call, 40 calls
+    // more; the changes spread over the call's first 200 samples.
+    constexpr int kTrials = 10, kBefore = 10, kTrial = 51, kNoteOffset = 210;
+    std::printf("  %-44s %10s %10s %16s\n", "live, paced: changes before a note in one call", "note late", "worst",
+                "last current, worst");
+    for (int n : {8, 32, 64, 128}) {
+        std::vector<Call> plain(kTrials * kTrial), burst;
+        for (int t = 0; t < kTrials; ++t) {
+            Call& c = plain[static_cast<std::size_t>(t * kTrial + kBefore)];
+            c.events = {On(kNoteOffset, 60)};
+            plain[static_cast<std::size_t>(t * kTrial + kTrial - 1)].events = {Off(0, 60)};
+        }
+        burst = plain;
+        std::vector<int> lastOf(kTrials);
+        for (int t = 0; t < kTrials; ++t) {
+            std::vector<MidiMessage>& events = burst[static_cast<std::size_t>(t * kTrial + kBefore)].events;
+            events.clear();
+            for (int k = 0; k < n; ++k)
+                events.push_back(Change(k * 200 / n, 1 + (k + t) % (kTestPrograms - 1)));
+            lastOf[static_cast<std::size_t>(t)] = events.back().bytes[1];
+            events.push_back(On(kNoteOffset, 60));
+        }
+        const std::vector<float> expected = Run(*NewHost(Level::kLive, true), plain);
+        std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
+        host->SetPaced(true);
+        std::vector<double> current(kTrials, -1.0);
+        const std::vector<float> out = Run(*host, burst, [&](std::size_t i) {
+            const int t = static_cast<int>(i) / kTrial;
+            const int at = static_cast<int>(i) % kTrial;
+            double& c = current[static_cast<std::size_t>(t)];
+            if (at >= kBefore && c < 0.0 && host->GetProgram() == lastOf[static_cast<std::size_t>(t)])
+                c = ((at - kBefore + 1) * kFrames - kNoteOffset) / double(kMs);
+        });
+        std::vector<double> late;
+        double worstCurrent = 0.0;
+        for (int t = 0; t < kTrials; ++t) {
+            const long from = static_cast<long>(t * kTrial + kBefore) * kFrames, to = from + 40 * kFrames;
+            const long a = Onset(expected, from, to), b = Onset(out, from, to);
+            late.push_back(a < 0 || b < 0 ? 1e9 : (b - a) / double(kMs));
+            worstCurrent = std::max(
+                worstCurrent, current[static_cast<std::size_t>(t)] < 0.0 ? 1e9 : current[static_cast<std::size_t>(t)]);
+        }
+        char what[64];
+        std::snprintf(what, sizeof what, "%d changes (%d trials)", n, kTrials);
+        std::printf("  %-44s %7.1f ms %7.1f ms %13.1f ms\n", what, Median(late),
+                    *std::max_element(late.begin(), late.end()), worstCurrent);
+    }
+}
+
+// Paced calls of a storm: about 330 changes a second among notes and the
+// pedal, over the given programs, for `calls` calls; then every key and the
+// pedal released. The index of the releasing call.
+std::size_t StormCalls(std::vector<Call>& calls, int count, int programs, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::set<int> held;
+    for (int call = 0; call < count; ++call) {
+        Call k;
+        const int changes = random() % 100 < 76 ? 2 : 1; // 1.76 a call of 5.33 ms
+        for (int i = 0; i < changes; ++i)
+            k.events.push_back(Change(static_cast<int>(random() % kFrames), static_cast<int>(random() % programs)));
+        const int key = 48 + static_cast<int>(random() % 24);
+        if (held.erase(key))
+            k.events.push_back(Off(static_cast<int>(random() % kFrames), key));
+        else if (held.insert(key).second)
+            k.events.push_back(On(static_cast<int>(random() % kFrames), key));
+        if (call % 20 == 0)
+            k.events.push_back(Pedal(static_cast<int>(random() % kFrames), call % 40 == 0));
+        SortByDelta(k.events);
+        calls.push_back(k);
+    }
+    Call release;
+    for (int key : held)
+        release.events.push_back(Off(0, key));
+    release.events.push_back(Pedal(0, false));
+    calls.push_back(release);
+    return calls.size() - 1;
+}
+
+void Storm()
+{
+    std::vector<Call> calls(5);
+    const std::size_t released = StormCalls(calls, 1875, kTestPrograms, 5); // 10 s
+    calls.resize(calls.size() + 40);
+    std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
+    host->SetPaced(true);
+    const std::vector<float> out = Run(*host, calls);
+    float peak = 0.0f;
+    for (std::size_t i = released * kFrames + 100 * kMs; i < out.size(); ++i)
+        peak = std::max(peak, std::fabs(out[i]));
+    host->SendMidi({Change(0, 3)});
+    int waited = 0;
+    for (; waited < 2000 * kMs && host->GetProgram() != 3; waited += kFrames)
+        host->Process(kFrames);
+    std::printf("  %-44s peak from 100 ms after the last release: %s; a single change afterwards current "
+                "after %.1f ms\n",
+                "live storm, 10 s, ~330 changes/s, notes, pedal",
+                peak > 0.0f ? std::to_string(20.0 * std::log10(peak)).c_str() : "-inf dB (silent)",
+                waited / double(kMs));
+}
+
+double ResidentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void Memory(double seconds)
+{
+    Display* display = XOpenDisplay(nullptr);
+    Window parent = 0;
+    std::unique_ptr<TestHost> host = NewHost(Level::kLive, false);
+    if (display) {
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1280, 650, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+        host->OpenEditor(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)));
+    }
+    const int count = static_cast<int>(seconds * kRate / kFrames);
+    std::vector<Call> calls;
+    calls.reserve(static_cast<std::size_t>(count) + 1);
+    StormCalls(calls, count, kNumPrograms, 9);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        host->SetPaced(true);
+        Run(
+            *host, calls, [](std::size_t) {}, false);
+        done = true;
+    });
+    std::printf("  %-44s", display ? "resident MB, storm over the factory programs, editor open:"
+                                   : "resident MB, storm over the factory programs (no display):");
+    const auto start = Clock::now();
+    const double step = seconds / 10.0;
+    double next = 0.0;
+    while (!done) {
+        const double t = std::chrono::duration<double>(Clock::now() - start).count();
+        if (t >= next) {
+            std::printf(" %.0f s %.0f;", t, ResidentMb());
+            std::fflush(stdout);
+            next += step;
+        }
+        if (display)
+            host->EditorIdle();
+        host->ClearRecords(); // the host's own record of what it was told
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    audio.join();
+    std::printf(" end %.0f\n", ResidentMb());
+    if (display) {
+        host->CloseEditor();
+        XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+}
+
+} // namespace
+
+int RunProgramChangeBench(double stormSeconds)
+{
+    std::printf("MIDI program changes, 256 frames at 48 kHz, through the built library\n");
+    Offline(Level::kOffline, "offline, the host answers 4:");
+    Offline(Level::kUnknown, "offline, the host answers 0, calls unpaced:");
+    LiveBursts();
+    Storm();
+    Memory(stormSeconds);
+    return 0;
+}
