@@ -97,7 +97,6 @@ public:
     Patch(const Patch&) = delete;
     Patch& operator=(const Patch&) = delete;
 
-    bool Building() const { return mBuilding; }
     const PatchSnapshot& Snapshot() const { return mSnapshot; }
     // The rate instances are given: the snapshot's while building.
     double SampleRate() const;
@@ -215,7 +214,6 @@ private:
     void UpdateSlotFlags();
     void Retire(std::unique_ptr<Module> m);
     int VoicesReached() const;
-    void Remember(int index);
 
     Tarnvale& mPlug;
     bool mBuilding;

@@ -30,8 +30,6 @@ public:
     // Writes the output frames beyond the last input frame, which hold it.
     void Finish(float* const* out);
 
-    double CutoffHz() const { return mCutoff; }
-
 private:
     struct Channel {
         std::array<LowPass, kStages> stages;

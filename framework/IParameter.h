@@ -67,7 +67,6 @@ public:
     void SetType(Type type) { mType = type; }
     const char* GetNameForHost() const { return mName; }
     const char* GetName() const { return mName; }
-    const char* GetLabel() const { return mLabel; }
 
 private:
     DisplayCallback mDisplayCallback = nullptr;

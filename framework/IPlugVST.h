@@ -36,7 +36,6 @@ public:
     // The editor the hooks below drive (not owned). Attaching one reports the
     // editor flag and its size to the host; null takes both back.
     void AttachEditor(IPlugEditor* editor);
-    IPlugEditor* GetEditor() const { return mEditor; }
     // Answers the editor's size query; false when there is no editor.
     bool GetEditorRect(vst::Rect* r) const;
 

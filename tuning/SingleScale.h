@@ -27,12 +27,10 @@ public:
 
     // When set, a file's [Exact Tuning] is used in place of its [Functional Tuning].
     void SetExactTuning(bool exact) { m_exact = exact; }
-    bool GetExactTuning() const { return m_exact; }
 
     // Index is clamped to 0..127.
     double GetNoteFrequency(int index) const;
     void SetNoteFrequency(int index, double hz);
-    const double* GetFrequencies() const { return m_freq; }
 
     const std::string& GetName() const { return m_name; }
     void SetName(std::string_view name) { m_name.assign(name); }

@@ -57,7 +57,6 @@ public:
     const IRECT& Button(int window, int i) const { return mButtons[window][i]; }
     const std::string& LeftName() const { return mTexts[0]; }
     const std::string& LeftValue() const { return mTexts[1]; }
-    const std::string& RightName() const { return mTexts[2]; }
     const std::string& RightValue() const { return mTexts[3]; }
     // First sample index of each window at the last paint's state.
     long long WindowStart(int window) const { return mWindowStart[window]; }

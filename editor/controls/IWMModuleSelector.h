@@ -56,7 +56,6 @@ public:
     IPopupMenu MoveMenu() const;
 
     int Position() const { return mPosition; }
-    int DropPosition() const { return mDropPosition; }
     const IRECT& MasterRECT() const { return mMasterRECT; }
     const IRECT& TypeRECT() const { return mTypeRECT; }
     const IRECT& TextRECT() const { return mTextRECT; }

@@ -23,14 +23,9 @@ public:
     void TakeDrawState() override;
     void Draw(IDrawContext& g) override;
 
-    // Pixel x of each point: w x value + L, w the meter's width.
+    // Pixel x of the start and end points: w x value + L, w the meter's width.
     double StartX() const { return mStartX; }
     double EndX() const { return mEndX; }
-    double LoopStartX() const { return mLoopStartX; }
-    double LoopEndX() const { return mLoopEndX; }
-    double PlayX() const { return mPlayX; }
-    bool StartAfterEnd() const { return mStartAfterEnd; }
-    bool LoopReversed() const { return mLoopReversed; }
 
 private:
     double X(double share) const;

@@ -33,7 +33,6 @@ public:
     // The program menu as it would be shown now.
     IPopupMenu BuildPresetMenu() const;
 
-    const IRECT& NumberRECT() const { return mNumberRECT; }
     const IRECT& NameRECT() const { return mNameRECT; }
     const IText& TextStyle() const { return mText; }
     // The texts last drawn.

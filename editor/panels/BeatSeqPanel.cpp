@@ -1,15 +1,13 @@
-// The Beat Seq. panel (type 23): its layout table and its step columns.
+// The Beat Seq. panel's own controls (type 23): its step columns.
 #include "editor/BitmapTable.h"
 #include "editor/controls/IWMBeatStepControl.h"
 #include "editor/panels/ModulePanels.h"
 #include "editor/panels/PanelBuilder.h"
 #include "editor/panels/layouts/BeatSeqLayout.h"
 
-namespace {
-
 // A step column: its sixteen buttons join the panel first, so the column
 // lies above them and takes their clicks.
-IControl* MakeStepColumn(PanelBuilder& b, const panels::PanelEntry& e)
+IControl* MakeBeatStepColumn(PanelBuilder& b, const panels::PanelEntry& e)
 {
     using namespace resources::bitmaps;
     auto* column =
@@ -18,11 +16,4 @@ IControl* MakeStepColumn(PanelBuilder& b, const panels::PanelEntry& e)
     for (int i = 0; i < IWMBeatStepControl::kSteps; ++i)
         b.AddPlain(column->ReleaseButton(i));
     return column;
-}
-
-} // namespace
-
-void BuildBeatSeqPanel(PanelBuilder& b)
-{
-    b.Build(panels::kBeatSeqLayout, MakeStepColumn);
 }

@@ -4,7 +4,6 @@
 
 #include "core/Constants.h"
 #include "core/ModuleCatalog.h"
-#include "editor/BitmapTable.h"
 #include "editor/panels/PanelBuilder.h"
 #include "editor/panels/layouts/AmplifierLayout.h"
 #include "editor/panels/layouts/AnalyzerLayout.h"
@@ -54,74 +53,71 @@
 
 namespace {
 
-using namespace editor;
-
 struct PanelRow {
     int type;
-    int background;
-    PanelBuildFn build;
-    const panels::PanelLayoutTable* layout = nullptr; // the table the builder walks
+    const panels::PanelLayoutTable* layout;
+    PanelBuilder::CustomControlFn custom = nullptr; // for a table with Custom entries
 };
 
 // One row per module type id, in id order.
 // clang-format off
 constexpr std::array<PanelRow, kNumModuleTypes> kPanels{{
-    {kTypeEmpty, 0, nullptr},
-    {kTypeOscillator, panels::kOscillatorLayout.background, BuildOscillatorPanel, &panels::kOscillatorLayout},
-    {kTypeOscLinFM, panels::kOscLinFMLayout.background, BuildOscLinFMPanel, &panels::kOscLinFMLayout},
-    {kTypeLadder, panels::kLadderK35Layout.background, BuildLadderK35Panel, &panels::kLadderK35Layout},
-    {kTypeK35, panels::kLadderK35Layout.background, BuildLadderK35Panel, &panels::kLadderK35Layout},
-    {kTypeAmplifier, panels::kAmplifierLayout.background, BuildAmplifierPanel, &panels::kAmplifierLayout},
-    {kTypeMixer, panels::kMixerLayout.background, BuildMixerPanel, &panels::kMixerLayout},
-    {kTypeRing, panels::kRingLayout.background, BuildRingPanel, &panels::kRingLayout},
-    {kTypeAudioSH, panels::kAudioSHLayout.background, BuildAudioSHPanel, &panels::kAudioSHLayout},
-    {kTypeSignalProc, panels::kSignalProcLayout.background, BuildSignalProcPanel, &panels::kSignalProcLayout},
-    {kTypeHilbert, panels::kHilbertLayout.background, BuildHilbertPanel, &panels::kHilbertLayout},
-    {kTypeBlender, panels::kBlenderLayout.background, BuildBlenderPanel, &panels::kBlenderLayout},
-    {kTypeEnvelope2, panels::kEnvelope2Layout.background, BuildEnvelope2Panel, &panels::kEnvelope2Layout},
-    {kTypeLFO, panels::kLFOLayout.background, BuildLFOPanel, &panels::kLFOLayout},
-    {kTypeSHNoise, panels::kSHNoiseLayout.background, BuildSHNoisePanel, &panels::kSHNoiseLayout},
-    {kTypeVoltageProc, panels::kVoltageProcLayout.background, BuildVoltageProcPanel, &panels::kVoltageProcLayout},
-    {kTypeSampleDelay, panels::kSampleDelayLayout.background, BuildSampleDelayPanel, &panels::kSampleDelayLayout},
-    {kTypeSequencer, panels::kSequencerLayout.background, BuildSequencerPanel, &panels::kSequencerLayout},
-    {kTypeSeqSwitch, panels::kSeqSwitchLayout.background, BuildSeqSwitchPanel, &panels::kSeqSwitchLayout},
-    {kTypeOscFormant, panels::kOscFormantLayout.background, BuildOscFormantPanel, &panels::kOscFormantLayout},
-    {kTypeAudioSwitch, panels::kAudioSwitchLayout.background, BuildAudioSwitchPanel, &panels::kAudioSwitchLayout},
-    {kTypeLAGAdder, panels::kLAGAdderLayout.background, BuildLAGAdderPanel, &panels::kLAGAdderLayout},
-    {kTypeGateTools, panels::kGateToolsLayout.background, BuildGateToolsPanel, &panels::kGateToolsLayout},
-    {kTypeBeatSeq, panels::kBeatSeqLayout.background, BuildBeatSeqPanel, &panels::kBeatSeqLayout},
-    {kTypeEnvelope4, panels::kEnvelope4Layout.background, BuildEnvelope4Panel, &panels::kEnvelope4Layout},
-    {kTypeOscillator2, panels::kOscillator2Layout.background, BuildOscillator2Panel, &panels::kOscillator2Layout},
-    {kTypeOscWavetable, panels::kOscWavetableLayout.background, BuildOscWavetablePanel, &panels::kOscWavetableLayout},
-    {kTypeComb, panels::kCombLayout.background, BuildCombPanel, &panels::kCombLayout},
-    {kTypeLinEnvelope, panels::kLinEnvelopeLayout.background, BuildLinEnvelopePanel, &panels::kLinEnvelopeLayout},
-    {kTypeNoise, panels::kNoiseLayout.background, BuildNoisePanel, &panels::kNoiseLayout},
-    {kTypeResonators, panels::kResonatorsLayout.background, BuildResonatorsPanel, &panels::kResonatorsLayout},
-    {kTypeLFO2, panels::kLFO2Layout.background, BuildLFO2Panel, &panels::kLFO2Layout},
-    {kTypeBbdDelay, panels::kBbdDelayLayout.background, BuildBbdDelayPanel, &panels::kBbdDelayLayout},
-    {kTypeBitReducer, panels::kBitReducerLayout.background, BuildBitReducerPanel, &panels::kBitReducerLayout},
-    {kTypeDelayLine, panels::kDelayLineLayout.background, BuildDelayLinePanel, &panels::kDelayLineLayout},
-    {kTypeReverb, panels::kReverbLayout.background, BuildReverbPanel, &panels::kReverbLayout},
-    {kTypeSaturator, panels::kSaturatorLayout.background, BuildSaturatorPanel, &panels::kSaturatorLayout},
-    {kTypeEnvelope, panels::kEnvelopeLayout.background, BuildEnvelopePanel, &panels::kEnvelopeLayout},
-    {kTypeModDelay, panels::kModDelayLayout.background, BuildModDelayPanel, &panels::kModDelayLayout},
-    {kTypeEQ10, panels::kEQ10Layout.background, BuildEQ10Panel, &panels::kEQ10Layout},
-    {kTypeStereoLadder, panels::kStereoLadderK35Layout.background, BuildStereoLadderK35Panel, &panels::kStereoLadderK35Layout},
-    {kTypeStereoK35, panels::kStereoLadderK35Layout.background, BuildStereoLadderK35Panel, &panels::kStereoLadderK35Layout},
-    {kTypeStereoComb, panels::kStereoCombLayout.background, BuildStereoCombPanel, &panels::kStereoCombLayout},
-    {kTypeStereoResonators, panels::kStereoResonatorsLayout.background, BuildStereoResonatorsPanel, &panels::kStereoResonatorsLayout},
-    {kTypeParaEQ5, panels::kParaEQ5Layout.background, BuildParaEQ5Panel, &panels::kParaEQ5Layout},
-    {kTypeScopeTool, panels::kScopeToolLayout.background, BuildScopeToolPanel, &panels::kScopeToolLayout},
-    {kTypeStereoMixer, panels::kStereoMixerLayout.background, BuildStereoMixerPanel, &panels::kStereoMixerLayout},
-    {kTypePhaser, panels::kPhaserLayout.background, BuildPhaserPanel, &panels::kPhaserLayout},
-    {kTypeSeqClock, panels::kSeqClockLayout.background, BuildSeqClockPanel, &panels::kSeqClockLayout},
-    {kTypeAnalyzer, panels::kAnalyzerLayout.background, BuildAnalyzerPanel, &panels::kAnalyzerLayout},
-    {kTypeFilterBank, panels::kFilterBankLayout.background, BuildFilterBankPanel, &panels::kFilterBankLayout},
-    {kTypeStereoBbdDelay, panels::kStereoBbdDelayLayout.background, BuildStereoBbdDelayPanel, &panels::kStereoBbdDelayLayout},
-    {kTypeOscROMpler, panels::kOscROMplerLayout.background, BuildOscROMplerPanel, &panels::kOscROMplerLayout},
-    {kTypeKeyGate, panels::kKeyGateLayout.background, BuildKeyGatePanel, &panels::kKeyGateLayout},
-    {kTypeKeyMod, panels::kKeyModLayout.background, BuildKeyModPanel, &panels::kKeyModLayout},
-    {kTypeKeySignal, panels::kKeySignalLayout.background, BuildKeySignalPanel, &panels::kKeySignalLayout},
+    {kTypeEmpty, nullptr},
+    {kTypeOscillator, &panels::kOscillatorLayout},
+    {kTypeOscLinFM, &panels::kOscLinFMLayout},
+    {kTypeLadder, &panels::kLadderK35Layout},
+    {kTypeK35, &panels::kLadderK35Layout},
+    {kTypeAmplifier, &panels::kAmplifierLayout},
+    {kTypeMixer, &panels::kMixerLayout},
+    {kTypeRing, &panels::kRingLayout},
+    {kTypeAudioSH, &panels::kAudioSHLayout},
+    {kTypeSignalProc, &panels::kSignalProcLayout},
+    {kTypeHilbert, &panels::kHilbertLayout},
+    {kTypeBlender, &panels::kBlenderLayout},
+    {kTypeEnvelope2, &panels::kEnvelope2Layout},
+    {kTypeLFO, &panels::kLFOLayout},
+    {kTypeSHNoise, &panels::kSHNoiseLayout},
+    {kTypeVoltageProc, &panels::kVoltageProcLayout},
+    {kTypeSampleDelay, &panels::kSampleDelayLayout},
+    {kTypeSequencer, &panels::kSequencerLayout},
+    {kTypeSeqSwitch, &panels::kSeqSwitchLayout},
+    {kTypeOscFormant, &panels::kOscFormantLayout},
+    {kTypeAudioSwitch, &panels::kAudioSwitchLayout},
+    {kTypeLAGAdder, &panels::kLAGAdderLayout},
+    {kTypeGateTools, &panels::kGateToolsLayout},
+    {kTypeBeatSeq, &panels::kBeatSeqLayout, MakeBeatStepColumn},
+    {kTypeEnvelope4, &panels::kEnvelope4Layout},
+    {kTypeOscillator2, &panels::kOscillator2Layout},
+    {kTypeOscWavetable, &panels::kOscWavetableLayout, MakeWaveTableControl},
+    {kTypeComb, &panels::kCombLayout},
+    {kTypeLinEnvelope, &panels::kLinEnvelopeLayout},
+    {kTypeNoise, &panels::kNoiseLayout},
+    {kTypeResonators, &panels::kResonatorsLayout},
+    {kTypeLFO2, &panels::kLFO2Layout},
+    {kTypeBbdDelay, &panels::kBbdDelayLayout},
+    {kTypeBitReducer, &panels::kBitReducerLayout},
+    {kTypeDelayLine, &panels::kDelayLineLayout},
+    {kTypeReverb, &panels::kReverbLayout},
+    {kTypeSaturator, &panels::kSaturatorLayout},
+    {kTypeEnvelope, &panels::kEnvelopeLayout},
+    {kTypeModDelay, &panels::kModDelayLayout},
+    {kTypeEQ10, &panels::kEQ10Layout},
+    {kTypeStereoLadder, &panels::kStereoLadderK35Layout},
+    {kTypeStereoK35, &panels::kStereoLadderK35Layout},
+    {kTypeStereoComb, &panels::kStereoCombLayout},
+    {kTypeStereoResonators, &panels::kStereoResonatorsLayout},
+    {kTypeParaEQ5, &panels::kParaEQ5Layout},
+    {kTypeScopeTool, &panels::kScopeToolLayout, MakeScopeDisplay},
+    {kTypeStereoMixer, &panels::kStereoMixerLayout},
+    {kTypePhaser, &panels::kPhaserLayout},
+    {kTypeSeqClock, &panels::kSeqClockLayout},
+    {kTypeAnalyzer, &panels::kAnalyzerLayout},
+    {kTypeFilterBank, &panels::kFilterBankLayout, MakeFilterBankControl},
+    {kTypeStereoBbdDelay, &panels::kStereoBbdDelayLayout},
+    {kTypeOscROMpler, &panels::kOscROMplerLayout, MakeSamplePlayerControl},
+    {kTypeKeyGate, &panels::kKeyGateLayout, MakeKeyText},
+    {kTypeKeyMod, &panels::kKeyModLayout, MakeKeyText},
+    {kTypeKeySignal, &panels::kKeySignalLayout, MakeKeyText},
 }};
 // clang-format on
 
@@ -134,35 +130,21 @@ constexpr bool RowsInIdOrder()
 }
 static_assert(RowsInIdOrder(), "every row of the table sits at its type id");
 
-bool Known(int type)
+const PanelRow* RowOf(int type)
 {
-    return type >= 0 && type < kNumModuleTypes;
+    return type >= 0 && type < kNumModuleTypes ? &kPanels[static_cast<std::size_t>(type)] : nullptr;
 }
 
 } // namespace
 
-PanelBuildFn PanelBuilderFor(int type)
-{
-    return Known(type) ? kPanels[static_cast<std::size_t>(type)].build : nullptr;
-}
-
 const panels::PanelLayoutTable* PanelLayoutFor(int type)
 {
-    return Known(type) ? kPanels[static_cast<std::size_t>(type)].layout : nullptr;
-}
-
-int PanelBackground(int type)
-{
-    return Known(type) ? kPanels[static_cast<std::size_t>(type)].background : 0;
+    const PanelRow* row = RowOf(type);
+    return row ? row->layout : nullptr;
 }
 
 void BuildModulePanel(PanelBuilder& builder, int type)
 {
-    if (!Known(type) || type == kTypeEmpty)
-        return;
-    if (PanelBuildFn build = PanelBuilderFor(type)) {
-        build(builder);
-        return;
-    }
-    builder.Background(PanelBackground(type));
+    if (const PanelRow* row = RowOf(type); row && row->layout)
+        builder.Build(*row->layout, row->custom);
 }

@@ -1,6 +1,6 @@
-// The Sample Player panel (type 52): its layout table and its own controls,
-// the file field, the sample-point knobs, the "STEREO" label, the root key,
-// the play meter and the loop editor.
+// The Sample Player panel's own controls (type 52): the file field, the
+// sample-point knobs, the "STEREO" label, the root key, the play meter and
+// the loop editor.
 #include "editor/BitmapTable.h"
 #include "editor/controls/IWMKeyControl.h"
 #include "editor/controls/IWMKnobLoopControl.h"
@@ -11,8 +11,6 @@
 #include "editor/panels/PanelBuilder.h"
 #include "editor/panels/layouts/OscROMplerLayout.h"
 #include "framework/graphics/ITextControl.h"
-
-namespace {
 
 using editor::TableBitmap;
 
@@ -40,11 +38,4 @@ IControl* MakeSamplePlayerControl(PanelBuilder& b, const panels::PanelEntry& e)
     default:
         return nullptr;
     }
-}
-
-} // namespace
-
-void BuildOscROMplerPanel(PanelBuilder& b)
-{
-    b.Build(panels::kOscROMplerLayout, MakeSamplePlayerControl);
 }

@@ -69,11 +69,9 @@ IRECT PanelBuilder::Rect(const PanelEntry& e) const
     return {mX + e.x, mY + e.y, mX + e.right, mY + e.bottom};
 }
 
-IControl* PanelBuilder::Background(int bitmap)
+void PanelBuilder::AddBackground(int bitmap)
 {
-    IControl* c = new IBitmapControl(Plug(), mX, mY, -1, TableBitmap(bitmap));
-    mStage.Add(c);
-    return c;
+    mStage.Add(new IBitmapControl(Plug(), mX, mY, -1, TableBitmap(bitmap)));
 }
 
 void PanelBuilder::AddPlain(IControl* control)
@@ -83,7 +81,7 @@ void PanelBuilder::AddPlain(IControl* control)
 
 void PanelBuilder::Build(const panels::PanelLayoutTable& layout, CustomControlFn custom)
 {
-    Background(layout.background);
+    AddBackground(layout.background);
     std::vector<IWMSourcesMenuControl*> selectors;
     for (const PanelEntry& e : layout.entries) {
         if (e.widget == Widget::kFrame) {

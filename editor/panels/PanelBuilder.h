@@ -55,8 +55,6 @@ public:
     using CustomControlFn = IControl* (*)(PanelBuilder& builder, const panels::PanelEntry& entry);
     void Build(const panels::PanelLayoutTable& layout, CustomControlFn custom = nullptr);
 
-    // The background picture alone (a type whose panel is not built yet).
-    IControl* Background(int bitmap);
     // Adds a plain control to the panel at once, ahead of the entry being
     // made: the drawn parts a type-specific control keeps below itself.
     void AddPlain(IControl* control);
@@ -65,6 +63,7 @@ public:
     IRECT Rect(const panels::PanelEntry& entry) const;
 
 private:
+    void AddBackground(int bitmap);
     // The control of a non-frame entry, unattached.
     IControl* Make(const panels::PanelEntry& entry, CustomControlFn custom);
     void AddHiliteFrame(const panels::PanelEntry& entry);

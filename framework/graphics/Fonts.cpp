@@ -232,14 +232,6 @@ double TextWidth(const IText& style, const std::string& utf8)
     return ext.x_advance;
 }
 
-double FontAscent(const IText& style)
-{
-    DrawingLock drawing;
-    cairo_font_extents_t ext;
-    cairo_scaled_font_extents(ScaledFont(style), &ext);
-    return ext.ascent;
-}
-
 double LineHeight(const IText& style)
 {
     DrawingLock drawing;

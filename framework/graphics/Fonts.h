@@ -25,8 +25,7 @@ void PreloadFonts(const char* face, std::span<const int> sizes);
 
 // Width in pixels of one line of text (its advance).
 double TextWidth(const IText& style, const std::string& utf8);
-// Ascent and line height of the style's font in pixels.
-double FontAscent(const IText& style);
+// Line height of the style's font in pixels.
 double LineHeight(const IText& style);
 
 // The rows a line's glyphs cover as they are drawn (the hinted glyph

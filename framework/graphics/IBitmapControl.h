@@ -16,7 +16,6 @@ public:
     // The frame number (1-based) for a value.
     static int FrameFor(double value, int nFrames);
     const IBitmap& GetBitmap() const { return mBitmap; }
-    void SetBitmap(const IBitmap& bitmap) { mBitmap = bitmap; }
 
 protected:
     IBitmap mBitmap;

@@ -116,14 +116,6 @@ void IControl::Hide(bool hide)
     }
 }
 
-void IControl::GrayOut(bool gray)
-{
-    if (mGrayed != gray) {
-        mGrayed = gray;
-        mDirty.store(true, std::memory_order_relaxed);
-    }
-}
-
 bool IControl::AcceptsInput() const
 {
     return mGraphics && mGraphics->AcceptsInput(*this);

@@ -92,7 +92,6 @@ public:
     // BeginEdit is false when an edit was begun already.
     bool BeginEdit();
     void EndEdit();
-    bool Editing() const { return mEditing; }
 
     // Any thread, under the plug-in lock: see the file comment.
     void SetValueFromPlug(double value);
@@ -106,8 +105,6 @@ public:
     void SetClean() { mDirty.store(false, std::memory_order_relaxed); }
     void Hide(bool hide);
     bool IsHidden() const { return mHide; }
-    void GrayOut(bool gray);
-    bool IsGrayed() const { return mGrayed; }
 
     IPlugBase* GetPlug() const { return mPlug; }
     IGraphics* GetGUI() const { return mGraphics; }
@@ -116,7 +113,6 @@ public:
     int ParamIdx() const { return mParamIdx; }
     double GetValue() const { return mValue; }
     void SetValue(double value) { mValue = value; }
-    double GetDefaultValue() const { return mDefaultValue; }
     void SetDefaultValue(double value) { mDefaultValue = value; }
     const IRECT& GetRECT() const { return mRECT; }
     const IRECT& GetTargetRECT() const { return mTargetRECT; }
@@ -125,7 +121,6 @@ public:
     void SetTooltip(const std::string& text) { mTooltip = text; }
     bool MouseDblAsSingleClick() const { return mDblAsSingleClick; }
     bool IsPromptDisabled() const { return mDisablePrompt; }
-    void DisablePrompt(bool disable) { mDisablePrompt = disable; }
     // Attached to an editor and not retired from it.
     bool IsAttached() const { return mAttached; }
 
@@ -147,7 +142,6 @@ protected:
     double mDefaultValue = -1.0; // below 0: none
     double mBlendWeight = 1.0;
     bool mHide = false;
-    bool mGrayed = false;
     bool mDisablePrompt = false;
     bool mDblAsSingleClick = false;
     bool mEditing = false;

@@ -38,7 +38,7 @@ void AddArea(std::vector<IRECT>& areas, IRECT r)
 } // namespace
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
-    : mPlug(plug), mWidth(width), mHeight(height), mFPS(fps > 0 ? fps : 25), mTimerPeriod(1000 / (fps > 0 ? fps : 25)),
+    : mPlug(plug), mWidth(width), mHeight(height), mTimerPeriod(1000 / (fps > 0 ? fps : 25)),
       mNoDialogs(std::make_unique<CancellingUserDialogs>())
 {
     mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -189,7 +189,7 @@ IControl* IGraphics::ControlAt(int x, int y) const
 {
     for (int i = NControls() - 1; i >= 0; --i) {
         IControl* c = mControls[i].get();
-        if (!c->IsHidden() && !c->IsGrayed() && c->IsHit(x, y))
+        if (!c->IsHidden() && c->IsHit(x, y))
             return (!mInputGate || mInputGate(*c, i)) ? c : nullptr;
     }
     return nullptr;

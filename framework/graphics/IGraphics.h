@@ -44,9 +44,6 @@ public:
     IGraphics& operator=(const IGraphics&) = delete;
 
     IPlugBase* GetPlug() const { return mPlug; }
-    int FPS() const { return mFPS; }
-    // The redraw timer's period: 1000 / fps milliseconds (40 at 25 fps).
-    std::chrono::milliseconds TimerPeriod() const { return mTimerPeriod; }
 
     // Control list. Attaching takes ownership and returns the index.
     int AttachControl(IControl* control);
@@ -113,7 +110,6 @@ public:
     // elapsed time (not calls); IdleAt takes the time for tests.
     void Idle() override { IdleAt(Clock::now()); }
     void IdleAt(Clock::time_point now);
-    int IdleTicksInARow() const { return mIdleTicks; }
 
     // Window (IPlugEditor).
     int Width() const override { return mWidth; }
@@ -191,7 +187,7 @@ private:
     IPlugBase* mPlug;
     int mWidth;
     int mHeight;
-    int mFPS;
+    // The redraw timer's period: 1000 / fps milliseconds (40 at 25 fps).
     std::chrono::milliseconds mTimerPeriod;
     std::vector<std::unique_ptr<IControl>> mControls;
     std::set<IControl*> mReleased;

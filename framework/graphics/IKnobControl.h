@@ -16,8 +16,6 @@ public:
     void OnMouseDown(int x, int y, const IMouseMod& mod) override;
     void OnMouseDrag(int x, int y, int dX, int dY, const IMouseMod& mod) override;
 
-    double Gearing() const { return mGearing; }
-
 protected:
     Direction mDirection;
     double mGearing;

@@ -19,7 +19,6 @@ public:
     // Editor thread.
     const std::string& GetText();
     void SetText(const std::string& text);
-    const IText& GetStyle() const { return mStyle; }
 
 protected:
     IText mStyle;

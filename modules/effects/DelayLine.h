@@ -18,8 +18,6 @@ public:
     void ProcessSample() override;
     void SetParam(unsigned idx, double value) override;
 
-    const DelayBuffer& Buffer(int line) const { return mLines[line].buffer; }
-
 private:
     struct Line {
         DelayBuffer buffer;

@@ -63,10 +63,6 @@ public:
     double Ratio() const { return mRatio; }
     std::int64_t Step() const { return mStep; }
     std::int64_t Position() const { return mPosition; }
-    std::int64_t StartPosition() const { return mStartPosition; }
-    std::int64_t EndPosition() const { return mEndPosition; }
-    std::int64_t LoopStartPosition() const { return mLoopStartPosition; }
-    std::int64_t LoopEndPosition() const { return mLoopEndPosition; }
     std::int64_t LastPosition() const { return mLastPosition; }
     // Cutoff of the anti-alias filters in Hz.
     double PreFilterCutoff() const { return mPreCutoff; }

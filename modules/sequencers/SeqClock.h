@@ -19,7 +19,6 @@ public:
 
     bool Running() const { return mRunning; }
     bool Switch1On() const { return mSwitch1On; }
-    bool Switch2On() const { return mSwitch2On; }
 
 private:
     const double* mRunGate = nullptr;

@@ -23,7 +23,6 @@ public:
     void UpdateDisplay() override;
 
     std::int32_t CurrentStep() const { return mMachine.CurrentStep(); }
-    bool ClockLedOn() const { return mClock.LedOn(); }
 
 protected:
     // The step machine's part of a control tick: publishes and clears the

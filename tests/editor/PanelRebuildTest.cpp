@@ -212,7 +212,7 @@ TEST_F(PanelRebuildTest, PanelControlsIgnoreThePointerWhileARebuildIsDue)
     EXPECT_EQ(script->menus.size(), 1u);
 }
 
-TEST_F(PanelRebuildTest, EveryTypeShowsItsPanelOrItsBackgroundWithoutStaleControls)
+TEST_F(PanelRebuildTest, EveryTypeShowsItsPanelWithoutStaleControls)
 {
     // Background numbers of the panel tables, by type.
     const std::vector<std::pair<int, int>> backgrounds = {
@@ -243,9 +243,9 @@ TEST_F(PanelRebuildTest, EveryTypeShowsItsPanelOrItsBackgroundWithoutStaleContro
         {kTypeKeySignal, editor::kBitmapModuleKeyGate},
     };
     for (auto [type, bitmap] : backgrounds)
-        EXPECT_EQ(PanelBackground(type), bitmap) << type;
-    EXPECT_EQ(PanelBackground(kTypeEmpty), 0);
-    EXPECT_EQ(PanelBackground(kNumModuleTypes), 0);
+        EXPECT_EQ(PanelLayoutFor(type)->background, bitmap) << type;
+    EXPECT_EQ(PanelLayoutFor(kTypeEmpty), nullptr);
+    EXPECT_EQ(PanelLayoutFor(kNumModuleTypes), nullptr);
 
     SetPlain(engine, kParamVoices, 0);
     for (int type = 1; type < kNumModuleTypes; ++type) {
@@ -254,14 +254,8 @@ TEST_F(PanelRebuildTest, EveryTypeShowsItsPanelOrItsBackgroundWithoutStaleContro
         Step(); // display refresh, retired controls deleted
         EXPECT_EQ(editor->RetiredControlCount(), 0);
         const int shown = Gui().NControls() - kFixed - 1;
-        if (PanelBuilderFor(type)) {
-            EXPECT_GT(shown, 1) << type;
-        } else {
-            ASSERT_EQ(shown, 1) << type;
-            EXPECT_EQ(BitmapOf(Gui().GetControl(kFixed)), PanelBackground(type)) << type;
-            EXPECT_EQ(editor->Panel(0).Count(), 0) << type;
-            EXPECT_EQ(editor->Panel(0).FrameCount(), 0) << type;
-        }
+        EXPECT_GT(shown, 1) << type;
+        EXPECT_EQ(BitmapOf(Gui().GetControl(kFixed)), PanelLayoutFor(type)->background) << type;
     }
 }
 

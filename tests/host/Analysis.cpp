@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -47,13 +46,6 @@ double Rms(std::span<const float> x)
 double Rms(std::span<const double> x)
 {
     return RmsOf(x);
-}
-
-double ToDb(double linear)
-{
-    if (linear <= 0.0)
-        return -std::numeric_limits<double>::infinity();
-    return 20.0 * std::log10(linear);
 }
 
 double ZeroCrossingFrequency(std::span<const float> x, double sampleRate)

@@ -10,9 +10,6 @@ double Peak(std::span<const double> x);
 double Rms(std::span<const float> x);
 double Rms(std::span<const double> x);
 
-// 20·log10(linear); -infinity for 0.
-double ToDb(double linear);
-
 // Frequency from the spacing of rising zero crossings (interpolated between
 // samples); suits near-sinusoidal signals. 0 with fewer than two crossings.
 double ZeroCrossingFrequency(std::span<const float> x, double sampleRate);

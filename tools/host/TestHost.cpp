@@ -513,19 +513,6 @@ std::array<std::vector<float>, 2> TestHost::Render(int frames)
     return result;
 }
 
-void TestHost::SetTimeInfo(const vst::TimeInfo& info)
-{
-    mTimeInfo = info;
-}
-
-void TestHost::SetHostCanDo(const std::string& what, bool yes)
-{
-    if (yes)
-        mCanDo.insert(what);
-    else
-        mCanDo.erase(what);
-}
-
 std::vector<Automation> TestHost::Automations() const
 {
     std::lock_guard<std::mutex> lock(mRecordMutex);

@@ -138,12 +138,9 @@ public:
     void SetPaced(bool paced);
 
     // Host-side settings.
-    void SetTimeInfo(const vst::TimeInfo& info);
     vst::TimeInfo& TimeInfo() { return mTimeInfo; }
     void SetNoTimeInfo(bool none) { mNoTimeInfo = none; } // kHostGetTime answers null
     void SetVendorString(std::string vendor) { mVendor = std::move(vendor); }
-    void SetHostCanDo(const std::string& what, bool yes);
-    void SetCurrentId(vst::int32 id) { mCurrentId = id; }
     // The answer to the plug-in's question what the calling thread does
     // (kHostGetCurrentProcessLevel): kLive as most hosts answer (real-time
     // audio inside a process call, the user's thread elsewhere), kUnknown 0
