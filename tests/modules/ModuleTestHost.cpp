@@ -11,6 +11,11 @@
 
 namespace tv::test {
 
+namespace {
+// The voice trigger's selector position, past the feeds.
+constexpr int kTriggerPosition = ModuleTestHost::kFeedsPerKind + 1;
+} // namespace
+
 void RecordingDisplay::Resize(int n)
 {
     const auto size = static_cast<std::size_t>(n);
@@ -53,6 +58,8 @@ const double* ModuleTestHost::ResolveSource(PolyVoice*, int position, int kind)
 {
     resolvedKinds.push_back(kind);
     const int k = kind == kSignalAudioOrMod ? kSignalAudio : kind;
+    if (k == kSignalGate && position == kTriggerPosition)
+        return &mVoice.voiceTrigger;
     if (k < kSignalAudio || k > kSignalSync || position < 1 || position > kFeedsPerKind)
         return nullptr;
     return FeedAt(k, position - 1);
@@ -124,6 +131,11 @@ double& ModuleTestHost::Connect(int selector)
     double& feed = *FeedAt(feedKind, k);
     feed = 0.0;
     return feed;
+}
+
+void ModuleTestHost::ConnectTrigger(int selector)
+{
+    SetAt(selector, kTriggerPosition);
 }
 
 void ModuleTestHost::Disconnect(int selector)

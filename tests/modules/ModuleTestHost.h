@@ -95,6 +95,10 @@ public:
     void Disconnect(int selector);
     // Every selector of the type connected to a fresh feed; returns the feeds.
     std::vector<double*> ConnectAll();
+    // Points gate selector i at the voice's trigger (VoiceTrigger()), a
+    // value that only the calls that wake a voice change.
+    void ConnectTrigger(int selector);
+    double& VoiceTrigger() { return mVoice.voiceTrigger; }
     // From now on selectors resolve to the published outputs of a plain
     // module (kFeedsPerKind of each kind, with run storage) instead of the
     // host's own values, so that a run test can bind the module's inputs to

@@ -29,6 +29,7 @@
 #include "modules/faces/LFOFace.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/OscillatorFace.h"
+#include "tests/modules/CatalogueDraws.h"
 #include "tests/modules/ModuleTestHost.h"
 
 namespace {
@@ -36,73 +37,13 @@ namespace {
 using tv::test::ModuleTestHost;
 
 constexpr int kKinds[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kOdd[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e300, -1e300, 0.0, 1.0};
+using tv::test::OutputKindOf;
+using tv::test::Parameters;
 
 const std::vector<int>& RunTypes()
 {
     static const std::vector<int> types = tv::test::TypesWhose([](Module& m) { return m.HasRunVersion(); });
     return types;
-}
-
-// An input value: mostly ordinary, now and then one a module must survive.
-double Pick(std::mt19937& random, double low, double high)
-{
-    if (random() % 8 == 0)
-        return kOdd[random() % std::size(kOdd)];
-    return std::uniform_real_distribution<double>(low, high)(random);
-}
-
-// A setting of a record. Whole values go through the record's values and one
-// past each end by seed (every value of a small range over a few seeds).
-double Setting(const IParameter& p, int index, std::uint32_t seed, std::mt19937& random)
-{
-    const double low = p.GetMin(), high = p.GetMax();
-    if (p.GetType() != IParameter::kTypeDouble) {
-        const auto values = static_cast<std::uint32_t>(high - low) + 3;
-        return low - 1.0 + static_cast<double>((seed + static_cast<std::uint32_t>(index + 16) * 5u) % values);
-    }
-    const double span = high - low;
-    switch (random() % 16) {
-    case 0:
-        return low;
-    case 1:
-        return high;
-    case 2:
-        return low - 0.2 * span;
-    case 3:
-        return high + 0.2 * span;
-    case 4:
-        return kOdd[random() % std::size(kOdd)];
-    default:
-        return std::uniform_real_distribution<double>(low, high)(random);
-    }
-}
-
-// The module's block and extra parameters (extra j as j - 16), each with
-// whether it is a source selector.
-std::vector<std::pair<int, bool>> Parameters(const ModuleDescriptor& d)
-{
-    std::vector<std::pair<int, bool>> params;
-    const auto add = [&](int i) {
-        params.push_back({i, std::count(d.allPortParams.begin(), d.allPortParams.end(), i) > 0});
-    };
-    for (int i = 0; i < d.paramsUsed && i < kParamsPerSlot; ++i)
-        add(i);
-    for (int j = 0; j < d.extraParamsUsed && j < kParamsPerSlot; ++j)
-        add(j - kParamsPerSlot);
-    return params;
-}
-
-// The kind of output a selector reads.
-int OutputKindOf(const ModuleDescriptor& d, int selector)
-{
-    for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalSync, kSignalAudioOrMod}) {
-        const std::vector<int>& ports = d.GetPortParams(kind);
-        if (std::count(ports.begin(), ports.end(), selector) > 0)
-            return kind == kSignalAudioOrMod ? kSignalAudio : kind;
-    }
-    return kSignalNone;
 }
 
 // Whether the module binds a run on its own settings (none of its inputs
@@ -132,7 +73,7 @@ public:
         int feeds[kSignalSync + 1] = {};
         for (auto [param, selector] : Parameters(d)) {
             if (!selector) {
-                const double v = Setting(mRun.RecordAt(param), param, settingsSeed, settings);
+                const double v = tv::test::PickSetting(mRun.RecordAt(param), param, settingsSeed, settings);
                 mSample.SetAt(param, v);
                 mRun.SetAt(param, v);
                 continue;
@@ -197,7 +138,7 @@ public:
             for (int i = 0; i < n; ++i) {
                 double v = *mFeeds[f].sample;
                 if ((i == 0 || !mFeeds[f].held) && mRandom() % (mFeeds[f].pulses ? 3 : 16) == 0)
-                    v = mFeeds[f].pulses ? static_cast<double>(mRandom() % 3) : Pick(mRandom, -2.0, 2.0);
+                    v = mFeeds[f].pulses ? static_cast<double>(mRandom() % 3) : tv::test::PickInput(mRandom, -2.0, 2.0);
                 values[f].push_back(v);
                 *mFeeds[f].sample = v;
             }
@@ -390,7 +331,7 @@ TEST(RunPath, SettingsThatDecideRunsAreOnesTheRunsDependOn)
             const std::vector<std::pair<int, bool>> params = Parameters(*m.Descriptor());
             for (auto [param, selector] : params)
                 if (!selector)
-                    host.SetAt(param, Setting(host.RecordAt(param), param, seed, random));
+                    host.SetAt(param, tv::test::PickSetting(host.RecordAt(param), param, seed, random));
             for (auto [param, selector] : params) {
                 if (selector || param < 0)
                     continue;
@@ -398,7 +339,7 @@ TEST(RunPath, SettingsThatDecideRunsAreOnesTheRunsDependOn)
                 // continuous ones.
                 for (std::uint32_t k = 0; k < 24; ++k) {
                     const bool before = BindsAlone(m);
-                    host.SetAt(param, Setting(host.RecordAt(param), param, k, random));
+                    host.SetAt(param, tv::test::PickSetting(host.RecordAt(param), param, k, random));
                     EXPECT_TRUE(BindsAlone(m) == before || m.RunsDependOn(static_cast<unsigned>(param)))
                         << "parameter " << param << " at " << host.RecordAt(param).Value() << " decides the runs";
                 }
