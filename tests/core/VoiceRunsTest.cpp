@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <iostream>
 #include <random>
-#include <span>
 #include <vector>
 
 #include "core/Module.h"
-#include "core/RunBinder.h"
 #include "core/SignalKind.h"
 #include "core/SignalSource.h"
 #include "modules/ModuleRegistry.h"
@@ -33,14 +31,6 @@ const std::vector<int>& RunTypes()
     return types;
 }
 constexpr int kSlotsUsed = 7;
-
-// Whether the module binds a run on its own settings.
-bool BindsAlone(Module& m)
-{
-    RunBinder binder(std::span<Module* const>{});
-    binder.Begin(0);
-    return m.BindRun(binder);
-}
 
 int OutputCount(const ModuleDescriptor& d, int kind)
 {
@@ -118,7 +108,8 @@ void BuildPatch(Engine& e, std::uint32_t seed)
         // not play alike anyway.
         Module& m = *e->Voice(0).OwnModule(slot);
         for (int k = 0; k < d.paramsUsed; ++k)
-            for (int tries = 0; m.RunsDependOn(static_cast<unsigned>(k)) && !BindsAlone(m) && tries < 64; ++tries)
+            for (int tries = 0; m.RunsDependOn(static_cast<unsigned>(k)) && !tv::test::BindsAlone(m) && tries < 64;
+                 ++tries)
                 fx->setParameter(fx, slot * kParamsPerSlot + k, unit(random));
     }
     for (int position = 0; position < kNumSlots; ++position)
@@ -229,7 +220,7 @@ TEST(VoiceRuns, SettingsTheRunsDependOnPlanThemAgain)
             for (int step = 0; step <= 64; ++step) {
                 const double v = step / 64.0;
                 fx->setParameter(fx, k, static_cast<float>(v));
-                (BindsAlone(m) ? c.runs : c.stops) = v;
+                (tv::test::BindsAlone(m) ? c.runs : c.stops) = v;
             }
             fx->setParameter(fx, k, setting);
             if (c.stops < 0.0 && !m.RunsDependOn(static_cast<unsigned>(k)))

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/Module.h"
+#include "core/RunBinder.h"
 #include "core/Settings.h"
 #include "modules/ModuleRegistry.h"
 
@@ -205,6 +207,13 @@ std::vector<int> TypesWhose(bool (*has)(Module& m))
         if (ModuleRegistry().Type(t)->create && has(ModuleTestHost(t, 48000.0).Get()))
             types.push_back(t);
     return types;
+}
+
+bool BindsAlone(Module& m)
+{
+    RunBinder binder(std::span<Module* const>{});
+    binder.Begin(0);
+    return m.BindRun(binder);
 }
 
 std::string TypeNames(const std::vector<int>& types)

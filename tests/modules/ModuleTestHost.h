@@ -173,5 +173,8 @@ private:
 std::vector<int> TypesWhose(bool (*has)(Module& m));
 // Their display names, comma-separated.
 std::string TypeNames(const std::vector<int>& types);
+// Whether the module binds a run on its own settings (its inputs read no
+// other module's runs).
+bool BindsAlone(Module& m);
 
 } // namespace tv::test

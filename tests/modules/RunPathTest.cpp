@@ -15,16 +15,14 @@
 #include <bit>
 #include <cstdint>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <random>
-#include <span>
 #include <utility>
 #include <vector>
 
 #include "core/Module.h"
-#include "core/ModuleDescriptor.h"
 #include "core/RunBinder.h"
+#include "core/ModuleDescriptor.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/faces/LFOFace.h"
 #include "modules/faces/ModuleTypeIds.h"
@@ -35,24 +33,15 @@
 namespace {
 
 using tv::test::ModuleTestHost;
-
-constexpr int kKinds[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
 using tv::test::OutputKindOf;
 using tv::test::Parameters;
+
+constexpr int kKinds[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
 
 const std::vector<int>& RunTypes()
 {
     static const std::vector<int> types = tv::test::TypesWhose([](Module& m) { return m.HasRunVersion(); });
     return types;
-}
-
-// Whether the module binds a run on its own settings (none of its inputs
-// read another module's run).
-bool BindsAlone(Module& m)
-{
-    RunBinder binder(std::span<Module* const>{});
-    binder.Begin(0);
-    return m.BindRun(binder);
 }
 
 // One instance run a sample at a time and one in runs, over the same inputs.
@@ -246,7 +235,7 @@ TEST(RunPath, RunVersionsAreTheTypesThatBind)
 {
     std::cout << "run-path types: " << tv::test::TypeNames(RunTypes()) << "\n";
     ASSERT_FALSE(RunTypes().empty());
-    EXPECT_EQ(tv::test::TypesWhose(BindsAlone), RunTypes());
+    EXPECT_EQ(tv::test::TypesWhose(tv::test::BindsAlone), RunTypes());
 }
 
 // A seed whose settings keep the type from running (a shared sequence) is
@@ -338,9 +327,9 @@ TEST(RunPath, SettingsThatDecideRunsAreOnesTheRunsDependOn)
                 // Every whole value and one past each end, or a spread of
                 // continuous ones.
                 for (std::uint32_t k = 0; k < 24; ++k) {
-                    const bool before = BindsAlone(m);
+                    const bool before = tv::test::BindsAlone(m);
                     host.SetAt(param, tv::test::PickSetting(host.RecordAt(param), param, k, random));
-                    EXPECT_TRUE(BindsAlone(m) == before || m.RunsDependOn(static_cast<unsigned>(param)))
+                    EXPECT_TRUE(tv::test::BindsAlone(m) == before || m.RunsDependOn(static_cast<unsigned>(param)))
                         << "parameter " << param << " at " << host.RecordAt(param).Value() << " decides the runs";
                 }
             }
@@ -359,9 +348,9 @@ TEST(RunPath, SharedSequencesDoNotRun)
     const Wave waves[] = {{kTypeOscillator, OscillatorFace::kWave, 4.0}, {kTypeLFO, LFOFace::kWaveform, 3.0}};
     for (const Wave& w : waves) {
         ModuleTestHost host(w.type, 48000.0);
-        EXPECT_TRUE(BindsAlone(host.Get()));
+        EXPECT_TRUE(tv::test::BindsAlone(host.Get()));
         host.SetParam(w.param, w.shared);
-        EXPECT_FALSE(BindsAlone(host.Get())) << w.type;
+        EXPECT_FALSE(tv::test::BindsAlone(host.Get())) << w.type;
     }
 }
 
