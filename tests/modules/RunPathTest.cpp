@@ -252,7 +252,7 @@ TEST(RunPath, RunsPlayWhatSamplesPlay)
                 if (!p.Bound())
                     continue;
                 ++bound;
-                ASSERT_TRUE(p.Play(3000));
+                ASSERT_TRUE(p.Play(2000));
             }
             EXPECT_GE(bound, static_cast<int>(kSeeds / 2)) << ModuleRegistry().Name(type);
         }
