@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class ModuleDescriptor;
@@ -60,11 +61,13 @@ public:
     void SetEmptyProcessSample() { mEmptyProcessSample = true; }
 
     // Runs: a type with a run version processes up to kMaxRun samples in one
-    // call, exactly as that many ProcessSample calls would. BindRun declares
+    // call, exactly as that many ProcessSample calls would (the type overrides
+    // ProcessRun; HasRunVersion is set by CreateModule). BindRun declares
     // the kinds it writes per sample and binds its inputs (false: this voice
     // cannot run it, see RunBinder); the voice calls it again whenever
     // parameters, slots or the patch change.
     static constexpr int kMaxRun = 64;
+    bool HasRunVersion() const { return mHasRunVersion; }
     virtual bool BindRun(RunBinder& /*binder*/) { return false; }
     // A setting other than a source selector that BindRun's answer depends
     // on: changing it plans the voices' runs again (a selector always does).
@@ -182,4 +185,8 @@ protected:
     std::size_t mRunFirst[6] = {}; // by kind: its first output's place in mRuns
     bool mEmptyControlTick = false;
     bool mEmptyProcessSample = false;
+    bool mHasRunVersion = false;
+
+    template <typename T>
+    friend std::unique_ptr<Module> CreateModule(ModuleDescriptor*, PolyVoice*, ModuleHost*);
 };

@@ -121,7 +121,9 @@ std::unique_ptr<Module> CreateModule(ModuleDescriptor* desc, PolyVoice* voice, M
         m->SetEmptyControlTick();
     if constexpr (std::is_same_v<decltype(&T::ProcessSample), void (Module::*)()>)
         m->SetEmptyProcessSample();
-    if constexpr (!std::is_same_v<decltype(&T::ProcessRun), void (Module::*)(int)>)
+    if constexpr (!std::is_same_v<decltype(&T::ProcessRun), void (Module::*)(int)>) {
+        m->mHasRunVersion = true;
         m->AllocateRuns();
+    }
     return m;
 }

@@ -41,6 +41,11 @@ public:
     // For BindRun: binds `run` to what `input` reads during a run; false
     // when it cannot.
     bool Input(const double* input, RunInput& run);
+    // Whether the module at `position` declared it writes `kind`.
+    bool DeclaredWrites(std::size_t position, int kind) const
+    {
+        return position < kNumSlots && (mWrites[position] & Bit(kind)) != 0;
+    }
 
 private:
     static unsigned Bit(int kind) { return 1u << static_cast<unsigned>(kind); }

@@ -1,20 +1,23 @@
 // A voice processes its modules a run of samples at a time where its patch
 // allows it: what it plays is what one sample at a time plays, sample for
-// sample, over patches of the types with run versions wired at random
-// (forward, backward, into themselves) with random settings.
+// sample, over patches of the types with run versions (as the registry's
+// types answer it) wired at random (forward, backward, into themselves) with
+// random settings, and while a setting the runs depend on changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <vector>
 
+#include "core/Module.h"
 #include "core/SignalKind.h"
 #include "core/SignalSource.h"
-#include "modules/faces/LFOFace.h"
+#include "modules/ModuleRegistry.h"
 #include "modules/faces/ModuleTypeIds.h"
-#include "modules/faces/OscillatorFace.h"
 #include "tests/core/EngineFixture.h"
+#include "tests/modules/ModuleTestHost.h"
 
 namespace {
 
@@ -22,7 +25,11 @@ using tv::test::Engine;
 using tv::test::PrepareVoicePatch;
 using tv::test::SetPlain;
 
-const int kTypes[] = {kTypeOscillator, kTypeOscLinFM, kTypeLFO, kTypeEnvelope, kTypeLadder, kTypeAmplifier};
+const std::vector<int>& RunTypes()
+{
+    static const std::vector<int> types = tv::test::TypesWhose([](Module& m) { return m.HasRunVersion(); });
+    return types;
+}
 constexpr int kSlotsUsed = 7;
 
 int OutputCount(const ModuleDescriptor& d, int kind)
@@ -68,7 +75,7 @@ void BuildPatch(Engine& e, std::uint32_t seed)
     PrepareVoicePatch(e, 3); // 8 voices
     vst::Effect* fx = e->GetEffect();
     for (int slot = 0; slot < kSlotsUsed; ++slot)
-        e->SetModuleType(slot, kTypes[random() % std::size(kTypes)], false, false);
+        e->SetModuleType(slot, RunTypes()[random() % RunTypes().size()], false, false);
     enum { kForward, kShuffled, kAnywhere } wiring = static_cast<decltype(wiring)>(seed % 3);
     int order[kSlotsUsed];
     for (int i = 0; i < kSlotsUsed; ++i)
@@ -95,13 +102,15 @@ void BuildPatch(Engine& e, std::uint32_t seed)
             else
                 fx->setParameter(fx, index, unit(random));
         }
-        // Not the LFO's "Random" wave nor the oscillator's noise: they draw
-        // from sequences every instance shares, so two engines side by side
-        // would not play alike anyway.
-        if (d.type == kTypeLFO)
-            SetPlain(e, slot * kParamsPerSlot + LFOFace::kWaveform, static_cast<double>(random() % 3));
-        if (d.type == kTypeOscillator)
-            SetPlain(e, slot * kParamsPerSlot + OscillatorFace::kWave, static_cast<double>(random() % 4));
+        // Settings the runs depend on where the module runs: the others
+        // (the LFO's "Random" wave, the oscillator's noise) draw from
+        // sequences every instance shares, so two engines side by side would
+        // not play alike anyway.
+        Module& m = *e->Voice(0).OwnModule(slot);
+        for (int k = 0; k < d.paramsUsed; ++k)
+            for (int tries = 0; m.RunsDependOn(static_cast<unsigned>(k)) && !tv::test::BindsAlone(m) && tries < 64;
+                 ++tries)
+                fx->setParameter(fx, slot * kParamsPerSlot + k, unit(random));
     }
     for (int position = 0; position < kNumSlots; ++position)
         if (e->PanelOrder(position) == kSlotsUsed - 1)
@@ -181,6 +190,86 @@ TEST(VoiceRuns, RunsPlayWhatOneSampleAtATimePlays)
     }
     // Most patches without a loop ran (the comparison means something).
     EXPECT_GE(patchesThatRan, 30);
+}
+
+// A setting that decides whether a module runs (or that RunsDependOn names),
+// changed while voices play:
+// each playing voice plans its runs again (not at all while the slot's
+// module cannot run, as before once it can), and what it plays stays what one
+// sample at a time plays. The changed module is heard by nothing: in the
+// settings where it cannot run it draws from a sequence both engines share.
+TEST(VoiceRuns, SettingsTheRunsDependOnPlanThemAgain)
+{
+    constexpr int kSlot = kSlotsUsed; // read by no other slot
+    struct Case {
+        int type, param;
+        double runs, stops; // normalized values: one where the module runs alone, one where it does not
+    };
+    std::vector<Case> cases;
+    for (int type : RunTypes()) {
+        Engine probe;
+        probe->SetModuleType(0, type, false, false);
+        Module& m = *probe->Voice(0).OwnModule(0);
+        const std::vector<int>& selectors = probe->Descriptor(0).allPortParams;
+        for (int k = 0; k < probe->Descriptor(0).paramsUsed; ++k) {
+            if (std::count(selectors.begin(), selectors.end(), k) > 0)
+                continue;
+            vst::Effect* fx = probe->GetEffect();
+            const float setting = fx->getParameter(fx, k);
+            Case c = {type, k, -1.0, -1.0};
+            for (int step = 0; step <= 64; ++step) {
+                const double v = step / 64.0;
+                fx->setParameter(fx, k, static_cast<float>(v));
+                (tv::test::BindsAlone(m) ? c.runs : c.stops) = v;
+            }
+            fx->setParameter(fx, k, setting);
+            if (c.stops < 0.0 && !m.RunsDependOn(static_cast<unsigned>(k)))
+                continue;
+            std::cout << ModuleRegistry().Name(type) << " parameter " << k << " decides its runs\n";
+            ASSERT_GE(c.runs, 0.0) << ModuleRegistry().Name(type);
+            cases.push_back(c);
+        }
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const Case& c : cases)
+        for (std::uint32_t seed : {1u, 4u, 7u}) { // patches wired forward, which run
+            SCOPED_TRACE(testing::Message() << ModuleRegistry().Name(c.type) << " seed " << seed);
+            Pair p(seed);
+            const int index = kSlot * kParamsPerSlot + c.param;
+            p.Both([&](Engine& e) {
+                e->SetModuleType(kSlot, c.type, false, false);
+                e->GetEffect()->setParameter(e->GetEffect(), index, static_cast<float>(c.runs));
+                for (int key : {48, 52, 55, 60, 64})
+                    e->NoteOn(key, 100);
+            });
+            int call = 0;
+            const auto play = [&](int calls) {
+                for (int i = 0; i < calls; ++i, ++call) {
+                    const int n = 100 + 37 * (call % 5);
+                    p.Both([n](Engine& e) { e.Process(n); });
+                    for (int ch = 0; ch < 2; ++ch)
+                        ASSERT_TRUE(
+                            std::equal(p.runs.Out(ch).begin(), p.runs.Out(ch).begin() + n, p.samples.Out(ch).begin()))
+                            << "call " << call << " channel " << ch;
+                }
+            };
+            play(8);
+            bool planned[kNumVoices];
+            int ran = 0;
+            for (int v = 0; v < kNumVoices; ++v)
+                ran += planned[v] = p.runs->Voice(v).inUse && p.runs->Voice(v).runs;
+            EXPECT_GT(ran, 0);
+            for (double value : {c.stops, c.runs}) {
+                if (value < 0.0)
+                    continue;
+                p.Both(
+                    [&](Engine& e) { e->GetEffect()->setParameter(e->GetEffect(), index, static_cast<float>(value)); });
+                play(8);
+                for (int v = 0; v < kNumVoices; ++v)
+                    EXPECT_TRUE(!p.runs->Voice(v).inUse || p.runs->Voice(v).runs == (value == c.runs && planned[v]))
+                        << "voice " << v << " at " << value;
+            }
+        }
 }
 
 } // namespace

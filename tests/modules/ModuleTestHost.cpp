@@ -4,12 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/Module.h"
+#include "core/RunBinder.h"
 #include "core/Settings.h"
 #include "modules/ModuleRegistry.h"
 
 namespace tv::test {
+
+namespace {
+// The voice trigger's selector position, past the feeds.
+constexpr int kTriggerPosition = ModuleTestHost::kFeedsPerKind + 1;
+} // namespace
 
 void RecordingDisplay::Resize(int n)
 {
@@ -53,9 +60,25 @@ const double* ModuleTestHost::ResolveSource(PolyVoice*, int position, int kind)
 {
     resolvedKinds.push_back(kind);
     const int k = kind == kSignalAudioOrMod ? kSignalAudio : kind;
+    if (k == kSignalGate && position == kTriggerPosition)
+        return &mVoice.voiceTrigger;
     if (k < kSignalAudio || k > kSignalSync || position < 1 || position > kFeedsPerKind)
         return nullptr;
-    return &mFeeds[k][position - 1];
+    return FeedAt(k, position - 1);
+}
+
+double* ModuleTestHost::FeedAt(int kind, int k)
+{
+    return mFeeder ? mFeeder->PublishedValue(kind, k) : &mFeeds[kind][k];
+}
+
+Module& ModuleTestHost::UseFeeder()
+{
+    mFeederDesc.audioOutputs = mFeederDesc.modOutputs = mFeederDesc.gateOutputs = mFeederDesc.syncOutputs =
+        kFeedsPerKind;
+    mFeeder = std::make_unique<Module>(&mFeederDesc, &mVoice, this);
+    mFeeder->AllocateRuns();
+    return *mFeeder;
 }
 
 void ModuleTestHost::MakeRelativeWavPath(std::string& path) const
@@ -107,8 +130,14 @@ double& ModuleTestHost::Connect(int selector)
         SetParam(selector, position);
     else
         SetExtraParam(selector + kParamsPerSlot, position);
-    mFeeds[feedKind][k] = 0.0;
-    return mFeeds[feedKind][k];
+    double& feed = *FeedAt(feedKind, k);
+    feed = 0.0;
+    return feed;
+}
+
+void ModuleTestHost::ConnectTrigger(int selector)
+{
+    SetAt(selector, kTriggerPosition);
 }
 
 void ModuleTestHost::Disconnect(int selector)
@@ -169,6 +198,30 @@ double ModuleTestHost::Output(int kind, int index)
         return 0.0;
     }
     return *v;
+}
+
+std::vector<int> TypesWhose(bool (*has)(Module& m))
+{
+    std::vector<int> types;
+    for (int t = 1; t < kNumModuleTypes; ++t)
+        if (ModuleRegistry().Type(t)->create && has(ModuleTestHost(t, 48000.0).Get()))
+            types.push_back(t);
+    return types;
+}
+
+bool BindsAlone(Module& m)
+{
+    RunBinder binder(std::span<Module* const>{});
+    binder.Begin(0);
+    return m.BindRun(binder);
+}
+
+std::string TypeNames(const std::vector<int>& types)
+{
+    std::string names;
+    for (int t : types)
+        names += (names.empty() ? "" : ", ") + std::string(ModuleRegistry().Name(t));
+    return names;
 }
 
 } // namespace tv::test

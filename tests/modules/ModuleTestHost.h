@@ -85,12 +85,25 @@ public:
 
     void SetParam(int i, double plain);
     void SetExtraParam(int j, double plain);
+    // The same by selector numbering: block index i, or extra parameter
+    // i + 16 for i < 0.
+    IParameter& RecordAt(int i) { return *Param(ParamIndex(i)); }
+    void SetAt(int i, double plain) { i >= 0 ? SetParam(i, plain) : SetExtraParam(i + kParamsPerSlot, plain); }
     // The selector's kind from the descriptor; kSignalNone when i selects nothing.
     int SelectorKind(int selector) const;
     double& Connect(int selector);
     void Disconnect(int selector);
     // Every selector of the type connected to a fresh feed; returns the feeds.
     std::vector<double*> ConnectAll();
+    // Points gate selector i at the voice's trigger (VoiceTrigger()), a
+    // value that only the calls that wake a voice change.
+    void ConnectTrigger(int selector);
+    double& VoiceTrigger() { return mVoice.voiceTrigger; }
+    // From now on selectors resolve to the published outputs of a plain
+    // module (kFeedsPerKind of each kind, with run storage) instead of the
+    // host's own values, so that a run test can bind the module's inputs to
+    // its run values. Call before the first Connect.
+    Module& UseFeeder();
 
     void SetPitch(int finePitch) { mPitch = finePitch; }
     void SetKey(int key) { mKey = key; }
@@ -137,7 +150,11 @@ private:
     PolyVoice mVoice;
     std::unique_ptr<Module> mModule;
     TempoClock mClock;
+    double* FeedAt(int kind, int k);
+
     double mFeeds[kSignalSync + 1][kFeedsPerKind] = {};
+    ModuleDescriptor mFeederDesc;
+    std::unique_ptr<Module> mFeeder;
     int mNextFeed[kSignalSync + 1] = {};
     int mPitch = 60 * 128;
     int mKey = 60;
@@ -149,5 +166,15 @@ private:
     RecordingDisplay mDisplay;
     bool mDisplayShown = false;
 };
+
+// The built types (a DSP class in the registry) whose fresh voice instance
+// (48 kHz, default settings, inputs unconnected) answers `has` true: the
+// catalogue-wide tests take their types from here, never from a list.
+std::vector<int> TypesWhose(bool (*has)(Module& m));
+// Their display names, comma-separated.
+std::string TypeNames(const std::vector<int>& types);
+// Whether the module binds a run on its own settings (its inputs read no
+// other module's runs).
+bool BindsAlone(Module& m);
 
 } // namespace tv::test

@@ -9,9 +9,11 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "core/Module.h"
+#include "core/RunBinder.h"
 #include "tests/host/AllocationCounter.h"
 #include "tests/modules/ModuleTestHost.h"
 
@@ -109,6 +111,96 @@ void RunOne(int type, double rate, bool master, const SweepOptions& o, std::mt19
     }
 }
 
+// Every published output and, for kinds the module writes in runs, every
+// value of its last run of n samples: all finite whatever its inputs (the
+// publish rule holds in runs too).
+bool RunFinite(Module& m, const RunBinder& binder, int n)
+{
+    for (int kind : {kSignalAudio, kSignalMod, kSignalGate, kSignalSync})
+        for (std::size_t i = 0; i < m.Published(kind)->size(); ++i) {
+            bool finite = std::isfinite((*m.Published(kind))[i]);
+            const double* run = m.RunValues(kind, static_cast<int>(i));
+            for (int j = -1; binder.DeclaredWrites(0, kind) && j <= n; ++j)
+                finite = finite && std::isfinite(run[j]);
+            if (!finite)
+                return false;
+        }
+    return true;
+}
+
+// The same sweep through a type's run version: voice instances alone, in
+// pairs and in fours (ProcessRun, ProcessRunPair, ProcessRunQuad), runs of
+// random lengths within control blocks, inputs holding through a run (as
+// host values do); most voices of a group share their settings, so that
+// types that take a group's voices as lanes of one step do.
+void RunGroup(int type, double rate, int size, const SweepOptions& o, std::mt19937& rng)
+{
+    SCOPED_TRACE(::testing::Message() << "type " << type << " in runs, " << size << " voices at " << rate);
+    std::vector<std::unique_ptr<ModuleTestHost>> voices;
+    std::vector<std::vector<double*>> feeds;
+    std::vector<RunBinder> binders;
+    for (int v = 0; v < size; ++v) {
+        voices.push_back(std::make_unique<ModuleTestHost>(type, rate));
+        voices.back()->SetPitch((36 + 7 * v) * 128);
+        feeds.push_back(voices.back()->ConnectAll());
+        binders.emplace_back(std::span<Module* const>{});
+    }
+    const ModuleDescriptor& d = voices[0]->Descriptor();
+    const std::vector<int>& selectors = d.allPortParams;
+    const int L = voices[0]->BlockLength();
+    const double hostile[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (int round = 0; round < o.rounds; ++round) {
+        for (int i = 0; i < d.paramsUsed && i < kParamsPerSlot; ++i)
+            if (std::find(selectors.begin(), selectors.end(), i) == selectors.end()) {
+                const double shared = RandomValue(voices[0]->Record(i), rng);
+                for (auto& v : voices)
+                    v->SetParam(i, rng() % 4 == 0 ? RandomValue(v->Record(i), rng) : shared);
+            }
+        bool bound = true;
+        for (int v = 0; v < size; ++v) {
+            binders[static_cast<std::size_t>(v)].Begin(0);
+            bound = bound && voices[static_cast<std::size_t>(v)]->Get().BindRun(binders[static_cast<std::size_t>(v)]);
+        }
+        if (!bound)
+            continue; // settings that keep the type from running (a shared sequence)
+
+        bool finite = true;
+        const auto play = [&](long samples, const double* value) {
+            for (long t = 0; t < samples;) {
+                if (t % L == 0)
+                    for (auto& v : voices)
+                        v->Get().ControlTick(true);
+                const int n =
+                    static_cast<int>(1 + rng() % static_cast<unsigned>(std::min<long>(L - t % L, Module::kMaxRun)));
+                for (auto& f : feeds)
+                    for (double* x : f)
+                        *x = value ? *value : RandomFeed(rng);
+                Module& first = voices[0]->Get();
+                if (size == 1)
+                    first.ProcessRun(n);
+                else if (size == 2)
+                    first.ProcessRunPair(voices[1]->Get(), n);
+                else
+                    first.ProcessRunQuad(voices[1]->Get(), voices[2]->Get(), voices[3]->Get(), n);
+                for (int v = 0; v < size; ++v)
+                    finite = finite && RunFinite(voices[static_cast<std::size_t>(v)]->Get(),
+                                                 binders[static_cast<std::size_t>(v)], n);
+                t += n;
+            }
+        };
+        auto count = std::make_unique<AllocationCounter>();
+        play(o.samplesPerRound, nullptr);
+        play(3L * L + 5, &hostile[round % 3]);
+        const double recovered = 0.25;
+        play(static_cast<long>(o.recoveryBlocks + 4) * L, &recovered);
+        const std::size_t allocations = count->Allocations();
+        count.reset();
+        EXPECT_TRUE(finite) << "a non-finite value in a run, round " << round;
+        EXPECT_EQ(allocations, 0u) << "runs allocated, round " << round;
+    }
+}
+
 // Every published output of the given kinds, in order.
 std::vector<double> Outputs(ModuleTestHost& m, std::initializer_list<int> kinds)
 {
@@ -194,6 +286,10 @@ void RunRobustnessSweep(int type, const SweepOptions& options)
     for (double rate : kRates)
         for (bool master : {false, true})
             RunOne(type, rate, master, options, rng);
+    if (ModuleTestHost(type).Get().HasRunVersion())
+        for (double rate : kRates)
+            for (int size : {1, 2, 4})
+                RunGroup(type, rate, size, options, rng);
 }
 
 } // namespace tv::test

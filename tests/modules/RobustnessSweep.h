@@ -7,6 +7,9 @@
 //   control blocks (a NaN never sticks in a state);
 // - processing allocates nothing once the instance is set up;
 // - nothing hangs (the test program's timeout catches a hang).
+// A type with a run version goes through it again in runs, one voice, two
+// and four side by side: every value of every run is finite, whatever the
+// inputs, and the runs allocate nothing.
 #pragma once
 
 namespace tv::test {

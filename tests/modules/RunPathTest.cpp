@@ -1,104 +1,94 @@
-// The run versions of the oscillators, the LFO and the ladders against their
-// sample versions: two instances with the same random settings, one
-// processed a sample at a time, one in runs of random lengths (1 to 64, split
-// at control ticks), fed the same inputs changing within runs (gates and sync
-// pulses, NaN, infinities, huge values) or, for kinds a case holds, at run
-// starts only; every published value and the state they leave must be equal
-// bit for bit.
+// Every type with a run version, as the registry's types answer it, against
+// its sample version: two instances with the same settings (drawn from each
+// parameter record's range: every whole value and one past each end in
+// turn, continuous ones within, at and past the ends, now and then NaN, an
+// infinity or a huge value), one processed a sample at a time, one in runs of
+// random lengths (1 to 64, split at control ticks), fed the same inputs
+// changing within runs (gates and sync pulses, NaN, infinities, huge values)
+// or, for kinds a seed holds, at run starts only (as a voice's own values
+// do); every published value and the state they leave must be equal bit for
+// bit. Alone, and two or four voices' instances side by side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <limits>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "core/Module.h"
-#include "core/ModuleDescriptor.h"
-#include "core/PolyVoice.h"
 #include "core/RunBinder.h"
+#include "core/ModuleDescriptor.h"
+#include "modules/ModuleRegistry.h"
 #include "modules/faces/LFOFace.h"
-#include "modules/faces/LadderK35Face.h"
 #include "modules/faces/ModuleTypeIds.h"
-#include "modules/faces/OscLinFMFace.h"
 #include "modules/faces/OscillatorFace.h"
-#include "tests/modules/ModuleRig.h"
+#include "tests/modules/CatalogueDraws.h"
+#include "tests/modules/ModuleTestHost.h"
 
 namespace {
 
-using tv::test::ModuleRig;
+using tv::test::ModuleTestHost;
+using tv::test::OutputKindOf;
+using tv::test::Parameters;
 
 constexpr int kKinds[] = {kSignalAudio, kSignalMod, kSignalGate, kSignalSync};
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// A setting or an input value: mostly ordinary, now and then one a module
-// must survive.
-double Pick(std::mt19937& random, double low, double high)
+const std::vector<int>& RunTypes()
 {
-    static const double kOdd[] = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 1e300, -1e300, 0.0, 1.0};
-    if (random() % 8 == 0)
-        return kOdd[random() % std::size(kOdd)];
-    return std::uniform_real_distribution<double>(low, high)(random);
+    static const std::vector<int> types = tv::test::TypesWhose([](Module& m) { return m.HasRunVersion(); });
+    return types;
 }
 
-struct Setting {
-    int param;
-    double low, high; // a random plain value in [low, high)
-    bool whole = false;
-};
-
-struct TypeCase {
-    int type;
-    std::vector<Setting> settings;
-    std::vector<int> selectors;
-    std::vector<int> written;   // kinds written per sample; the others hold through a run
-    std::vector<int> held = {}; // input kinds that hold through a run (as voice values do)
-    std::uint32_t seeds = 40;
-    long samples = 3000;
-};
-
 // One instance run a sample at a time and one in runs, over the same inputs.
+// The settings, connections and held kinds come from settingsSeed; pitch,
+// inputs and run lengths from inputSeed.
 class Pair {
 public:
-    Pair(const TypeCase& c, double rate, std::uint32_t seed) : mSample(c.type, rate), mRun(c.type, rate), mRandom(seed)
+    Pair(int type, double rate, std::uint32_t settingsSeed, std::uint32_t inputSeed)
+        : mSample(type, rate), mRun(type, rate), mRandom(inputSeed)
     {
-        for (const Setting& s : c.settings) {
-            double v = Pick(mRandom, s.low, s.high);
-            if (s.whole)
-                v = static_cast<double>(static_cast<int>(s.low + mRandom() % static_cast<unsigned>(s.high - s.low)));
-            mSample.SetParam(s.param, v);
-            mRun.SetParam(s.param, v);
-        }
-        for (int selector : c.selectors)
-            if (mRandom() % 4 != 0) {
-                const bool held = std::any_of(c.held.begin(), c.held.end(), [&](int kind) {
-                    const std::vector<int>& ports = mRun.Get().Descriptor()->GetPortParams(kind);
-                    return std::count(ports.begin(), ports.end(), selector) > 0;
-                });
-                double& a = mSample.Connect(selector);
-                double& b = mRun.Connect(selector);
-                mFeeds.push_back({&a, &b, mRandom() % 2 == 0, held});
-            }
-        for (int kind : c.written)
-            mWritten[static_cast<std::size_t>(kind)] = true;
-        mSample.SetPitch(static_cast<int>(mRandom() % 128) * 128 + static_cast<int>(mRandom() % 128));
-        mRun.SetPitch(mSample.Voice().pitch);
-
         // The run instance reads its feeds as an earlier module's run values.
-        mFeeder = mRun.Voice().OwnModule(ModuleRig::kFeederSlot);
-        mFeeder->AllocateRuns();
+        mFeeder = &mRun.UseFeeder();
+        std::mt19937 settings(settingsSeed);
+        const ModuleDescriptor& d = mRun.Descriptor();
+        bool held[kSignalSync + 1] = {};
+        for (int kind : kKinds)
+            held[kind] = settings() % 4 == 0;
+        int feeds[kSignalSync + 1] = {};
+        for (auto [param, selector] : Parameters(d)) {
+            if (!selector) {
+                const double v = tv::test::PickSetting(mRun.RecordAt(param), param, settingsSeed, settings);
+                mSample.SetAt(param, v);
+                mRun.SetAt(param, v);
+                continue;
+            }
+            const int kind = OutputKindOf(d, param);
+            if (settings() % 4 == 0 || kind == kSignalNone || feeds[kind] == ModuleTestHost::kFeedsPerKind)
+                continue;
+            ++feeds[kind];
+            double& a = mSample.Connect(param);
+            double& b = mRun.Connect(param);
+            mFeeds.push_back({&a, &b, settings() % 2 == 0, held[kind]});
+        }
+        const int pitch = static_cast<int>(mRandom() % 128) * 128 + static_cast<int>(mRandom() % 128);
+        mSample.SetPitch(pitch);
+        mRun.SetPitch(pitch);
+
         mOrder = {mFeeder, &mRun.Get()};
         RunBinder binder(mOrder);
         binder.Begin(0);
         for (int kind : kKinds)
-            if (std::count(c.held.begin(), c.held.end(), kind) == 0)
+            if (!held[kind])
                 binder.Writes(kind);
         binder.Begin(1);
         mBound = mRun.Get().BindRun(binder);
+        for (int kind : kKinds)
+            mWritten[static_cast<std::size_t>(kind)] = binder.DeclaredWrites(1, kind);
     }
 
     bool Bound() const { return mBound; }
@@ -122,13 +112,7 @@ public:
     {
         const int L = mRun.BlockLength();
         const long inBlock = L - t % L;
-        return static_cast<int>(1 + random() % static_cast<unsigned>(std::min<long>(inBlock, 64)));
-    }
-
-    void SetBoth(int param, double plain)
-    {
-        mSample.SetParam(param, plain);
-        mRun.SetParam(param, plain);
+        return static_cast<int>(1 + random() % static_cast<unsigned>(std::min<long>(inBlock, Module::kMaxRun)));
     }
 
     Module& RunInstance() { return mRun.Get(); }
@@ -143,7 +127,7 @@ public:
             for (int i = 0; i < n; ++i) {
                 double v = *mFeeds[f].sample;
                 if ((i == 0 || !mFeeds[f].held) && mRandom() % (mFeeds[f].pulses ? 3 : 16) == 0)
-                    v = mFeeds[f].pulses ? static_cast<double>(mRandom() % 3) : Pick(mRandom, -2.0, 2.0);
+                    v = mFeeds[f].pulses ? static_cast<double>(mRandom() % 3) : tv::test::PickInput(mRandom, -2.0, 2.0);
                 values[f].push_back(v);
                 *mFeeds[f].sample = v;
             }
@@ -233,8 +217,8 @@ private:
         return true;
     }
 
-    ModuleRig mSample;
-    ModuleRig mRun;
+    ModuleTestHost mSample;
+    ModuleTestHost mRun;
     std::mt19937 mRandom;
     std::vector<Feed> mFeeds;
     Module* mFeeder = nullptr;
@@ -245,113 +229,64 @@ private:
     std::vector<std::vector<double>> mPublished;
 };
 
-// An oscillator's own settings, then the tuning and restart settings the
-// oscillators share.
-template <class Face>
-std::vector<Setting> WithTuning(std::vector<Setting> own)
+// A type's run version is used (it binds at its defaults) and only by a
+// type that has one (a BindRun without a ProcessRun would play nothing).
+TEST(RunPath, RunVersionsAreTheTypesThatBind)
 {
-    own.insert(own.end(), {{Face::kCoarse, -3, 3},
-                           {Face::kFine, -128, 128},
-                           {Face::kPitchMod1Depth, -1, 1},
-                           {Face::kPitchMod2Depth, -1, 1},
-                           {Face::kStartPhase, 0, 1}});
-    return own;
+    std::cout << "run-path types: " << tv::test::TypeNames(RunTypes()) << "\n";
+    ASSERT_FALSE(RunTypes().empty());
+    EXPECT_EQ(tv::test::TypesWhose(tv::test::BindsAlone), RunTypes());
 }
 
-TypeCase LadderCase(int type, bool heldMods)
-{
-    using L = LadderK35Face;
-    return {type,
-            {{L::kMode, 0, 16, true}, // 15: out of range, filters as LP 24
-             {L::kCutoff, 0, 1},
-             {L::kResonance, -0.2, 1.2},
-             {L::kLevel1, 0, 2},
-             {L::kLevel2, 0, 2},
-             {L::kCutoffDepth1, -12289, 12289},
-             {L::kCutoffDepth2, -20, 20},
-             {L::kDrive, 0, 16},
-             {L::kKeyTracking, -1, 1},
-             {L::kResonanceDepth, -1, 1}},
-            {L::kInput1, L::kInput2, L::kCutoffMod1, L::kCutoffMod2, L::kResonanceMod},
-            {kSignalAudio},
-            heldMods ? std::vector<int>{kSignalMod} : std::vector<int>{},
-            // Many seeds: a setting out of range silences some.
-            80,
-            800};
-}
-
+// A seed whose settings keep the type from running (a shared sequence) is
+// skipped, but most run.
 TEST(RunPath, RunsPlayWhatSamplesPlay)
 {
-    using O = OscillatorFace;
-    using F = LFOFace;
-    using M = OscLinFMFace;
-    std::vector<TypeCase> cases = {
-        {kTypeOscillator,
-         WithTuning<O>({{O::kWave, 0, 4, true}, {O::kWidth, -0.2, 1.2}, {O::kWidthModDepth, -1, 1}}),
-         {O::kWidthMod, O::kPitchMod1, O::kPitchMod2, O::kSyncIn, O::kPhaseMod, O::kGate},
-         {kSignalAudio, kSignalSync}},
-        {kTypeOscLinFM,
-         WithTuning<M>({{M::kWave, 0, 5, true}, // 4: out of range
-                        {M::kFmDepth, 0, 0.01}, // a huge input then gives a huge finite offset
-                        {M::kFmDepthModDepth, -1, 1}}),
-         {M::kFmIn, M::kFmDepthMod, M::kPitchMod1, M::kPitchMod2, M::kSyncIn, M::kPhaseMod, M::kGate},
-         {kSignalAudio, kSignalSync}},
-        {kTypeLFO,
-         {{F::kWaveform, 0, 3, true},
-          {F::kShape, -1, 1},
-          {F::kPhaseOffset, 0, 1},
-          {F::kRate, 0.001, 100},
-          {F::kRateModDepth, -1, 1},
-          {F::kLevel, 0, 1},
-          {F::kLevelModDepth, -1, 1},
-          {F::kTempoSync, 0, 21, true}},
-         {F::kRateMod, F::kLevelMod, F::kRestart},
-         {kSignalMod}},
-    };
-    // The ladders, their modulations moving within runs or (mono) holding
-    // through them (the coefficients are then checked once a run).
-    for (auto [type, held] : {std::pair{kTypeLadder, false}, {kTypeLadder, true}, {kTypeStereoLadder, false}})
-        cases.push_back(LadderCase(type, held));
-    for (const TypeCase& c : cases)
-        for (double rate : {44100.0, 96000.0})
-            for (std::uint32_t seed = 1; seed <= c.seeds; ++seed) {
-                SCOPED_TRACE(testing::Message() << "type " << c.type << " rate " << rate << " seed " << seed);
-                Pair p(c, rate, seed);
-                ASSERT_TRUE(p.Bound());
-                ASSERT_TRUE(p.Play(c.samples));
+    for (int type : RunTypes())
+        for (double rate : {44100.0, 96000.0}) {
+            int bound = 0;
+            constexpr std::uint32_t kSeeds = 64;
+            for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+                SCOPED_TRACE(testing::Message() << ModuleRegistry().Name(type) << " rate " << rate << " seed " << seed);
+                Pair p(type, rate, seed, seed);
+                if (!p.Bound())
+                    continue;
+                ++bound;
+                ASSERT_TRUE(p.Play(2000));
             }
+            EXPECT_GE(bound, static_cast<int>(kSeeds / 2)) << ModuleRegistry().Name(type);
+        }
 }
 
-// Two or four voices' ladders of one mode side by side (the lanes of one
-// step), each with its own settings and inputs: each must publish what it
-// publishes one sample at a time, whatever the others do (clips, NaN, a
-// cleared state, a retune).
-TEST(RunPath, LadderGroupsPlayWhatSamplesPlay)
+// Two or four voices' instances side by side (ProcessRunPair and
+// ProcessRunQuad, which may take the voices as lanes of one step), each with
+// its own inputs and pitch, all with one seed's settings but now and then
+// the last voice with its own (a type then takes the group in pairs or
+// alone): each must publish what it publishes one sample at a time, whatever
+// the others do (clips, NaN, a cleared state, a retune).
+TEST(RunPath, GroupsPlayWhatSamplesPlay)
 {
-    for (auto [type, held] : {std::pair{kTypeLadder, false}, {kTypeLadder, true}, {kTypeStereoLadder, false}}) {
-        const TypeCase c = LadderCase(type, held);
-        // Every mode in groups of four (seeds 0-15) and two (16-31).
-        for (std::uint32_t seed = 0; seed < 32; ++seed) {
-            const int size = seed < 16 ? 4 : 2;
-            SCOPED_TRACE(testing::Message() << "type " << type << " held " << held << " seed " << seed);
+    for (int type : RunTypes())
+        for (std::uint32_t seed = 0; seed < 64; ++seed) {
+            const int size = seed % 2 == 0 ? 4 : 2;
+            SCOPED_TRACE(testing::Message() << ModuleRegistry().Name(type) << " seed " << seed);
             std::vector<std::unique_ptr<Pair>> group;
-            // Now and then the last voice's mode differs: the group then
-            // runs in pairs or alone.
-            const int mode = static_cast<int>(seed % 16);
             for (int k = 0; k < size; ++k) {
-                group.push_back(std::make_unique<Pair>(c, 48000.0, seed + 1000 * k));
+                const bool own = k == size - 1 && seed % 5 == 0;
+                group.push_back(std::make_unique<Pair>(type, 48000.0, own ? seed + 7777 : seed, seed + 1000 * k));
                 Pair& p = *group.back();
-                const bool other = k == size - 1 && seed % 5 == 0;
-                p.SetBoth(LadderK35Face::kMode, static_cast<double>(other ? (mode + 1) % 15 : mode));
-                ASSERT_TRUE(p.Bound());
-                // Voice k k samples ahead, so that the lanes' alternating
-                // offsets differ.
+                if (!p.Bound())
+                    break;
+                // Voice k k samples ahead, so that the voices' offsets in a
+                // block differ.
                 for (int t = 0; t < k; ++t) {
                     p.Prepare(t, 1);
                     p.RunInstance().ProcessRun(1);
                     ASSERT_TRUE(p.Check(t, 1));
                 }
             }
+            if (!group.back()->Bound())
+                continue;
             std::mt19937 random(seed);
             for (long t = 0; t < 800;) {
                 int n = group[0]->RunLength(t, random);
@@ -369,7 +304,36 @@ TEST(RunPath, LadderGroupsPlayWhatSamplesPlay)
                 t += n;
             }
         }
-    }
+}
+
+// Only the settings a type's RunsDependOn names plan a playing voice's runs
+// again: every other setting, at any value, leaves the module's answer to
+// BindRun as it was.
+TEST(RunPath, SettingsThatDecideRunsAreOnesTheRunsDependOn)
+{
+    for (int type : RunTypes())
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(testing::Message() << ModuleRegistry().Name(type) << " seed " << seed);
+            ModuleTestHost host(type, 48000.0);
+            Module& m = host.Get();
+            std::mt19937 random(seed);
+            const std::vector<std::pair<int, bool>> params = Parameters(*m.Descriptor());
+            for (auto [param, selector] : params)
+                if (!selector)
+                    host.SetAt(param, tv::test::PickSetting(host.RecordAt(param), param, seed, random));
+            for (auto [param, selector] : params) {
+                if (selector || param < 0)
+                    continue;
+                // Every whole value and one past each end, or a spread of
+                // continuous ones.
+                for (std::uint32_t k = 0; k < 24; ++k) {
+                    const bool before = tv::test::BindsAlone(m);
+                    host.SetAt(param, tv::test::PickSetting(host.RecordAt(param), param, k, random));
+                    EXPECT_TRUE(tv::test::BindsAlone(m) == before || m.RunsDependOn(static_cast<unsigned>(param)))
+                        << "parameter " << param << " at " << host.RecordAt(param).Value() << " decides the runs";
+                }
+            }
+        }
 }
 
 // The oscillator's noise and the LFO's "Random" wave draw from sequences
@@ -383,13 +347,10 @@ TEST(RunPath, SharedSequencesDoNotRun)
     };
     const Wave waves[] = {{kTypeOscillator, OscillatorFace::kWave, 4.0}, {kTypeLFO, LFOFace::kWaveform, 3.0}};
     for (const Wave& w : waves) {
-        ModuleRig rig(w.type, 48000.0);
-        Module* order[] = {&rig.Get()};
-        RunBinder binder(order);
-        binder.Begin(0);
-        EXPECT_TRUE(rig.Get().BindRun(binder));
-        rig.SetParam(w.param, w.shared);
-        EXPECT_FALSE(rig.Get().BindRun(binder)) << w.type;
+        ModuleTestHost host(w.type, 48000.0);
+        EXPECT_TRUE(tv::test::BindsAlone(host.Get()));
+        host.SetParam(w.param, w.shared);
+        EXPECT_FALSE(tv::test::BindsAlone(host.Get())) << w.type;
     }
 }
 
