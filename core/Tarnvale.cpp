@@ -21,7 +21,7 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
     }
     for (int v = 0; v < kNumVoices; ++v)
         mVoices[v].Init(this, v);
-    mRetired.reserve(static_cast<std::size_t>(kNumSlots) * (kNumVoices + 1));
+    mRetired.reserve(kRetiredRoom);
 
     // Every slot Empty, the master parameters set up, the sources listed.
     {

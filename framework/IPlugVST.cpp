@@ -73,9 +73,8 @@ IPlugVST::~IPlugVST()
 
 void IPlugVST::HostHasEffect()
 {
-    if (mHostHasEffect)
+    if (mHostHasEffect.load(std::memory_order_acquire) || mHostHasEffect.exchange(true, std::memory_order_acq_rel))
         return;
-    mHostHasEffect = true;
     if (mDisplayUpdatePending) {
         mDisplayUpdatePending = false;
         HostCall(vst::kHostUpdateDisplay);
@@ -221,6 +220,8 @@ bool IPlugVST::GetTime(ITimeInfo* info)
 
 const char* IPlugVST::GetHostVendor()
 {
+    // Chunk loads ask it outside the plug-in lock, on any host thread.
+    std::lock_guard<std::mutex> hold(mHostVendorMutex);
     if (!mHostVendorKnown && mHostHasEffect) {
         char buf[256] = {};
         HostCall(vst::kHostGetVendorString, 0, 0, buf);

@@ -79,13 +79,14 @@ private:
 
     vst::Effect mEffect{};
     vst::HostCallback mHost = nullptr;
-    bool mHostHasEffect = false;
+    std::atomic<bool> mHostHasEffect{false};
     bool mDisplayUpdatePending = false;
     IPlugEditor* mEditor = nullptr;
     int mEditorWidth = 0;
     int mEditorHeight = 0;
-    std::string mHostVendor;
+    std::string mHostVendor; // asked once, then never changed
     bool mHostVendorKnown = false;
+    std::mutex mHostVendorMutex;
     StateChunk mChunkOut; // the last chunk handed to the host
     std::mutex mChunkOutMutex;
     SpscRing<MidiMessage, 1024> mInbox;
