@@ -45,6 +45,8 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
 
 Tarnvale::~Tarnvale()
 {
+    // Host parameters left in the inbox are dropped: nothing hears them now.
+    StopTakingHostParams();
     // The worker builds with this object: it stops first. The editor's
     // controls point into the engine: it goes next.
     mWorker.reset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/IPlugBase.h"
+#include "framework/ParamInbox.h"
 #include "framework/SpscRing.h"
 #include "framework/vst/VstAbi.h"
 
@@ -41,6 +42,10 @@ public:
     bool GetEditorRect(vst::Rect* r) const;
 
 protected:
+    // The host's parameter changes are taken by whoever takes the lock next
+    // (ParamInbox); a plug-in stops that first thing in its destructor, while
+    // its change handler still works.
+    void StopTakingHostParams() { mMutex.StopArrivalWork(); }
     // Editor hooks for the wrapper; they drive the attached editor, if any.
     virtual void SetParameterInEditorFromHost(int paramIdx, double normalized);
     virtual bool OpenEditorWindow(void* parent);
@@ -72,6 +77,9 @@ private:
     // call.
     void ProcessVstEvents(const vst::Events* events);
     void PostToInbox(const MidiMessage& msg);
+    // Under the lock: the host's parameter changes posted since the last take.
+    static void TakeHostParams(void* plug);
+    void SetParamFromHost(int paramIdx, float value);
     // Under the lock: runs the events the inbox kept, in order.
     void DrainInbox();
     template <typename T>
@@ -89,6 +97,7 @@ private:
     std::mutex mHostVendorMutex;
     StateChunk mChunkOut; // the last chunk handed to the host
     std::mutex mChunkOutMutex;
+    ParamInbox mParamInbox;
     SpscRing<MidiMessage, 1024> mInbox;
     std::atomic_flag mInboxPushing = ATOMIC_FLAG_INIT; // one producer at a time
     // Double buffers for the single-precision path, sized by the block size.
