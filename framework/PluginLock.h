@@ -4,7 +4,8 @@
 // the engine is guarded by it):
 //
 // - Who takes it: the process calls and the host's MIDI event call (the audio
-//   thread); the host's dispatcher and parameter calls on any thread; the
+//   thread); the host's dispatcher and getParameter calls on any thread
+//   (setParameter posts its change without it, framework/ParamInbox.h); the
 //   editor's thread to copy what it shows and to change the engine (it draws
 //   and builds new panels without the lock); the slot and program
 //   operations.
