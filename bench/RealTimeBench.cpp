@@ -8,9 +8,11 @@
 //
 // Usage: tarnvale-rt-bench [seconds per case, default 8]
 //        tarnvale-rt-bench changes [seconds of the long storm, default 300]
+//        tarnvale-rt-bench flood [seconds per case, default 8] [busy threads, default 0]
 // The editor opens in a real window when $DISPLAY is set (e.g. under
 // xvfb-run), else it runs without one (drawn off screen). The second form
-// prints the MIDI program-change figures (ProgramChangeBench.cpp).
+// prints the MIDI program-change figures (ProgramChangeBench.cpp), the third
+// the silent calls under floods of host calls (FloodBench.cpp).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -395,9 +397,20 @@ void PrintHeader(const char* title)
 } // namespace
 
 int RunProgramChangeBench(double stormSeconds);
+int RunFloodBench(double seconds, int busyThreads);
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "flood") == 0) {
+        double floodSeconds = 8.0;
+        double busy = 0.0;
+        if ((argc > 2 && (!text::ParseDouble(argv[2], &floodSeconds) || !(floodSeconds > 0.0))) ||
+            (argc > 3 && (!text::ParseDouble(argv[3], &busy) || !(busy >= 0.0 && busy <= 256.0)))) {
+            std::fprintf(stderr, "usage: tarnvale-rt-bench flood [seconds per case] [busy threads]\n");
+            return 2;
+        }
+        return RunFloodBench(floodSeconds, static_cast<int>(busy));
+    }
     double seconds = 8.0;
     const bool changeFigures = argc > 1 && std::strcmp(argv[1], "changes") == 0;
     if (changeFigures)

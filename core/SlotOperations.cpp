@@ -359,9 +359,10 @@ void Tarnvale::Retire(std::unique_ptr<Module> m)
 
 void Tarnvale::FreeRetiredModules()
 {
-    // The freeing happens after the lock is released; the list keeps its room.
+    // The freeing happens after the lock is released; the list keeps its room
+    // (a fixed room: the list itself is read only under the lock).
     std::vector<std::unique_ptr<Module>> freed;
-    freed.reserve(mRetired.capacity());
+    freed.reserve(kRetiredRoom);
     {
         IMutexLock lock(mMutex);
         std::swap(freed, mRetired);

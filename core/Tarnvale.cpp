@@ -21,7 +21,7 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
     }
     for (int v = 0; v < kNumVoices; ++v)
         mVoices[v].Init(this, v);
-    mRetired.reserve(static_cast<std::size_t>(kNumSlots) * (kNumVoices + 1));
+    mRetired.reserve(kRetiredRoom);
 
     // Every slot Empty, the master parameters set up, the sources listed.
     {
@@ -45,6 +45,8 @@ Tarnvale::Tarnvale(vst::HostCallback host, const ModuleCatalog& modules, const s
 
 Tarnvale::~Tarnvale()
 {
+    // Host parameters left in the inbox are dropped: nothing hears them now.
+    StopTakingHostParams();
     // The worker builds with this object: it stops first. The editor's
     // controls point into the engine: it goes next.
     mWorker.reset();

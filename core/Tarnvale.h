@@ -238,6 +238,7 @@ private:
     std::unique_ptr<Patch> mPatch;
     // Replaced instances waiting to be freed off the audio thread; room for
     // a whole patch is reserved, so retiring never allocates.
+    static constexpr std::size_t kRetiredRoom = static_cast<std::size_t>(kNumSlots) * (kNumVoices + 1);
     std::vector<std::unique_ptr<Module>> mRetired;
     PreparedSlot mPreparedRequest; // for the pending editor request
     int mRememberedBlockLength = -1;

@@ -20,7 +20,7 @@ IPlugBase::IPlugBase(const PluginIdentity& id) : mIdentity(id)
     mParams.reserve(static_cast<std::size_t>(id.nParams));
     for (int i = 0; i < id.nParams; ++i)
         mParams.push_back(std::make_unique<IParameter>());
-    mPresets.resize(static_cast<std::size_t>(id.nPresets));
+    mPresets.resize(static_cast<std::size_t>(id.nPresets > 0 ? id.nPresets : 0));
 }
 
 IPlugBase::~IPlugBase() = default;

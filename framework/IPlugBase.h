@@ -137,7 +137,9 @@ public:
     int UnserializeParams(const StateChunk& chunk, int pos);
 
     // Programs.
-    int NPresets() const { return static_cast<int>(mPresets.size()); }
+    // Fixed when the plug-in is made (a bank load exchanges the whole list
+    // under the lock): read without it.
+    int NPresets() const { return mIdentity.nPresets; }
     int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
     void SetCurrentPresetIdx(int idx) { mCurrentPresetIdx = idx; }
     PresetSlot* GetPreset(int idx) { return (idx >= 0 && idx < NPresets()) ? &mPresets[idx] : nullptr; }

@@ -41,8 +41,10 @@ int VendorVersionDecimal(int packed)
 
 } // namespace
 
-IPlugVST::IPlugVST(vst::HostCallback host, const PluginIdentity& id) : IPlugBase(id), mHost(host)
+IPlugVST::IPlugVST(vst::HostCallback host, const PluginIdentity& id)
+    : IPlugBase(id), mHost(host), mParamInbox(id.nParams)
 {
+    mMutex.SetArrivalWork(&IPlugVST::TakeHostParams, this);
     mEffect.magic = vst::kEffectMagic;
     mEffect.dispatcher = &IPlugVST::VSTDispatcher;
     mEffect.processAccumulating = &IPlugVST::VSTProcessAccumulating;
@@ -68,14 +70,14 @@ IPlugVST::IPlugVST(vst::HostCallback host, const PluginIdentity& id) : IPlugBase
 
 IPlugVST::~IPlugVST()
 {
+    StopTakingHostParams();
     mEffect.object = nullptr;
 }
 
 void IPlugVST::HostHasEffect()
 {
-    if (mHostHasEffect)
+    if (mHostHasEffect.load(std::memory_order_acquire) || mHostHasEffect.exchange(true, std::memory_order_acq_rel))
         return;
-    mHostHasEffect = true;
     if (mDisplayUpdatePending) {
         mDisplayUpdatePending = false;
         HostCall(vst::kHostUpdateDisplay);
@@ -221,6 +223,8 @@ bool IPlugVST::GetTime(ITimeInfo* info)
 
 const char* IPlugVST::GetHostVendor()
 {
+    // Chunk loads ask it outside the plug-in lock, on any host thread.
+    std::lock_guard<std::mutex> hold(mHostVendorMutex);
     if (!mHostVendorKnown && mHostHasEffect) {
         char buf[256] = {};
         HostCall(vst::kHostGetVendorString, 0, 0, buf);
@@ -664,16 +668,35 @@ void IPlugVST::VSTSetParameter(vst::Effect* e, vst::int32 idx, float value)
     IPlugVST* plug = FromEffect(e);
     if (!plug)
         return;
-    // Hosts automate from their audio thread too.
+    // Posted without the lock: the next holder (the audio thread at its next
+    // call, or any thread before it reads or changes the engine) applies it.
+    // A thread already holding the lock applies it in its place.
+    if (!plug->mMutex.OwnedHere()) {
+        plug->mParamInbox.Post(idx, value);
+        return;
+    }
     const platform::RealTimeScope mayBeAudio;
+    plug->SetParamFromHost(idx, value);
+}
+
+void IPlugVST::TakeHostParams(void* object)
+{
+    auto* plug = static_cast<IPlugVST*>(object);
+    // Hosts automate from their audio thread too, and whoever holds the lock
+    // holds up that thread: the changes take what is at hand, never a file.
+    const platform::RealTimeScope mayBeAudio;
+    plug->mParamInbox.Take([plug](int idx, float value) { plug->SetParamFromHost(idx, value); });
+}
+
+void IPlugVST::SetParamFromHost(int idx, float value)
+{
     try {
-        IMutexLock lock(plug->mMutex);
-        IParameter* p = plug->GetParam(idx);
+        IParameter* p = GetParam(idx);
         if (!p)
             return;
         p->SetParamNormalized(value);
-        plug->SetParameterInEditorFromHost(idx, p->GetNormalized());
-        plug->OnParamChange(idx);
+        SetParameterInEditorFromHost(idx, p->GetNormalized());
+        OnParamChange(idx);
     } catch (...) {
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/IPlugBase.h"
+#include "framework/ParamInbox.h"
 #include "framework/SpscRing.h"
 #include "framework/vst/VstAbi.h"
 
@@ -40,6 +41,10 @@ public:
     bool GetEditorRect(vst::Rect* r) const;
 
 protected:
+    // The host's parameter changes are taken by whoever takes the lock next
+    // (ParamInbox); a plug-in stops that first thing in its destructor, while
+    // its change handler still works.
+    void StopTakingHostParams() { mMutex.StopArrivalWork(); }
     // Editor hooks for the wrapper; they drive the attached editor, if any.
     virtual void SetParameterInEditorFromHost(int paramIdx, double normalized);
     virtual bool OpenEditorWindow(void* parent);
@@ -71,6 +76,9 @@ private:
     // call.
     void ProcessVstEvents(const vst::Events* events);
     void PostToInbox(const MidiMessage& msg);
+    // Under the lock: the host's parameter changes posted since the last take.
+    static void TakeHostParams(void* plug);
+    void SetParamFromHost(int paramIdx, float value);
     // Under the lock: runs the events the inbox kept, in order.
     void DrainInbox();
     template <typename T>
@@ -78,15 +86,17 @@ private:
 
     vst::Effect mEffect{};
     vst::HostCallback mHost = nullptr;
-    bool mHostHasEffect = false;
+    std::atomic<bool> mHostHasEffect{false};
     bool mDisplayUpdatePending = false;
     IPlugEditor* mEditor = nullptr;
     int mEditorWidth = 0;
     int mEditorHeight = 0;
-    std::string mHostVendor;
+    std::string mHostVendor; // asked once, then never changed
     bool mHostVendorKnown = false;
+    std::mutex mHostVendorMutex;
     StateChunk mChunkOut; // the last chunk handed to the host
     std::mutex mChunkOutMutex;
+    ParamInbox mParamInbox;
     SpscRing<MidiMessage, 1024> mInbox;
     std::atomic_flag mInboxPushing = ATOMIC_FLAG_INIT; // one producer at a time
     // Double buffers for the single-precision path, sized by the block size.

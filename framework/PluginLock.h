@@ -4,7 +4,8 @@
 // the engine is guarded by it):
 //
 // - Who takes it: the process calls and the host's MIDI event call (the audio
-//   thread); the host's dispatcher and parameter calls on any thread; the
+//   thread); the host's dispatcher and getParameter calls on any thread
+//   (setParameter posts its change without it, framework/ParamInbox.h); the
 //   editor's thread to copy what it shows and to change the engine (it draws
 //   and builds new panels without the lock); the slot and program
 //   operations.
@@ -20,48 +21,135 @@
 //   a sample-rate change, a slot change from the editor (run by the audio
 //   thread itself at the start of a process call).
 // - The audio thread never waits longer than a bound (AudioLockBound): it
-//   tries the lock, and while another thread holds it, it retries until the
-//   bound has passed. A process call that cannot have the lock by then
-//   leaves the engine as it is and outputs silence for that call; a MIDI
-//   event call hands its events to an inbox that the next process call reads
-//   in order. Both are counted (AudioWaits, AudioMisses).
-// - Other threads step back while the audio thread waits, so a host thread
-//   that takes the lock again and again cannot keep it from the audio thread.
+//   tries the lock, and while another thread holds it, it retries for a few
+//   microseconds (no system call), then waits in the kernel until the bound
+//   has passed. The lock inherits priority: while the audio thread (at
+//   real-time priority, as hosts run it) waits, the holder runs at its
+//   priority, so a holder preempted on a loaded machine finishes its hold at
+//   once, and the lock passes to the audio thread before other waiters. A process call that cannot have the lock by
+//   then leaves the engine as it is and outputs silence for that call; a MIDI event call hands its events to an inbox
+//   that the next process call reads in order. Both are counted (AudioWaits, AudioMisses).
+// - Other threads step back while the audio thread waits, and after a call
+//   it gave up on until it has held the lock again (at most kStarvedWait):
+//   a host thread that takes the lock again and again cannot keep it from
+//   the audio thread, and a hold stretched past the bound (its thread
+//   preempted on a loaded machine) costs one silent call, not a run of them.
+// - Work other threads leave for the lock's next holder (the host's
+//   parameter changes, IPlugVST) runs when a thread takes the lock, not when
+//   it takes it again: whoever holds it next, the audio thread at its next
+//   call or a thread that reads or changes the engine, finds it done.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <mutex>
+#include <ctime>
 #include <thread>
+
+#include <pthread.h>
+
+// A mutex with priority inheritance (a plain one where the system has none).
+class PriorityInheritingMutex {
+public:
+    PriorityInheritingMutex()
+    {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+        if (pthread_mutex_init(&mMutex, &attr) != 0)
+            pthread_mutex_init(&mMutex, nullptr);
+        pthread_mutexattr_destroy(&attr);
+    }
+    ~PriorityInheritingMutex() { pthread_mutex_destroy(&mMutex); }
+    PriorityInheritingMutex(const PriorityInheritingMutex&) = delete;
+    PriorityInheritingMutex& operator=(const PriorityInheritingMutex&) = delete;
+
+    void lock() { pthread_mutex_lock(&mMutex); }
+    bool try_lock() { return pthread_mutex_trylock(&mMutex) == 0; }
+    // Waits at most `wait` (in slices on the system clock, the only clock the
+    // kernel's priority-inheriting wait takes: a step of that clock stretches
+    // one slice, never the whole wait).
+    bool try_lock_for(std::chrono::nanoseconds wait)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        for (;;) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds::zero())
+                return try_lock();
+            const auto slice = std::min<std::chrono::nanoseconds>(left, kSlice);
+            timespec until{};
+            clock_gettime(CLOCK_REALTIME, &until);
+            const long long ns = until.tv_nsec + slice.count();
+            until.tv_sec += static_cast<time_t>(ns / 1000000000);
+            until.tv_nsec = static_cast<long>(ns % 1000000000);
+            const int result = pthread_mutex_timedlock(&mMutex, &until);
+            if (result == 0)
+                return true;
+            if (result != ETIMEDOUT && result != EINTR)
+                return false;
+        }
+    }
+    void unlock() { pthread_mutex_unlock(&mMutex); }
+
+private:
+    static constexpr std::chrono::microseconds kSlice{250};
+    pthread_mutex_t mMutex;
+};
 
 class PluginMutex {
 public:
+    // The longest another thread steps back for an audio thread that gave up
+    // on a call: a host that stops processing after such a call holds up
+    // nobody for longer.
+    static constexpr std::chrono::milliseconds kStarvedWait{50};
+    // How long the audio thread retries before it waits in the kernel: most
+    // holds end sooner.
+    static constexpr std::chrono::microseconds kAudioSpin{20};
+
+    // Work for each thread that takes the lock, run as it takes it: set once
+    // before other threads use the lock, stopped before the objects the work
+    // touches go.
+    using ArrivalWork = void (*)(void* context);
+    void SetArrivalWork(ArrivalWork work, void* context)
+    {
+        mArrivalContext = context;
+        mArrivalWork.store(work, std::memory_order_release);
+    }
+    void StopArrivalWork() { mArrivalWork.store(nullptr, std::memory_order_release); }
+
     void lock()
     {
         if (OwnedHere()) {
             ++mDepth;
             return;
         }
-        while (mAudioWaiting.load(std::memory_order_acquire) > 0)
-            std::this_thread::yield();
-        Acquire();
+        StepBackForAudio();
+        mMutex.lock();
+        Took();
     }
     // The audio thread's lock: true once held; false when another thread
     // held it for the whole bound (then nothing is held).
     bool TryLockForAudio(std::chrono::nanoseconds bound)
     {
-        if (try_lock())
-            return true;
-        mAudioWaits.fetch_add(1, std::memory_order_relaxed);
-        mAudioWaiting.fetch_add(1, std::memory_order_acq_rel);
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        bool held = false;
-        while (!(held = try_lock()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        mAudioWaiting.fetch_sub(1, std::memory_order_acq_rel);
+        bool held = try_lock();
+        if (!held) {
+            mAudioWaits.fetch_add(1, std::memory_order_relaxed);
+            mAudioWaiting.fetch_add(1, std::memory_order_acq_rel);
+            const auto start = std::chrono::steady_clock::now();
+            const auto spinEnd = start + std::min<std::chrono::nanoseconds>(bound, kAudioSpin);
+            while (!(held = try_lock()) && std::chrono::steady_clock::now() < spinEnd)
+                std::this_thread::yield();
+            if (!held) {
+                const auto left = start + bound - std::chrono::steady_clock::now();
+                held = left > std::chrono::nanoseconds::zero() && mMutex.try_lock_for(left) && Took();
+            }
+            mAudioWaiting.fetch_sub(1, std::memory_order_acq_rel);
+        }
         if (!held)
             mAudioMisses.fetch_add(1, std::memory_order_relaxed);
+        if (held == mAudioStarved.load(std::memory_order_relaxed))
+            mAudioStarved.store(!held, std::memory_order_release);
         return held;
     }
     bool try_lock()
@@ -70,11 +158,7 @@ public:
             ++mDepth;
             return true;
         }
-        if (!mMutex.try_lock())
-            return false;
-        mOwner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        mDepth = 1;
-        return true;
+        return mMutex.try_lock() && Took();
     }
     void unlock()
     {
@@ -92,17 +176,34 @@ public:
     long AudioMisses() const { return mAudioMisses.load(std::memory_order_relaxed); }
 
 private:
-    void Acquire()
+    // The mutex was just taken by this thread.
+    bool Took()
     {
-        mMutex.lock();
         mOwner.store(std::this_thread::get_id(), std::memory_order_relaxed);
         mDepth = 1;
+        if (ArrivalWork work = mArrivalWork.load(std::memory_order_acquire))
+            work(mArrivalContext);
+        return true;
+    }
+    void StepBackForAudio()
+    {
+        while (mAudioWaiting.load(std::memory_order_acquire) > 0)
+            std::this_thread::yield();
+        if (!mAudioStarved.load(std::memory_order_acquire))
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + kStarvedWait;
+        while ((mAudioStarved.load(std::memory_order_acquire) || mAudioWaiting.load(std::memory_order_acquire) > 0) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
     }
 
-    std::mutex mMutex;
+    PriorityInheritingMutex mMutex;
     std::atomic<std::thread::id> mOwner{};
     int mDepth = 0; // written only by the owner
+    std::atomic<ArrivalWork> mArrivalWork{nullptr};
+    void* mArrivalContext = nullptr;
     std::atomic<int> mAudioWaiting{0};
+    std::atomic<bool> mAudioStarved{false}; // the audio thread gave up on its last call
     std::atomic<long> mAudioWaits{0};
     std::atomic<long> mAudioMisses{0};
 };

@@ -93,7 +93,7 @@ void LFO::SetRate()
         return;
     double m = 0.0;
     if (mRateMod) {
-        const double x = mRateModDepth * *mRateMod;
+        const double x = mRateModDepth * mRateModValue;
         m = 100.0 * (x * x) * (x * x);
         if (mRateModDepth < 0.0)
             m = -m;
@@ -146,7 +146,9 @@ void LFO::SetParam(unsigned idx, double value)
         mRateModDepth = value; // a connected modulation is re-read every tick
         break;
     case kRateMod:
+        // A new source is read from the next control tick on.
         mRateMod = ResolveInput(value, kSignalMod);
+        mRateModValue = 0.0;
         SetRate();
         break;
     case kLevel:
@@ -189,8 +191,10 @@ void LFO::ControlTick(bool sounding)
     } else {
         if (GateRises(mRestart, mLastRestart))
             mCounter = mPeriod; // the next sample lies just before the offset
-        if (mRateMod)
+        if (mRateMod) {
+            mRateModValue = *mRateMod;
             SetRate();
+        }
     }
 
     if (!sounding) {

@@ -36,8 +36,10 @@ public:
     bool IdleTicksCanWait() const override { return !mSynced && !mRateMod && !mRestart; }
     void CatchUpIdleTicks(std::int64_t ticks) override;
 
-    // Recomputes the period from the rate and its modulation, keeping the
-    // place in the cycle; nothing while synced.
+    // Recomputes the period from the rate and its modulation as last read at
+    // a control tick, keeping the place in the cycle; nothing while synced.
+    // Never reads the input itself: a patch built off the audio thread may
+    // be connected to engine values that thread writes.
     void SetRate();
 
     // The period and counter of a cycle locked to tempo division k: its
@@ -89,6 +91,7 @@ private:
     double mRate = 0.0;
     double mRateModDepth = 0.0;
     const double* mRateMod = nullptr;
+    double mRateModValue = 0.0; // the modulation at the last control tick
     double mLevel = 0.0;
     double mLevelModDepth = 0.0;
     const double* mLevelMod = nullptr;

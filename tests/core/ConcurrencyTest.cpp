@@ -12,6 +12,7 @@
 
 #include "tests/core/EngineFixture.h"
 #include "tools/host/TestHost.h"
+#include "modules/faces/LFOFace.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 namespace {
@@ -207,6 +208,40 @@ TEST(Concurrency, InstancesMadeOffTheLockReadNoLiveTuning)
     tuning.join();
     audio.join();
     EXPECT_EQ(e->GetCurrentPresetIdx(), 36);
+}
+
+// A program whose LFO's rate follows the mod wheel, built from its chunk on
+// the host's thread while the audio thread moves the wheel: the build reads
+// no engine value the audio thread writes (a race ThreadSanitizer finds).
+TEST(Concurrency, ProgramsBuiltOffTheLockReadNoLiveModulation)
+{
+    std::vector<std::uint8_t> program;
+    {
+        tv::test::Engine maker(48000.0, 256);
+        tv::test::PrepareVoicePatch(maker, 2);
+        maker->SetModuleType(1, kTypeLFO, false, false);
+        const int wheel =
+            maker->VoiceSources().PositionOfId(SignalSource::FixedId(kGroupControls, kSignalMod, 3), kSignalMod);
+        ASSERT_GT(wheel, 0);
+        tv::test::SetPlain(maker, kParamsPerSlot + LFOFace::kRateModDepth, 0.5);
+        tv::test::SetPlain(maker, kParamsPerSlot + LFOFace::kRateMod, wheel);
+        void* data = nullptr;
+        const vst::intptr size = maker.Dispatch(vst::kGetChunk, 1, 0, &data);
+        ASSERT_GT(size, 0);
+        program.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    }
+    tv::test::Engine e(48000.0, 256);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        for (int k = 0; !stop.load(); ++k) {
+            e.Midi(0, 0xB0, 1, k % 128);
+            e.Process(256);
+        }
+    });
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(e.Dispatch(vst::kSetChunk, 1, static_cast<vst::intptr>(program.size()), program.data()), 1);
+    stop = true;
+    audio.join();
 }
 
 } // namespace

@@ -263,6 +263,62 @@ TEST(RealTime, AProcessCallDoesNotWaitOutAnotherThreadsHold)
     EXPECT_GE(VoiceHolding(e, 60), 0);
 }
 
+// The host's parameter changes need no lock: setParameter returns while
+// another thread holds the plug-in lock (a host automating in a tight loop
+// never holds the lock the audio thread waits for). The next holder hears
+// them, in the order the host made its calls: getParameter, the engine at its
+// next process call, and a program change after them, which keeps them in the
+// program it leaves and then plays its own values.
+TEST(RealTime, HostParameterChangesWaitForNoLockAndKeepTheirOrder)
+{
+    Engine e(48000.0, 256);
+    vst::Effect* fx = e->GetEffect();
+    const auto volume = [&] {
+        IMutexLock lock(e->Mutex());
+        return e->Volume();
+    };
+    std::atomic<bool> holding{false}, release{false}, posted{false};
+    std::thread holder([&] {
+        IMutexLock lock(e->Mutex());
+        holding = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!holding)
+        std::this_thread::yield();
+    std::thread host([&] {
+        fx->setParameter(fx, kParamVolume, 0.125f); // 0.25 of the range 0..2
+        fx->setParameter(fx, kParamVolume, 0.375f); // the newest value counts
+        fx->setParameter(fx, kParamVoices, 0.3f);   // 8 voices
+        posted = true;
+    });
+    // A generous limit, only so that a call that waits for the lock fails
+    // the test rather than hanging it.
+    for (int ms = 0; ms < 10000 && !posted; ++ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(posted) << "setParameter waited for the plug-in lock";
+    release = true;
+    holder.join();
+    host.join();
+
+    EXPECT_FLOAT_EQ(fx->getParameter(fx, kParamVolume), 0.375f);
+    e.Process(256);
+    EXPECT_DOUBLE_EQ(volume(), 0.75);
+    EXPECT_EQ(e->ActiveVoiceCount(), 8);
+
+    // Posted before a program change: stored in the program left, then
+    // replaced by the new program's own value.
+    Engine other(48000.0, 256);
+    other.Dispatch(vst::kSetProgram, 0, 5);
+    const float fifth = other->GetEffect()->getParameter(other->GetEffect(), kParamVolume);
+    ASSERT_NE(fifth, 0.625f);
+    fx->setParameter(fx, kParamVolume, 0.625f);
+    e.Dispatch(vst::kSetProgram, 0, 5);
+    EXPECT_FLOAT_EQ(fx->getParameter(fx, kParamVolume), fifth);
+    e.Dispatch(vst::kSetProgram, 0, 0);
+    EXPECT_FLOAT_EQ(fx->getParameter(fx, kParamVolume), 0.625f);
+}
+
 // A type change posted from the editor's thread has its 64 voice instances
 // (and their delay lines) made there: the process call that applies it only
 // swaps them in, with at most a few allocations for the slot's description.

@@ -357,7 +357,11 @@ protected:
                 return col;
         return nullptr;
     }
-    double Pattern() { return engine->GetParam(BeatSeqFace::kPatternA)->Value(); }
+    double Pattern()
+    {
+        IMutexLock lock(engine->Mutex()); // a host's change is taken by the lock's next holder
+        return engine->GetParam(BeatSeqFace::kPatternA)->Value();
+    }
     void ClickStep(int step) { Click(kColumnX, kColumnTop + 13 * (step - 1) + 5); }
     // The steps whose buttons show lit, as drawn after a paint.
     std::vector<int> LitSteps()

@@ -89,7 +89,10 @@ TEST(EditorHooks, AnAttachedEditorIsReportedAndDriven)
     Dispatch(e, vst::kEditIdle);
     EXPECT_EQ(editor.idles, 1);
     EXPECT_TRUE(editor.lockFreeDuringIdle);
+    // A host's change reaches the editor when it is taken, by the next
+    // holder of the plug-in lock (here the host's own next call).
     e->setParameter(e, 12, 0.25f);
+    EXPECT_FLOAT_EQ(e->getParameter(e, 12), 0.25f);
     ASSERT_EQ(editor.shown.size(), 1u);
     EXPECT_EQ(editor.shown[0].first, 12);
     EXPECT_DOUBLE_EQ(editor.shown[0].second, 0.25);
