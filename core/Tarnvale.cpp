@@ -129,7 +129,7 @@ void Tarnvale::SetMidiSourceController(int source, int controller)
 int Tarnvale::NoteToPitch(int note)
 {
     if (mPatch->customTuningOn)
-        return (note >= 0 && note < 128) ? mTuning.customTable[note] : 0;
+        return mTuning.CustomNoteToPitch(note);
     return Synth::NoteToPitch(note);
 }
 

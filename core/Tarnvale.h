@@ -167,7 +167,6 @@ public:
     bool MasterSlotsExist() const { return mPatch->masterSlotsExist; }
     bool PanelRebuildPending() const { return mPanelRebuild; }
     void ClearPanelRebuild() { mPanelRebuild = false; }
-    bool BulkLoading() const { return mBulkLoad; }
     const char* VersionLabelText() const { return mVersionLabel; }
     bool HighlightSources() const { return mHighlightSources; }
     void SetHighlightSources(bool on) { mHighlightSources = on; }
