@@ -220,9 +220,11 @@ TEST(VoiceRuns, SettingsTheRunsDependOnPlanThemAgain)
             for (int step = 0; step <= 64; ++step) {
                 const double v = step / 64.0;
                 fx->setParameter(fx, k, static_cast<float>(v));
+                fx->getParameter(fx, k); // a host's change is taken by the lock's next holder
                 (tv::test::BindsAlone(m) ? c.runs : c.stops) = v;
             }
             fx->setParameter(fx, k, setting);
+            fx->getParameter(fx, k);
             if (c.stops < 0.0 && !m.RunsDependOn(static_cast<unsigned>(k)))
                 continue;
             std::cout << ModuleRegistry().Name(type) << " parameter " << k << " decides its runs\n";
