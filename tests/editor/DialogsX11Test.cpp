@@ -315,7 +315,9 @@ TEST_F(DialogsX11Test, ACloseInTheMiddleOfAGestureLeavesNothingForTheReopenedEdi
         xhost.Move(600, 1000);
         ASSERT_TRUE(Open(plug));
         Away(plug);
-        plug.IdleFor(200);
+        // A loaded machine may take a while to paint the reopened editor; a
+        // remnant stays for good.
+        plug.IdleUntil([&] { return Differing(Shot(), plain) == 0; });
         EXPECT_TRUE(tv::test::MenuLevels(xhost).empty());
         EXPECT_EQ(Differing(Shot(), plain), 0);
         // The release after the close did nothing: same program, same slots.
