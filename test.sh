@@ -1,9 +1,10 @@
 #!/bin/bash
 # Builds the configurations and runs the tests.
 #   ./test.sh                  every configuration: x86-64 (Release, with the
-#                              benchmarks), x86 (32-bit), ASan+UBSan, TSan (the
-#                              concurrency tests, on two cores) and the fuzz
-#                              targets (clang, libFuzzer)
+#                              benchmarks), x86 (32-bit), and with clang
+#                              ASan+UBSan, TSan (the concurrency tests, on two
+#                              cores) and the fuzz targets (libFuzzer); each
+#                              stage's time is printed at the end
 #   ./test.sh quick [FILTER]   the format check and x86-64 only, without the
 #                              package step; FILTER is a ctest label (x11,
 #                              tools, golden, ...) or a test-name regex
@@ -33,9 +34,26 @@ fi
 LINE_TABLES=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
+mmss() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+stage_names=()
+stage_starts=()
 stage() {  # a heading with the time since the start
-  printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+  stage_names+=("$1")
+  stage_starts+=("$SECONDS")
+  printf '== %s (at %s)\n' "$1" "$(mmss "$SECONDS")"
 }
+stage_times() {  # each stage's time, also when one fails
+  local i end
+  [ "${#stage_names[@]}" -gt 0 ] || return 0
+  echo "== stage times"
+  for i in "${!stage_names[@]}"; do
+    end=$SECONDS
+    [ $((i + 1)) -lt "${#stage_names[@]}" ] && end=${stage_starts[$((i + 1))]}
+    printf '   %-28s %s\n' "${stage_names[$i]}" "$(mmss $((end - stage_starts[i])))"
+  done
+  printf '   %-28s %s\n' total "$(mmss "$SECONDS")"
+}
+trap stage_times EXIT
 configure() {  # configure <dir> <cmake args...>
   local dir="$1"; shift
   cmake -S . -B "build/$dir" -G Ninja -DTARNVALE_WERROR=ON "${LAUNCHER[@]}" "$@" >/dev/null
@@ -88,46 +106,53 @@ if [ -n "$filter" ]; then
 fi
 with_display ctest --test-dir build/x64 -j "$JOBS" --output-on-failure "${selection[@]}"
 if [ "$mode" = quick ]; then
-  stage "quick run passed"
+  printf '== quick run passed (at %s)\n' "$(mmss "$SECONDS")"
   exit 0
 fi
 
 stage "x86 (32-bit)"
 # The factory bank is made by the native builder: the 32-bit libraries build
 # on machines that cannot run 32-bit programs. The tests are built only where
-# they can run.
+# they can run; elsewhere the plug-in libraries alone. Release, as the
+# x86-64 build, for the same optimiser warnings.
 probe="$(mktemp -d)"
 printf 'int main(void){return 0;}' | gcc -m32 -x c -o "$probe/t" - && runs32=1 && "$probe/t" 2>/dev/null || runs32=0
 rm -rf "$probe"
-build x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake" -DTARNVALE_BENCH=OFF \
-  -DTARNVALE_TESTS=$([ "$runs32" = 1 ] && echo ON || echo OFF) \
-  -DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
+NATIVE_BANKBUILD=-DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
+configure x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DTARNVALE_BENCH=OFF -DTARNVALE_TESTS=$([ "$runs32" = 1 ] && echo ON || echo OFF) "$NATIVE_BANKBUILD"
 if [ "$runs32" = 1 ]; then
+  cmake --build build/x86 -j "$JOBS"
   ctest --test-dir build/x86 -j "$JOBS" --output-on-failure
 else
-  echo "32-bit tests SKIPPED: this machine cannot run 32-bit programs (the 32-bit libraries and tools were built, the tests were not)"
+  cmake --build build/x86 -j "$JOBS" --target tarnvale_plugin tarnvale_fx
+  echo "32-bit tests SKIPPED: this machine cannot run 32-bit programs (the 32-bit plug-in libraries were built, the tests and tools were not)"
 fi
+
+# The sanitizer builds use clang, which compiles them in about half the time
+# GCC takes; their bank comes from the x86-64 build's bank builder.
+CLANG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 
 stage "ASan + UBSan"
 # The libraries at -O1, the test programs at -O0 (TARNVALE_O1_LIBRARIES): the
 # rendering tests run several times faster than with an -O0 engine.
-build asan -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined -DTARNVALE_BENCH=OFF \
-  -DTARNVALE_O1_LIBRARIES=ON "${LINE_TABLES[@]}"
+build asan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=Debug -DTARNVALE_SANITIZE=address,undefined -DTARNVALE_BENCH=OFF \
+  -DTARNVALE_O1_LIBRARIES=ON "${LINE_TABLES[@]}" "$NATIVE_BANKBUILD"
 ASAN_OPTIONS=detect_leaks=1 with_display ctest --test-dir build/asan -j "$JOBS" --output-on-failure -LE nosan
 
 stage "TSan (concurrency tests)"
-configure tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread -DTARNVALE_BENCH=OFF "${LINE_TABLES[@]}"
+configure tsan "${CLANG[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=thread -DTARNVALE_BENCH=OFF \
+  "${LINE_TABLES[@]}" "$NATIVE_BANKBUILD"
 cmake --build build/tsan -j "$JOBS" --target tests_concurrency
 # On two cores, as on the smallest CI machine: races between threads starting
 # at once (a library still loading on one) show there.
 taskset -c "$(first_two_cpus)" ctest --test-dir build/tsan -j 2 --output-on-failure -L concurrency
 
 stage "fuzz targets"
-# The factory bank the fuzzers embed comes from the x86-64 build's bank
-# builder, so the engine is compiled here only with the fuzzers' instrumentation.
-CC=clang CXX=clang++ configure fuzz -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_BENCH=OFF \
-  "${LINE_TABLES[@]}" -DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
+# The engine is compiled here only with the fuzzers' instrumentation.
+configure fuzz "${CLANG[@]}" -DTARNVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_BENCH=OFF \
+  "${LINE_TABLES[@]}" "$NATIVE_BANKBUILD"
 FUZZ_TARGETS=$(ctest --test-dir build/fuzz -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build build/fuzz -j "$JOBS" --target $FUZZ_TARGETS
 ctest --test-dir build/fuzz -j "$JOBS" --output-on-failure -L fuzz
-stage "all tests passed"
+printf '== all tests passed (at %s)\n' "$(mmss "$SECONDS")"

@@ -340,8 +340,10 @@ void IPlugVST::ProcessVstEvents(const vst::Events* events)
     const IAudioLock lock(mMutex, AudioLockBound(GetBlockSize(), GetSampleRate()));
     if (lock.Held())
         DrainInbox();
+    // The host's list runs past the two entries the structure declares.
+    const vst::Event* const* list = events->events;
     for (int i = 0; i < events->numEvents; ++i) {
-        const vst::Event* ev = events->events[i];
+        const vst::Event* ev = list[i];
         if (!ev || ev->type != vst::kEventMidi)
             continue;
         const auto* me = reinterpret_cast<const vst::MidiEvent*>(ev);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/vst/VstAbi.h"
+
 #define DECOY_EXPORT extern "C" __attribute__((visibility("default")))
 
 #ifdef DECOY_PROBE
@@ -15,7 +17,7 @@ DECOY_EXPORT int isTarnvale()
 #endif
 
 #ifndef DECOY_NO_ENTRY
-DECOY_EXPORT void* VSTPluginMain(void*)
+DECOY_EXPORT vst::Effect* VSTPluginMain(vst::HostCallback)
 {
     return nullptr;
 }
