@@ -195,6 +195,10 @@ private:
         while ((mAudioStarved.load(std::memory_order_acquire) || mAudioWaiting.load(std::memory_order_acquire) > 0) &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+        // An audio thread that stopped calling (a suspended plug-in, a host
+        // that stopped its transport) makes nobody wait again.
+        if (std::chrono::steady_clock::now() >= deadline)
+            mAudioStarved.store(false, std::memory_order_release);
     }
 
     PriorityInheritingMutex mMutex;
