@@ -30,10 +30,11 @@
 //   then leaves the engine as it is and outputs silence for that call; a MIDI event call hands its events to an inbox
 //   that the next process call reads in order. Both are counted (AudioWaits, AudioMisses).
 // - Other threads step back while the audio thread waits, and after a call
-//   it gave up on until it has held the lock again (at most kStarvedWait):
-//   a host thread that takes the lock again and again cannot keep it from
-//   the audio thread, and a hold stretched past the bound (its thread
-//   preempted on a loaded machine) costs one silent call, not a run of them.
+//   it gave up on until it has held the lock again (at most kStarvedWait),
+//   those already queued for the mutex too: a host thread that takes the
+//   lock again and again cannot keep it from the audio thread, and a hold
+//   stretched past the bound (its thread preempted on a loaded machine)
+//   costs one silent call, not a run of them.
 // - Work other threads leave for the lock's next holder (the host's
 //   parameter changes, IPlugVST) runs when a thread takes the lock, not when
 //   it takes it again: whoever holds it next, the audio thread at its next
@@ -124,8 +125,15 @@ public:
             ++mDepth;
             return;
         }
-        StepBackForAudio();
-        mMutex.lock();
+        for (;;) {
+            StepBackForAudio();
+            mMutex.lock();
+            // Queued before the audio thread gave up on a call or began to
+            // wait: it goes first all the same.
+            if (!AudioGoesFirst())
+                break;
+            mMutex.unlock();
+        }
         Took();
     }
     // The audio thread's lock: true once held; false when another thread
@@ -184,6 +192,10 @@ private:
         if (ArrivalWork work = mArrivalWork.load(std::memory_order_acquire))
             work(mArrivalContext);
         return true;
+    }
+    bool AudioGoesFirst() const
+    {
+        return mAudioWaiting.load(std::memory_order_acquire) > 0 || mAudioStarved.load(std::memory_order_acquire);
     }
     void StepBackForAudio()
     {
