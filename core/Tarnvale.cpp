@@ -61,12 +61,17 @@ IParameter* Tarnvale::GetParamEx(int idx)
     return mPatch->Param(idx);
 }
 
+void Tarnvale::PrepareForRate(double sampleRate)
+{
+    // A module made at this rate later, on the audio thread, finds its table.
+    PrepareRateTables(sampleRate);
+    ReadSlotSamplesAt(sampleRate);
+}
+
 void Tarnvale::Reset()
 {
-    // The shared tables for the rate are built before the lock is taken; a
-    // module made at this rate later, on the audio thread, finds its table.
-    PrepareRateTables(GetSampleRate());
-    ReadSlotSamplesAt(GetSampleRate());
+    // Found done when the host's rate change prepared it outside the lock.
+    PrepareForRate(GetSampleRate());
     IMutexLock lock(mMutex);
     Synth::Reset();
     mTempoClock->SetSampleRate(GetSampleRate());

@@ -46,6 +46,7 @@ public:
 
     // Framework overrides.
     void Reset() override;
+    void PrepareForRate(double sampleRate) override;
     void OnParamChange(int paramIdx) override;
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     bool SerializeState(StateChunk& chunk) override;

@@ -81,6 +81,9 @@ public:
 
     // Overridden by the plug-in, in this order.
     virtual void Reset() {}
+    // The slow part of a change to `sampleRate` (tables, files read at the
+    // rate), run before the lock is taken for the change; Reset finds it done.
+    virtual void PrepareForRate(double /*sampleRate*/) {}
     virtual void OnParamChange(int /*paramIdx*/) {}
     virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
     virtual void OnIdle() {}

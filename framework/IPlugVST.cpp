@@ -421,6 +421,8 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
                                      opcode == vst::kProcessEvents;
         if (takesItsOwnLock || editorCall)
             return plug->Dispatch(opcode, idx, value, ptr, opt);
+        if (opcode == vst::kSetSampleRate && opt > 0.0f && opt <= kMaxSampleRate)
+            plug->PrepareForRate(opt);
         IMutexLock lock(plug->mMutex);
         return plug->Dispatch(opcode, idx, value, ptr, opt);
     } catch (...) {

@@ -17,6 +17,7 @@
 #include "tests/host/AllocationCounter.h"
 #include "tests/host/FutexCounter.h"
 #include "core/ProgramState.h"
+#include "dsp/SharedRateTables.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/ParamBlock.h"
 #include "platform/Resources.h"
@@ -317,6 +318,38 @@ TEST(RealTime, HostParameterChangesWaitForNoLockAndKeepTheirOrder)
     EXPECT_FLOAT_EQ(fx->getParameter(fx, kParamVolume), fifth);
     e.Dispatch(vst::kSetProgram, 0, 0);
     EXPECT_FLOAT_EQ(fx->getParameter(fx, kParamVolume), 0.625f);
+}
+
+// A table built with every rate's tables: the newest rate it was built for.
+struct RateProbe {
+    explicit RateProbe(double rate) : sampleRate(rate) { sBuiltFor = rate; }
+    double sampleRate;
+    static inline std::atomic<double> sBuiltFor{0.0};
+};
+TV_RATE_TABLE(RateProbe);
+
+// A host's rate change builds the new rate's tables before it takes the
+// plug-in lock: the audio thread never waits for them.
+TEST(RealTime, ARateChangeBuildsItsTablesOutsideTheLock)
+{
+    Engine e(48000.0, 256);
+    constexpr float kNewRate = 50401.0f; // a rate nothing else here uses: its tables are built now
+    std::atomic<bool> returned{false};
+    std::thread host;
+    {
+        IMutexLock hold(e->Mutex());
+        host = std::thread([&] {
+            e.Dispatch(vst::kSetSampleRate, 0, 0, nullptr, kNewRate);
+            returned = true;
+        });
+        // A generous limit, only so that a build under the lock fails the test.
+        for (int ms = 0; ms < 10000 && RateProbe::sBuiltFor != kNewRate; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(RateProbe::sBuiltFor, kNewRate) << "the tables wait for the lock";
+        EXPECT_FALSE(returned);
+    }
+    host.join();
+    EXPECT_EQ(e->GetSampleRate(), kNewRate);
 }
 
 // A type change posted from the editor's thread has its 64 voice instances
