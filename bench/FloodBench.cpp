@@ -38,6 +38,7 @@ struct Figures {
     long longestRun = 0; // silent calls in a row
     long late = 0;       // calls over the period
     double worst = 0.0;  // ms
+    double wake = 0.0;   // ms: the latest the audio thread woke for its period
     long operations = 0; // host calls in the flood
 };
 
@@ -91,10 +92,13 @@ private:
             }
             next += period;
             const auto now = Clock::now();
-            if (next < now)
+            if (next < now) {
                 next = now;
-            else
+            } else {
                 std::this_thread::sleep_until(next);
+                // The machine's own stall: no lock is involved here.
+                f.wake = std::max(f.wake, Seconds(Clock::now() - next).count() * 1e3);
+            }
         }
     }
 
@@ -199,8 +203,9 @@ Figures Flood(Tarnvale& plug, double seconds, int threads, const std::function<v
 void PrintRow(const std::string& what, const Figures& f)
 {
     const double percent = f.calls > 0 ? 100.0 * static_cast<double>(f.silent) / static_cast<double>(f.calls) : 0.0;
-    std::printf("  %-44s %7ld %7ld %7.2f %6ld %7.1f %6ld %8.3f %10ld\n", what.c_str(), f.calls, f.silent, percent,
-                f.longestRun, static_cast<double>(f.longestRun) * 1e3 * kFrames / kRate, f.late, f.worst, f.operations);
+    std::printf("  %-44s %7ld %7ld %7.2f %6ld %7.1f %6ld %8.3f %7.3f %10ld\n", what.c_str(), f.calls, f.silent, percent,
+                f.longestRun, static_cast<double>(f.longestRun) * 1e3 * kFrames / kRate, f.late, f.worst, f.wake,
+                f.operations);
     std::fflush(stdout);
 }
 
@@ -213,8 +218,8 @@ int RunFloodBench(double seconds, int busyThreads)
     const BusyLoad load(busyThreads);
     std::printf("One instance, 256 frames at 48 kHz, program %d, a chord held; %d busy threads beside; %u cores\n",
                 kProgram, busyThreads, std::thread::hardware_concurrency());
-    std::printf("  %-44s %7s %7s %7s %6s %7s %6s %8s %10s\n", "case", "calls", "silent", "%", "run", "run ms", "late",
-                "worst", "host calls");
+    std::printf("  %-44s %7s %7s %7s %6s %7s %6s %8s %7s %10s\n", "case", "calls", "silent", "%", "run", "run ms",
+                "late", "worst", "wake", "host calls");
 
     PrintRow("baseline: nothing beside", Flood(*plug, seconds, 0, nullptr));
     // Every host parameter but the voice count, each to values across its range.
@@ -243,7 +248,8 @@ int RunFloodBench(double seconds, int busyThreads)
              }));
     e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
     std::printf("calls: process calls; silent: without the lock in their bound; run: the most silent calls in a row "
-                "(and their length); late: over the 5.33 ms period; worst: the longest call, ms\n"
+                "(and their length); late: over the 5.33 ms period; worst: the longest call, ms; wake: the latest "
+                "the audio thread woke for its period, ms (the machine's stall, with no lock involved)\n"
                 "audio thread at real-time priority: %s\n",
                 AudioThread::RealTime() ? "yes" : "no (not permitted)");
     return 0;
