@@ -4,25 +4,20 @@
 // Skipped when no display with XTest can be opened.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
 #include "editor/panels/ModulePanels.h"
 #include "editor/panels/layouts/PanelLayoutTable.h"
 #include "modules/faces/ModuleTypeIds.h"
-#include "tools/host/TestHost.h"
 
 // Xlib after the editor's headers (its macros clash with them).
-#include "tests/framework/graphics/XTestHost.h"
+#include "tests/editor/LoadedPlugin.h"
 
 namespace {
 
-using tv::test::TestHost;
+using tv::test::LoadedPlugin;
 using tv::test::XTestHost;
 
 const std::vector<int> kTypes = {
@@ -66,18 +61,6 @@ const panels::PanelEntry* FirstKnob(int type)
 
 class OscEnvFilterPanelsX11Test : public ::testing::Test {
 protected:
-    bool IdleUntil(TestHost& host, const std::function<bool()>& done, int ms = 3000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            host.EditorIdle();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
     tv::test::TempHome home;
     XTestHost xhost;
 };
@@ -85,25 +68,18 @@ protected:
 TEST_F(OscEnvFilterPanelsX11Test, AKnobDragOnEachPanelChangesTheParameterTheHostReads)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    const char* path = std::getenv("TARNVALE_PLUGIN");
-    ASSERT_NE(path, nullptr);
     // Eighteen slots a patch: two patches.
     for (std::size_t first = 0; first < kTypes.size(); first += kNumSlots) {
         const std::vector<int> types(kTypes.begin() + static_cast<std::ptrdiff_t>(first),
                                      kTypes.begin() +
                                          static_cast<std::ptrdiff_t>(std::min(first + kNumSlots, kTypes.size())));
-        TestHost host;
-        ASSERT_TRUE(host.Load(path)) << host.Error();
-        host.Open();
-        host.SetSampleRate(44100.0);
-        host.SetBlockSize(512);
-        host.SetProgram(kNumPrograms - 1);
+        LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+        ASSERT_TRUE(plug.ok) << plug.host.Error();
+        auto& host = plug.host;
         ASSERT_GT(host.SetChunk(PatchChunk(types), true), 0);
-        host.Resume();
         ASSERT_TRUE(host.OpenEditor(xhost.ParentHandle()));
-        ASSERT_TRUE(IdleUntil(host, [&] { return xhost.Children(xhost.parent) == 1; }));
-        IdleUntil(
-            host, [] { return false; }, 300);
+        ASSERT_TRUE(plug.IdleUntil([&] { return xhost.Children(xhost.parent) == 1; }));
+        plug.IdleFor(300);
 
         for (std::size_t s = 0; s < types.size(); ++s) {
             const int type = types[s];
@@ -124,11 +100,10 @@ TEST_F(OscEnvFilterPanelsX11Test, AKnobDragOnEachPanelChangesTheParameterTheHost
                 host.EditorIdle();
             }
             xhost.Button(1, false);
-            EXPECT_TRUE(IdleUntil(host, [&] { return host.GetParameter(param) != before; }))
+            EXPECT_TRUE(plug.IdleUntil([&] { return host.GetParameter(param) != before; }))
                 << "parameter " << param << " stays at " << before;
             EXPECT_EQ(direction > 0, host.GetParameter(param) < before);
-            IdleUntil(
-                host, [] { return false; }, 30);
+            plug.IdleFor(30);
         }
         host.CloseEditor();
     }
