@@ -10,6 +10,7 @@
 // with the editor closed. With $DISPLAY the editor opens in a window (e.g.
 // under xvfb-run), else it is shown off screen and paints its back buffer.
 #include "bench/EditorAudioWait.h"
+#include "bench/PacedThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,9 +30,6 @@
 #include "modules/ModuleRegistry.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "plugin/EditorFactory.h"
-
-#include <pthread.h>
-#include <sched.h>
 
 #include <X11/Xlib.h>
 
@@ -100,15 +98,11 @@ private:
     {
         // A real-time thread, as a host's audio thread is, where the system
         // allows it: its times are then its own work and its waits.
-        sched_param sp{};
-        sp.sched_priority = 10;
-        mRealTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
+        mRealTime = bench::MakeRealTime(10);
         double* ins[2] = {mIn.data(), mIn.data()};
         double* outs[2] = {mOutL.data(), mOutR.data()};
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrames / kRate));
-        auto next = Clock::now();
         int call = 0;
-        while (!mStop) {
+        bench::RunPaced(std::chrono::duration<double>(kFrames / kRate), mStop, [&] {
             // A note held all along; a program change may have stopped it.
             if (call++ % 200 == 0)
                 NoteOn(57);
@@ -123,12 +117,7 @@ private:
                 mRecording = false;
                 mTakeRequested = false;
             }
-            next += period;
-            const auto now = Clock::now();
-            if (next < now)
-                next = now; // a late call does not make the next ones early
-            std::this_thread::sleep_until(next);
-        }
+        });
     }
 
     vst::Effect* mEffect;

@@ -15,9 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include <pthread.h>
-#include <sched.h>
-
+#include "bench/PacedThread.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRegistry.h"
 
@@ -65,16 +63,12 @@ public:
 private:
     void Run()
     {
-        sched_param param{};
-        param.sched_priority = 70;
-        sRealTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+        sRealTime = bench::MakeRealTime(70);
         std::vector<float> in(kFrames, 0.0f), outL(kFrames), outR(kFrames);
         float* ins[2] = {in.data(), in.data()};
         float* outs[2] = {outL.data(), outR.data()};
-        const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(kFrames / kRate));
-        auto next = Clock::now();
         long run = 0;
-        while (!mStop.load(std::memory_order_relaxed)) {
+        mFigures.wake = bench::RunPaced(Seconds(kFrames / kRate), mStop, [&] {
             const long missesBefore = mPlug.Mutex().AudioMisses();
             const auto t0 = Clock::now();
             mEffect->processReplacing(mEffect, ins, outs, kFrames);
@@ -90,16 +84,7 @@ private:
             } else {
                 run = 0;
             }
-            next += period;
-            const auto now = Clock::now();
-            if (next < now) {
-                next = now;
-            } else {
-                std::this_thread::sleep_until(next);
-                // The machine's own stall: no lock is involved here.
-                f.wake = std::max(f.wake, Seconds(Clock::now() - next).count() * 1e3);
-            }
-        }
+        });
     }
 
     Tarnvale& mPlug;

@@ -26,9 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include <pthread.h>
-#include <sched.h>
-
+#include "bench/PacedThread.h"
 #include "core/Tarnvale.h"
 #include "editor/TarnvaleEditor.h"
 #include "platform/Text.h"
@@ -203,15 +201,11 @@ private:
 
     void Run()
     {
-        sched_param param{};
-        param.sched_priority = 70;
-        sRealTime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
-        const auto period = std::chrono::duration_cast<Clock::duration>(Seconds(kFrames / kRate));
-        auto next = Clock::now();
+        sRealTime = bench::MakeRealTime(70);
         long periods = 0;
         const long restrike = static_cast<long>(kRate / kFrames); // about once a second
         EventList events;
-        while (!mStop.load(std::memory_order_relaxed)) {
+        bench::RunPaced(Seconds(kFrames / kRate), mStop, [&] {
             for (Instance* in : mInstances) {
                 events.Clear();
                 if (periods == 0)
@@ -256,13 +250,7 @@ private:
                 }
             }
             ++periods;
-            next += period;
-            const auto now = Clock::now();
-            if (next < now)
-                next = now; // an overrun: the interface would have dropped a period
-            else
-                std::this_thread::sleep_until(next);
-        }
+        });
         for (Instance* in : mInstances) {
             events.Clear();
             events.Add(0xB0, 123, 0);
