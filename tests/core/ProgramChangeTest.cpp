@@ -78,6 +78,26 @@ struct Call {
     std::vector<MidiMessage> events;
 };
 
+// A call's events in the order of their offsets, as a host sends them.
+void SortByDelta(std::vector<MidiMessage>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+}
+
+// Appends a call releasing every held key (and the pedal); the sample it
+// starts at.
+long ReleaseAll(std::vector<Call>& calls, const std::set<int>& held, bool pedal)
+{
+    Call release;
+    for (int key : held)
+        release.events.push_back(Off(0, key));
+    if (pedal)
+        release.events.push_back(Pedal(0, false));
+    calls.push_back(release);
+    return static_cast<long>(calls.size() - 1) * kFrames;
+}
+
 class ProgramChanges : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { sPrograms = OscillatorPrograms(); }
@@ -291,16 +311,10 @@ TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndNothingQueuedBehindIt)
                 if (call % 20 == 0)
                     k.events.push_back(Pedal(static_cast<int>(random() % kFrames), call % 40 == 0));
             }
-            std::stable_sort(k.events.begin(), k.events.end(),
-                             [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+            SortByDelta(k.events);
             calls.push_back(k);
         }
-        Call release;
-        for (int key : held)
-            release.events.push_back(Off(0, key));
-        release.events.push_back(Pedal(0, false));
-        calls.push_back(release);
-        const long released = static_cast<long>(calls.size() - 1) * kFrames;
+        const long released = ReleaseAll(calls, held, true);
         calls.resize(calls.size() + 40); // 213 ms
 
         std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
@@ -338,15 +352,10 @@ TEST_F(ProgramChanges, OfflineAStormRendersTheSameTwiceAndLeavesNothingSounding)
             if (!held.erase(key))
                 held.insert(key);
         }
-        std::stable_sort(k.events.begin(), k.events.end(),
-                         [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+        SortByDelta(k.events);
         calls.push_back(k);
     }
-    Call release;
-    for (int key : held)
-        release.events.push_back(Off(0, key));
-    calls.push_back(release);
-    const long released = static_cast<long>(calls.size() - 1) * kFrames;
+    const long released = ReleaseAll(calls, held, false);
     calls.resize(calls.size() + 20);
 
     std::unique_ptr<TestHost> first = NewHost(Level::kOffline, false);
