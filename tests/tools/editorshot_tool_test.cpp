@@ -3,6 +3,7 @@
 // depend on the fonts the machine has.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -96,9 +97,10 @@ std::shared_ptr<const BitmapPixels> Shot(const std::filesystem::path& png)
 
 TEST(EditorShotTool, TheEditorLooksTheSameWhateverFontsTheMachineHas)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tv-editorshot-fonts";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // A folder of this run's own: two runs of the suite at once do not meet.
+    std::string pattern = (std::filesystem::temp_directory_path() / "tv-editorshot-fonts-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
     const auto reference = Shot(folder / "installed.png");
     ASSERT_NE(reference, nullptr);
 
