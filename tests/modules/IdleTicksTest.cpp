@@ -9,7 +9,6 @@
 // Both then play on and must publish the same, bit for bit.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <iostream>
 #include <random>
@@ -117,10 +116,8 @@ private:
     bool Same()
     {
         for (int kind : kKinds)
-            for (std::size_t i = 0; i < mAwake.Get().Published(kind)->size(); ++i)
-                if (std::bit_cast<std::uint64_t>((*mAwake.Get().Published(kind))[i]) !=
-                    std::bit_cast<std::uint64_t>((*mAsleep.Get().Published(kind))[i]))
-                    return false;
+            if (!tv::test::SameBits(*mAwake.Get().Published(kind), *mAsleep.Get().Published(kind)))
+                return false;
         return true;
     }
 

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -154,11 +153,11 @@ public:
         for (std::size_t f = 0; f < mFeeds.size(); ++f)
             *mFeeds[f].run = mLastValues[f].back();
         for (int i = 0; i < n; ++i)
-            if (!Same(RunOutputs(i), mPublished[static_cast<std::size_t>(i)])) {
+            if (!tv::test::SameBits(RunOutputs(i), mPublished[static_cast<std::size_t>(i)])) {
                 ADD_FAILURE() << "sample " << t + i << " of a run of " << n;
                 return false;
             }
-        if (!Same(Outputs(mRun.Get()), mPublished.back())) {
+        if (!tv::test::SameBits(Outputs(mRun.Get()), mPublished.back())) {
             ADD_FAILURE() << "published after the run at " << t;
             return false;
         }
@@ -205,16 +204,6 @@ private:
                 std::copy(values.begin(), values.end(), run);
             }
         }
-    }
-
-    static bool Same(const std::vector<double>& a, const std::vector<double>& b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i]))
-                return false;
-        return true;
     }
 
     ModuleTestHost mSample;
