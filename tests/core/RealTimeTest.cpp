@@ -50,6 +50,36 @@ Slots LiveSlots(Tarnvale& plug)
     return slots;
 }
 
+// Another thread holds the plug-in lock from construction until Release.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(PluginMutex& mutex)
+        : mThread([this, &mutex] {
+              IMutexLock lock(mutex);
+              mHolding = true;
+              while (!mRelease)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          })
+    {
+        while (!mHolding)
+            std::this_thread::yield();
+    }
+    ~HeldElsewhere() { Release(); }
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+    void Release()
+    {
+        mRelease = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    std::atomic<bool> mHolding{false};
+    std::atomic<bool> mRelease{false};
+    std::thread mThread;
+};
+
 // Process calls back to back (no pause for the worker) until `count` more
 // MIDI program changes have been installed, at most `limit` calls.
 void ProcessUntilChanged(Engine& e, long count, int limit = 200000)
@@ -231,15 +261,7 @@ TEST(RealTime, AProcessCallDoesNotWaitOutAnotherThreadsHold)
 {
     Engine e(48000.0, 256);
     tv::test::PrepareVoicePatch(e, 3);
-    std::atomic<bool> holding{false}, release{false};
-    std::thread holder([&] {
-        IMutexLock lock(e->Mutex());
-        holding = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    while (!holding)
-        std::this_thread::yield();
+    HeldElsewhere holder(e->Mutex());
     const long misses = e->Mutex().AudioMisses();
     const long long ticks = e->ControlTickCount();
     vst::MidiEvent on[2]{};
@@ -256,8 +278,7 @@ TEST(RealTime, AProcessCallDoesNotWaitOutAnotherThreadsHold)
     e.Dispatch(vst::kProcessEvents, 0, 0, &both);
     e.Dispatch(vst::kProcessEvents, 0, 0, &again);
     e.Process(256); // comes back while the lock is still held
-    release = true;
-    holder.join();
+    holder.Release();
     EXPECT_EQ(e->Mutex().AudioMisses(), misses + 3);
     EXPECT_EQ(e->ControlTickCount(), ticks) << "the engine ran without the lock";
     e.Process(256);
@@ -278,15 +299,8 @@ TEST(RealTime, HostParameterChangesWaitForNoLockAndKeepTheirOrder)
         IMutexLock lock(e->Mutex());
         return e->Volume();
     };
-    std::atomic<bool> holding{false}, release{false}, posted{false};
-    std::thread holder([&] {
-        IMutexLock lock(e->Mutex());
-        holding = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
-    while (!holding)
-        std::this_thread::yield();
+    HeldElsewhere holder(e->Mutex());
+    std::atomic<bool> posted{false};
     std::thread host([&] {
         fx->setParameter(fx, kParamVolume, 0.125f); // 0.25 of the range 0..2
         fx->setParameter(fx, kParamVolume, 0.375f); // the newest value counts
@@ -298,8 +312,7 @@ TEST(RealTime, HostParameterChangesWaitForNoLockAndKeepTheirOrder)
     for (int ms = 0; ms < 10000 && !posted; ++ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(posted) << "setParameter waited for the plug-in lock";
-    release = true;
-    holder.join();
+    holder.Release();
     host.join();
 
     EXPECT_FLOAT_EQ(fx->getParameter(fx, kParamVolume), 0.375f);
