@@ -180,19 +180,6 @@ bool RegisterBenchSection(int order, const char* name, BenchFn fn)
 
 namespace bench {
 
-std::unique_ptr<Tarnvale> MakePlug(double rate, int blockSize)
-{
-    auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string()); // no settings file
-    plug->FillEmptyPresets(kNumPrograms);
-    plug->HostHasEffect();
-    vst::Effect* e = plug->GetEffect();
-    e->dispatcher(e, vst::kOpen, 0, 0, nullptr, 0.0f);
-    e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
-    e->dispatcher(e, vst::kSetBlockSize, 0, blockSize, nullptr, 0.0f);
-    e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
-    return plug;
-}
-
 void SetParam(Tarnvale& plug, int index, double plain)
 {
     plug.GetParamEx(index)->Set(plain);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-class Tarnvale;
+#include "bench/BenchPlug.h"
 
 struct BenchContext {
     double seconds = 4.0; // audio seconds rendered per measurement
@@ -27,12 +27,8 @@ bool RegisterBenchSection(int order, const char* name, BenchFn fn);
 
 namespace bench {
 
-constexpr double kRate = 48000.0;
-constexpr int kBlockSize = 512;
 using Clock = std::chrono::steady_clock;
 
-// A plug-in object with no settings file, at 48 kHz / 512, activated.
-std::unique_ptr<Tarnvale> MakePlug(double rate = kRate, int blockSize = kBlockSize);
 // Sets a parameter of the signed index space from a plain value, as the
 // change handler would.
 void SetParam(Tarnvale& plug, int index, double plain);

@@ -10,6 +10,7 @@
 // with the editor closed. With $DISPLAY the editor opens in a window (e.g.
 // under xvfb-run), else it is shown off screen and paints its back buffer.
 #include "bench/EditorAudioWait.h"
+#include "bench/BenchPlug.h"
 #include "bench/PacedThread.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@
 #include "framework/vst/SendNoteOn.h"
 #include "editor/TarnvaleEditor.h"
 #include "framework/graphics/IGraphics.h"
-#include "modules/ModuleRegistry.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "plugin/EditorFactory.h"
 
@@ -130,19 +130,6 @@ private:
     std::thread mThread;
 };
 
-std::unique_ptr<Tarnvale> MakePlug()
-{
-    auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string(), TarnvaleEditorFactory());
-    plug->FillEmptyPresets(kNumPrograms);
-    plug->HostHasEffect();
-    vst::Effect* e = plug->GetEffect();
-    e->dispatcher(e, vst::kOpen, 0, 0, nullptr, 0.0f);
-    e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    e->dispatcher(e, vst::kSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
-    return plug;
-}
-
 // The host's side of the editor: a parent window on the display, or none.
 class HostWindow {
 public:
@@ -201,7 +188,7 @@ int RunEditorAudioWait(int seconds)
 
     // The plug-in object with its editor, made before the audio thread runs,
     // as a host makes it.
-    std::unique_ptr<Tarnvale> plug = MakePlug();
+    std::unique_ptr<Tarnvale> plug = bench::MakePlug(kRate, kFrames, TarnvaleEditorFactory());
     auto* editor = dynamic_cast<TarnvaleEditor*>(plug->GetEditorLink());
     if (!editor) {
         std::printf("  the plug-in made no editor\n");

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchPlug.h"
 #include "bench/PacedThread.h"
 #include "core/Tarnvale.h"
-#include "modules/ModuleRegistry.h"
 
 int RunFloodBench(double seconds, int busyThreads);
 
@@ -121,19 +121,6 @@ private:
     std::vector<std::thread> mThreads;
 };
 
-std::unique_ptr<Tarnvale> MakePlug()
-{
-    auto plug = std::make_unique<Tarnvale>(nullptr, ModuleRegistry(), std::string());
-    plug->HostHasEffect();
-    vst::Effect* e = plug->GetEffect();
-    e->dispatcher(e, vst::kOpen, 0, 0, nullptr, 0.0f);
-    e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    e->dispatcher(e, vst::kSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    e->dispatcher(e, vst::kMainsChanged, 0, 1, nullptr, 0.0f);
-    e->dispatcher(e, vst::kSetProgram, 0, kProgram, nullptr, 0.0f);
-    return plug;
-}
-
 // A chord held through the case, so that voices sound.
 void Chord(vst::Effect* e, bool on)
 {
@@ -198,8 +185,9 @@ void PrintRow(const std::string& what, const Figures& f)
 
 int RunFloodBench(double seconds, int busyThreads)
 {
-    std::unique_ptr<Tarnvale> plug = MakePlug();
+    std::unique_ptr<Tarnvale> plug = bench::MakePlug(kRate, kFrames);
     vst::Effect* e = plug->GetEffect();
+    e->dispatcher(e, vst::kSetProgram, 0, kProgram, nullptr, 0.0f);
     const BusyLoad load(busyThreads);
     std::printf("One instance, 256 frames at 48 kHz, program %d, a chord held; %d busy threads beside; %u cores\n",
                 kProgram, busyThreads, std::thread::hardware_concurrency());
