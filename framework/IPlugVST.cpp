@@ -17,6 +17,10 @@ constexpr int kMaxBufferFrames = 1 << 16;
 // Far above any audio interface's rate; a larger one would size delay lines
 // of gigabytes. Refused like a non-finite rate.
 constexpr double kMaxSampleRate = 1e6;
+bool UsableSampleRate(double sr)
+{
+    return sr > 0.0 && sr <= kMaxSampleRate;
+}
 
 // Flush-to-zero and denormals-are-zero for the length of a process call, the
 // host's own setting restored after it: decaying filters and envelopes never
@@ -250,7 +254,7 @@ void IPlugVST::AllocateBuffers(int frames)
 
 void IPlugVST::SetSampleRate(double sr)
 {
-    if (!(sr > 0.0 && sr <= kMaxSampleRate))
+    if (!UsableSampleRate(sr))
         return;
     SetSampleRateFromHost(sr);
     Reset();
@@ -421,7 +425,7 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
                                      opcode == vst::kProcessEvents;
         if (takesItsOwnLock || editorCall)
             return plug->Dispatch(opcode, idx, value, ptr, opt);
-        if (opcode == vst::kSetSampleRate && opt > 0.0f && opt <= kMaxSampleRate)
+        if (opcode == vst::kSetSampleRate && UsableSampleRate(opt))
             plug->PrepareForRate(opt);
         IMutexLock lock(plug->mMutex);
         return plug->Dispatch(opcode, idx, value, ptr, opt);

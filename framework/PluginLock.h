@@ -26,9 +26,11 @@
 //   has passed. The lock inherits priority: while the audio thread (at
 //   real-time priority, as hosts run it) waits, the holder runs at its
 //   priority, so a holder preempted on a loaded machine finishes its hold at
-//   once, and the lock passes to the audio thread before other waiters. A process call that cannot have the lock by
-//   then leaves the engine as it is and outputs silence for that call; a MIDI event call hands its events to an inbox
-//   that the next process call reads in order. Both are counted (AudioWaits, AudioMisses).
+//   once, and the lock passes to the audio thread before other waiters. A
+//   process call that cannot have the lock by then leaves the engine as it
+//   is and outputs silence for that call; a MIDI event call hands its events
+//   to an inbox that the next process call reads in order. Both are counted
+//   (AudioWaits, AudioMisses).
 // - Other threads step back while the audio thread waits, and after a call
 //   it gave up on until it has held the lock again (at most kStarvedWait),
 //   those already queued for the mutex too: a host thread that takes the
