@@ -4,12 +4,8 @@
 
 bool Tarnvale::RunMidiMessage(const MidiMessage& msg)
 {
-    if (msg.StatusType() == 0xC) {
-        ReceiveProgramChange(msg);
-        return true;
-    }
-    if (mProgramChange.program >= 0 && ProgramChangeHolds())
-        return false; // waits at the head of the queue
+    if (msg.StatusType() == 0xC)
+        return ReceiveProgramChange(msg);
     switch (msg.StatusType()) {
     case 0x8:
         NoteOff(msg.data1 & 0x7F);

@@ -66,6 +66,7 @@ void Tarnvale::PolyAftertouch(int key, int value)
 
 void Tarnvale::SustainPedal(int value)
 {
+    mSustainDown = value > 0;
     if (value > 0) {
         for (PolyVoice& v : mVoices)
             v.heldBySustain = true;

@@ -24,6 +24,7 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
     // The pace of the calls tells a render from live playing.
     mCallStart = std::chrono::steady_clock::now();
+    mCallFrames = nFrames;
     mPace.OnCall(nFrames, GetSampleRate(), mCallStart, mBuildWait);
     mBuildWait = {};
     ++mCalls;
@@ -57,9 +58,16 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
                 mSamplesLeft -= rest;
             }
         } else {
-            PollProgramChange();
-            DispatchMidiEvents();
-            SettleProgramChange();
+            // While the queue waits for a program change's patch its clock
+            // stands; the block its wait ends in stands for the block the
+            // change was reached in.
+            const bool waited = mWait.waiting;
+            if (PrepareProgramChanges() || waited)
+                HoldMidiQueue();
+            else
+                AdvanceMidiQueue();
+            if (!mWait.waiting)
+                RunDueMidiMessages();
             EngineControlTick();
             if (rest >= L) {
                 count = L;

@@ -97,11 +97,15 @@ void ProgramWorker::Run()
         auto result = std::make_unique<Result>();
         result->serial = request.serial;
         result->program = request.program;
+        const Clock::time_point start = Clock::now();
         try {
             Build(request, *result);
         } catch (...) {
             result->patch.reset(); // out of memory: the change changes nothing
         }
+        result->took = Clock::now() - start;
+        if (result->patch)
+            mBuilds.fetch_add(1, std::memory_order_relaxed);
         request = Request{};
         Result* raw = result.release();
         // The audio thread takes results at every block start; a full queue

@@ -7,13 +7,14 @@
 // several requests waiting it builds only the newest: the others were
 // superseded while it was busy.
 //
-// Live, the audio thread never waits for the worker and never wakes it: the
-// worker looks at its queues every kPollPeriod. Waking a sleeping thread is a
-// system call whose length the caller does not control; the woken thread may
-// take the caller's processor before the call returns (on a virtual machine
-// the audio thread's wake-up call lasted as long as the build it started,
-// 0.4 to 3 ms). Offline (an export) a change must act at its own sample:
-// there the audio thread wakes the worker and waits for its result.
+// The audio thread waits for the worker (and wakes it: a system call) only
+// where the wait pays: offline (an export), where a change must act at its
+// own sample, and live within a quarter of a call long enough for it.
+// Otherwise it never wakes the worker, which looks at its queues every
+// kPollPeriod: waking a sleeping thread is a system call whose length the
+// caller does not control (the woken thread may take the caller's processor
+// before the call returns; on a virtual machine the audio thread's wake-up
+// call lasted as long as the build it started, 0.4 to 3 ms).
 #pragma once
 
 #include <atomic>
@@ -46,11 +47,12 @@ public:
         // The built patch; null when there is nothing to install (a stored
         // state that cannot be read, or a program the worker applied itself).
         std::unique_ptr<Patch> patch;
+        Clock::duration took{}; // the build's time
         Result* next = nullptr; // in the list of results given back
     };
 
     // How often the worker looks for requests and results given back: short
-    // against the 20 ms a program change may take to arrive.
+    // against the build it starts.
     static constexpr std::chrono::milliseconds kPollPeriod{2};
 
     explicit ProgramWorker(Tarnvale& plug);
@@ -70,6 +72,8 @@ public:
     // posted, and waits for a result until the deadline (null past it).
     void Wake();
     Result* WaitResult(Clock::time_point deadline);
+    // Patches built so far.
+    long Builds() const { return mBuilds.load(std::memory_order_relaxed); }
 
 private:
     void Run();
@@ -86,5 +90,6 @@ private:
     std::condition_variable mWoken, mResultReady;
     bool mWakeUp = false;
     std::atomic<bool> mStop{false};
+    std::atomic<long> mBuilds{0};
     std::thread mThread;
 };

@@ -140,19 +140,32 @@ void Synth::ProcessMidiMsg(const MidiMessage& in)
     // so messages run in the host's order even when rounding brings a later
     // one into the same block as an earlier one.
     msg.lag = msg.offset > L ? L / 2 : 0;
+    // One in the block under way runs at the next block start, behind the
+    // messages still waiting at the host's spacing.
+    msg.offset = std::max<std::int32_t>(msg.offset, 1) + mMidiDelay;
+    if (msg.StatusType() == 0xC)
+        msg.serial = ++mProgramChangeSerial;
     mMidiQueue.Add(msg); // a full queue drops the newest message
 }
 
-void Synth::DispatchMidiEvents()
+void Synth::AdvanceMidiQueue()
 {
     const int L = mBlockLength;
     mMidiQueue.ForEach([L](MidiMessage& m) { m.offset -= L; });
+}
+
+void Synth::RunDueMidiMessages()
+{
     while (!mMidiQueue.Empty() && mMidiQueue.Peek().offset + mMidiQueue.Peek().lag <= 0) {
         const MidiMessage msg = mMidiQueue.Peek();
+        mMidiQueue.Remove();
         if (!RunMidiMessage(msg))
             return;
-        mMidiQueue.Remove();
     }
+    // Nothing waits and nothing is held: the next message can come at its own
+    // time without shortening a note (or a sustain) begun late.
+    if (mMidiQueue.Empty() && mHeldKeys.keysDown == 0 && !mSustainDown)
+        mMidiDelay = 0;
 }
 
 void Synth::ArmMidiLearn(bool on, bool unlearn)

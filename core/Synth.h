@@ -94,10 +94,16 @@ public:
 protected:
     // Under the lock: a program was made live.
     void ProgramInstalled();
-    // Runs the queued messages that are due at a control-block start.
-    void DispatchMidiEvents();
-    // Runs a due message; false holds it, and every message after it, in the
-    // queue until a later block start.
+    // At a control-block start: the queue's clock advances one block, then
+    // the messages that are due run. While the queue waits (for a program
+    // change's patch) its clock stands instead: every message keeps its
+    // place and its spacing, and the messages arriving meanwhile come behind
+    // them, as much later as the queue has waited (mMidiDelay).
+    void AdvanceMidiQueue();
+    void RunDueMidiMessages();
+    void HoldMidiQueue() { mMidiDelay += mBlockLength; }
+    // Runs a due message, taken from the queue; false: the messages after it
+    // wait until a later block start.
     virtual bool RunMidiMessage(const MidiMessage& msg) = 0;
 
     MidiQueue mMidiQueue{1024};
@@ -107,6 +113,11 @@ protected:
     StateChunk mCopyBuffer;
     int mSamplesLeft = 0;
     int mBlockLength = 0;
+    // Samples the queue's clock has stood since it was last empty with no key
+    // or pedal down.
+    std::int32_t mMidiDelay = 0;
+    bool mSustainDown = false;
+    std::uint32_t mProgramChangeSerial = 0;
     Settings mSettings;
     int mMidiLearnMap[kNumLearnControllers];
     Tuning mTuning;

@@ -47,8 +47,11 @@ Tarnvale::~Tarnvale()
 {
     // Host parameters left in the inbox are dropped: nothing hears them now.
     StopTakingHostParams();
-    // The worker builds with this object: it stops first. The editor's
-    // controls point into the engine: it goes next.
+    // The worker builds with this object: it stops first (freeing a patch
+    // built ahead too). The editor's controls point into the engine: it goes
+    // next.
+    if (mReady)
+        mWorker->Retire(mReady);
     mWorker.reset();
     SetEditorLink(nullptr);
     mOwnedEditor.reset();

@@ -18,11 +18,11 @@
 #include "core/ModuleDescriptor.h"
 #include "core/Patch.h"
 #include "core/PolyVoice.h"
+#include "core/ProgramWorker.h"
 #include "core/SignalSource.h"
 #include "core/Synth.h"
 #include "core/TempoClock.h"
 
-class ProgramWorker;
 struct ProgramState;
 
 struct MidiSources {
@@ -180,13 +180,11 @@ public:
     // MIDI program changes prepared since construction (installed, or
     // found unreadable), for tests and benchmarks.
     long ProgramChangesDone() const { return mProgramChangesDone.load(std::memory_order_relaxed); }
-    // How long a live MIDI program change not yet prepared holds the
-    // messages after it (20 ms; 0: not at all), in real time and in audio
-    // (control blocks of 1 ms), whichever passes first.
-    void SetProgramChangeHold(std::chrono::milliseconds hold) { mProgramChangeHold = hold; }
+    // Patches the program-change worker has built since construction.
+    long ProgramBuilds() const;
     // How MIDI program changes are taken: kDetect (the default) takes them
-    // offline when the host says it renders offline or its calls come
-    // clearly faster than real time, else live. For tests and benchmarks.
+    // offline unless the host's calls have kept real-time pace (and it does
+    // not say it renders offline), else live. For tests and benchmarks.
     enum class RenderMode { kDetect, kLive, kOffline };
     void SetRenderMode(RenderMode mode) { mRenderMode = mode; }
 
@@ -216,19 +214,27 @@ private:
     void SetVoiceParam(int index, double value);
 
     // MIDI program changes (ProgramChange.cpp): built by the worker and
-    // installed at a block start; offline at their own block, the audio
-    // thread waiting for the build; live as soon as built, the messages after
-    // them waiting for it within a bound.
-    void ReceiveProgramChange(const MidiMessage& msg);
-    // Whether the message at the head of the queue waits for the change.
-    bool ProgramChangeHolds();
-    // At a block start, before and after the messages due run.
-    void PollProgramChange();
-    void SettleProgramChange();
-    void PostProgramChange();
-    void AwaitProgramChange();
-    // A built change of the given serial; `patch` leaves with the replaced one.
-    void TakeProgramResult(int serial, int program, std::unique_ptr<Patch>& patch);
+    // installed at a control-block start, the messages after a change waiting
+    // for its patch; offline the audio thread waits for the build at once.
+    // A change reached in the queue; false: the messages after it wait.
+    bool ReceiveProgramChange(const MidiMessage& msg);
+    // At a block start, before the messages due run: takes the built
+    // patches, installs the one waited for, posts the next build; true while
+    // the queue still waits.
+    bool PrepareProgramChanges();
+    bool IsPendingChange(const MidiMessage& m) const;
+    // The changes that follow `first` closely, in order, to the one a build
+    // for `first` makes: visit(change) false stops. `at`: first's place in
+    // the queue, -1 when it has left it.
+    template <class Visit>
+    const MidiMessage* FollowChanges(const MidiMessage& first, int at, bool live, Visit visit);
+    bool InChangesFrom(const MidiMessage& first, int at, std::uint32_t serial);
+    // The first change in the queue still to act, and its place; null: none.
+    const MidiMessage* FirstQueuedChange(int& at);
+    void PostNextBuild();
+    void AwaitProgramBuild();
+    void TakeProgramResult(ProgramWorker::Result* r);
+    void InstallProgramResult(ProgramWorker::Result* r);
     bool RenderingOffline();
 
     const ModuleCatalog& mModules;
@@ -267,32 +273,27 @@ private:
     char mVersionLabel[16] = {};
     long long mControlTicks = 0;
 
-    // The program change being prepared (audio thread, under the lock).
-    struct ProgramChange {
-        int program = -1; // -1: none
-        int serial = 0;   // of its request to the worker
-        bool posted = false;
-        bool offline = false; // acts at its own block: the audio thread waits for it
-        bool holds = false;   // live: the messages after it wait for it
+    // The program change the queue waits for (audio thread, under the lock).
+    struct ChangeWait {
+        bool waiting = false;
+        MidiMessage change; // left the queue when it was reached
+        std::chrono::steady_clock::time_point since;
     };
-    ProgramChange mProgramChange;
-    int mProgramChangeSerial = 0;
-    std::chrono::milliseconds mProgramChangeHold{20};
-    // Since when the messages after the live change wait: control block and
-    // real time.
-    long long mHoldTick = 0;
-    std::chrono::steady_clock::time_point mHoldSince;
-    // Program changes due in this control block behind the message held,
-    // counted once a block (mDueScanTick).
-    long long mDueScanTick = -1;
-    int mDueChangesAhead = 0;
-    long long mLastHoldTick = -2; // the last block whose messages waited
+    ChangeWait mWait;
+    std::uint32_t mPostedSerial = 0;         // the change last posted to the worker
+    ProgramWorker::Result* mReady = nullptr; // built before its change was reached
+    std::uint32_t mBuildsSeenSerial = 0;     // the newest change queued when the builds were last planned
+    bool mPlanBuilds = false;                // the next build to post may have changed
+    // Live, changes closer than twice the last build (at least 50 ms) make
+    // one build, the last: a storm.
+    double mLastBuildSeconds = 0.0;
     // The host's pace and its answer on offline rendering, asked at most
     // once a process call and only for a program change.
     RenderMode mRenderMode = RenderMode::kDetect;
     HostPace mPace;
+    std::chrono::steady_clock::duration mBuildWait{}; // this call's wait for builds
     std::chrono::steady_clock::time_point mCallStart;
-    std::chrono::steady_clock::duration mBuildWait{}; // offline, this call's wait for builds
+    int mCallFrames = 0;
     long long mCalls = 0;
     long long mLevelAskedAt = -1;
     bool mHostOffline = false;

@@ -14,6 +14,8 @@ struct MidiMessage {
     // Samples a queued message waits beyond its offset (rounding it to the
     // nearest block start); the queue sorts by offset alone.
     std::int32_t lag = 0;
+    // Tells one queued program change from another (0: not numbered).
+    std::uint32_t serial = 0;
 
     int StatusType() const { return status >> 4; } // 0x8 .. 0xF
 };
@@ -40,6 +42,8 @@ public:
     bool Empty() const { return mRead >= mMessages.size(); }
     int Size() const { return static_cast<int>(mMessages.size() - mRead); }
     MidiMessage& Peek() { return mMessages[mRead]; }
+    // The i-th queued message, 0 the head.
+    MidiMessage& At(int i) { return mMessages[mRead + static_cast<std::size_t>(i)]; }
     void Remove()
     {
         if (mRead < mMessages.size())

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <memory>
@@ -18,147 +19,17 @@
 
 #include "core/HostPace.h"
 #include "core/ProgramWorker.h"
-#include "modules/faces/ModuleTypeIds.h"
-#include "modules/faces/OscillatorFace.h"
 #include "tests/core/EngineFixture.h"
-#include "tests/core/StateTestUtil.h"
-#include "tools/host/TestHost.h"
+#include "tests/core/ProgramChangeHost.h"
 
 namespace {
 
+using namespace tv::test::changes;
 using tv::test::MidiMessage;
 using tv::test::TestHost;
-using Level = TestHost::ProcessLevel;
-
-constexpr double kRate = 48000.0;
-constexpr int kFrames = 256;
-constexpr int kMs = 48; // samples a millisecond, and a control block
-constexpr int kPrograms = 8;
-
-// The states of oscillator voice patches (8 voices, the output envelope
-// opening and closing at once), one wave and pitch for each program.
-std::vector<std::vector<std::uint8_t>> OscillatorPrograms()
-{
-    tv::test::Engine maker(kRate, kFrames);
-    tv::test::PrepareVoicePatch(maker, 3);
-    maker->RouteSlotToOutputs(0);
-    std::vector<std::vector<std::uint8_t>> programs;
-    for (int p = 0; p < kPrograms; ++p) {
-        tv::test::SetPlain(maker, OscillatorFace::kWave, p % 4); // sine, saw, pulse, triangle
-        tv::test::SetPlain(maker, OscillatorFace::kCoarse, p);
-        StateChunk c;
-        c.PutChunkHeader();
-        maker->SerializeState(c);
-        programs.push_back(tv::test::Bytes(c));
-    }
-    return programs;
-}
-
-MidiMessage Change(int delta, int program)
-{
-    return {delta, {0xC0, static_cast<std::uint8_t>(program)}};
-}
-MidiMessage On(int delta, int key)
-{
-    return {delta, {0x90, static_cast<std::uint8_t>(key), 100}};
-}
-MidiMessage Off(int delta, int key)
-{
-    return {delta, {0x80, static_cast<std::uint8_t>(key), 0}};
-}
-MidiMessage Pedal(int delta, bool down)
-{
-    return {delta, {0xB0, 64, static_cast<std::uint8_t>(down ? 127 : 0)}};
-}
-
-// One process call: the program the host sets before it (effSetProgram,
-// -1: none) and its events.
-struct Call {
-    int program = -1;
-    std::vector<MidiMessage> events;
-};
-
-// A call's events in the order of their offsets, as a host sends them.
-void SortByDelta(std::vector<MidiMessage>& events)
-{
-    std::stable_sort(events.begin(), events.end(),
-                     [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
-}
-
-// Appends a call releasing every held key (and the pedal); the sample it
-// starts at.
-long ReleaseAll(std::vector<Call>& calls, const std::set<int>& held, bool pedal)
-{
-    Call release;
-    for (int key : held)
-        release.events.push_back(Off(0, key));
-    if (pedal)
-        release.events.push_back(Pedal(0, false));
-    calls.push_back(release);
-    return static_cast<long>(calls.size() - 1) * kFrames;
-}
 
 class ProgramChanges : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sPrograms = OscillatorPrograms(); }
-
-    // The built library with the test programs in programs 0..7, program 0
-    // current.
-    std::unique_ptr<TestHost> NewHost(Level level, bool paced)
-    {
-        auto host = std::make_unique<TestHost>();
-        host->SetProcessLevel(level);
-        const char* path = std::getenv("TARNVALE_PLUGIN");
-        EXPECT_NE(path, nullptr);
-        EXPECT_TRUE(path && host->Load(path)) << host->Error();
-        host->Open();
-        host->SetSampleRate(kRate);
-        host->SetBlockSize(kFrames);
-        for (int p = 0; p < kPrograms; ++p) {
-            host->SetProgram(p);
-            EXPECT_EQ(host->SetChunk(sPrograms[static_cast<std::size_t>(p)], true), 1);
-        }
-        host->SetProgram(0);
-        host->Resume();
-        host->StartProcess();
-        host->SetPaced(paced);
-        return host;
-    }
-
-    // Runs the calls; the left output of all of them.
-    static std::vector<float> Run(TestHost& host, const std::vector<Call>& calls)
-    {
-        std::vector<float> out;
-        for (const Call& c : calls) {
-            if (c.program >= 0)
-                host.SetProgram(c.program);
-            if (!c.events.empty())
-                host.SendMidi(c.events);
-            host.Process(kFrames);
-            out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
-        }
-        return out;
-    }
-
-    // The first sample at or after `from` that sounds, or -1.
-    static long Onset(const std::vector<float>& out, long from)
-    {
-        for (std::size_t i = static_cast<std::size_t>(from); i < out.size(); ++i)
-            if (std::fabs(out[i]) > 1e-6f)
-                return static_cast<long>(i);
-        return -1;
-    }
-
-    // The loudest sample from `from` on.
-    static float PeakFrom(const std::vector<float>& out, long from)
-    {
-        float peak = 0.0f;
-        for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < out.size(); ++i)
-            peak = std::max(peak, std::fabs(out[i]));
-        return peak;
-    }
-
-    static inline std::vector<std::vector<std::uint8_t>> sPrograms;
     tv::test::TempHome home;
 };
 
@@ -197,7 +68,7 @@ TEST_F(ProgramChanges, OfflineEachActsAtItsOwnSampleAndRendersAreEqual)
 {
     const std::vector<Call> script = ChangesAndNotes(true);
     std::unique_ptr<TestHost> reference = NewHost(Level::kOffline, false);
-    const std::vector<float> expected = Run(*reference, ChangesAndNotes(false));
+    const std::vector<float> expected = Play(*reference, ChangesAndNotes(false));
     ASSERT_GT(Onset(expected, 60 * kFrames), 0) << "the notes sound";
 
     struct Case {
@@ -208,9 +79,9 @@ TEST_F(ProgramChanges, OfflineEachActsAtItsOwnSampleAndRendersAreEqual)
                           Case{"the host answers 0, its calls unpaced", Level::kUnknown}}) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<TestHost> first = NewHost(c.level, false);
-        const std::vector<float> one = Run(*first, script);
+        const std::vector<float> one = Play(*first, script);
         std::unique_ptr<TestHost> second = NewHost(c.level, false);
-        const std::vector<float> two = Run(*second, script);
+        const std::vector<float> two = Play(*second, script);
         EXPECT_TRUE(one == two) << "two renders differ";
         ASSERT_EQ(one.size(), expected.size());
         const auto differ = std::mismatch(one.begin(), one.end(), expected.begin()).first - one.begin();
@@ -221,9 +92,10 @@ TEST_F(ProgramChanges, OfflineEachActsAtItsOwnSampleAndRendersAreEqual)
 }
 
 // Live, paced as an audio interface asks: 8 to 128 changes in one call (a
-// program knob swept) before a note; the note sounds within 20 ms of where
-// it would without them, and the last change becomes current.
-TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsWithin20Ms)
+// program knob swept) before a note; the note sounds once the last change is
+// built (these programs build in a millisecond or two), and the last change
+// becomes current.
+TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsOnceTheLastIsBuilt)
 {
     // Each burst 40 calls after the last, its note released 30 calls later.
     constexpr int kFirst = 10, kApart = 40, kNoteOffset = 210;
@@ -244,12 +116,12 @@ TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsWithin20Ms)
         events.push_back(On(kNoteOffset, 60));
     }
     std::unique_ptr<TestHost> reference = NewHost(Level::kLive, false);
-    const std::vector<float> expected = Run(*reference, plain);
+    const std::vector<float> expected = Play(*reference, plain);
     std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
     std::vector<int> current;
     std::vector<float> out;
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        const std::vector<float> call = Run(*host, {changes[i]});
+        const std::vector<float> call = Play(*host, {changes[i]});
         out.insert(out.end(), call.begin(), call.end());
         if (i >= kFirst && (i - kFirst) % kApart == kApart - 1) { // before the next burst
             // On a slow machine the build may take longer: calls of whole
@@ -267,13 +139,16 @@ TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsWithin20Ms)
         const long onset = Onset(out, from);
         ASSERT_GE(on, from);
         ASSERT_GE(onset, on - 1) << "the note sounds";
-        EXPECT_LE(onset - on, 20 * kMs) << (onset - on) / double(kMs) << " ms late";
+        EXPECT_LE(onset - on, 50 * kMs) << (onset - on) / double(kMs) << " ms late";
         EXPECT_EQ(current[static_cast<std::size_t>(b)], last[static_cast<std::size_t>(b)]) << "the last is current";
     }
 }
 
 // Changes about 330 a second with notes and the pedal among them, paced;
-// then every key and the pedal released: nothing sounds 100 ms later. Among
+// then every key and the pedal released: nothing sounds half a second later
+// (the releases wait behind the last change's build, as every message does:
+// about 100 ms on a quiet machine, more where the worker waits for a
+// processor). Among
 // them a note and its release behind 200 changes in one control block. A
 // single change afterwards becomes current without the storm's changes
 // going before it.
@@ -315,11 +190,15 @@ TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndNothingQueuedBehindIt)
             calls.push_back(k);
         }
         const long released = ReleaseAll(calls, held, true);
-        calls.resize(calls.size() + 40); // 213 ms
+        calls.resize(calls.size() + 190); // 1 s
 
         std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
-        const std::vector<float> out = Run(*host, calls);
-        EXPECT_EQ(PeakFrom(out, released + 100 * kMs), 0.0f);
+        const std::vector<float> out = Play(*host, calls);
+        EXPECT_EQ(PeakFrom(out, released + 500 * kMs), 0.0f);
+        long silent = std::ssize(out);
+        while (silent > released && out[static_cast<std::size_t>(silent - 1)] == 0.0f)
+            --silent;
+        std::printf("%s: silent %.1f ms after the release\n", c.what, static_cast<double>(silent - released) / kMs);
 
         // Not behind the storm's changes: at most the last of them becomes
         // current first (it may have been built before this one came).
@@ -359,53 +238,87 @@ TEST_F(ProgramChanges, OfflineAStormRendersTheSameTwiceAndLeavesNothingSounding)
     calls.resize(calls.size() + 20);
 
     std::unique_ptr<TestHost> first = NewHost(Level::kOffline, false);
-    const std::vector<float> one = Run(*first, calls);
+    const std::vector<float> one = Play(*first, calls);
     std::unique_ptr<TestHost> second = NewHost(Level::kOffline, false);
-    const std::vector<float> two = Run(*second, calls);
+    const std::vector<float> two = Play(*second, calls);
     EXPECT_TRUE(one == two) << "two renders differ";
     EXPECT_GT(PeakFrom(one, 0), 0.01f) << "the notes sound";
     EXPECT_EQ(PeakFrom(one, released + 2 * kMs), 0.0f);
 }
 
 // How the pace of a host's calls reads: calls of 256 frames at 48 kHz (5.33
-// ms of audio) a given time apart, of which the plug-in itself spent `own`
-// waiting for its builds.
-TEST(HostPace, TellsARenderFromLivePlaying)
+// ms of audio), each followed by a given time (of which the plug-in itself
+// spent `own` waiting for its builds) before the next. Live only after a
+// sustained run at real-time pace; a pause alone never makes it live.
+TEST(HostPace, TellsLivePlayingFromEverythingElse)
 {
     struct Step {
         int calls;
-        double apartMs, ownMs;
+        double apartMs, ownMs = 0.0;
     };
     struct Case {
         const char* what;
         std::vector<Step> steps;
-        bool unpaced;
+        bool live;
     };
+    std::vector<Step> bursts; // 0.2 s of audio at 3 times real time, then 100 ms of nothing
+    for (int b = 0; b < 10; ++b)
+        bursts.insert(bursts.end(), {{37, 1.78}, {1, 100.0}});
+    std::vector<Step> jitter; // late and early by turns, real time on average
+    for (int k = 0; k < 50; ++k)
+        jitter.insert(jitter.end(), {{1, 8.0}, {1, 2.66}});
     const Case cases[] = {
-        {"an audio interface", {{200, 5.33, 0.0}}, false},
-        {"an export, 0.1 s of audio", {{19, 0.1, 0.0}}, true},
-        {"an export, its first 50 ms", {{9, 0.1, 0.0}}, false},
-        {"a live host filling its buffers at the start", {{4, 0.0, 0.0}, {200, 5.33, 0.0}}, false},
-        {"an export waiting for the plug-in's builds", {{40, 0.1, 0.0}, {40, 50.0, 49.9}}, true},
-        {"an export, then live playing", {{40, 0.1, 0.0}, {40, 5.33, 0.0}}, false},
-        {"an export, paused, live", {{40, 0.1, 0.0}, {1, 2000.0, 0.0}, {10, 5.33, 0.0}}, false},
+        {"a new instance", {{1, 5.33}}, false},
+        {"an audio interface", {{200, 5.33}}, true},
+        {"an audio interface, its first 0.2 s", {{38, 5.33}}, false},
+        {"an audio interface whose calls jitter", jitter, true},
+        {"a live host filling its buffers at the start", {{4, 0.0}, {200, 5.33}}, true},
+        {"an export", {{200, 0.1}}, false},
+        {"an export at 1.5 times real time", {{200, 3.55}}, false},
+        {"an export in bursts with pauses", bursts, false},
+        {"an export waiting for the plug-in's builds", {{40, 0.1}, {40, 50.0, 49.9}}, false},
+        {"an export, paused 2 s", {{40, 0.1}, {1, 2000.0}, {10, 0.1}}, false},
+        {"an export, paused, then 0.1 s live", {{40, 0.1}, {1, 2000.0}, {19, 5.33}}, false},
+        {"an export, then 0.3 s live", {{40, 0.1}, {57, 5.33}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HostPace pace;
         HostPace::Clock::time_point now{};
         HostPace::Clock::duration own{};
+        const auto ms = [](double m) {
+            return std::chrono::duration_cast<HostPace::Clock::duration>(std::chrono::duration<double, std::milli>(m));
+        };
         for (const Step& s : c.steps)
             for (int k = 0; k < s.calls; ++k) {
                 pace.OnCall(kFrames, kRate, now, own);
-                const auto ms = [](double m) {
-                    return std::chrono::duration_cast<HostPace::Clock::duration>(
-                        std::chrono::duration<double, std::milli>(m));
-                };
                 now += ms(s.apartMs);
                 own = ms(s.ownMs);
             }
-        EXPECT_EQ(pace.Unpaced(), c.unpaced);
+        pace.OnCall(kFrames, kRate, now, own); // the call that asks
+        EXPECT_EQ(pace.Live(), c.live);
+    }
+}
+
+// A program knob swept: 64 changes in one call, nothing between them, make
+// one build (two at most, when the first was under way before the rest came),
+// live and offline, and the last becomes current.
+TEST(ProgramWorker, ChangesWithNothingBetweenThemBuildOnlyTheLast)
+{
+    for (const auto mode : {Tarnvale::RenderMode::kLive, Tarnvale::RenderMode::kOffline}) {
+        SCOPED_TRACE(mode == Tarnvale::RenderMode::kLive ? "live" : "offline");
+        tv::test::Engine e(kRate, kFrames);
+        e->SetRenderMode(mode);
+        e.Process(kFrames);
+        const long builds = e->ProgramBuilds();
+        for (int k = 0; k < 64; ++k)
+            e.Midi(k, 0xC0, 1 + k % 10, 0); // the last to program 4
+        e.Midi(100, 0x90, 60, 100);
+        e.ProcessUntilProgramChanged(kFrames);
+        for (int call = 0; call < 20; ++call)
+            e.Process(kFrames);
+        EXPECT_LE(e->ProgramBuilds() - builds, 2);
+        EXPECT_EQ(e->GetCurrentPresetIdx(), 4);
     }
 }
 

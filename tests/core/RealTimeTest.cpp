@@ -130,7 +130,6 @@ TEST(RealTime, ProcessingASoundingPatchAllocatesNothing)
 TEST(RealTime, AMidiProgramChangeNeitherAllocatesNorWaitsOnTheAudioThread)
 {
     Engine e(48000.0, 256);
-    e->SetProgramChangeHold(std::chrono::hours(1)); // however long the worker takes
     e.Dispatch(vst::kSetProgram, 0, 2);
     e.Process(256); // the fixture's buffers are made
     for (int k = 0; k < 2 * kNumPrograms; ++k) {
@@ -165,7 +164,6 @@ TEST(RealTime, AMidiProgramChangeWakesNoThread)
 {
     Engine e(48000.0, 256);
     e->SetRenderMode(Tarnvale::RenderMode::kLive); // offline, the audio thread waits for the build
-    e->SetProgramChangeHold(std::chrono::hours(1));
     e.Dispatch(vst::kSetProgram, 0, 2);
     e.Process(256);
     const std::size_t calls = tv::test::CountFutexCalls([&] {
@@ -186,9 +184,9 @@ TEST(RealTime, AMidiProgramChangeWakesNoThread)
 // Messages after a program change wait for it and run in their order on the
 // new program: notes after it sound (the change's all-notes-off came first),
 // and a controller after it drives the MIDI source the new program assigns.
-// Past the hold they go on without it, on the old program. Of two changes
-// due at once, offline each acts in its place; live the first is dropped
-// unbuilt and nothing waits for it.
+// Of two changes due at once with a note between them, offline each acts in
+// its place; live only the second is built, and the messages between them
+// run on it.
 TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
 {
     Engine e(48000.0, 256);
@@ -203,7 +201,7 @@ TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
     struct Message {
         int status, d1, d2;
     };
-    enum class Way { kOffline, kHeld, kPastTheHold };
+    enum class Way { kOffline, kHeld };
     struct Case {
         const char* what;
         std::vector<Message> list;
@@ -228,16 +226,11 @@ TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
          {},
          0.0},
         {"two changes offline", twoChanges, Way::kOffline, 2, 6, {64}, {60}, 0.0},
-        {"two changes live", twoChanges, Way::kHeld, 1, 6, {64}, {60}, 0.0},
-        // Not held: the controller and the note ran on program 6; the change,
-        // installed later, stopped the note.
-        {"past the hold", changeThenPlay, Way::kPastTheHold, 1, 5, {}, {60, 64}, 0.0},
+        {"two changes live", twoChanges, Way::kHeld, 1, 6, {60, 64}, {}, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         e->SetRenderMode(c.way == Way::kOffline ? Tarnvale::RenderMode::kOffline : Tarnvale::RenderMode::kLive);
-        e->SetProgramChangeHold(c.way == Way::kPastTheHold ? std::chrono::milliseconds(0)
-                                                           : std::chrono::milliseconds(std::chrono::hours(1)));
         e->SelectProgram(6);
         e->GetMidiSources().value[0] = 0.0;
         for (const Message& m : c.list)

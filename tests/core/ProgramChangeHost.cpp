@@ -1,0 +1,114 @@
+#include "tests/core/ProgramChangeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "modules/faces/OscillatorFace.h"
+#include "tests/core/StateTestUtil.h"
+
+namespace tv::test::changes {
+
+const std::vector<std::vector<std::uint8_t>>& OscillatorPrograms()
+{
+    static const std::vector<std::vector<std::uint8_t>> programs = [] {
+        Engine maker(kRate, kFrames);
+        PrepareVoicePatch(maker, 3);
+        maker->RouteSlotToOutputs(0);
+        std::vector<std::vector<std::uint8_t>> made;
+        for (int p = 0; p < kPrograms; ++p) {
+            SetPlain(maker, OscillatorFace::kWave, p % 4); // sine, saw, pulse, triangle
+            SetPlain(maker, OscillatorFace::kCoarse, p);
+            StateChunk c;
+            c.PutChunkHeader();
+            maker->SerializeState(c);
+            made.push_back(Bytes(c));
+        }
+        return made;
+    }();
+    return programs;
+}
+
+void SortByDelta(std::vector<MidiMessage>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+}
+
+long ReleaseAll(std::vector<Call>& calls, const std::set<int>& held, bool pedal, int frames)
+{
+    Call release;
+    for (int key : held)
+        release.events.push_back(Off(0, key));
+    if (pedal)
+        release.events.push_back(Pedal(0, false));
+    calls.push_back(release);
+    return static_cast<long>(calls.size() - 1) * frames;
+}
+
+std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames)
+{
+    auto host = std::make_unique<TestHost>();
+    host->SetProcessLevel(level);
+    const char* path = std::getenv("TARNVALE_PLUGIN");
+    EXPECT_NE(path, nullptr);
+    EXPECT_TRUE(path && host->Load(path)) << host->Error();
+    host->Open();
+    host->SetSampleRate(kRate);
+    host->SetBlockSize(frames);
+    const auto& programs = OscillatorPrograms();
+    for (int p = 0; p < kPrograms; ++p) {
+        host->SetProgram(p);
+        EXPECT_EQ(host->SetChunk(programs[static_cast<std::size_t>(p)], true), 1);
+    }
+    host->SetProgram(0);
+    host->Resume();
+    host->StartProcess();
+    host->SetPaced(paced);
+    return host;
+}
+
+std::vector<float> Play(TestHost& host, const std::vector<Call>& calls, int frames)
+{
+    std::vector<float> out;
+    for (const Call& c : calls) {
+        if (c.pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        if (c.program >= 0)
+            host.SetProgram(c.program);
+        if (!c.events.empty())
+            host.SendMidi(c.events);
+        host.Process(c.frames > 0 ? c.frames : frames);
+        out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
+    }
+    return out;
+}
+
+long Onset(const std::vector<float>& out, long from)
+{
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < out.size(); ++i)
+        if (std::fabs(out[i]) > 1e-6f)
+            return static_cast<long>(i);
+    return -1;
+}
+
+float PeakFrom(const std::vector<float>& out, long from)
+{
+    float peak = 0.0f;
+    for (std::size_t i = static_cast<std::size_t>(std::max(from, 0L)); i < out.size(); ++i)
+        peak = std::max(peak, std::fabs(out[i]));
+    return peak;
+}
+
+bool SameRun(const std::vector<float>& out, long at, const std::vector<float>& ref, long refAt, long n)
+{
+    if (at < 0 || refAt < 0 || at + n > std::ssize(out) || refAt + n > std::ssize(ref))
+        return false;
+    return std::equal(out.begin() + at, out.begin() + at + n, ref.begin() + refAt);
+}
+
+} // namespace tv::test::changes
