@@ -5,6 +5,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
+#include "platform/Text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,7 +82,8 @@ int SetParamsFromFile(Synth& plug, const std::uint8_t* values, std::size_t avail
     return count;
 }
 
-// The program name of a file: text up to the first zero byte of its field.
+// The program name of a file: text up to the first zero byte of its field
+// (made valid where it is stored: a field that ends inside a letter loses it).
 std::string FileName(const std::uint8_t* field)
 {
     const void* zero = std::memchr(field, 0, kProgramNameSize);
@@ -152,7 +154,7 @@ bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out, int program)
     const std::string& name = current.name;
     out = Header(kProgramHeaderSize, chunk, kKindProgramChunk, 1);
     PutField(out, kOffParamCount, kNumHostParams);
-    std::memcpy(out.data() + kOffName, name.data(), std::min<std::size_t>(name.size(), kProgramNameSize - 1));
+    std::memcpy(out.data() + kOffName, name.data(), text::Utf8Prefix(name, kProgramNameSize - 1));
     PutField(out, kOffProgramChunkSize, chunk.Size());
     return true;
 }

@@ -12,7 +12,7 @@ const StateChunk& PresetSlot::State() const
 
 void PresetSlot::SetName(const char* n)
 {
-    text::CopyString(name, n, sizeof(name));
+    text::CopyValidUtf8(name, sizeof(name), n ? n : "");
 }
 
 IPlugBase::IPlugBase(const PluginIdentity& id) : mIdentity(id)

@@ -35,6 +35,8 @@ struct PresetSlot {
     std::shared_ptr<const StateChunk> chunk;
     // The stored state; empty when none is stored.
     const StateChunk& State() const;
+    // Every name comes in here, from a host, a file or the editor: it is
+    // stored as valid UTF-8, cut before a letter.
     void SetName(const char* n);
 };
 

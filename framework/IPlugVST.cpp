@@ -457,7 +457,8 @@ vst::intptr IPlugVST::Dispatch(vst::int32 opcode, vst::int32 idx, vst::intptr va
     case vst::kSetProgramName:
         if (ptr) {
             char name[PresetSlot::kNameLength];
-            // Hosts pass short names; never read past a sane bound.
+            // Hosts pass short names; never read past a sane bound (a letter
+            // the bound cuts is dropped where the name is stored).
             std::size_t n = 0;
             const char* s = static_cast<const char*>(ptr);
             while (n + 1 < sizeof(name) && s[n])

@@ -6,18 +6,92 @@
 
 namespace text {
 
+namespace {
+
+// The sequence at s[i]: a valid one, or the longest start of one (at least
+// one byte) that is not; cutShort when that start ran into the end of s.
+struct Utf8Unit {
+    std::size_t size;
+    bool valid;
+    bool cutShort;
+};
+
+Utf8Unit Utf8UnitAt(std::string_view s, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return {1, true, false};
+    std::size_t n;
+    // The second byte's range; the later ones are 0x80..0xBF.
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        lo = c == 0xE0 ? 0xA0 : 0x80; // overlong
+        hi = c == 0xED ? 0x9F : 0xBF; // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        lo = c == 0xF0 ? 0x90 : 0x80; // overlong
+        hi = c == 0xF4 ? 0x8F : 0xBF; // above U+10FFFF
+    } else {
+        return {1, false, false};
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        if (i + k >= s.size())
+            return {k, false, true};
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (b < lo || b > hi)
+            return {k, false, false};
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    return {n, true, false};
+}
+
+} // namespace
+
+std::size_t Utf8Prefix(std::string_view s, std::size_t maxBytes)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const Utf8Unit u = Utf8UnitAt(s, i);
+        if (!u.valid || u.size > maxBytes - i)
+            break;
+        i += u.size;
+    }
+    return i;
+}
+
 char* CopyString(char* dst, const char* src, std::size_t size)
 {
     if (size == 0)
         return dst;
     std::size_t n = 0;
     if (src) {
-        while (n + 1 < size && src[n])
-            ++n;
+        n = Utf8Prefix(std::string_view(src, strnlen(src, size - 1)), size - 1);
         std::memcpy(dst, src, n);
     }
     dst[n] = '\0';
     return dst;
+}
+
+void CopyValidUtf8(char* dst, std::size_t size, std::string_view src)
+{
+    if (size == 0)
+        return;
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < src.size();) {
+        const Utf8Unit u = Utf8UnitAt(src, i);
+        const std::string_view out = u.valid ? src.substr(i, u.size) : u.cutShort ? std::string_view() : kReplacement;
+        if (out.size() > size - 1 - n)
+            break;
+        std::memcpy(dst + n, out.data(), out.size());
+        n += out.size();
+        i += u.size;
+    }
+    dst[n] = '\0';
 }
 
 void FormatInt(char* dst, std::size_t size, long long value)

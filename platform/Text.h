@@ -1,5 +1,6 @@
-// Locale-independent number formatting and parsing: "." is always the decimal
-// sign, whatever locale the host process runs with.
+// Text helpers: UTF-8 cuts and checks, and locale-independent number
+// formatting and parsing ("." is always the decimal sign, whatever locale the
+// host process runs with).
 #pragma once
 
 #include <cstddef>
@@ -8,8 +9,23 @@
 
 namespace text {
 
-// Copy src into dst (size bytes, always terminated); returns dst.
+// UTF-8 is valid as Unicode defines it: no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+
+// Bytes of the longest prefix of s, at most maxBytes long, that ends before
+// an incomplete or invalid sequence: a cut never falls inside a letter.
+std::size_t Utf8Prefix(std::string_view s, std::size_t maxBytes);
+
+// Copy src into dst (size bytes, always terminated), cut by Utf8Prefix;
+// returns dst.
 char* CopyString(char* dst, const char* src, std::size_t size);
+
+// src made valid UTF-8 into dst (size bytes, always terminated), for text
+// from a host or a file: a sequence cut short by the end of src (what a byte
+// cut leaves) is dropped, every other invalid sequence (each longest start of
+// a sequence, else a single byte) becomes U+FFFD, and the result is cut by
+// Utf8Prefix.
+void CopyValidUtf8(char* dst, std::size_t size, std::string_view src);
 
 // "%d" of an integer.
 void FormatInt(char* dst, std::size_t size, long long value);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/Text.h"
 #include "tuning/Pitch.h"
 #include "tuning/TextScan.h"
 
@@ -13,13 +14,11 @@ std::shared_ptr<const TUN::CSCL_Import> DefaultImport()
     return instance;
 }
 
-void CopyName(char (&dst)[256], const char* src)
+// A name from a file or a state: valid UTF-8, cut before a letter.
+void CopyName(char (&dst)[256], std::string_view src)
 {
-    std::size_t n = 0;
-    while (n < sizeof dst - 1 && src[n] != '\0')
-        ++n;
-    std::memcpy(dst, src, n);
-    std::memset(dst + n, 0, sizeof dst - n);
+    std::memset(dst, 0, sizeof dst);
+    ::text::CopyValidUtf8(dst, sizeof dst, src);
 }
 
 bool EndsWithNoCase(const char* path, const char* suffix)
@@ -69,13 +68,13 @@ TuningLoad Tuning::Read(const char* path, bool exact) const
         const int read = isScale ? changed->ReadScalaScale(path) : changed->ReadKeyboardMapping(path);
         load.ok = read > 0 && changed->ApplyImport(scale);
         if (isScale)
-            CopyName(load.name, changed->GetScaleName().c_str());
+            CopyName(load.name, changed->GetScaleName());
         load.setsName = isScale;
         import = changed;
         load.import = std::move(changed);
     } else {
         load.ok = scale.ReadTunFile(path) > 0;
-        CopyName(load.name, scale.GetName().c_str());
+        CopyName(load.name, scale.GetName());
         load.setsName = true;
     }
 
@@ -136,7 +135,6 @@ bool Tuning::IsCustom() const
 
 void Tuning::SetFromState(const char storedName[256], const int32_t storedTable[128])
 {
-    std::memcpy(name, storedName, sizeof name);
-    name[sizeof name - 1] = '\0';
+    CopyName(name, std::string_view(storedName, strnlen(storedName, sizeof name)));
     std::memcpy(customTable, storedTable, sizeof customTable);
 }

@@ -51,7 +51,8 @@ public:
     // The name differs from "Equal (Standard)", letter case ignored.
     bool IsCustom() const;
 
-    // Restores a stored tuning; the name ends within its 256 bytes.
+    // Restores a stored tuning; the name ends within its 256 bytes and is
+    // made valid UTF-8.
     void SetFromState(const char storedName[256], const int32_t storedTable[128]);
 
     std::shared_ptr<const TUN::CSCL_Import> Import() const;

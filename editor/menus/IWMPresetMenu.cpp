@@ -6,6 +6,7 @@
 
 #include "core/EngineView.h"
 #include "editor/controls/ProgramChangedBox.h"
+#include "framework/graphics/Fonts.h"
 #include "framework/graphics/IGraphics.h"
 
 namespace {
@@ -30,8 +31,7 @@ std::string IWMPresetMenu::ShownName(int program) const
     if (program < 0 || program >= kNumPrograms)
         return std::string();
     std::string name = mEngine.ProgramName(program);
-    if (name.size() > kMaxNameChars)
-        name.resize(kMaxNameChars);
+    name.resize(gfx::Utf8Offset(name, kMaxNameChars));
     return name;
 }
 
@@ -98,9 +98,9 @@ void IWMPresetMenu::ShowPresetMenu()
 
 void IWMPresetMenu::TextFromTextEntry(const std::string& text)
 {
-    // An empty text keeps the name but still captures the engine.
-    const std::string name = text.substr(0, kMaxRenameChars);
-    if (!mEngine.OnProgram(mRenamed, [&] { mEngine.RenameProgram(name.c_str()); }) && GetGUI())
+    // An empty text keeps the name but still captures the engine; a long one
+    // is cut where names are stored.
+    if (!mEngine.OnProgram(mRenamed, [&] { mEngine.RenameProgram(text.c_str()); }) && GetGUI())
         editor::ShowProgramChangedBox(*GetGUI());
     Redraw();
 }

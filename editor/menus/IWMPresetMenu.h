@@ -16,8 +16,7 @@ class EngineView;
 
 class IWMPresetMenu : public IControl {
 public:
-    static constexpr int kMaxNameChars = 27; // shown, and typed in the entry
-    static constexpr int kMaxRenameChars = 255;
+    static constexpr int kMaxNameChars = 27; // characters shown, and typed in the entry
     static constexpr int kProgramsPerSubmenu = 16;
 
     // The control covers both rectangles (or the one that is not empty).
@@ -40,7 +39,7 @@ public:
     const std::string& NameText() const { return mNameText; }
 
 private:
-    // The current program's name cut to what the control shows (under the lock).
+    // A program's name cut to the characters the control shows (under the lock).
     std::string ShownName(int program) const;
 
     EngineView& mEngine;

@@ -270,42 +270,9 @@ InkRows LineInk(cairo_scaled_font_t* font, const std::string& utf8)
     return line;
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0.
-std::size_t SequenceLength(const std::string& s, std::size_t i)
-{
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-        n = 3;
-    else if (c >= 0xF0 && c <= 0xF4)
-        n = 4;
-    else
-        return 0;
-    if (i + n > s.size())
-        return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-            return 0;
-    return n;
-}
-
-} // namespace
-
 std::string ToUtf8(const std::string& text)
 {
-    bool valid = true;
-    for (std::size_t i = 0; i < text.size() && valid;) {
-        const std::size_t n = SequenceLength(text, i);
-        valid = n > 0;
-        i += n;
-    }
-    if (valid)
+    if (text::Utf8Prefix(text, text.size()) == text.size())
         return text;
     std::string out;
     out.reserve(text.size() * 2);

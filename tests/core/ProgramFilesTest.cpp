@@ -29,21 +29,11 @@ using programfiles::WriteBigEndian;
 using tv::test::Bytes;
 using tv::test::Engine;
 using tv::test::PresetsOf;
+using tv::test::ReadFile;
 using tv::test::StateOf;
+using tv::test::WriteFile;
 
 using ByteVector = std::vector<std::uint8_t>;
-
-ByteVector ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return ByteVector(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const ByteVector& bytes)
-{
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::uint32_t At(const ByteVector& b, std::size_t offset)
 {

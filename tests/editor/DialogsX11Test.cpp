@@ -3,8 +3,10 @@
 // one leaves nothing on screen; a close in the middle of a gesture leaves
 // nothing for the reopened editor; the options menu's dialogs act on the
 // program they asked about, however the host changed the program while they
-// were open. The desktop's file chooser is a script on PATH that answers
-// when the test lets it. Skipped when no display with XTest can be opened.
+// were open; a name typed with a letter of two bytes at its end is cut before
+// that letter for the host and the saved file and shown whole. The desktop's
+// file chooser is a script on PATH that answers when the test lets it.
+// Skipped when no display with XTest can be opened.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 
 #include "tests/core/EngineFixture.h"
 #include "tests/dsp/WavBuilder.h"
+#include "tests/host/Utf8Check.h"
 #include "modules/faces/ModuleTypeIds.h"
 
 // Xlib after the engine's and editor's headers (its macros clash with them).
@@ -431,6 +434,61 @@ TEST_F(DialogsX11Test, LoadProgramAnsweredAfterTheHostSelectedAnotherProgramLoad
         ClickBox(plug, *told, 0);
     plug.host.SetProgram(0);
     EXPECT_EQ(Params(plug), askedParams);
+}
+
+TEST_F(DialogsX11Test, ANameTypedWithATwoByteLetterAtItsEndIsCutBeforeTheLetter)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    ASSERT_NE(xhost.KeyOf(XK_adiaeresis), 0); // before the editor reads the keyboard map
+    ScriptedChooser chooser;
+    const std::string file = (chooser.folder.Path() / "typed.fxp").string();
+    LoadedPlugin plug(0);
+    ASSERT_TRUE(plug.ok) << plug.host.Error();
+    ASSERT_TRUE(Open(plug));
+    const IRECT nameField(16, 98, 240, 114);
+    const auto fieldPixels = [&] {
+        const std::vector<std::uint32_t> shot = Shot();
+        std::vector<std::uint32_t> out;
+        for (int y = nameField.T; y < nameField.B; ++y)
+            for (int x = nameField.L; x < nameField.R; ++x)
+                out.push_back(shot[static_cast<std::size_t>(y) * kW + x]);
+        return out;
+    };
+
+    // 26 "a" and an "a" with umlaut: 27 characters, 28 bytes.
+    const std::string typed = std::string(26, 'a') + "\xC3\xA4";
+    Click(plug, 100, 105);
+    plug.IdleFor(300); // the entry opens with the old name selected
+    xhost.Type(std::string(26, 'a'));
+    xhost.Key(XK_adiaeresis);
+    xhost.Key(XK_Return);
+    EXPECT_TRUE(plug.IdleUntil([&] { return plug.host.ProgramName() == std::string(23, 'a'); }))
+        << tv::test::Escaped(plug.host.ProgramName());
+    Away(plug);
+    plug.IdleFor(200);
+    const std::vector<std::uint32_t> shown = fieldPixels();
+
+    chooser.Answer(file);
+    ChooseOption(plug, kSaveRow);
+    ASSERT_TRUE(plug.IdleUntil([&] { return fs::exists(file) && fs::file_size(file) > 60; }, 5000));
+    std::ifstream in(file, std::ios::binary);
+    std::string field(28, '\0');
+    in.seekg(28);
+    in.read(field.data(), 28);
+    EXPECT_EQ(field, std::string(26, 'a') + std::string(2, '\0')) << tv::test::Escaped(field);
+    auto reader = tv::test::NewPlugin();
+    ASSERT_TRUE(reader->LoadProgramFile(file.c_str()));
+    EXPECT_EQ(reader->GetPresetName(reader->GetCurrentPresetIdx()), std::string(26, 'a'));
+
+    // The field shows the letter typed, not the "A" with tilde of its first
+    // byte read alone; the same name set by the host looks the same.
+    Away(plug);
+    plug.host.Dispatch(vst::kSetProgramName, 0, 0, const_cast<char*>((std::string(26, 'a') + "\xC3\x83").c_str()));
+    plug.IdleFor(300);
+    EXPECT_NE(fieldPixels(), shown);
+    plug.host.Dispatch(vst::kSetProgramName, 0, 0, const_cast<char*>(typed.c_str()));
+    plug.IdleFor(300);
+    EXPECT_EQ(fieldPixels(), shown);
 }
 
 } // namespace

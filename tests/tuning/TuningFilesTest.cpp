@@ -144,12 +144,33 @@ TEST_F(TuningFiles, BrokenFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(tuning.LoadFile(nullptr, false), 8);
 }
 
-TEST_F(TuningFiles, LongDescriptionIsCutToTheNameField)
+TEST_F(TuningFiles, LongNamesAreCutToTheNameFieldBeforeALetter)
 {
     const std::string path = WriteTemp("long.SCL", std::string(100000, 'd') + "\n1\n100.0\n");
     ASSERT_EQ(Load(path), 0);
     EXPECT_EQ(std::strlen(tuning.name), 255u);
     EXPECT_EQ(tuning.customTable[72], 72 * 128);
+
+    // 127 two-byte letters fill 254 of the 255 bytes, from a file and from a
+    // stored field that ends inside the 128th.
+    std::string umlauts, kept;
+    for (int i = 0; i < 200; ++i)
+        umlauts += "\xC3\xA4";
+    for (int i = 0; i < 127; ++i)
+        kept += "\xC3\xA4";
+    ASSERT_EQ(Load(WriteTemp("umlauts.scl", umlauts + "\n1\n100.0\n")), 0);
+    EXPECT_EQ(std::string(tuning.name), kept);
+    char stored[256];
+    std::memcpy(stored, umlauts.data(), sizeof stored);
+    const int32_t table[128] = {};
+    tuning.SetFromState(stored, table);
+    EXPECT_EQ(std::string(tuning.name), kept);
+    // Bytes that are no UTF-8 (here Latin-1) are not passed on.
+    ASSERT_EQ(Load(WriteTemp("latin1.scl", "Gamme temp\xE9r\xE9"
+                                           "e\n1\n100.0\n")),
+              0);
+    EXPECT_STREQ(tuning.name, "Gamme temp\xEF\xBF\xBDr\xEF\xBF\xBD"
+                              "e");
 }
 
 TEST_F(TuningFiles, ResetAndStoredState)

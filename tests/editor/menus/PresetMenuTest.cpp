@@ -38,6 +38,19 @@ TEST_F(PresetMenuTest, ShowsTheProgramNumberAndName)
     gui.DrawAll();
     EXPECT_EQ(menu->NumberText(), "07");
     EXPECT_EQ(menu->NameText(), forty.substr(0, 27));
+    // Characters, not bytes: a letter is never cut.
+    const std::string aUmlaut = "\xC3\xA4", eAcute = "\xC3\xA9";
+    plug->GetPreset(7)->SetName((std::string(26, 'a') + aUmlaut).c_str());
+    gui.DrawAll();
+    EXPECT_EQ(menu->NameText(), std::string(26, 'a') + aUmlaut);
+    std::string manyE, e27;
+    for (int i = 0; i < 40; ++i)
+        manyE += eAcute;
+    for (int i = 0; i < 27; ++i)
+        e27 += eAcute;
+    plug->GetPreset(7)->SetName(manyE.c_str());
+    gui.DrawAll();
+    EXPECT_EQ(menu->NameText(), e27);
 
     // Only the control's own rectangle of one empty side counts.
     IWMPresetMenu numberOnly(plug.get(), engine, kNumber, IRECT());
@@ -48,6 +61,11 @@ TEST_F(PresetMenuTest, ProgramMenuHasFourSubmenusOfSixteen)
 {
     engine.SelectProgram(34);
     plug->GetPreset(2)->SetName("Third");
+    // 27 characters of 2 bytes, then a 28th.
+    std::string umlauts;
+    for (int i = 0; i < 28; ++i)
+        umlauts += "\xC3\xB6";
+    plug->GetPreset(4)->SetName(umlauts.c_str());
     Click(50, 65);
     ASSERT_EQ(script->menus.size(), 1u);
     EXPECT_EQ(script->menus[0].where, kNumber);
@@ -62,7 +80,7 @@ TEST_F(PresetMenuTest, ProgramMenuHasFourSubmenusOfSixteen)
             const int p = 16 * k + i;
             char expected[64];
             std::snprintf(expected, sizeof expected, "%02d: %.27s", p, plug->GetPresetName(p));
-            EXPECT_EQ(sub.GetItem(i)->text, expected);
+            EXPECT_EQ(sub.GetItem(i)->text, p == 4 ? "04: " + umlauts.substr(0, 2 * 27) : expected);
             EXPECT_EQ(sub.GetItem(i)->Checked(), p == 34) << p;
         }
     }

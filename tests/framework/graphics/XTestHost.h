@@ -54,6 +54,10 @@ public:
     {
         if (!display)
             return;
+        for (KeyCode code : spareCodes) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(display, code, 1, &none, 1);
+        }
         if (parent)
             XDestroyWindow(display, parent);
         XCloseDisplay(display);
@@ -78,11 +82,38 @@ public:
         Button(button, true);
         Button(button, false);
     }
+    // The key of a symbol; one the keyboard lacks (a letter like "ä") is
+    // given a spare key while the host lives. Map such symbols before the
+    // editor opens: clients read the keyboard map once.
+    KeyCode KeyOf(KeySym sym)
+    {
+        if (const KeyCode code = XKeysymToKeycode(display, sym))
+            return code;
+        int first = 0, last = 0, per = 0;
+        XDisplayKeycodes(display, &first, &last);
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &per);
+        KeyCode spare = 0;
+        for (int c = last; c >= first && !spare && map; --c) {
+            bool empty = true;
+            for (int k = 0; k < per; ++k)
+                empty = empty && map[(c - first) * per + k] == NoSymbol;
+            if (empty)
+                spare = static_cast<KeyCode>(c);
+        }
+        if (map)
+            XFree(map);
+        if (spare) {
+            XChangeKeyboardMapping(display, spare, 1, &sym, 1);
+            XSync(display, False);
+            spareCodes.push_back(spare);
+        }
+        return spare;
+    }
     void Key(KeySym sym, bool shift = false, bool control = false)
     {
         const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
         const KeyCode controlCode = XKeysymToKeycode(display, XK_Control_L);
-        const KeyCode code = XKeysymToKeycode(display, sym);
+        const KeyCode code = KeyOf(sym);
         if (shift)
             XTestFakeKeyEvent(display, shiftCode, True, 0);
         if (control)
@@ -143,6 +174,7 @@ public:
     bool xtest = false;
     int originX = 0;
     int originY = 0;
+    std::vector<KeyCode> spareCodes;
 };
 
 // Runs the editors' idle calls until the condition holds or time runs out.
