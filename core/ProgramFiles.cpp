@@ -140,7 +140,7 @@ bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out, int program)
         {
             IMutexLock lock(plug.Mutex());
             const PresetSlot* preset = plug.GetPreset(program);
-            if (!preset || !preset->initialized)
+            if (!preset || !preset->initialized || !plug.StillHoldsAskedProgram())
                 return false;
             stored = preset->chunk;
             current.name = preset->name;
