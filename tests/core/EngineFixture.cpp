@@ -131,6 +131,26 @@ vst::intptr SetChunk(Engine& e, std::vector<std::uint8_t> bytes, bool program)
     return e.Dispatch(vst::kSetChunk, program ? 1 : 0, static_cast<vst::intptr>(bytes.size()), bytes.data());
 }
 
+const HostLoads& HostLoadChunks()
+{
+    static const HostLoads loads = [] {
+        HostLoads l;
+        Engine e;
+        e.Dispatch(vst::kSetProgram, 0, 9);
+        l.program = GetChunk(e, true);
+        e->CopyProgram();
+        e.Dispatch(vst::kSetProgram, 0, 0);
+        e->PasteProgram();
+        l.bank = GetChunk(e, false);
+        Engine none;
+        for (int i = 0; i < kNumPrograms; ++i)
+            none->GetPreset(i)->initialized = false;
+        l.unstored = GetChunk(none, false);
+        return l;
+    }();
+    return loads;
+}
+
 std::vector<std::uint8_t> InitProgramChunk()
 {
     Engine e;
