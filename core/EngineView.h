@@ -82,7 +82,8 @@ public:
     // command that would make a program live, store or name the live
     // program, or change its tuning, MIDI sources or slot files then acts
     // only while that program is still live. False when one was refused (the
-    // host changed the program meanwhile): it and the rest changed nothing.
+    // host changed or loaded the program meanwhile): it and the rest changed
+    // nothing.
     bool OnProgram(const ProgramStamp& asked, const std::function<void()>& commands);
     // Hold Lock(), within OnProgram: the asked program is still live (for a
     // write of the answer's own, such as a parameter it sets).
@@ -111,7 +112,8 @@ public:
     bool HasCopiedProgram() const;
     void InitProgram();
     bool LoadProgramFile(const std::string& path);
-    // program: a stored program; -1 the live one.
+    // program: a stored program; -1 the live one. Within OnProgram a stored
+    // program is saved only while no load has replaced it since the question.
     bool SaveProgramFile(const std::string& path, int program = -1);
     bool LoadBankFile(const std::string& path);
     bool SaveBankFile(const std::string& path);

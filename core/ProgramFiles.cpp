@@ -71,11 +71,13 @@ double NormalizedValue(const std::uint8_t* p)
     return f < 1.0f ? static_cast<double>(f) : 1.0;
 }
 
-// Sets host parameters 0..299 from the values of a parameter-form program
-// (without the change handler); a file that ends early sets the values it
-// has and leaves the others. Returns the number set.
+// Under the lock: sets host parameters 0..299 from the values of a
+// parameter-form program (without the change handler), a load of the live
+// program; a file that ends early sets the values it has and leaves the
+// others. Returns the number set.
 int SetParamsFromFile(Synth& plug, const std::uint8_t* values, std::size_t available)
 {
+    plug.ProgramsLoaded();
     const int count = static_cast<int>(std::min<std::size_t>(kNumHostParams, available / 4));
     for (int i = 0; i < count; ++i)
         plug.GetParam(i)->SetParamNormalized(NormalizedValue(values + 4 * static_cast<std::size_t>(i)));
@@ -140,7 +142,7 @@ bool BuildProgramImage(Synth& plug, std::vector<std::uint8_t>& out, int program)
         {
             IMutexLock lock(plug.Mutex());
             const PresetSlot* preset = plug.GetPreset(program);
-            if (!preset || !preset->initialized)
+            if (!preset || !preset->initialized || !plug.StillHoldsAskedProgram())
                 return false;
             stored = preset->chunk;
             current.name = preset->name;

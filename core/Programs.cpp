@@ -18,7 +18,7 @@ void Tarnvale::InitProgram()
     // the tuning, the MIDI sources and the learn map stay as they are.
     auto patch = std::make_unique<Patch>(*this, Snapshot());
     patch->BuildInit();
-    const bool installed = InstallPatch(patch);
+    const bool installed = InstallPatch(patch, true);
     patch.reset();
     FreeRetiredModules();
     if (!installed)

@@ -203,6 +203,16 @@ bool Tarnvale::SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& curren
 
 int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
 {
+    return MakeStateLive(chunk, pos, true);
+}
+
+int Tarnvale::ApplyStoredState(const StateChunk& chunk)
+{
+    return MakeStateLive(chunk, 0, false);
+}
+
+int Tarnvale::MakeStateLive(const StateChunk& chunk, int pos, bool load)
+{
     ProgramState state;
     pos = ReadProgramState(chunk, pos, mModules, state);
     if (pos < 0)
@@ -213,7 +223,7 @@ int Tarnvale::UnserializeState(const StateChunk& chunk, int pos)
         return pos;
     std::unique_ptr<Patch> patch = std::make_unique<Patch>(*this, Snapshot());
     patch->Build(std::move(state));
-    const bool installed = InstallPatch(patch);
+    const bool installed = InstallPatch(patch, load);
     patch.reset(); // the replaced patch, freed outside the lock
     FreeRetiredModules();
     return installed ? pos : -1;
@@ -230,12 +240,12 @@ int Tarnvale::ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stor
     return pos;
 }
 
-bool Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch)
+bool Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch, bool load)
 {
     IMutexLock lock(mMutex);
     if (!StillOnAskedProgram())
         return false;
-    ProgramInstalled();
+    ProgramInstalled(load);
     ExchangeParams(patch->HostRecords());
     std::swap(mPatch, patch);
     if (patch)

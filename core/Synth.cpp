@@ -268,20 +268,41 @@ bool Synth::OnProgram(const ProgramStamp& asked, const std::function<void()>& an
 
 bool Synth::StillOnAskedProgram()
 {
+    return AnswerStands(false);
+}
+
+bool Synth::StillHoldsAskedProgram()
+{
+    return AnswerStands(true);
+}
+
+bool Synth::AnswerStands(bool asStored)
+{
     if (!mAnswer || mAnswer->thread != std::this_thread::get_id())
         return true;
-    if (!mAnswer->refused && LiveProgram() == mAnswer->asked)
+    const ProgramStamp live = LiveProgram();
+    if (!mAnswer->refused && (asStored ? live.loads == mAnswer->asked.loads : live == mAnswer->asked))
         return true;
     mAnswer->refused = true;
     return false;
 }
 
-void Synth::ProgramInstalled()
+void Synth::ProgramInstalled(bool load)
 {
     ++mInstalls;
+    if (load)
+        ProgramsLoaded();
     // A program the answer made live itself is still the one it asked about.
     if (mAnswer && mAnswer->thread == std::this_thread::get_id())
         mAnswer->asked.installs = mInstalls;
+}
+
+void Synth::ProgramsLoaded()
+{
+    ++mLoads;
+    // So is one the answer loaded itself.
+    if (mAnswer && mAnswer->thread == std::this_thread::get_id())
+        mAnswer->asked.loads = mLoads;
 }
 
 // Programs

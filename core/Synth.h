@@ -57,13 +57,19 @@ public:
     // through OnProgram, so that each step of it that would make a program
     // live, store or name the live program, or change its tuning, MIDI
     // sources or slot files acts only while that program is still live. Once
-    // another is (the host changed it), such steps do nothing and OnProgram
-    // returns false. Call it without the lock; answers do not nest.
-    ProgramStamp LiveProgram() const { return {GetCurrentPresetIdx(), mInstalls}; }
+    // another is (the host changed or loaded one), such steps do nothing and
+    // OnProgram returns false. Call it without the lock; answers do not nest.
+    ProgramStamp LiveProgram() const { return {GetCurrentPresetIdx(), mInstalls, mLoads}; }
     bool OnProgram(const ProgramStamp& asked, const std::function<void()>& answer);
     // Under the lock: false when the calling thread runs an answer whose
     // program is no longer live (the answer is then refused).
     bool StillOnAskedProgram();
+    // Under the lock, for an answer about the asked program as stored: false
+    // when a load has replaced programs' contents since the question (the
+    // answer is then refused); a change of program leaves it as stored.
+    bool StillHoldsAskedProgram();
+    // Under the lock: a load replaced programs' contents (ProgramStamp::loads).
+    void ProgramsLoaded() override;
 
     // Tuning.
     int LoadTuningFile(const char* path, bool exact);
@@ -92,8 +98,8 @@ public:
     EditorLink* GetEditorLink() const { return mEditor; }
 
 protected:
-    // Under the lock: a program was made live.
-    void ProgramInstalled();
+    // Under the lock: a program was made live; load: by a load.
+    void ProgramInstalled(bool load);
     // At a control-block start: the queue's clock advances one block, then
     // the messages that are due run. While the queue waits (for a program
     // change's patch) its clock stands instead: every message keeps its
@@ -135,6 +141,11 @@ private:
         ProgramStamp asked;
         bool refused = false;
     };
+    // Under the lock: the answer the calling thread runs, if any, still
+    // stands (asStored: only a load ends it); a refusal is final.
+    bool AnswerStands(bool asStored);
+
     std::uint64_t mInstalls = 0;
+    std::uint64_t mLoads = 0;
     AnswerGuard* mAnswer = nullptr; // the answer OnProgram runs, under the lock
 };

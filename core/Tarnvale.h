@@ -52,6 +52,7 @@ public:
     bool SerializeState(StateChunk& chunk) override;
     bool SerializeCurrentProgram(StateChunk& chunk, CurrentProgram& current) override;
     int UnserializeState(const StateChunk& chunk, int pos) override;
+    int ApplyStoredState(const StateChunk& chunk) override;
     int ReadStoredState(const StateChunk& chunk, int pos, StateChunk& stored) override;
     void SetParamFromEditor(int paramIdx, double normalized) override;
     void RedrawParamControls() override;
@@ -93,7 +94,9 @@ public:
     // editor what the build recorded. `patch` then holds the replaced patch,
     // to be freed off the audio thread. False (nothing changed, `patch` kept)
     // inside an answer whose program is no longer live (Synth::OnProgram).
-    bool InstallPatch(std::unique_ptr<Patch>& patch);
+    // load: the patch replaces the program's contents (a loaded state, Init)
+    // rather than making a stored program live.
+    bool InstallPatch(std::unique_ptr<Patch>& patch, bool load = false);
 
     // Makes the instances for the slot, type and mode and gives them the
     // plug-in's sample rate (their delay lines and tables are made here, not
@@ -202,6 +205,9 @@ private:
     // The live state as a program state (under the lock); SerializeState
     // writes it outside the lock.
     void CaptureState(ProgramState& state, CurrentProgram* current = nullptr);
+    // Reads a state, builds it outside the lock and installs it (load: as a
+    // load, UnserializeState; else as a change of program, ApplyStoredState).
+    int MakeStateLive(const StateChunk& chunk, int pos, bool load);
     void UpdateTransport();
     void EngineControlTick();
     void RunController(int controller, int value);

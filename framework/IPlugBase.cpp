@@ -121,7 +121,7 @@ bool IPlugBase::ApplyPreset(int idx)
     }
     bool ok;
     if (initialized) {
-        ok = UnserializeState(state ? *state : PresetSlot().State(), 0) > 0;
+        ok = ApplyStoredState(state ? *state : PresetSlot().State()) > 0;
     } else {
         auto live = std::make_shared<StateChunk>();
         ok = SerializeState(*live);
@@ -207,6 +207,7 @@ int IPlugBase::UnserializePresets(const StateChunk& chunk, int pos, bool whole)
     {
         IMutexLock lock(mMutex);
         std::swap(mPresets, incoming);
+        ProgramsLoaded();
         current = mCurrentPresetIdx;
     }
     ApplyPreset(current);

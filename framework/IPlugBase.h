@@ -105,6 +105,9 @@ public:
     // Reads a state and makes it live; -1 when it cannot be read (a plug-in
     // may then leave everything as it was). Callers need not hold the lock.
     virtual int UnserializeState(const StateChunk& chunk, int pos) { return UnserializeParams(chunk, pos); }
+    // Makes a stored program's state live for a change of program
+    // (ApplyPreset), which a plug-in may tell from a load (UnserializeState).
+    virtual int ApplyStoredState(const StateChunk& chunk) { return UnserializeState(chunk, 0); }
     // Reads the state at pos into `stored` in the form a program stores it,
     // without touching the live engine; the position after it, or -1. Runs
     // without the lock.
@@ -117,6 +120,10 @@ public:
     // is null or empty); serialised outside the lock.
     virtual void ModifyCurrentPreset(const char* name = nullptr);
     virtual void PresetsChangedByHost() {}
+    // Under the lock, in the hold that replaces them: a load has replaced
+    // programs' contents (a bank's programs here; a plug-in tells the states
+    // it loads itself). A change of program is not one.
+    virtual void ProgramsLoaded() {}
 
     // Host side, implemented by the wrapper.
     virtual void InformHostOfParamChange(int /*paramIdx*/, double /*normalized*/) {}

@@ -291,9 +291,11 @@ void IWMOptionMenu::SaveProgram(const std::string& path, const ProgramStamp& ask
 {
     // The program the name was proposed from: the live engine is captured
     // into it while it is live; once the host has left it, it holds what the
-    // host's change captured.
+    // host's change captured. Once a load has replaced it, nothing is saved.
     mEngine.OnProgram(asked, [this] { mEngine.CaptureProgram(); });
-    if (!mEngine.SaveProgramFile(editor::WithDefaultExtension(path, "fxp"), asked.program))
+    const std::string file = editor::WithDefaultExtension(path, "fxp");
+    bool saved = true;
+    if (OnProgram(asked, [&] { saved = mEngine.SaveProgramFile(file, asked.program); }) && !saved)
         ShowError(kCannotSave);
 }
 

@@ -117,14 +117,45 @@ void Engine::Midi(int offset, int status, int d1, int d2)
     mPlug->ProcessMidiMsg(m);
 }
 
+std::vector<std::uint8_t> GetChunk(Engine& e, bool program)
+{
+    void* data = nullptr;
+    const vst::intptr n = e.Dispatch(vst::kGetChunk, program ? 1 : 0, 0, &data);
+    if (n <= 0 || !data)
+        return {};
+    return std::vector<std::uint8_t>(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + n);
+}
+
+vst::intptr SetChunk(Engine& e, std::vector<std::uint8_t> bytes, bool program)
+{
+    return e.Dispatch(vst::kSetChunk, program ? 1 : 0, static_cast<vst::intptr>(bytes.size()), bytes.data());
+}
+
+const HostLoads& HostLoadChunks()
+{
+    static const HostLoads loads = [] {
+        HostLoads l;
+        Engine e;
+        e.Dispatch(vst::kSetProgram, 0, 9);
+        l.program = GetChunk(e, true);
+        e->CopyProgram();
+        e.Dispatch(vst::kSetProgram, 0, 0);
+        e->PasteProgram();
+        l.bank = GetChunk(e, false);
+        Engine none;
+        for (int i = 0; i < kNumPrograms; ++i)
+            none->GetPreset(i)->initialized = false;
+        l.unstored = GetChunk(none, false);
+        return l;
+    }();
+    return loads;
+}
+
 std::vector<std::uint8_t> InitProgramChunk()
 {
     Engine e;
     e->InitProgram();
-    void* data = nullptr;
-    const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return size > 0 && bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
+    return GetChunk(e, true);
 }
 
 void SetPlain(Engine& e, int idx, double plain)

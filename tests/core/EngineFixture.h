@@ -77,6 +77,21 @@ private:
     std::vector<double> mIn[2], mOut[2];
 };
 
+// The state chunk a host gets (program = true: the current program, else
+// the bank); empty when none.
+std::vector<std::uint8_t> GetChunk(Engine& e, bool program);
+// Hands the plug-in a state chunk as a host does; the dispatcher's answer.
+vst::intptr SetChunk(Engine& e, std::vector<std::uint8_t> bytes, bool program);
+
+// Chunks that replace program 0 of a plug-in object on the factory bank: a
+// program chunk of factory program 9, a bank that holds it as program 0, and
+// a bank of programs never stored (program 0 then takes the live engine under
+// a new name).
+struct HostLoads {
+    std::vector<std::uint8_t> program, bank, unstored;
+};
+const HostLoads& HostLoadChunks();
+
 // The program chunk of an empty patch ("Init" of the options menu), for a
 // plug-in loaded as a host loads it: the factory bank holds no empty patch.
 std::vector<std::uint8_t> InitProgramChunk();

@@ -75,6 +75,21 @@ ByteVector ParamProgram(Tarnvale& plug, const char* name)
     return b;
 }
 
+// A parameter-form bank ("FxBk") of the programs given.
+ByteVector ParamBank(const std::vector<ByteVector>& programs, int current)
+{
+    ByteVector b(156, 0);
+    Put4(b, 0, "CcnK");
+    Put4(b, 8, "FxBk");
+    WriteBigEndian(b.data() + 12, 2);
+    Put4(b, 16, "wmTV");
+    WriteBigEndian(b.data() + 24, static_cast<std::uint32_t>(programs.size()));
+    WriteBigEndian(b.data() + 28, static_cast<std::uint32_t>(current));
+    for (const ByteVector& p : programs)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
 // Everything a refused file must leave alone.
 struct Snapshot {
     ByteVector presets, live;
@@ -208,18 +223,9 @@ TEST_F(Files, ParameterFormsAreRead)
     EXPECT_EQ(plug.GetParam(kParamVolume)->Value(), 0.5);
 
     // Banks: the count says 3 but the file holds 2 programs, then 1000 programs.
-    ByteVector bank(156, 0);
-    Put4(bank, 0, "CcnK");
-    Put4(bank, 8, "FxBk");
-    WriteBigEndian(bank.data() + 12, 2);
-    Put4(bank, 16, "wmTV");
-    WriteBigEndian(bank.data() + 24, 3);
-    WriteBigEndian(bank.data() + 28, 1);
     ByteVector first = ParamProgram(plug, "First");
     PutFloat(first, 56 + 4 * kParamVolume, 0.75f);
-    const ByteVector second = ParamProgram(plug, "Second");
-    bank.insert(bank.end(), first.begin(), first.end());
-    bank.insert(bank.end(), second.begin(), second.end());
+    ByteVector bank = ParamBank({first, ParamProgram(plug, "Second")}, 1);
     for (std::uint32_t count : {3u, 1000u}) {
         SCOPED_TRACE(count);
         WriteBigEndian(bank.data() + 24, count);
@@ -240,6 +246,81 @@ TEST_F(Files, ParameterFormsAreRead)
     WriteFile(Path("bad.fxb"), bank);
     EXPECT_FALSE(plug.LoadBankFile(Path("bad.fxb").c_str()));
     EXPECT_STREQ(plug.GetPresetName(0), "Zero");
+}
+
+// A question about program 0, then a change. An answer about the live
+// program is refused after any change of program or load; one about the
+// stored program (Save Program) only after a load, which replaces what it
+// would save. Edits are neither.
+TEST_F(Files, AnswersSeeEveryChangeOfProgramAndEveryLoad)
+{
+    const tv::test::HostLoads& chunks = tv::test::HostLoadChunks();
+    {
+        Engine maker;
+        maker->SelectProgram(9);
+        ASSERT_TRUE(maker->SaveProgramFile(Path("p.fxp").c_str()));
+        WriteFile(Path("params.fxp"), ParamProgram(maker.Plug(), "Params"));
+        WriteFile(Path("params.fxb"), ParamBank({ParamProgram(maker.Plug(), "Params")}, 0));
+        ASSERT_TRUE(maker->SaveBankFile(Path("b.fxb").c_str()));
+    }
+    enum Kind { kEdit, kChange, kLoad };
+    struct Change {
+        const char* what;
+        Kind kind;
+        std::function<void(Engine&)> apply;
+    };
+    const auto file = [this](const char* name, bool bank) {
+        return [path = Path(name), bank](Engine& e) {
+            ASSERT_TRUE(bank ? e->LoadBankFile(path.c_str()) : e->LoadProgramFile(path.c_str()));
+        };
+    };
+    const auto host = [](const std::vector<std::uint8_t>& chunk, bool program) {
+        return [&chunk, program](Engine& e) { ASSERT_EQ(tv::test::SetChunk(e, chunk, program), 1); };
+    };
+    const Change changes[] = {
+        {"an edit and a rename", kEdit,
+         [](Engine& e) {
+             e->SetParamFromEditor(kParamVolume, 0.9);
+             e->ModifyCurrentPreset("Renamed");
+         }},
+        {"effSetProgram", kChange, [](Engine& e) { e.Dispatch(vst::kSetProgram, 0, 3); }},
+        {"MIDI program change", kChange,
+         [](Engine& e) {
+             e.Midi(0, 0xC0, 3, 0);
+             e.ProcessUntilProgramChanged(64);
+             ASSERT_EQ(e->GetCurrentPresetIdx(), 3);
+         }},
+        {"effSetChunk, bank", kLoad, host(chunks.bank, false)},
+        {"effSetChunk, bank of programs never stored", kLoad, host(chunks.unstored, false)},
+        {"effSetChunk, program", kLoad, host(chunks.program, true)},
+        {"Load Program, chunk form", kLoad, file("p.fxp", false)},
+        {"Load Program, parameter form", kLoad, file("params.fxp", false)},
+        {"Load Bank, chunk form", kLoad, file("b.fxb", true)},
+        {"Load Bank, parameter form", kLoad, file("params.fxb", true)},
+        {"Paste Program", kLoad,
+         [](Engine& e) {
+             e->CopyProgram();
+             e->PasteProgram();
+         }},
+        {"Init Program", kLoad, [](Engine& e) { e->InitProgram(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        ProgramStamp asked;
+        {
+            IMutexLock lock(e->Mutex());
+            asked = e->LiveProgram();
+        }
+        c.apply(e);
+        const bool live = e->OnProgram(asked, [&] { e->SetMidiSourceController(0, 20); });
+        bool saved = false;
+        const bool stored =
+            e->OnProgram(asked, [&] { saved = e->SaveProgramFile(Path("saved.fxp").c_str(), asked.program); });
+        EXPECT_EQ(live, c.kind == kEdit);
+        EXPECT_EQ(stored, c.kind != kLoad);
+        EXPECT_EQ(saved, stored);
+    }
 }
 
 TEST_F(Files, ForeignOrBrokenFilesAreRefusedAndChangeNothing)

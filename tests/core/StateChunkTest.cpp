@@ -20,24 +20,12 @@ namespace {
 
 using tv::test::Bytes;
 using tv::test::Engine;
+using tv::test::GetChunk;
 using tv::test::HostValues;
+using tv::test::SetChunk;
 using tv::test::StateFields;
 using tv::test::StateOf;
 using tv::test::WriteState;
-
-std::vector<std::uint8_t> GetChunk(Engine& e, bool program)
-{
-    void* data = nullptr;
-    const vst::intptr n = e.Dispatch(vst::kGetChunk, program ? 1 : 0, 0, &data);
-    if (n <= 0 || !data)
-        return {};
-    return std::vector<std::uint8_t>(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + n);
-}
-
-vst::intptr SetChunk(Engine& e, std::vector<std::uint8_t> bytes, bool program)
-{
-    return e.Dispatch(vst::kSetChunk, program ? 1 : 0, static_cast<vst::intptr>(bytes.size()), bytes.data());
-}
 
 void SetOwn(Tarnvale& plug, int idx, double plain)
 {
@@ -580,11 +568,8 @@ TEST(HostChunksOfTheBankQuirk, OnlyAWholeBankIsTakenAndARefusedChunkChangesNothi
     // Another instance's bank.
     tv::test::Engine other;
     other->GetPreset(0)->SetName("From Elsewhere");
-    void* data = nullptr;
-    const vst::intptr size = other.Dispatch(vst::kGetChunk, 0, 0, &data);
-    ASSERT_GT(size, 0);
-    const std::vector<std::uint8_t> otherBank(static_cast<std::uint8_t*>(data),
-                                              static_cast<std::uint8_t*>(data) + size);
+    const std::vector<std::uint8_t> otherBank = GetChunk(other, false);
+    ASSERT_FALSE(otherBank.empty());
     std::uint32_t seed = 39;
     const auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;

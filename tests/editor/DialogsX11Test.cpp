@@ -2,11 +2,11 @@
 // while the host changes things under it: an info box replaced by a smaller
 // one leaves nothing on screen; a close in the middle of a gesture leaves
 // nothing for the reopened editor; the options menu's dialogs act on the
-// program they asked about, however the host changed the program while they
-// were open; a name typed with a letter of two bytes at its end is cut before
-// that letter for the host and the saved file and shown whole. The desktop's
-// file chooser is a script on PATH that answers when the test lets it.
-// Skipped when no display with XTest can be opened.
+// program they asked about, however the host changed or loaded the program
+// while they were open; a name typed with a letter of two bytes at its end is
+// cut before that letter for the host and the saved file and shown whole. The
+// desktop's file chooser is a script on PATH that answers when the test lets
+// it. Skipped when no display with XTest can be opened.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,6 +31,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tv::test::HostLoadChunks;
 using tv::test::LoadedPlugin;
 using tv::test::XTestHost;
 
@@ -334,72 +335,46 @@ constexpr int kInitRow = 2 * X11PopupMenu::kItemHeight;
 constexpr int kLoadRow = 3 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
 constexpr int kSaveRow = 4 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
 
-TEST_F(DialogsX11Test, InitProgramAnsweredAfterTheHostSelectedAnotherProgramWipesNeither)
-{
-    TV_REQUIRE_DISPLAY(xhost);
-    LoadedPlugin plug(0);
-    ASSERT_TRUE(plug.ok) << plug.host.Error();
-    const std::string asked = plug.host.ProgramNameIndexed(0);
-    const std::string other = plug.host.ProgramNameIndexed(3);
-    ASSERT_EQ(other, "KY Chorus Keys");
-    plug.host.SetProgram(3);
-    const std::vector<float> otherParams = Params(plug);
-    plug.host.SetProgram(0);
-    const std::vector<float> askedParams = Params(plug);
-    ASSERT_TRUE(Open(plug));
+constexpr int kOther = 3; // the program the host changes to
 
-    ChooseOption(plug, kInitRow);
-    std::optional<IRECT> box;
-    ASSERT_TRUE(plug.IdleUntil([&] { return (box = Box("Initialize Program")).has_value(); }));
-    plug.host.SetProgram(3); // the host, while the question is open
-    plug.IdleFor(100);
-    ClickBox(plug, *box, 1); // Yes
-    std::optional<IRECT> told;
-    EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }));
-    EXPECT_EQ(plug.host.GetProgram(), 3);
-    EXPECT_EQ(plug.host.ProgramNameIndexed(3), other);
-    EXPECT_EQ(Params(plug), otherParams);
-    EXPECT_EQ(plug.host.ProgramNameIndexed(0), asked);
-    if (told)
-        ClickBox(plug, *told, 0); // OK
-    EXPECT_TRUE(plug.IdleUntil([&] { return !Box("Program Changed").has_value(); }));
-    plug.host.SetProgram(0);
-    EXPECT_EQ(Params(plug), askedParams);
-}
+// What the host does while a question about program 0 is open: a change of
+// program leaves program 0 as it was, a load replaces it.
+struct HostChange {
+    const char* what;
+    bool replaces;
+    std::function<void(LoadedPlugin&)> apply;
+};
+const HostChange kHostChanges[] = {
+    {"effSetProgram", false, [](LoadedPlugin& p) { p.host.SetProgram(kOther); }},
+    {"MIDI program change", false,
+     [](LoadedPlugin& p) {
+         p.host.SendMidi({{0, {0xC0, kOther}}});
+         ASSERT_TRUE(p.IdleUntil([&] {
+             p.host.Process(512); // the program's build is installed by a process call
+             return p.host.GetProgram() == kOther;
+         }));
+     }},
+    {"effSetChunk, bank", true, [](LoadedPlugin& p) { ASSERT_GT(p.host.SetChunk(HostLoadChunks().bank, false), 0); }},
+    {"effSetChunk, bank of programs never stored", true,
+     [](LoadedPlugin& p) { ASSERT_GT(p.host.SetChunk(HostLoadChunks().unstored, false), 0); }},
+    {"effSetChunk, program", true,
+     [](LoadedPlugin& p) { ASSERT_GT(p.host.SetChunk(HostLoadChunks().program, true), 0); }},
+};
 
-TEST_F(DialogsX11Test, SaveProgramAnsweredAfterTheHostSelectedAnotherProgramSavesTheOneItNamed)
-{
-    TV_REQUIRE_DISPLAY(xhost);
-    ScriptedChooser chooser;
-    const std::string file = (chooser.folder.Path() / "saved.fxp").string();
-    LoadedPlugin plug(0);
-    ASSERT_TRUE(plug.ok) << plug.host.Error();
-    const std::string asked = plug.host.ProgramNameIndexed(0);
-    ASSERT_EQ(asked, "KY Warm Saw Keys");
-    ASSERT_EQ(plug.host.ProgramNameIndexed(5), "KY Clavinet");
-    const std::vector<float> askedParams = Params(plug);
-    ASSERT_TRUE(Open(plug));
+// What the host sees of the programs.
+struct Seen {
+    int program;
+    std::string first, current; // the names of program 0 and the current one
+    std::vector<float> params;
+    bool operator==(const Seen&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Seen& s)
+    {
+        return out << "program " << s.program << " (\"" << s.current << "\"), program 0 \"" << s.first << "\", "
+                   << testing::PrintToString(s.params);
+    }
+};
 
-    chooser.Answer(file, true);
-    ChooseOption(plug, kSaveRow);
-    ASSERT_TRUE(plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000));
-    EXPECT_NE(chooser.Arguments()->find("/KY Warm Saw Keys\n"), std::string::npos) << *chooser.Arguments();
-    plug.host.SetProgram(5); // the host, while the dialog is open
-    chooser.Release();
-    ASSERT_TRUE(plug.IdleUntil([&] { return fs::exists(file) && fs::file_size(file) > 60; }, 5000));
-    plug.IdleFor(200);
-    EXPECT_FALSE(Box("Program Changed").has_value());
-    EXPECT_FALSE(Box("Error").has_value());
-
-    // The file holds the program the name was proposed from.
-    auto reader = tv::test::NewPlugin();
-    ASSERT_TRUE(reader->LoadProgramFile(file.c_str()));
-    EXPECT_STREQ(reader->GetPresetName(reader->GetCurrentPresetIdx()), asked.c_str());
-    for (int i = 0; i < kNumHostParams; ++i)
-        EXPECT_NEAR(reader->GetParam(i)->GetNormalized(), askedParams[static_cast<std::size_t>(i)], 1e-6) << i;
-}
-
-TEST_F(DialogsX11Test, LoadProgramAnsweredAfterTheHostSelectedAnotherProgramLoadsNothing)
+TEST_F(DialogsX11Test, InitAndLoadProgramAnsweredAfterTheHostChangedOrLoadedTheProgramChangeNothing)
 {
     TV_REQUIRE_DISPLAY(xhost);
     ScriptedChooser chooser;
@@ -409,31 +384,101 @@ TEST_F(DialogsX11Test, LoadProgramAnsweredAfterTheHostSelectedAnotherProgramLoad
         maker->ModifyCurrentPreset("From File");
         ASSERT_TRUE(maker->SaveProgramFile(file.c_str()));
     }
-    LoadedPlugin plug(0);
-    ASSERT_TRUE(plug.ok) << plug.host.Error();
-    const std::string asked = plug.host.ProgramNameIndexed(0);
-    const std::string other = plug.host.ProgramNameIndexed(7);
-    plug.host.SetProgram(7);
-    const std::vector<float> otherParams = Params(plug);
-    plug.host.SetProgram(0);
-    const std::vector<float> askedParams = Params(plug);
-    ASSERT_TRUE(Open(plug));
+    std::optional<IRECT> box;
+    struct Question {
+        const char* what;
+        std::function<bool(LoadedPlugin&)> ask; // true once it is open
+        std::function<void(LoadedPlugin&)> answer;
+    };
+    const Question questions[] = {
+        {"Init Program",
+         [&](LoadedPlugin& plug) {
+             ChooseOption(plug, kInitRow);
+             return plug.IdleUntil([&] { return (box = Box("Initialize Program")).has_value(); });
+         },
+         [&](LoadedPlugin& plug) { ClickBox(plug, *box, 1); }}, // Yes
+        {"Load Program",
+         [&](LoadedPlugin& plug) {
+             chooser.Answer(file, true);
+             ChooseOption(plug, kLoadRow);
+             return plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000);
+         },
+         [&](LoadedPlugin&) { chooser.Release(); }},
+    };
+    for (const Question& q : questions)
+        for (const HostChange& change : kHostChanges) {
+            SCOPED_TRACE(std::string(q.what) + " / " + change.what);
+            LoadedPlugin plug(0);
+            ASSERT_TRUE(plug.ok) << plug.host.Error();
+            const auto seen = [&] {
+                return Seen{plug.host.GetProgram(), plug.host.ProgramNameIndexed(0), plug.host.ProgramName(),
+                            Params(plug)};
+            };
+            const Seen asked = seen();
+            ASSERT_TRUE(Open(plug));
 
-    chooser.Answer(file, true);
-    ChooseOption(plug, kLoadRow);
-    ASSERT_TRUE(plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000));
-    plug.host.SetProgram(7); // the host, while the dialog is open
-    chooser.Release();
-    std::optional<IRECT> told;
-    EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }, 5000));
-    EXPECT_EQ(plug.host.GetProgram(), 7);
-    EXPECT_EQ(plug.host.ProgramNameIndexed(7), other);
-    EXPECT_EQ(Params(plug), otherParams);
-    EXPECT_EQ(plug.host.ProgramNameIndexed(0), asked);
-    if (told)
-        ClickBox(plug, *told, 0);
-    plug.host.SetProgram(0);
-    EXPECT_EQ(Params(plug), askedParams);
+            ASSERT_TRUE(q.ask(plug));
+            change.apply(plug); // the host, while the question is open
+            const Seen changed = seen();
+            plug.IdleFor(100);
+            q.answer(plug);
+            std::optional<IRECT> told;
+            EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }, 5000));
+            EXPECT_EQ(seen(), changed);
+            if (told)
+                ClickBox(plug, *told, 0); // OK
+            EXPECT_TRUE(plug.IdleUntil([&] { return !Box("Program Changed").has_value(); }));
+            if (!change.replaces) {
+                plug.host.SetProgram(0);
+                EXPECT_EQ(seen(), asked);
+            }
+            plug.host.CloseEditor();
+        }
+}
+
+TEST_F(DialogsX11Test, SaveProgramSavesTheProgramItNamedAfterAChangeOfProgramAndNothingAfterALoad)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    ScriptedChooser chooser;
+    const std::string file = (chooser.folder.Path() / "saved.fxp").string();
+    for (const HostChange& change : kHostChanges) {
+        SCOPED_TRACE(change.what);
+        fs::remove(file);
+        LoadedPlugin plug(0);
+        ASSERT_TRUE(plug.ok) << plug.host.Error();
+        const std::string asked = plug.host.ProgramNameIndexed(0);
+        ASSERT_EQ(asked, "KY Warm Saw Keys");
+        const std::vector<float> askedParams = Params(plug);
+        ASSERT_TRUE(Open(plug));
+
+        chooser.Answer(file, true);
+        ChooseOption(plug, kSaveRow);
+        ASSERT_TRUE(plug.IdleUntil([&] { return chooser.Arguments().has_value(); }, 5000));
+        EXPECT_NE(chooser.Arguments()->find("/KY Warm Saw Keys\n"), std::string::npos) << *chooser.Arguments();
+        change.apply(plug); // the host, while the dialog is open
+        chooser.Release();
+        if (change.replaces) {
+            // The program it named is gone: nothing is saved, and a box says so.
+            std::optional<IRECT> told;
+            EXPECT_TRUE(plug.IdleUntil([&] { return (told = Box("Program Changed")).has_value(); }, 5000));
+            EXPECT_FALSE(fs::exists(file));
+            if (told)
+                ClickBox(plug, *told, 0); // OK
+            EXPECT_TRUE(plug.IdleUntil([&] { return !Box("Program Changed").has_value(); }));
+        } else {
+            ASSERT_TRUE(plug.IdleUntil([&] { return fs::exists(file) && fs::file_size(file) > 60; }, 5000));
+            plug.IdleFor(200);
+            EXPECT_FALSE(Box("Program Changed").has_value());
+            EXPECT_FALSE(Box("Error").has_value());
+            // The file holds the program the name was proposed from.
+            auto reader = tv::test::NewPlugin();
+            ASSERT_TRUE(reader->LoadProgramFile(file.c_str()));
+            EXPECT_STREQ(reader->GetPresetName(reader->GetCurrentPresetIdx()), asked.c_str());
+            for (int i = 0; i < kNumHostParams; ++i)
+                EXPECT_NEAR(reader->GetParam(i)->GetNormalized(), askedParams[static_cast<std::size_t>(i)], 1e-6) << i;
+        }
+        plug.host.CloseEditor();
+    }
 }
 
 TEST_F(DialogsX11Test, ANameTypedWithATwoByteLetterAtItsEndIsCutBeforeTheLetter)

@@ -109,10 +109,7 @@ inline std::vector<std::uint8_t> SlotsChunk(const std::vector<int>& types,
         e->SetModuleType(static_cast<int>(s), types[s], false, true);
     if (more)
         more(e);
-    void* data = nullptr;
-    const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return size > 0 && bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
+    return GetChunk(e, true);
 }
 
 } // namespace tv::test
