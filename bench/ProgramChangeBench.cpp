@@ -1,13 +1,19 @@
 // tarnvale-rt-bench changes: MIDI program changes through the built library,
 // sent as hosts send them.
-// - Offline, the host answering 4 (a render) or 0 with its calls unpaced (an
-//   export): the notes after each change against a render in which the host
+// - Offline, the host answering 4 (a render), or 0 with its calls unpaced (an
+//   export), or unpaced with pauses of 20 to 445 ms (an export on a busy
+//   machine): the notes after each change against a render in which the host
 //   set each program itself before the change's call, and two renders.
 // - Live, paced like an audio interface (256 frames at 48 kHz): 8 to 128
 //   changes in one call before a note; how late the note sounds against the
 //   same call without the changes, and when the last change is current.
-// - A storm of changes (about 330 a second) with notes and the pedal; what
-//   sounds 100 ms after every key and the pedal are released, and how soon a
+// - Live at host blocks of 64 to 4096 frames: a note 10 samples after a
+//   change; how late it sounds and whether it sounds whole on the new program.
+// - A live host taken as offline at its start (its first 0.25 s): the longest
+//   process call of a new instance given a change to each factory program at
+//   its first call, the audio thread waiting for the build.
+// - A storm of changes (about 330 a second) with notes and the pedal; when
+//   all is silent after every key and the pedal are released, and how soon a
 //   single change afterwards is current.
 // - The resident size through a long storm over the factory programs, with
 //   the editor open when $DISPLAY is set.
@@ -95,6 +101,7 @@ MidiMessage Pedal(int delta, bool down)
 struct Call {
     int program = -1; // set by the host before the call
     std::vector<MidiMessage> events;
+    int pauseMs = 0; // the host's pause before the call
 };
 
 void SortByDelta(std::vector<MidiMessage>& events)
@@ -105,7 +112,7 @@ void SortByDelta(std::vector<MidiMessage>& events)
 
 // The built library with the test programs in programs 0..7 (or the
 // factory bank as it is), program 0 current.
-std::unique_ptr<TestHost> NewHost(Level level, bool testPrograms)
+std::unique_ptr<TestHost> NewHost(Level level, bool testPrograms, int frames = kFrames)
 {
     static const std::vector<std::vector<std::uint8_t>> programs = [] {
         std::vector<std::vector<std::uint8_t>> p;
@@ -121,7 +128,7 @@ std::unique_ptr<TestHost> NewHost(Level level, bool testPrograms)
     }
     host->Open();
     host->SetSampleRate(kRate);
-    host->SetBlockSize(kFrames);
+    host->SetBlockSize(frames);
     if (testPrograms)
         for (int p = 0; p < kTestPrograms; ++p) {
             host->SetProgram(p);
@@ -136,27 +143,31 @@ std::unique_ptr<TestHost> NewHost(Level level, bool testPrograms)
 // Runs the calls (after each, `each` with the call's index); the left
 // output, unless it is not kept.
 template <typename Each>
-std::vector<float> Run(TestHost& host, const std::vector<Call>& calls, Each each, bool keep = true)
+std::vector<float> Run(TestHost& host, const std::vector<Call>& calls, Each each, bool keep = true,
+                       int frames = kFrames)
 {
     std::vector<float> out;
     if (keep)
-        out.reserve(calls.size() * kFrames);
+        out.reserve(calls.size() * static_cast<std::size_t>(frames));
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const Call& c = calls[i];
+        if (c.pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
         if (c.program >= 0)
             host.SetProgram(c.program);
         if (!c.events.empty())
             host.SendMidi(c.events);
-        host.Process(kFrames);
+        host.Process(frames);
         if (keep)
             out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
         each(i);
     }
     return out;
 }
-std::vector<float> Run(TestHost& host, const std::vector<Call>& calls)
+std::vector<float> Run(TestHost& host, const std::vector<Call>& calls, int frames = kFrames)
 {
-    return Run(host, calls, [](std::size_t) {});
+    return Run(
+        host, calls, [](std::size_t) {}, true, frames);
 }
 
 long Onset(const std::vector<float>& out, long from, long to)
@@ -175,11 +186,12 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void Offline(Level level, const char* what)
+void Offline(Level level, const char* what, bool pauses = false)
 {
-    // 50 segments of 8 calls after 40 calls of silence (time for a host
-    // answering 0 to show its pace): 1 to 5 changes at random offsets, a
-    // note after them in the same call, its release three calls later.
+    // 50 segments of 8 calls after 40 calls of silence: 1 to 5 changes at
+    // random offsets, a note after them in the same call, its release three
+    // calls later; with pauses, the host rests 20 to 445 ms before a
+    // segment's change now and then.
     constexpr int kLeadIn = 40, kSegment = 8, kSegments = 50;
     std::mt19937 random(3);
     std::vector<Call> midi(kLeadIn + kSegment * kSegments), set = midi;
@@ -195,6 +207,8 @@ void Offline(Level level, const char* what)
             ++changes;
         }
         SortByDelta(midi[call].events);
+        if (pauses && s % 3 == 0)
+            midi[call - static_cast<std::size_t>(s % 2)].pauseMs = 20 + static_cast<int>(random() % 426);
         offset = midi[call].events.back().delta;
         program = midi[call].events.back().bytes[1];
         set[call].program = program;
@@ -222,21 +236,22 @@ void Offline(Level level, const char* what)
 void LiveBursts()
 {
     // Each trial: 10 calls, the burst and the note in one call, 40 calls
-    // more; the changes spread over the call's first 200 samples.
-    constexpr int kTrials = 10, kBefore = 10, kTrial = 51, kNoteOffset = 210;
+    // more; the changes spread over the call's first 200 samples. The first
+    // trial comes after 0.3 s of calls, once the host's pace is known.
+    constexpr int kTrials = 10, kBefore = 10, kTrial = 51, kNoteOffset = 210, kLeadIn = 60;
     std::printf("  %-44s %10s %10s %16s\n", "live, paced: changes before a note in one call", "note late", "worst",
                 "last current, worst");
     for (int n : {8, 32, 64, 128}) {
-        std::vector<Call> plain(kTrials * kTrial), burst;
+        const auto at = [](int t, int call) { return static_cast<std::size_t>(kLeadIn + t * kTrial + call); };
+        std::vector<Call> plain(kLeadIn + kTrials * kTrial), burst;
         for (int t = 0; t < kTrials; ++t) {
-            Call& c = plain[static_cast<std::size_t>(t * kTrial + kBefore)];
-            c.events = {On(kNoteOffset, 60)};
-            plain[static_cast<std::size_t>(t * kTrial + kTrial - 1)].events = {Off(0, 60)};
+            plain[at(t, kBefore)].events = {On(kNoteOffset, 60)};
+            plain[at(t, kTrial - 1)].events = {Off(0, 60)};
         }
         burst = plain;
         std::vector<int> lastOf(kTrials);
         for (int t = 0; t < kTrials; ++t) {
-            std::vector<MidiMessage>& events = burst[static_cast<std::size_t>(t * kTrial + kBefore)].events;
+            std::vector<MidiMessage>& events = burst[at(t, kBefore)].events;
             events.clear();
             for (int k = 0; k < n; ++k)
                 events.push_back(Change(k * 200 / n, 1 + (k + t) % (kTestPrograms - 1)));
@@ -248,16 +263,18 @@ void LiveBursts()
         host->SetPaced(true);
         std::vector<double> current(kTrials, -1.0);
         const std::vector<float> out = Run(*host, burst, [&](std::size_t i) {
-            const int t = static_cast<int>(i) / kTrial;
-            const int at = static_cast<int>(i) % kTrial;
+            if (i < kLeadIn)
+                return;
+            const int t = static_cast<int>(i - kLeadIn) / kTrial;
+            const int call = static_cast<int>(i - kLeadIn) % kTrial;
             double& c = current[static_cast<std::size_t>(t)];
-            if (at >= kBefore && c < 0.0 && host->GetProgram() == lastOf[static_cast<std::size_t>(t)])
-                c = ((at - kBefore + 1) * kFrames - kNoteOffset) / double(kMs);
+            if (call >= kBefore && c < 0.0 && host->GetProgram() == lastOf[static_cast<std::size_t>(t)])
+                c = ((call - kBefore + 1) * kFrames - kNoteOffset) / double(kMs);
         });
         std::vector<double> late;
         double worstCurrent = 0.0;
         for (int t = 0; t < kTrials; ++t) {
-            const long from = static_cast<long>(t * kTrial + kBefore) * kFrames, to = from + 40 * kFrames;
+            const long from = static_cast<long>(at(t, kBefore)) * kFrames, to = from + 40 * kFrames;
             const long a = Onset(expected, from, to), b = Onset(out, from, to);
             late.push_back(a < 0 || b < 0 ? 1e9 : (b - a) / double(kMs));
             worstCurrent = std::max(
@@ -304,22 +321,92 @@ void Storm()
 {
     std::vector<Call> calls(5);
     const std::size_t released = StormCalls(calls, 1875, kTestPrograms, 5); // 10 s
-    calls.resize(calls.size() + 40);
+    calls.resize(calls.size() + 190);                                       // 1 s
     std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
     host->SetPaced(true);
     const std::vector<float> out = Run(*host, calls);
-    float peak = 0.0f;
-    for (std::size_t i = released * kFrames + 100 * kMs; i < out.size(); ++i)
-        peak = std::max(peak, std::fabs(out[i]));
+    std::size_t silent = out.size();
+    while (silent > released * kFrames && out[silent - 1] == 0.0f)
+        --silent;
     host->SendMidi({Change(0, 3)});
     int waited = 0;
     for (; waited < 2000 * kMs && host->GetProgram() != 3; waited += kFrames)
         host->Process(kFrames);
-    std::printf("  %-44s peak from 100 ms after the last release: %s; a single change afterwards current "
+    std::printf("  %-44s silent %.1f ms after the last release; a single change afterwards current "
                 "after %.1f ms\n",
                 "live storm, 10 s, ~330 changes/s, notes, pedal",
-                peak > 0.0f ? std::to_string(20.0 * std::log10(peak)).c_str() : "-inf dB (silent)",
-                waited / double(kMs));
+                (static_cast<double>(silent) - static_cast<double>(released * kFrames)) / kMs, waited / double(kMs));
+}
+
+// Live at several host blocks: after 0.4 s of paced calls, a change and a
+// note 10 samples after it (100 ms long); how late the note sounds, and
+// whether it sounds whole and on the new program (as in a render where the
+// host set the program before the call).
+void LiveBlocks()
+{
+    constexpr int kTrials = 8;
+    std::printf("  %-44s %10s %10s %8s\n", "live, paced: a note 10 samples after a change", "late", "worst", "whole");
+    for (int frames : {64, 256, 1024, 2048, 4096}) {
+        std::vector<double> late;
+        int whole = 0;
+        for (int t = 0; t < kTrials; ++t) {
+            const int warm = 400 * kMs / frames + 1;
+            const long start = static_cast<long>(warm) * frames, off = start + 10 + 100 * kMs;
+            std::vector<Call> calls(static_cast<std::size_t>(warm + 300 * kMs / frames + 2)), set;
+            const int program = 1 + t % (kTestPrograms - 1);
+            calls[static_cast<std::size_t>(warm)].events = {Change(0, program), On(10, 60)};
+            calls[static_cast<std::size_t>(off / frames)].events.push_back(Off(static_cast<int>(off % frames), 60));
+            set = calls;
+            set[static_cast<std::size_t>(warm)].events = {On(10, 60)};
+            set[static_cast<std::size_t>(warm)].program = program;
+            const std::vector<float> expected = Run(*NewHost(Level::kOffline, true, frames), set, frames);
+            std::unique_ptr<TestHost> host = NewHost(Level::kLive, true, frames);
+            host->SetPaced(true);
+            const std::vector<float> out = Run(*host, calls, frames);
+            const long a = Onset(expected, start, std::ssize(expected)), b = Onset(out, start, std::ssize(out));
+            late.push_back(a < 0 || b < 0 ? 1e9 : (b - a) / double(kMs));
+            const long n = off - a + 5 * kMs;
+            whole += (a >= 0 && b >= 0 && b + n <= std::ssize(out) &&
+                      std::equal(out.begin() + b, out.begin() + b + n, expected.begin() + a))
+                         ? 1
+                         : 0;
+        }
+        char what[64];
+        std::snprintf(what, sizeof what, "%d frames (%d trials)", frames, kTrials);
+        std::printf("  %-44s %7.1f ms %7.1f ms %5d/%d\n", what, Median(late),
+                    *std::max_element(late.begin(), late.end()), whole, kTrials);
+    }
+}
+
+// What a live host pays while its pace is not yet known: a new instance,
+// paced at 256 frames, given a change to a factory program in its first
+// call waits for the build in that call. The longest call against the
+// period, over the designed factory programs.
+void ColdStart()
+{
+    std::vector<double> longest;
+    double worst = 0.0;
+    int worstProgram = -1;
+    for (int program = 0; program < kNumPrograms; ++program) {
+        std::unique_ptr<TestHost> host = NewHost(Level::kLive, false);
+        host->SetPaced(true);
+        double most = 0.0;
+        for (int call = 0; call < 20; ++call) {
+            if (call == 0)
+                host->SendMidi({Change(0, program), On(10, 60)});
+            const auto start = Clock::now();
+            host->Process(kFrames);
+            most = std::max(most, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        longest.push_back(most);
+        if (most > worst) {
+            worst = most;
+            worstProgram = program;
+        }
+    }
+    std::printf("  %-44s median %.1f ms, longest %.1f ms (program %d), period %.1f ms\n",
+                "a new instance's first call with a change:", Median(longest), worst, worstProgram,
+                kFrames * 1000.0 / kRate);
 }
 
 double ResidentMb()
@@ -385,7 +472,10 @@ int RunProgramChangeBench(double stormSeconds)
     std::printf("MIDI program changes, 256 frames at 48 kHz, through the built library\n");
     Offline(Level::kOffline, "offline, the host answers 4:");
     Offline(Level::kUnknown, "offline, the host answers 0, calls unpaced:");
+    Offline(Level::kUnknown, "offline, the host answers 0, unpaced, pauses:", true);
     LiveBursts();
+    LiveBlocks();
+    ColdStart();
     Storm();
     Memory(stormSeconds);
     return 0;
