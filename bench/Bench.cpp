@@ -116,20 +116,13 @@ PatchResult PatchCost(double seconds)
     for (int key = 36; key < 36 + kNumVoices; ++key)
         p.NoteOn(key, 100);
 
-    std::vector<double> in[2], out[2];
-    for (int c = 0; c < 2; ++c) {
-        in[c].assign(kBlockSize, 0.0);
-        out[c].assign(kBlockSize, 0.0);
-    }
-    double* inp[2] = {in[0].data(), in[1].data()};
-    double* outp[2] = {out[0].data(), out[1].data()};
-    vst::Effect* e = p.GetEffect();
+    ProcessCall process(p.GetEffect(), kBlockSize);
     const long calls = static_cast<long>(seconds * kRate) / kBlockSize;
     for (long i = 0; i < calls / 10 + 1; ++i)
-        e->processDoubleReplacing(e, inp, outp, kBlockSize);
+        process();
     const Clock::time_point start = Clock::now();
     for (long i = 0; i < calls; ++i)
-        e->processDoubleReplacing(e, inp, outp, kBlockSize);
+        process();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double audio = static_cast<double>(calls) * kBlockSize / kRate;
     r.realTimeFactor = audio / wall;
@@ -260,6 +253,16 @@ double InstanceCost(int type, double seconds, bool master, void (*setUp)(Tarnval
     run(blocks);
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     return ns / (static_cast<double>(blocks) * L * static_cast<double>(modules.size()));
+}
+
+ProcessCall::ProcessCall(vst::Effect* effect, int frames) : mEffect(effect), mFrames(frames)
+{
+    for (std::vector<double>& b : mBuffers)
+        b.assign(static_cast<std::size_t>(frames), 0.0);
+    for (int c = 0; c < 2; ++c) {
+        mIn[c] = mBuffers[c].data();
+        mOut[c] = mBuffers[2 + c].data();
+    }
 }
 
 std::string Fixed(double v, int decimals)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BenchPlug.h"
 
@@ -42,6 +43,20 @@ void Select(Tarnvale& plug, int slot, int selector, std::int32_t sourceId, int k
 // the engine renders such voices; 0 when the type has no run version.
 double InstanceCost(int type, double seconds, bool master = false, void (*setUp)(Tarnvale&, int slot) = nullptr,
                     int runs = 0);
+// A host's process call of `frames` on silent stereo inputs into scratch
+// outputs.
+class ProcessCall {
+public:
+    ProcessCall(vst::Effect* effect, int frames);
+    void operator()() { mEffect->processDoubleReplacing(mEffect, mIn, mOut, mFrames); }
+
+private:
+    vst::Effect* mEffect;
+    int mFrames;
+    std::vector<double> mBuffers[4];
+    double* mIn[2];
+    double* mOut[2];
+};
 // Seconds per call of f, over n calls after a warm-up.
 template <typename F>
 double TimePerCall(long n, F f)

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/Bench.h"
 #include "core/Tarnvale.h"
@@ -89,16 +88,9 @@ void PrintSequencedPatch(const BenchContext& c)
     for (int key = 36; key < 36 + kNumVoices; ++key)
         p.NoteOn(key, 100);
 
-    std::vector<double> in[2], out[2];
-    for (int ch = 0; ch < 2; ++ch) {
-        in[ch].assign(kBlockSize, 0.0);
-        out[ch].assign(kBlockSize, 0.0);
-    }
-    double* inp[2] = {in[0].data(), in[1].data()};
-    double* outp[2] = {out[0].data(), out[1].data()};
-    vst::Effect* e = p.GetEffect();
+    ProcessCall process(p.GetEffect(), kBlockSize);
     const long calls = static_cast<long>(c.seconds * kRate) / kBlockSize;
-    const double perCall = TimePerCall(calls, [&] { e->processDoubleReplacing(e, inp, outp, kBlockSize); });
+    const double perCall = TimePerCall(calls, process);
     const double audio = kBlockSize / kRate;
     std::printf("64-voice sequenced patch at %s Hz: Seq. Clock, Sequencer, 2 Oscillators, Beat Seq.,\n",
                 Fixed(kRate, 0).c_str());
