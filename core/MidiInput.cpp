@@ -63,6 +63,10 @@ void Tarnvale::RunController(int c, int v)
     const double n = v / 127.0;
     if (GetParam(p)->GetNormalized() == n)
         return;
+    // Learn waits for a controller and a parameter moved once it is armed; a
+    // controller sent while learning is captured, never queued. One that sets
+    // its parameter now was sent before: neither move, so not captured.
+    const OwnChanges mapped(*this);
     SetParamFromEditor(p, n);
     if (mEditor)
         mEditor->SetControlFromPlug(p, n);

@@ -80,6 +80,7 @@ void Tarnvale::ChangeVoiceCount()
         return;
     AllNotesOff();
     mActiveVoices = n;
+    const OwnChanges resend(*this); // learn heard "Voices", not what it re-sends
     for (int k = -kNumExtraParams; k <= kParamMasterOutRight; ++k)
         OnParamChange(k);
 }

@@ -71,7 +71,7 @@ void Synth::OnActivate(bool active)
 
 void Synth::OnParamChange(int paramIdx)
 {
-    if (mLearning) {
+    if (mLearning && mOwnChanges == 0) {
         mLearnedParam = paramIdx;
         CompleteMidiLearn();
     }

@@ -112,6 +112,20 @@ protected:
     // wait until a later block start.
     virtual bool RunMidiMessage(const MidiMessage& msg) = 0;
 
+    // Under the lock: the parameter changes made while one lives are the
+    // plug-in's own (the change handler's re-sends, the learn map's): MIDI
+    // learn captures only a parameter the host or the editor changed.
+    class OwnChanges {
+    public:
+        explicit OwnChanges(Synth& synth) : mSynth(synth) { ++mSynth.mOwnChanges; }
+        ~OwnChanges() { --mSynth.mOwnChanges; }
+        OwnChanges(const OwnChanges&) = delete;
+        OwnChanges& operator=(const OwnChanges&) = delete;
+
+    private:
+        Synth& mSynth;
+    };
+
     MidiQueue mMidiQueue{1024};
     ITimeInfo mTimeInfo;
     EditorLink* mEditor = nullptr;
@@ -147,5 +161,6 @@ private:
 
     std::uint64_t mInstalls = 0;
     std::uint64_t mLoads = 0;
+    int mOwnChanges = 0;            // OwnChanges scopes open
     AnswerGuard* mAnswer = nullptr; // the answer OnProgram runs, under the lock
 };

@@ -169,52 +169,79 @@ TEST(MidiInput, LearnedControllerSetsItsParameterOncePerValue)
 
 TEST(MidiInput, LearnAndUnlearn)
 {
-    // Steps: a controller number moves a controller, -1 moves the Volume knob.
+    // Steps: a controller number moves a controller, kKnob the parameter's
+    // knob to 0.3 (for "Voices", from 1 voice to 8: a change that sends every
+    // parameter to the voices again).
     constexpr int kKnob = -1;
     struct Case {
         const char* name;
         bool unlearn;
-        int boundBefore; // controller bound to Volume before arming, or -1
+        int param;
+        int boundBefore; // controller bound to the parameter before arming, or -1
         std::vector<int> steps;
         int boundAfter;
         bool stillLearning;
     };
     const Case cases[] = {
-        {"controller then knob", false, -1, {20, kKnob}, 20, false},
-        {"knob then controller", false, -1, {kKnob, 20}, 20, false},
-        {"controller only waits", false, -1, {20}, -1, true},
-        {"rebinding moves the parameter", false, 20, {21, kKnob}, 21, false},
-        {"unlearn by controller", true, 20, {20}, -1, false},
-        {"unlearn by knob", true, 20, {kKnob}, -1, false},
+        {"controller then knob", false, kParamVolume, -1, {20, kKnob}, 20, false},
+        {"knob then controller", false, kParamVolume, -1, {kKnob, 20}, 20, false},
+        {"controller only waits", false, kParamVolume, -1, {20}, -1, true},
+        {"rebinding moves the parameter", false, kParamVolume, 20, {21, kKnob}, 21, false},
+        {"unlearn by controller", true, kParamVolume, 20, {20}, -1, false},
+        {"unlearn by knob", true, kParamVolume, 20, {kKnob}, -1, false},
+        {"Voices knob then controller", false, kParamVoices, -1, {kKnob, 20}, 20, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeEditor editor;
         Engine e;
+        PrepareVoicePatch(e, 0); // 1 voice
         e->SetEditorLink(&editor);
         if (c.boundBefore >= 0)
-            e->SetMidiLearnEntry(c.boundBefore, kParamVolume);
-        const double before = e->GetParam(kParamVolume)->GetNormalized();
+            e->SetMidiLearnEntry(c.boundBefore, c.param);
+        const double before = e->GetParam(c.param)->GetNormalized();
         e->ArmMidiLearn(true, c.unlearn);
         for (int step : c.steps) {
             if (step == kKnob)
-                e->SetParamFromEditor(kParamVolume, 0.3);
+                e->SetParamFromEditor(c.param, 0.3);
             else
                 e.Midi(0, 0xB0, step, 127);
         }
-        Block(e); // a captured controller is not queued: nothing moves Volume to its maximum
-        EXPECT_DOUBLE_EQ(e->GetParam(kParamVolume)->GetNormalized(),
+        Block(e); // a captured controller is not queued: nothing moves the parameter to its maximum
+        EXPECT_DOUBLE_EQ(e->GetParam(c.param)->GetNormalized(),
                          std::find(c.steps.begin(), c.steps.end(), kKnob) != c.steps.end() ? 0.3 : before);
         EXPECT_EQ(e->IsLearning(), c.stillLearning);
         EXPECT_EQ(editor.learnButtonOff, c.stillLearning ? 0 : 1);
         for (int cc = 0; cc < kNumLearnControllers; ++cc)
-            EXPECT_EQ(e->MidiLearnTarget(cc), cc == c.boundAfter ? kParamVolume : -1) << cc;
+            EXPECT_EQ(e->MidiLearnTarget(cc), cc == c.boundAfter ? c.param : -1) << cc;
         if (c.boundAfter >= 0) {
             e.Midi(0, 0xB0, c.boundAfter, 127);
             Block(e);
-            EXPECT_EQ(e->GetParam(kParamVolume)->Value(), 2.0);
+            EXPECT_EQ(e->GetParam(c.param)->GetNormalized(), 1.0);
+            EXPECT_EQ(e->ActiveVoiceCount(), c.param == kParamVoices ? 64 : 1);
         }
         e->SetEditorLink(nullptr);
+    }
+}
+
+// A bound controller sent before learn was armed and run after it (one sent
+// while learning is captured, never queued) is neither move learn waits for:
+// the parameter it sets is not captured.
+TEST(MidiInput, AControllerQueuedBeforeArmingIsNoLearnMove)
+{
+    for (bool unlearn : {false, true}) {
+        SCOPED_TRACE(unlearn ? "unlearn" : "learn");
+        Engine e;
+        e->SetMidiLearnEntry(7, kParamVolume);
+        e.Midi(400, 0xB0, 7, 0); // runs at the block start nearest sample 400
+        e->ArmMidiLearn(true, unlearn);
+        if (!unlearn)
+            e.Midi(0, 0xB0, 20, 127); // learn then waits for a parameter
+        Block(e, 12);
+        EXPECT_EQ(e->GetParam(kParamVolume)->GetNormalized(), 0.0); // the controller acted
+        EXPECT_TRUE(e->IsLearning());
+        EXPECT_EQ(e->MidiLearnTarget(7), kParamVolume);
+        EXPECT_EQ(e->MidiLearnTarget(20), -1);
     }
 }
 

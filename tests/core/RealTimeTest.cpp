@@ -281,9 +281,11 @@ TEST(RealTime, AProcessCallDoesNotWaitOutAnotherThreadsHold)
 // The host's parameter changes need no lock: setParameter returns while
 // another thread holds the plug-in lock (a host automating in a tight loop
 // never holds the lock the audio thread waits for). The next holder hears
-// them, in the order the host made its calls: getParameter, the engine at its
-// next process call, and a program change after them, which keeps them in the
-// program it leaves and then plays its own values.
+// them: getParameter, the engine at its next process call, and a program
+// change after them, which keeps them in the program it leaves and then plays
+// its own values. It hears each parameter's newest value in the order the
+// host gave them, which is neither the parameters' order nor its reverse
+// here: MIDI learn binds the last.
 TEST(RealTime, HostParameterChangesWaitForNoLockAndKeepTheirOrder)
 {
     Engine e(48000.0, 256);
@@ -292,12 +294,14 @@ TEST(RealTime, HostParameterChangesWaitForNoLockAndKeepTheirOrder)
         IMutexLock lock(e->Mutex());
         return e->Volume();
     };
+    e->ArmMidiLearn(true, false);
     HeldElsewhere holder(e->Mutex());
     std::atomic<bool> posted{false};
     std::thread host([&] {
         fx->setParameter(fx, kParamVolume, 0.125f); // 0.25 of the range 0..2
-        fx->setParameter(fx, kParamVolume, 0.375f); // the newest value counts
         fx->setParameter(fx, kParamVoices, 0.3f);   // 8 voices
+        fx->setParameter(fx, kParamOutSustain, 0.5f);
+        fx->setParameter(fx, kParamVolume, 0.375f); // the newest value counts, and comes last
         posted = true;
     });
     // A generous limit, only so that a call that waits for the lock fails
@@ -309,6 +313,8 @@ TEST(RealTime, HostParameterChangesWaitForNoLockAndKeepTheirOrder)
     host.join();
 
     EXPECT_FLOAT_EQ(fx->getParameter(fx, kParamVolume), 0.375f);
+    e.Midi(0, 0xB0, 20, 0);
+    EXPECT_EQ(e->MidiLearnTarget(20), kParamVolume);
     e.Process(256);
     EXPECT_DOUBLE_EQ(volume(), 0.75);
     EXPECT_EQ(e->ActiveVoiceCount(), 8);

@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
@@ -299,6 +301,87 @@ TEST_F(EditorWindowTest, ASlotTypeAndAnInputSourceChosenWithClicksChangeTheSound
     const double f = tv::test::EstimateFundamental(std::span<const float>(out[0]).subspan(2048, 4096), 44100.0);
     EXPECT_NEAR(tv::test::Cents(f, tv::test::NoteFrequency(57)), 0.0, 10.0) << f;
     EXPECT_LT(tv::test::Peak(out[1]), 1e-6); // only the left sum was chosen
+}
+
+// MIDI learn armed with the editor's learn button binds the parameter the host
+// changed last, in the order of its setParameter calls; "Voices" too, whose
+// change sends every parameter to the voices again.
+
+// How many keys of a chord struck at once sound (each key's fundamental is no
+// harmonic of another's): as many as there are voices, up to three.
+int SoundingKeys(LoadedPlugin& p)
+{
+    constexpr std::uint8_t kChord[] = {48, 55, 64};
+    std::vector<tv::test::MidiMessage> on, off;
+    for (std::uint8_t k : kChord) {
+        on.push_back({0, {0x90, k, 100}});
+        off.push_back({0, {0x80, k, 0}});
+    }
+    p.host.SendMidi(on);
+    const auto out = p.host.Render(8192);
+    p.host.SendMidi(off);
+    p.host.Render(4096);
+    const std::span<const float> held = std::span<const float>(out[0]).subspan(2048);
+    double level[std::size(kChord)], top = 0.0;
+    for (std::size_t i = 0; i < std::size(kChord); ++i)
+        top = std::max(top, level[i] = tv::test::GoertzelMagnitude(held, 44100.0, tv::test::NoteFrequency(kChord[i])));
+    return static_cast<int>(
+        std::count_if(std::begin(level), std::end(level), [&](double l) { return l > 0.25 * top; }));
+}
+
+TEST_F(EditorWindowTest, MidiLearnBindsTheParameterTheHostChangedLast)
+{
+    TV_REQUIRE_DISPLAY(xhost);
+    // An Oscillator on the voices' left sum, 1 voice.
+    const std::vector<std::uint8_t> chunk =
+        SlotsChunk({kTypeOscillator}, [](tv::test::Engine& e) { tv::test::SetPlain(e, kParamVoicesSumLeft, 1.0); });
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> sets; // the host's setParameter calls
+        int bound;
+    };
+    const Case cases[] = {
+        {"Volume, then Voices", {{kParamVolume, 0.25f}, {kParamVoices, 0.3f}}, kParamVoices},
+        {"Voices, then Volume", {{kParamVoices, 0.3f}, {kParamVolume, 0.25f}}, kParamVolume},
+        {"Volume, Voices, Volume again",
+         {{kParamVolume, 0.25f}, {kParamVoices, 0.3f}, {kParamVolume, 0.3f}},
+         kParamVolume},
+        {"Voices, Volume, Voices again",
+         {{kParamVoices, 0.3f}, {kParamVolume, 0.25f}, {kParamVoices, 0.4f}},
+         kParamVoices},
+        {"Voices alone, to a new count", {{kParamVoices, 0.1f}}, kParamVoices},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadedPlugin plug(LoadedPlugin::kEmptyPatch);
+        ASSERT_TRUE(plug.ok) << plug.host.Error();
+        ASSERT_GT(plug.host.SetChunk(chunk, true), 0);
+        ASSERT_TRUE(Open(plug, xhost));
+        const auto learnButton = [&] { return xhost.Screenshot(EditorWindow(xhost), 250, 80); };
+        const std::vector<std::uint32_t> disarmed = learnButton();
+        xhost.Click(216, 65);
+        ASSERT_TRUE(plug.IdleUntil([&] { return learnButton() != disarmed; })) << "not armed";
+
+        for (const auto& [index, value] : c.sets)
+            plug.host.SetParameter(index, value);
+        plug.host.SendMidi({{0, {0xB0, 20, 127}}}); // the controller learnt
+        plug.host.Process(512);
+        // Now it sets the parameter bound, and only that one.
+        std::vector<float> before;
+        for (int i = 0; i < kNumHostParams; ++i)
+            before.push_back(plug.host.GetParameter(i));
+        plug.host.SendMidi({{0, {0xB0, 20, 0}}});
+        plug.host.Process(512);
+        for (int i = 0; i < kNumHostParams; ++i)
+            EXPECT_EQ(plug.host.GetParameter(i), i == c.bound ? 0.0f : before[static_cast<std::size_t>(i)]) << i;
+        if (c.bound == kParamVoices) {
+            EXPECT_EQ(SoundingKeys(plug), 1);
+            plug.host.SendMidi({{0, {0xB0, 20, 127}}}); // 64 voices
+            plug.host.Process(512);
+            EXPECT_EQ(SoundingKeys(plug), 3);
+        }
+        plug.host.CloseEditor();
+    }
 }
 
 // The modulator, sequencer and effect panels through the built library.
