@@ -40,6 +40,7 @@
 #include "modules/ModuleRegistry.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/faces/OscillatorFace.h"
+#include "tools/host/HostScript.h"
 #include "tools/host/TestHost.h"
 
 // Last: its macros would clash with the names above.
@@ -53,6 +54,7 @@ int RunProgramChangeBench(double stormSeconds);
 
 namespace {
 
+using namespace tv::test;
 using tv::test::MidiMessage;
 using tv::test::TestHost;
 using Level = TestHost::ProcessLevel;
@@ -79,35 +81,6 @@ std::vector<std::uint8_t> OscillatorProgram(int program)
     c.PutChunkHeader();
     maker.SerializeState(c);
     return std::vector<std::uint8_t>(c.GetBytes(), c.GetBytes() + c.Size());
-}
-
-MidiMessage Change(int delta, int program)
-{
-    return {delta, {0xC0, static_cast<std::uint8_t>(program)}};
-}
-MidiMessage On(int delta, int key)
-{
-    return {delta, {0x90, static_cast<std::uint8_t>(key), 100}};
-}
-MidiMessage Off(int delta, int key)
-{
-    return {delta, {0x80, static_cast<std::uint8_t>(key), 0}};
-}
-MidiMessage Pedal(int delta, bool down)
-{
-    return {delta, {0xB0, 64, static_cast<std::uint8_t>(down ? 127 : 0)}};
-}
-
-struct Call {
-    int program = -1; // set by the host before the call
-    std::vector<MidiMessage> events;
-    int pauseMs = 0; // the host's pause before the call
-};
-
-void SortByDelta(std::vector<MidiMessage>& events)
-{
-    std::stable_sort(events.begin(), events.end(),
-                     [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
 }
 
 // The built library with the test programs in programs 0..7 (or the
@@ -140,34 +113,9 @@ std::unique_ptr<TestHost> NewHost(Level level, bool testPrograms, int frames = k
     return host;
 }
 
-// Runs the calls (after each, `each` with the call's index); the left
-// output, unless it is not kept.
-template <typename Each>
-std::vector<float> Run(TestHost& host, const std::vector<Call>& calls, Each each, bool keep = true,
-                       int frames = kFrames)
+std::vector<float> Run(TestHost& host, const std::vector<ScriptCall>& calls, int frames = kFrames)
 {
-    std::vector<float> out;
-    if (keep)
-        out.reserve(calls.size() * static_cast<std::size_t>(frames));
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const Call& c = calls[i];
-        if (c.pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
-        if (c.program >= 0)
-            host.SetProgram(c.program);
-        if (!c.events.empty())
-            host.SendMidi(c.events);
-        host.Process(frames);
-        if (keep)
-            out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
-        each(i);
-    }
-    return out;
-}
-std::vector<float> Run(TestHost& host, const std::vector<Call>& calls, int frames = kFrames)
-{
-    return Run(
-        host, calls, [](std::size_t) {}, true, frames);
+    return PlayScript(host, calls, frames);
 }
 
 long Onset(const std::vector<float>& out, long from, long to)
@@ -194,7 +142,7 @@ void Offline(Level level, const char* what, bool pauses = false)
     // segment's change now and then.
     constexpr int kLeadIn = 40, kSegment = 8, kSegments = 50;
     std::mt19937 random(3);
-    std::vector<Call> midi(kLeadIn + kSegment * kSegments), set = midi;
+    std::vector<ScriptCall> midi(kLeadIn + kSegment * kSegments), set = midi;
     int program = 0, changes = 0;
     for (int s = 0; s < kSegments; ++s) {
         const std::size_t call = static_cast<std::size_t>(kLeadIn + s * kSegment);
@@ -203,7 +151,7 @@ void Offline(Level level, const char* what, bool pauses = false)
         for (int k = 0; k < count; ++k) {
             offset = static_cast<int>(random() % 150);
             program = (program + 1 + static_cast<int>(random() % (kTestPrograms - 1))) % kTestPrograms;
-            midi[call].events.push_back(Change(offset, program));
+            midi[call].events.push_back(ProgramChange(offset, program));
             ++changes;
         }
         SortByDelta(midi[call].events);
@@ -214,10 +162,10 @@ void Offline(Level level, const char* what, bool pauses = false)
         set[call].program = program;
         const int key = 48 + static_cast<int>(random() % 24);
         const int noteAt = offset + static_cast<int>(random() % static_cast<unsigned>(kFrames - offset));
-        midi[call].events.push_back(On(noteAt, key));
-        set[call].events.push_back(On(noteAt, key));
-        midi[call + 3].events.push_back(Off(0, key));
-        set[call + 3].events.push_back(Off(0, key));
+        midi[call].events.push_back(NoteOn(noteAt, key));
+        set[call].events.push_back(NoteOn(noteAt, key));
+        midi[call + 3].events.push_back(NoteOff(0, key));
+        set[call + 3].events.push_back(NoteOff(0, key));
     }
     const std::vector<float> expected = Run(*NewHost(level, true), set);
     const std::vector<float> one = Run(*NewHost(level, true), midi);
@@ -243,10 +191,10 @@ void LiveBursts()
                 "last current, worst");
     for (int n : {8, 32, 64, 128}) {
         const auto at = [](int t, int call) { return static_cast<std::size_t>(kLeadIn + t * kTrial + call); };
-        std::vector<Call> plain(kLeadIn + kTrials * kTrial), burst;
+        std::vector<ScriptCall> plain(kLeadIn + kTrials * kTrial), burst;
         for (int t = 0; t < kTrials; ++t) {
-            plain[at(t, kBefore)].events = {On(kNoteOffset, 60)};
-            plain[at(t, kTrial - 1)].events = {Off(0, 60)};
+            plain[at(t, kBefore)].events = {NoteOn(kNoteOffset, 60)};
+            plain[at(t, kTrial - 1)].events = {NoteOff(0, 60)};
         }
         burst = plain;
         std::vector<int> lastOf(kTrials);
@@ -254,15 +202,15 @@ void LiveBursts()
             std::vector<MidiMessage>& events = burst[at(t, kBefore)].events;
             events.clear();
             for (int k = 0; k < n; ++k)
-                events.push_back(Change(k * 200 / n, 1 + (k + t) % (kTestPrograms - 1)));
+                events.push_back(ProgramChange(k * 200 / n, 1 + (k + t) % (kTestPrograms - 1)));
             lastOf[static_cast<std::size_t>(t)] = events.back().bytes[1];
-            events.push_back(On(kNoteOffset, 60));
+            events.push_back(NoteOn(kNoteOffset, 60));
         }
         const std::vector<float> expected = Run(*NewHost(Level::kLive, true), plain);
         std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
         host->SetPaced(true);
         std::vector<double> current(kTrials, -1.0);
-        const std::vector<float> out = Run(*host, burst, [&](std::size_t i) {
+        const std::vector<float> out = PlayScript(*host, burst, kFrames, [&](std::size_t i) {
             if (i < kLeadIn)
                 return;
             const int t = static_cast<int>(i - kLeadIn) / kTrial;
@@ -290,36 +238,37 @@ void LiveBursts()
 // Paced calls of a storm: about 330 changes a second among notes and the
 // pedal, over the given programs, for `calls` calls; then every key and the
 // pedal released. The index of the releasing call.
-std::size_t StormCalls(std::vector<Call>& calls, int count, int programs, unsigned seed)
+std::size_t StormCalls(std::vector<ScriptCall>& calls, int count, int programs, unsigned seed)
 {
     std::mt19937 random(seed);
     std::set<int> held;
     for (int call = 0; call < count; ++call) {
-        Call k;
+        ScriptCall k;
         const int changes = random() % 100 < 76 ? 2 : 1; // 1.76 a call of 5.33 ms
         for (int i = 0; i < changes; ++i)
-            k.events.push_back(Change(static_cast<int>(random() % kFrames), static_cast<int>(random() % programs)));
+            k.events.push_back(
+                ProgramChange(static_cast<int>(random() % kFrames), static_cast<int>(random() % programs)));
         const int key = 48 + static_cast<int>(random() % 24);
         if (held.erase(key))
-            k.events.push_back(Off(static_cast<int>(random() % kFrames), key));
+            k.events.push_back(NoteOff(static_cast<int>(random() % kFrames), key));
         else if (held.insert(key).second)
-            k.events.push_back(On(static_cast<int>(random() % kFrames), key));
+            k.events.push_back(NoteOn(static_cast<int>(random() % kFrames), key));
         if (call % 20 == 0)
-            k.events.push_back(Pedal(static_cast<int>(random() % kFrames), call % 40 == 0));
+            k.events.push_back(SustainPedal(static_cast<int>(random() % kFrames), call % 40 == 0));
         SortByDelta(k.events);
         calls.push_back(k);
     }
-    Call release;
+    ScriptCall release;
     for (int key : held)
-        release.events.push_back(Off(0, key));
-    release.events.push_back(Pedal(0, false));
+        release.events.push_back(NoteOff(0, key));
+    release.events.push_back(SustainPedal(0, false));
     calls.push_back(release);
     return calls.size() - 1;
 }
 
 void Storm()
 {
-    std::vector<Call> calls(5);
+    std::vector<ScriptCall> calls(5);
     const std::size_t released = StormCalls(calls, 1875, kTestPrograms, 5); // 10 s
     calls.resize(calls.size() + 190);                                       // 1 s
     std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
@@ -328,7 +277,7 @@ void Storm()
     std::size_t silent = out.size();
     while (silent > released * kFrames && out[silent - 1] == 0.0f)
         --silent;
-    host->SendMidi({Change(0, 3)});
+    host->SendMidi({ProgramChange(0, 3)});
     int waited = 0;
     for (; waited < 2000 * kMs && host->GetProgram() != 3; waited += kFrames)
         host->Process(kFrames);
@@ -352,12 +301,12 @@ void LiveBlocks()
         for (int t = 0; t < kTrials; ++t) {
             const int warm = 400 * kMs / frames + 1;
             const long start = static_cast<long>(warm) * frames, off = start + 10 + 100 * kMs;
-            std::vector<Call> calls(static_cast<std::size_t>(warm + 300 * kMs / frames + 2)), set;
+            std::vector<ScriptCall> calls(static_cast<std::size_t>(warm + 300 * kMs / frames + 2)), set;
             const int program = 1 + t % (kTestPrograms - 1);
-            calls[static_cast<std::size_t>(warm)].events = {Change(0, program), On(10, 60)};
-            calls[static_cast<std::size_t>(off / frames)].events.push_back(Off(static_cast<int>(off % frames), 60));
+            calls[static_cast<std::size_t>(warm)].events = {ProgramChange(0, program), NoteOn(10, 60)};
+            calls[static_cast<std::size_t>(off / frames)].events.push_back(NoteOff(static_cast<int>(off % frames), 60));
             set = calls;
-            set[static_cast<std::size_t>(warm)].events = {On(10, 60)};
+            set[static_cast<std::size_t>(warm)].events = {NoteOn(10, 60)};
             set[static_cast<std::size_t>(warm)].program = program;
             const std::vector<float> expected = Run(*NewHost(Level::kOffline, true, frames), set, frames);
             std::unique_ptr<TestHost> host = NewHost(Level::kLive, true, frames);
@@ -393,7 +342,7 @@ void ColdStart()
         double most = 0.0;
         for (int call = 0; call < 20; ++call) {
             if (call == 0)
-                host->SendMidi({Change(0, program), On(10, 60)});
+                host->SendMidi({ProgramChange(0, program), NoteOn(10, 60)});
             const auto start = Clock::now();
             host->Process(kFrames);
             most = std::max(most, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -429,14 +378,13 @@ void Memory(double seconds)
         host->OpenEditor(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)));
     }
     const int count = static_cast<int>(seconds * kRate / kFrames);
-    std::vector<Call> calls;
+    std::vector<ScriptCall> calls;
     calls.reserve(static_cast<std::size_t>(count) + 1);
     StormCalls(calls, count, kNumPrograms, 9);
     std::atomic<bool> done{false};
     std::thread audio([&] {
         host->SetPaced(true);
-        Run(
-            *host, calls, [](std::size_t) {}, false);
+        PlayScript(*host, calls, kFrames, nullptr, false);
         done = true;
     });
     std::printf("  %-44s", display ? "resident MB, storm over the factory programs, editor open:"

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "modules/faces/OscillatorFace.h"
 #include "tests/core/StateTestUtil.h"
@@ -33,19 +31,13 @@ const std::vector<std::vector<std::uint8_t>>& OscillatorPrograms()
     return programs;
 }
 
-void SortByDelta(std::vector<MidiMessage>& events)
+long ReleaseAll(std::vector<ScriptCall>& calls, const std::set<int>& held, bool pedal, int frames)
 {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
-}
-
-long ReleaseAll(std::vector<Call>& calls, const std::set<int>& held, bool pedal, int frames)
-{
-    Call release;
+    ScriptCall release;
     for (int key : held)
-        release.events.push_back(Off(0, key));
+        release.events.push_back(NoteOff(0, key));
     if (pedal)
-        release.events.push_back(Pedal(0, false));
+        release.events.push_back(SustainPedal(0, false));
     calls.push_back(release);
     return static_cast<long>(calls.size() - 1) * frames;
 }
@@ -70,22 +62,6 @@ std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames)
     host->StartProcess();
     host->SetPaced(paced);
     return host;
-}
-
-std::vector<float> Play(TestHost& host, const std::vector<Call>& calls, int frames)
-{
-    std::vector<float> out;
-    for (const Call& c : calls) {
-        if (c.pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
-        if (c.program >= 0)
-            host.SetProgram(c.program);
-        if (!c.events.empty())
-            host.SendMidi(c.events);
-        host.Process(c.frames > 0 ? c.frames : frames);
-        out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
-    }
-    return out;
 }
 
 long Onset(const std::vector<float>& out, long from)

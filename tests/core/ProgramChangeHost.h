@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
+#include "tools/host/HostScript.h"
 #include "tools/host/TestHost.h"
 
 namespace tv::test::changes {
@@ -24,46 +25,19 @@ constexpr int kFrames = 256; // the block size unless a test says otherwise
 // opening and closing at once), one wave and pitch for each program.
 const std::vector<std::vector<std::uint8_t>>& OscillatorPrograms();
 
-inline MidiMessage Change(int delta, int program)
-{
-    return {delta, {0xC0, static_cast<std::uint8_t>(program)}};
-}
-inline MidiMessage On(int delta, int key)
-{
-    return {delta, {0x90, static_cast<std::uint8_t>(key), 100}};
-}
-inline MidiMessage Off(int delta, int key)
-{
-    return {delta, {0x80, static_cast<std::uint8_t>(key), 0}};
-}
-inline MidiMessage Pedal(int delta, bool down)
-{
-    return {delta, {0xB0, 64, static_cast<std::uint8_t>(down ? 127 : 0)}};
-}
-
-// One process call: the program the host sets before it (effSetProgram,
-// -1: none), its events, how long the host pauses before it (ms) and its
-// frames (0: the run's block size).
-struct Call {
-    int program = -1;
-    std::vector<MidiMessage> events;
-    int pauseMs = 0;
-    int frames = 0;
-};
-
-// A call's events in the order of their offsets, as a host sends them.
-void SortByDelta(std::vector<MidiMessage>& events);
-
 // Appends a call releasing every held key (and the pedal); the sample it
 // starts at.
-long ReleaseAll(std::vector<Call>& calls, const std::set<int>& held, bool pedal, int frames = kFrames);
+long ReleaseAll(std::vector<ScriptCall>& calls, const std::set<int>& held, bool pedal, int frames = kFrames);
 
 // The built library with the test programs in programs 0..7, program 0
 // current, resumed, at the given block size.
 std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames = kFrames);
 
-// Runs the calls (each of `frames`); the left output of all of them.
-std::vector<float> Play(TestHost& host, const std::vector<Call>& calls, int frames = kFrames);
+// Makes the calls (each of `frames`); the left output of all of them.
+inline std::vector<float> Play(TestHost& host, const std::vector<ScriptCall>& calls, int frames = kFrames)
+{
+    return PlayScript(host, calls, frames);
+}
 
 // The first sample at or after `from` that sounds, or -1.
 long Onset(const std::vector<float>& out, long from);

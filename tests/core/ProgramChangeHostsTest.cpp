@@ -14,6 +14,7 @@
 
 namespace {
 
+using namespace tv::test;
 using namespace tv::test::changes;
 using tv::test::MidiMessage;
 using tv::test::TestHost;
@@ -24,7 +25,7 @@ std::vector<MidiMessage> Chord(int delta, bool on)
 {
     std::vector<MidiMessage> c;
     for (int key : kChordKeys)
-        c.push_back(on ? On(delta, key) : Off(delta, key));
+        c.push_back(on ? NoteOn(delta, key) : NoteOff(delta, key));
     return c;
 }
 
@@ -32,9 +33,9 @@ std::vector<MidiMessage> Chord(int delta, bool on)
 // setting the last of them before the call: where nothing sounds between a
 // call's start and its change, what every change acting at its sample
 // renders.
-std::vector<Call> WithHostPrograms(std::vector<Call> calls)
+std::vector<ScriptCall> WithHostPrograms(std::vector<ScriptCall> calls)
 {
-    for (Call& c : calls) {
+    for (ScriptCall& c : calls) {
         c.pauseMs = 0; // no render depends on the host's pauses
         std::vector<MidiMessage> rest;
         for (const MidiMessage& m : c.events)
@@ -60,12 +61,12 @@ long FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
 // in calls of 1024 frames, then the export in bursts of 0.2 s of audio with
 // pauses between them, each burst starting with a program change and a chord,
 // another in its middle.
-std::vector<Call> Export(int preroll, const std::vector<int>& pauses)
+std::vector<ScriptCall> Export(int preroll, const std::vector<int>& pauses)
 {
     constexpr int kBlock = 1024, kBurst = 9;
-    std::vector<Call> calls(static_cast<std::size_t>(preroll / kBlock));
+    std::vector<ScriptCall> calls(static_cast<std::size_t>(preroll / kBlock));
     if (preroll % kBlock != 0)
-        calls.push_back(Call{-1, {}, 0, preroll % kBlock});
+        calls.push_back(ScriptCall{-1, {}, 0, preroll % kBlock});
     int program = 1;
     for (std::size_t b = 0; b <= pauses.size(); ++b) {
         const std::size_t first = calls.size();
@@ -73,7 +74,7 @@ std::vector<Call> Export(int preroll, const std::vector<int>& pauses)
         calls[first].pauseMs = b > 0 ? pauses[b - 1] : 0;
         for (std::size_t at : {first, first + 4}) {
             std::vector<MidiMessage>& ev = calls[at].events;
-            ev.push_back(Change(100, program));
+            ev.push_back(ProgramChange(100, program));
             const std::vector<MidiMessage> chord = Chord(110, true);
             ev.insert(ev.end(), chord.begin(), chord.end());
             calls[at + 2].events = Chord(500, false);
@@ -100,7 +101,7 @@ TEST(ProgramChangesInHosts, AnExportThatPausesPutsEveryChangeAtItsSample)
     std::printf("%-9s %-18s %-14s %-14s\n", "pre-roll", "pauses ms", "vs its sample", "two renders");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pre-roll " << c.preroll);
-        const std::vector<Call> script = Export(c.preroll, c.pauses);
+        const std::vector<ScriptCall> script = Export(c.preroll, c.pauses);
         const std::vector<float> expected =
             Play(*NewHost(Level::kOffline, false, 1024), WithHostPrograms(script), 1024);
         ASSERT_GT(Onset(expected, c.preroll), 0) << "the chords sound";
@@ -128,8 +129,8 @@ TEST(ProgramChangesInHosts, ARenderersFirstCallPutsItsChangeAtItsSample)
     std::printf("%-7s %-9s %-14s\n", "frames", "change @", "vs its sample");
     for (const Case& c : {Case{512, 0}, Case{512, 5}, Case{4096, 0}, Case{4096, 5}}) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, change at " << c.at);
-        std::vector<Call> script(24000 / c.frames + 2);
-        script[0].events = {Change(c.at, 3)};
+        std::vector<ScriptCall> script(24000 / c.frames + 2);
+        script[0].events = {ProgramChange(c.at, 3)};
         const std::vector<MidiMessage> chord = Chord(c.at, true);
         script[0].events.insert(script[0].events.end(), chord.begin(), chord.end());
         script[12000 / c.frames].events = Chord(0, false);
@@ -149,9 +150,9 @@ TEST(ProgramChangesInHosts, ARenderersFirstCallPutsItsChangeAtItsSample)
 // thread does not wait for the build, the note comes when the patch is there.
 TEST(ProgramChangesInHosts, AHostAnsweringOfflineIsOfflineWhateverItsPace)
 {
-    std::vector<Call> script(60);
-    script[40].events = {Change(30, 2), On(40, 60)};
-    script[50].events = {Off(0, 60)};
+    std::vector<ScriptCall> script(60);
+    script[40].events = {ProgramChange(30, 2), NoteOn(40, 60)};
+    script[50].events = {NoteOff(0, 60)};
     const std::vector<float> expected = Play(*NewHost(Level::kOffline, false), WithHostPrograms(script));
     std::unique_ptr<TestHost> host = NewHost(Level::kOffline, true);
     const std::vector<float> offline = Play(*host, script);
@@ -159,9 +160,9 @@ TEST(ProgramChangesInHosts, AHostAnsweringOfflineIsOfflineWhateverItsPace)
 
     host->SetProcessLevel(Level::kLive);
     const int calls = 250 * kMs / kFrames + 1; // 0.25 s of audio
-    std::vector<Call> live(static_cast<std::size_t>(calls) + 60);
-    live[static_cast<std::size_t>(calls)].events = {Change(30, 5), On(40, 60)};
-    live[static_cast<std::size_t>(calls) + 10].events = {Off(0, 60)};
+    std::vector<ScriptCall> live(static_cast<std::size_t>(calls) + 60);
+    live[static_cast<std::size_t>(calls)].events = {ProgramChange(30, 5), NoteOn(40, 60)};
+    live[static_cast<std::size_t>(calls) + 10].events = {NoteOff(0, 60)};
     const std::vector<float> out = Play(*host, live);
     const long from = static_cast<long>(calls) * kFrames;
     const long onset = Onset(out, from);
@@ -192,11 +193,11 @@ TEST(ProgramChangesInHosts, LiveTheNotesAfterAChangeSoundWholeOnTheNewProgram)
         // 0.4 s of paced calls first, which show the host's pace.
         const int warm = 400 * kMs / c.frames + 1;
         const long start = static_cast<long>(warm) * c.frames, off = start + 10 + c.noteMs * kMs;
-        std::vector<Call> script(static_cast<std::size_t>(warm + 400 * kMs / c.frames + 2));
+        std::vector<ScriptCall> script(static_cast<std::size_t>(warm + 400 * kMs / c.frames + 2));
         program = program % (kPrograms - 1) + 1;
-        script[static_cast<std::size_t>(warm)].events = {Change(0, program), On(10, 60)};
-        Call& release = script[static_cast<std::size_t>(off / c.frames)];
-        release.events.push_back(Off(static_cast<int>(off % c.frames), 60));
+        script[static_cast<std::size_t>(warm)].events = {ProgramChange(0, program), NoteOn(10, 60)};
+        ScriptCall& release = script[static_cast<std::size_t>(off / c.frames)];
+        release.events.push_back(NoteOff(static_cast<int>(off % c.frames), 60));
         const std::vector<float> expected =
             Play(*NewHost(Level::kOffline, false, c.frames), WithHostPrograms(script), c.frames);
         const std::vector<float> out = Play(*NewHost(Level::kLive, true, c.frames), script, c.frames);

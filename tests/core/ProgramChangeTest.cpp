@@ -24,6 +24,7 @@
 
 namespace {
 
+using namespace tv::test;
 using namespace tv::test::changes;
 using tv::test::MidiMessage;
 using tv::test::TestHost;
@@ -39,34 +40,34 @@ protected:
 // the calls before them give a host that answers 0 time to show its pace.
 // With the changes replaced by the host setting each program before the call
 // that holds them, the render is the same, sample for sample.
-std::vector<Call> ChangesAndNotes(bool asMidi)
+std::vector<ScriptCall> ChangesAndNotes(bool asMidi)
 {
-    std::vector<Call> calls(150);
+    std::vector<ScriptCall> calls(150);
     const auto change = [&](int call, std::vector<MidiMessage> changes, std::vector<MidiMessage> rest) {
-        Call& c = calls[static_cast<std::size_t>(call)];
+        ScriptCall& c = calls[static_cast<std::size_t>(call)];
         if (asMidi)
             c.events = changes;
         else
             c.program = changes.back().bytes[1];
         c.events.insert(c.events.end(), rest.begin(), rest.end());
     };
-    change(60, {Change(37, 1)}, {On(47, 60)});
-    calls[70].events = {Off(5, 60)};
-    change(80, {Change(100, 2)}, {On(100, 64)});
-    calls[90].events = {Off(0, 64)};
+    change(60, {ProgramChange(37, 1)}, {NoteOn(47, 60)});
+    calls[70].events = {NoteOff(5, 60)};
+    change(80, {ProgramChange(100, 2)}, {NoteOn(100, 64)});
+    calls[90].events = {NoteOff(0, 64)};
     std::vector<MidiMessage> burst;
     for (int k = 0; k < 40; ++k)
-        burst.push_back(Change(k, 3 + k % 5)); // the last to program 7
-    change(100, burst, {On(200, 67), On(201, 71)});
-    calls[110].events = {Off(250, 67), Off(250, 71)};
-    change(120, {Change(250, 5)}, {On(255, 72)});
-    calls[130].events = {Off(100, 72)};
+        burst.push_back(ProgramChange(k, 3 + k % 5)); // the last to program 7
+    change(100, burst, {NoteOn(200, 67), NoteOn(201, 71)});
+    calls[110].events = {NoteOff(250, 67), NoteOff(250, 71)};
+    change(120, {ProgramChange(250, 5)}, {NoteOn(255, 72)});
+    calls[130].events = {NoteOff(100, 72)};
     return calls;
 }
 
 TEST_F(ProgramChanges, OfflineEachActsAtItsOwnSampleAndRendersAreEqual)
 {
-    const std::vector<Call> script = ChangesAndNotes(true);
+    const std::vector<ScriptCall> script = ChangesAndNotes(true);
     std::unique_ptr<TestHost> reference = NewHost(Level::kOffline, false);
     const std::vector<float> expected = Play(*reference, ChangesAndNotes(false));
     ASSERT_GT(Onset(expected, 60 * kFrames), 0) << "the notes sound";
@@ -100,20 +101,20 @@ TEST_F(ProgramChanges, LiveANoteBehindABurstOfChangesSoundsOnceTheLastIsBuilt)
     // Each burst 40 calls after the last, its note released 30 calls later.
     constexpr int kFirst = 10, kApart = 40, kNoteOffset = 210;
     const int bursts[] = {8, 32, 64, 128};
-    std::vector<Call> plain(kFirst + 4 * kApart);
+    std::vector<ScriptCall> plain(kFirst + 4 * kApart);
     for (int b = 0; b < 4; ++b) {
-        plain[static_cast<std::size_t>(kFirst + b * kApart)].events = {On(kNoteOffset, 60)};
-        plain[static_cast<std::size_t>(kFirst + b * kApart + 30)].events = {Off(0, 60)};
+        plain[static_cast<std::size_t>(kFirst + b * kApart)].events = {NoteOn(kNoteOffset, 60)};
+        plain[static_cast<std::size_t>(kFirst + b * kApart + 30)].events = {NoteOff(0, 60)};
     }
-    std::vector<Call> changes = plain;
+    std::vector<ScriptCall> changes = plain;
     std::vector<int> last;
     for (int b = 0; b < 4; ++b) {
         std::vector<MidiMessage>& events = changes[static_cast<std::size_t>(kFirst + b * kApart)].events;
         events.clear();
         for (int k = 0; k < bursts[b]; ++k)
-            events.push_back(Change(k * 200 / bursts[b], 1 + (k + b) % (kPrograms - 1)));
+            events.push_back(ProgramChange(k * 200 / bursts[b], 1 + (k + b) % (kPrograms - 1)));
         last.push_back(events.back().bytes[1]);
-        events.push_back(On(kNoteOffset, 60));
+        events.push_back(NoteOn(kNoteOffset, 60));
     }
     std::unique_ptr<TestHost> reference = NewHost(Level::kLive, false);
     const std::vector<float> expected = Play(*reference, plain);
@@ -162,29 +163,29 @@ TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndNothingQueuedBehindIt)
          {Case{"1 s of changes, notes and the pedal", 190}, Case{"a note and its release behind 200 changes", 1}}) {
         SCOPED_TRACE(c.what);
         std::mt19937 random(7);
-        std::vector<Call> calls(5);
+        std::vector<ScriptCall> calls(5);
         std::set<int> held;
         for (int call = 0; call < c.calls; ++call) {
-            Call k;
+            ScriptCall k;
             if (c.calls == 1) {
                 for (int i = 0; i < 200; ++i)
-                    k.events.push_back(Change(10, i % kPrograms));
-                k.events.push_back(On(10, 60));
-                k.events.push_back(Off(10, 60));
+                    k.events.push_back(ProgramChange(10, i % kPrograms));
+                k.events.push_back(NoteOn(10, 60));
+                k.events.push_back(NoteOff(10, 60));
             } else {
                 for (int i = 0; i < 2; ++i)
                     k.events.push_back(
-                        Change(static_cast<int>(random() % kFrames), static_cast<int>(random() % kPrograms)));
+                        ProgramChange(static_cast<int>(random() % kFrames), static_cast<int>(random() % kPrograms)));
                 const int key = 48 + static_cast<int>(random() % 24);
                 if (held.count(key) != 0) {
-                    k.events.push_back(Off(static_cast<int>(random() % kFrames), key));
+                    k.events.push_back(NoteOff(static_cast<int>(random() % kFrames), key));
                     held.erase(key);
                 } else {
-                    k.events.push_back(On(static_cast<int>(random() % kFrames), key));
+                    k.events.push_back(NoteOn(static_cast<int>(random() % kFrames), key));
                     held.insert(key);
                 }
                 if (call % 20 == 0)
-                    k.events.push_back(Pedal(static_cast<int>(random() % kFrames), call % 40 == 0));
+                    k.events.push_back(SustainPedal(static_cast<int>(random() % kFrames), call % 40 == 0));
             }
             SortByDelta(k.events);
             calls.push_back(k);
@@ -203,7 +204,7 @@ TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndNothingQueuedBehindIt)
         // Not behind the storm's changes: at most the last of them becomes
         // current first (it may have been built before this one came).
         std::vector<int> current = {host->GetProgram()};
-        host->SendMidi({Change(0, 3)});
+        host->SendMidi({ProgramChange(0, 3)});
         for (int call = 0; call < 1000 && current.back() != 3; ++call) {
             host->Process(kFrames);
             if (host->GetProgram() != current.back())
@@ -219,15 +220,15 @@ TEST_F(ProgramChanges, LiveAStormLeavesNothingSoundingAndNothingQueuedBehindIt)
 TEST_F(ProgramChanges, OfflineAStormRendersTheSameTwiceAndLeavesNothingSounding)
 {
     std::mt19937 random(11);
-    std::vector<Call> calls(3);
+    std::vector<ScriptCall> calls(3);
     std::set<int> held;
     for (int call = 0; call < 60; ++call) {
-        Call k;
+        ScriptCall k;
         for (int i = 0; i < 2; ++i) {
             const int delta = static_cast<int>(random() % kFrames);
             const int key = 48 + static_cast<int>(random() % 24);
-            k.events.push_back(Change(delta, static_cast<int>(random() % kPrograms)));
-            k.events.push_back(held.count(key) ? Off(delta, key) : On(delta, key));
+            k.events.push_back(ProgramChange(delta, static_cast<int>(random() % kPrograms)));
+            k.events.push_back(held.count(key) ? NoteOff(delta, key) : NoteOn(delta, key));
             if (!held.erase(key))
                 held.insert(key);
         }

@@ -1,0 +1,36 @@
+#include "tools/host/HostScript.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace tv::test {
+
+void SortByDelta(std::vector<MidiMessage>& events)
+{
+    std::stable_sort(events.begin(), events.end(),
+                     [](const MidiMessage& a, const MidiMessage& b) { return a.delta < b.delta; });
+}
+
+std::vector<float> PlayScript(TestHost& host, const std::vector<ScriptCall>& calls, int frames,
+                              const std::function<void(std::size_t)>& each, bool keep)
+{
+    std::vector<float> out;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const ScriptCall& c = calls[i];
+        if (c.pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        if (c.program >= 0)
+            host.SetProgram(c.program);
+        if (!c.events.empty())
+            host.SendMidi(c.events);
+        host.Process(c.frames > 0 ? c.frames : frames);
+        if (keep)
+            out.insert(out.end(), host.Output(0).begin(), host.Output(0).end());
+        if (each)
+            each(i);
+    }
+    return out;
+}
+
+} // namespace tv::test
