@@ -150,9 +150,9 @@ TEST(ProgramChangesInHosts, ARenderersFirstCallPutsItsChangeAtItsSample)
 // thread does not wait for the build, the note comes when the patch is there.
 TEST(ProgramChangesInHosts, AHostAnsweringOfflineIsOfflineWhateverItsPace)
 {
-    std::vector<ScriptCall> script(60);
-    script[40].events = {ProgramChange(30, 2), NoteOn(40, 60)};
-    script[50].events = {NoteOff(0, 60)};
+    std::vector<ScriptCall> script(90); // the change after 0.4 s of paced calls
+    script[75].events = {ProgramChange(30, 2), NoteOn(40, 60)};
+    script[85].events = {NoteOff(0, 60)};
     const std::vector<float> expected = Play(*NewHost(Level::kOffline, false), WithHostPrograms(script));
     std::unique_ptr<TestHost> host = NewHost(Level::kOffline, true);
     const std::vector<float> offline = Play(*host, script);

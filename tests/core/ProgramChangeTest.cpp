@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/HostPace.h"
@@ -321,6 +322,41 @@ TEST(ProgramWorker, ChangesWithNothingBetweenThemBuildOnlyTheLast)
         EXPECT_LE(e->ProgramBuilds() - builds, 2);
         EXPECT_EQ(e->GetCurrentPresetIdx(), 4);
     }
+}
+
+// Of requests posted while the worker sleeps it builds only the newest: the
+// others were superseded before it began.
+TEST(ProgramWorker, BuildsOnlyTheNewestOfTheRequestsWaiting)
+{
+    tv::test::Engine e(kRate, kFrames);
+    ProgramWorker worker(e.Plug());
+    for (int serial = 1; serial <= 4; ++serial) {
+        const int program = serial;
+        ProgramWorker::Request r;
+        r.serial = serial;
+        r.program = program;
+        r.initialized = true;
+        r.state = e->GetPreset(program)->chunk;
+        r.snapshot = e->Snapshot();
+        ASSERT_TRUE(worker.Post(r));
+    }
+    worker.Wake();
+    std::vector<int> built;
+    const auto deadline = ProgramWorker::Clock::now() + std::chrono::seconds(10);
+    while (ProgramWorker::Clock::now() < deadline && (built.empty() || built.back() != 4)) {
+        if (ProgramWorker::Result* r = worker.WaitResult(deadline)) {
+            built.push_back(r->serial);
+            worker.Retire(r);
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // any result still to come
+    while (ProgramWorker::Result* r = worker.TakeResult()) {
+        built.push_back(r->serial);
+        worker.Retire(r);
+    }
+    // Two when the worker looked between two posts (it looks every 2 ms).
+    EXPECT_LE(built.size(), 2u) << testing::PrintToString(built);
+    EXPECT_EQ(built.back(), 4) << testing::PrintToString(built);
 }
 
 // The worker frees every result given back, however many come at once (the
