@@ -78,7 +78,7 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
         host.SetInput(1, std::move(track[1]));
     }
 
-    render::ScorePlayer player(host, *request.score);
+    render::ScorePlayer player(host, *request.score, request.transport);
     out.left.clear();
     out.right.clear();
     out.left.reserve(total);
@@ -104,20 +104,33 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
     return true;
 }
 
-smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold, const std::vector<Message>& before)
+smf::MidiFile TimedScore(std::vector<TimedMessage> messages, double length)
 {
+    constexpr int kTicksPerQuarter = 960;
+    constexpr double kTicksPerSecond = kTicksPerQuarter * 2.0; // 120 BPM
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const TimedMessage& a, const TimedMessage& b) { return a.seconds < b.seconds; });
     smf::MidiFile score;
     score.trackCount = 1;
-    score.ticksPerQuarter = 960;
+    score.ticksPerQuarter = kTicksPerQuarter;
     score.tempos.push_back({0.0, 0.0, 500000});
-    for (const Message& m : before)
-        score.events.push_back({0, 0.0, 0, m});
-    for (int k : keys)
-        score.events.push_back({0, 0.0, 0, {0x90, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
-    for (int k : keys)
-        score.events.push_back({1920, hold, 0, {0x80, static_cast<std::uint8_t>(k), 64}});
-    score.lengthSeconds = hold;
+    for (TimedMessage& m : messages)
+        score.events.push_back(
+            {static_cast<std::uint64_t>(std::llround(m.seconds * kTicksPerSecond)), m.seconds, 0, std::move(m.bytes)});
+    score.lengthSeconds = length;
     return score;
+}
+
+smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold, const std::vector<Message>& before)
+{
+    std::vector<TimedMessage> messages;
+    for (const Message& m : before)
+        messages.push_back({0.0, m});
+    for (int k : keys)
+        messages.push_back({0.0, {0x90, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
+    for (int k : keys)
+        messages.push_back({hold, {0x80, static_cast<std::uint8_t>(k), 64}});
+    return TimedScore(std::move(messages), hold);
 }
 
 } // namespace tv::bankmeter
