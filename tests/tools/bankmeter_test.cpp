@@ -1,8 +1,11 @@
 // The bank meter: its figures of synthetic signals whose values follow from
-// their formulas, and the bounds it holds a program to.
+// their formulas, the input track its renders share, and the bounds it holds
+// a program to.
 #include "tools/bankmeter/Figures.h"
 #include "tools/bankmeter/Likeness.h"
+#include "tools/bankmeter/Renders.h"
 #include "tools/bankmeter/Signals.h"
+#include "tools/host/TestTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,16 @@ TEST(BankMeterSignals, OffsetOverRepeatsAndStepsAgainstTheirSurroundings)
     EXPECT_NEAR(tv::bankmeter::LargestRelativeStep(jump, 0, jump.Frames(), 240), std::sqrt(2.0), 0.05);
     EXPECT_NEAR(tv::bankmeter::LargestRelativeStep(jump, 0, 12000, 240),
                 2.0 * std::sin(std::numbers::pi * 100.0 / kRate) * std::sqrt(2.0), 0.01);
+}
+
+TEST(BankMeterRenders, TheSharedInputTrackIsTheTrackOfEachLength)
+{
+    // Shorter, longer and again shorter than the track made so far, at two
+    // rates: each the track made for that length alone.
+    for (double rate : {48000.0, 44100.0})
+        for (double seconds : {1.0, 2.5, 0.3})
+            EXPECT_EQ(tv::bankmeter::InputTrack(rate, seconds), tv::test::TestTrack(rate, seconds))
+                << rate << " Hz, " << seconds << " s";
 }
 
 TEST(BankMeterLikeness, DistancesBetweenSpectraAndEnvelopes)

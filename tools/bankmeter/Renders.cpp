@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 namespace tv::bankmeter {
 
@@ -73,7 +75,7 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
         host.SetInput(0, noise);
         host.SetInput(1, std::move(noise));
     } else {
-        auto track = test::TestTrack(setup.rate, request.seconds);
+        auto track = InputTrack(setup.rate, request.seconds);
         host.SetInput(0, std::move(track[0]));
         host.SetInput(1, std::move(track[1]));
     }
@@ -102,6 +104,21 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
     host.Suspend();
     host.Close();
     return true;
+}
+
+std::array<std::vector<float>, 2> InputTrack(double rate, double seconds)
+{
+    static std::mutex lock;
+    static std::map<double, std::array<std::vector<float>, 2>> made; // by rate, the longest asked for
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
+    const std::lock_guard<std::mutex> hold(lock);
+    std::array<std::vector<float>, 2>& track = made[rate];
+    if (track[0].size() < frames)
+        track = test::TestTrack(rate, seconds); // a longer track starts with a shorter one
+    std::array<std::vector<float>, 2> out;
+    for (int ch = 0; ch < 2; ++ch)
+        out[ch].assign(track[ch].begin(), track[ch].begin() + static_cast<std::ptrdiff_t>(frames));
+    return out;
 }
 
 smf::MidiFile TimedScore(std::vector<TimedMessage> messages, double length)

@@ -6,6 +6,7 @@
 #include "tools/bankmeter/Signals.h"
 #include "tools/smf/MidiFile.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ struct RenderRequest {
 // False with `error` set when the plug-in cannot be loaded or has no such
 // program. `name` receives the program's name.
 bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out, std::string& name, std::string& error);
+
+// The test track's first `seconds` at `rate`, equal to TestTrack(rate,
+// seconds): made once per rate (and again when a longer one is asked for) and
+// shared by the renders, since making it costs as much as rendering a simple
+// program.
+std::array<std::vector<float>, 2> InputTrack(double rate, double seconds);
 
 using Message = std::vector<std::uint8_t>;
 struct TimedMessage {
