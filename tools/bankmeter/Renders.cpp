@@ -138,15 +138,20 @@ smf::MidiFile TimedScore(std::vector<TimedMessage> messages, double length)
     return score;
 }
 
+void AddNotes(std::vector<TimedMessage>& out, const std::vector<int>& keys, int velocity, double on, double off)
+{
+    for (int k : keys)
+        out.push_back({on, {0x90, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
+    for (int k : keys)
+        out.push_back({off, {0x80, static_cast<std::uint8_t>(k), 64}});
+}
+
 smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold, const std::vector<Message>& before)
 {
     std::vector<TimedMessage> messages;
     for (const Message& m : before)
         messages.push_back({0.0, m});
-    for (int k : keys)
-        messages.push_back({0.0, {0x90, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
-    for (int k : keys)
-        messages.push_back({hold, {0x80, static_cast<std::uint8_t>(k), 64}});
+    AddNotes(messages, keys, velocity, 0.0, hold);
     return TimedScore(std::move(messages), hold);
 }
 

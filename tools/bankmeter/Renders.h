@@ -51,6 +51,9 @@ struct TimedMessage {
     Message bytes;
 };
 
+// Note-ons of `keys` at `velocity` at `on` seconds, their note-offs at `off`.
+void AddNotes(std::vector<TimedMessage>& out, const std::vector<int>& keys, int velocity, double on, double off);
+
 // A score at 120 BPM of the messages in time order (equal times keep their
 // order), `length` seconds long.
 smf::MidiFile TimedScore(std::vector<TimedMessage> messages, double length);

@@ -7,21 +7,13 @@ namespace tv::bankmeter {
 
 namespace {
 
-constexpr std::uint8_t kNoteOn = 0x90, kNoteOff = 0x80, kController = 0xB0, kSustain = 64;
+constexpr std::uint8_t kController = 0xB0, kSustain = 64;
 
 // mt19937's sequence is fixed by the standard; the distributions are not, so
 // the meter maps it to a range itself.
 int Draw(std::mt19937& rng, int low, int high)
 {
     return low + static_cast<int>(rng() % static_cast<std::uint32_t>(high - low + 1));
-}
-
-void AddNotes(std::vector<TimedMessage>& out, const std::vector<int>& keys, int velocity, double on, double off)
-{
-    for (int k : keys)
-        out.push_back({on, {kNoteOn, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
-    for (int k : keys)
-        out.push_back({off, {kNoteOff, static_cast<std::uint8_t>(k), 64}});
 }
 
 } // namespace
