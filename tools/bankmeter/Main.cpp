@@ -2,10 +2,11 @@
 // checks them against the bounds every factory program keeps (Figures.h):
 // loudness on the built-in phrase, at 48 kHz and within 1.5 dB of it at 44.1
 // and 96 kHz; peaks of several voicings, with the controls it reads at rest
-// and moved; DC; a release that the output envelope does not cut; C2 and C6
-// against A4; the range and brightening of velocity; the answer to each
-// control it names; and no program of its block alike. Exits with 1 when a
-// program leaves a bound.
+// and moved, and of random chords (Voicings.h); DC; a key struck fast and
+// again, its DC and clicks; a release that the output envelope does not cut;
+// C2 and C6 against A4; the range and brightening of velocity; the answer to
+// each control it names; and no program of its block alike. Exits with 1
+// when a program leaves a bound.
 //
 //   tarnvale-bankmeter [--plugin PATH] [--patches DIR] [--programs A-B] [--jobs N] [--details]
 //
