@@ -1,8 +1,11 @@
 // The bank meter: its figures of synthetic signals whose values follow from
-// their formulas, and the bounds it holds a program to.
+// their formulas, the input track its renders share, and the bounds it holds
+// a program to.
 #include "tools/bankmeter/Figures.h"
 #include "tools/bankmeter/Likeness.h"
+#include "tools/bankmeter/Renders.h"
 #include "tools/bankmeter/Signals.h"
+#include "tools/host/TestTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,43 @@ TEST(BankMeterSignals, LevelAndTheShareAboveAFrequency)
     EXPECT_NEAR(tv::bankmeter::ShareAboveDb(shortSpectrum, kRate, 1500.0), 10.0 * std::log10(0.2), 0.3);
 }
 
+TEST(BankMeterSignals, OffsetOverRepeatsAndStepsAgainstTheirSurroundings)
+{
+    // Hann-weighted, a 1 kHz sine plus 0.01 reads 0.01 against sqrt(0.5 +
+    // 0.0001); a 30 Hz sine, whose part cycle a plain mean over 0.5 s reads
+    // as an offset, reads almost none.
+    const Stereo offset = Make(
+        1.0, [](double t) { return Sine(t) + 0.01; }, [](double t) { return Sine(t) + 0.01; });
+    EXPECT_NEAR(tv::bankmeter::WindowedDcPercent(offset, offset.Frames(), 24000), 100.0 * 0.01 / std::sqrt(0.5001),
+                0.01);
+    const Stereo low = Make(
+        1.0, [](double t) { return Sine(t, 30.0); }, [](double t) { return Sine(t, 30.0); });
+    EXPECT_LT(tv::bankmeter::WindowedDcPercent(low, low.Frames(), 24000), 0.1);
+
+    // A steady 1 kHz sine steps at most 2 sin(pi 1000 / 48000) of its
+    // amplitude, against an RMS of 1 / sqrt 2; a 100 Hz sine restarted at 0
+    // from its crest steps by its amplitude against the RMS of half a cycle.
+    const Stereo steady = Make(
+        0.5, [](double t) { return Sine(t); }, [](double t) { return Sine(t); });
+    EXPECT_NEAR(tv::bankmeter::LargestRelativeStep(steady, 0, steady.Frames(), 240),
+                2.0 * std::sin(std::numbers::pi * 1000.0 / kRate) * std::sqrt(2.0), 0.01);
+    auto restarted = [](double t) { return t < 0.2525 ? Sine(t, 100.0) : Sine(t - 0.2525, 100.0); };
+    const Stereo jump = Make(0.5, restarted, restarted);
+    EXPECT_NEAR(tv::bankmeter::LargestRelativeStep(jump, 0, jump.Frames(), 240), std::sqrt(2.0), 0.05);
+    EXPECT_NEAR(tv::bankmeter::LargestRelativeStep(jump, 0, 12000, 240),
+                2.0 * std::sin(std::numbers::pi * 100.0 / kRate) * std::sqrt(2.0), 0.01);
+}
+
+TEST(BankMeterRenders, TheSharedInputTrackIsTheTrackOfEachLength)
+{
+    // Shorter, longer and again shorter than the track made so far, at two
+    // rates: each the track made for that length alone.
+    for (double rate : {48000.0, 44100.0})
+        for (double seconds : {1.0, 2.5, 0.3})
+            EXPECT_EQ(tv::bankmeter::InputTrack(rate, seconds), tv::test::TestTrack(rate, seconds))
+                << rate << " Hz, " << seconds << " s";
+}
+
 TEST(BankMeterLikeness, DistancesBetweenSpectraAndEnvelopes)
 {
     using tv::bankmeter::Compare;
@@ -177,7 +217,10 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
     good.loudness = -18.0;
     for (double& p : good.peak)
         p = -3.0;
+    good.chordPeak = -2.0;
     good.dcPercent = 0.5;
+    good.repeatDc = 0.8;
+    good.click = 1.0;
     good.tail = 0.45;
     good.ownTail = 0.5;
     good.lowBalance = -4.0;
@@ -211,6 +254,10 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
         {"over noise, an input's program", [](auto& f) { f.peak[tv::bankmeter::kOverNoise] = 3.0; },
          Rules{Span::Full, Velocity::Free, 0, true}, "pink noise"},
         {"DC", [](auto& f) { f.dcPercent = 2.0; }, full, "DC"},
+        {"a random chord", [](auto& f) { f.chordPeak = -0.9; }, full, "random chord"},
+        {"DC of a key struck fast", [](auto& f) { f.repeatDc = 2.5; }, full, "struck fast and again: DC"},
+        {"a click", [](auto& f) { f.click = 6.5; }, full, "steps 6.5 dB"},
+        {"steps at the edge", [](auto& f) { f.click = 6.0; }, full, nullptr},
         {"release cut", [](auto& f) { f.tail = 0.01; }, full, "release cut"},
         {"a short release within a window", [](auto& f) { f.tail = 0.02, f.ownTail = 0.03; }, full, nullptr},
         {"modules that never fall", [](auto& f) { f.tail = 0.01, f.ownTail = INFINITY; }, full, nullptr},

@@ -36,8 +36,16 @@ std::vector<std::string> Violations(const Figures& f, const Rules& rules)
         if ((v != kOverNoise || rules.readsInput) && !(f.peak[v] < bounds::kPeak))
             out.push_back(std::string(kVoicingNames[v]) +
                           Format(" peak at %.2f dBFS (bound %.0f)", f.peak[v], bounds::kPeak));
+    if (!(f.chordPeak < bounds::kPeak))
+        out.push_back(Format("a random chord peak at %.2f dBFS (bound %.0f)", f.chordPeak, bounds::kPeak));
     if (!(f.dcPercent < bounds::kDcPercent))
         out.push_back(Format("DC %.2f %% of RMS (bound %.0f %%)", f.dcPercent, bounds::kDcPercent));
+    if (!(f.repeatDc < bounds::kDcPercent))
+        out.push_back(
+            Format("a key struck fast and again: DC %.2f %% of RMS (bound %.0f %%)", f.repeatDc, bounds::kDcPercent));
+    if (!(f.click <= bounds::kClick))
+        out.push_back(Format("a key struck fast and again steps %.1f dB above the key held (bound %.0f dB)", f.click,
+                             bounds::kClick));
     if (std::isfinite(f.ownTail) && !(f.tail + bounds::kTailSlack >= bounds::kTailShare * f.ownTail))
         out.push_back(Format("release cut: %.2f s against the modules' own %.2f s", f.tail, f.ownTail));
     if ((rules.span == Patch::Span::Full || rules.span == Patch::Span::Low) &&

@@ -21,7 +21,10 @@ struct Figures {
     bool finite = true;          // every rendered sample
     double loudness = 0.0;       // LUFS, integrated, the built-in phrase
     double peak[kVoicings] = {}; // dBFS, the loudest render of each voicing (-infinity: not played)
-    double dcPercent = 0.0;      // the mean against the RMS, the worst of the phrase and the voicings
+    double chordPeak = 0.0;      // dBFS, the loudest of the random chords (Voicings.h)
+    double dcPercent = 0.0;      // the mean against the RMS, the worst of the phrase and all chords
+    double repeatDc = 0.0;       // the same, the worst key struck fast and again (Hann-weighted)
+    double click = 0.0;          // dB, the largest step between two samples there against a held note's
     double tail = 0.0;           // seconds from key-up to 60 dB down, A4
     double ownTail = 0.0;        // the same with "Out Release" at HOLD
     double lowBalance = 0.0;     // C2 against A4, dB (LUFS of single notes)
@@ -49,6 +52,12 @@ constexpr double kLoudness = -18.0;
 constexpr double kLoudnessTolerance = 3.0;
 constexpr double kPeak = -1.0;
 constexpr double kDcPercent = 2.0;
+// A key struck fast and again, its voice still sounding: how far its largest
+// step from one sample to the next (against the RMS around it) may rise above
+// that of the key struck once and held, its onset and brightest content. A
+// re-strike that makes a sounding waveform or level jump steps far above it;
+// the same content repeated stays within a few dB.
+constexpr double kClick = 6.0;
 constexpr double kBalance = 10.0;
 // A release counts as cut when it is shorter than this share of the modules'
 // own (equal releases of the output envelope and the modules' give about 0.9),

@@ -2,10 +2,11 @@
 // checks them against the bounds every factory program keeps (Figures.h):
 // loudness on the built-in phrase, at 48 kHz and within 1.5 dB of it at 44.1
 // and 96 kHz; peaks of several voicings, with the controls it reads at rest
-// and moved; DC; a release that the output envelope does not cut; C2 and C6
-// against A4; the range and brightening of velocity; the answer to each
-// control it names; and no program of its block alike. Exits with 1 when a
-// program leaves a bound.
+// and moved, and of random chords (Voicings.h); DC; a key struck fast and
+// again, its DC and clicks; a release that the output envelope does not cut;
+// C2 and C6 against A4; the range and brightening of velocity; the answer to
+// each control it names; and no program of its block alike. Exits with 1
+// when a program leaves a bound.
 //
 //   tarnvale-bankmeter [--plugin PATH] [--patches DIR] [--programs A-B] [--jobs N] [--details]
 //
@@ -13,10 +14,12 @@
 // and control columns.
 #include "tools/bankbuild/PatchFile.h"
 #include "tools/bankmeter/Measure.h"
+#include "tools/bankmeter/Voicings.h"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -142,6 +145,7 @@ int main(int argc, char** argv)
         return p == patches.end() ? Rules{} : RulesOf(p->second);
     };
 
+    const auto start = std::chrono::steady_clock::now();
     const int count = o.last - o.first + 1;
     std::vector<Measurement> results(static_cast<std::size_t>(count));
     std::atomic<int> next{0};
@@ -169,9 +173,9 @@ int main(int argc, char** argv)
             }
         }
 
-    std::printf("%-4s %-24s %6s %6s %6s %6s %6s %5s %5s %5s %6s %6s %6s  %6s  %6s %5s %5s %5s %5s %8s\n", "prog",
-                "name", "LUFS", "spread", "high", "low", "noise", "DC%", "tail", "own", "C2", "C6", "side", "vel",
-                "vhf", "44k", "96k", "ctl", "twin", "distance");
+    std::printf("%-4s %-24s %6s %6s %6s %6s %6s %6s %5s %5s %5s %5s %5s %6s %6s %6s  %6s  %6s %5s %5s %5s %5s %8s\n",
+                "prog", "name", "LUFS", "spread", "high", "low", "noise", "chords", "DC%", "rDC%", "click", "tail",
+                "own", "C2", "C6", "side", "vel", "vhf", "44k", "96k", "ctl", "twin", "distance");
     std::vector<std::string> failures;
     for (int k = 0; k < count; ++k) {
         const int program = o.first + k;
@@ -204,24 +208,32 @@ int main(int argc, char** argv)
         char twin[16] = "-";
         if (f.nearestProgram >= 0)
             std::snprintf(twin, sizeof twin, "%02d", f.nearestProgram);
-        std::printf("%-4s %-24s %6s %6s %6s %6s %6s %5s %6s %6s %6s%s %6s%s %6s %6s%c %5s %5s %5s %5s %4s %5s\n", label,
-                    f.name.c_str(), Cell(f.loudness, "%.1f").c_str(), Cell(f.peak[kSpread], "%.1f").c_str(),
+        std::printf("%-4s %-24s %6s %6s %6s %6s %6s %6s %5s %5s %5s %6s %6s %6s%s %6s%s %6s %6s%c %5s %5s %5s %5s %4s "
+                    "%5s\n",
+                    label, f.name.c_str(), Cell(f.loudness, "%.1f").c_str(), Cell(f.peak[kSpread], "%.1f").c_str(),
                     Cell(f.peak[kHighCluster], "%.1f").c_str(), Cell(f.peak[kLowCluster], "%.1f").c_str(),
                     rules.readsInput ? Cell(f.peak[kOverNoise], "%.1f").c_str() : "-",
-                    Cell(f.dcPercent, "%.2f").c_str(), Cell(f.tail, "%.2f").c_str(), Cell(f.ownTail, "%.2f").c_str(),
-                    Cell(f.lowBalance, "%+.1f").c_str(), lowMeasured ? " " : "x", Cell(f.highBalance, "%+.1f").c_str(),
-                    highMeasured ? " " : "x", Cell(f.side, "%.1f").c_str(), Cell(f.velocityLevel, "%+.1f").c_str(),
-                    velocityMark, Cell(f.velocityBright, "%+.1f").c_str(), Cell(f.rateLoudness[0], "%+.1f").c_str(),
-                    Cell(f.rateLoudness[1], "%+.1f").c_str(), rules.controls ? Cell(f.response, "%.1f").c_str() : "-",
-                    twin, f.nearestProgram >= 0 ? Cell(f.nearest, "%.1f").c_str() : "-");
+                    Cell(f.chordPeak, "%.1f").c_str(), Cell(f.dcPercent, "%.2f").c_str(),
+                    Cell(f.repeatDc, "%.2f").c_str(), Cell(f.click, "%+.1f").c_str(), Cell(f.tail, "%.2f").c_str(),
+                    Cell(f.ownTail, "%.2f").c_str(), Cell(f.lowBalance, "%+.1f").c_str(), lowMeasured ? " " : "x",
+                    Cell(f.highBalance, "%+.1f").c_str(), highMeasured ? " " : "x", Cell(f.side, "%.1f").c_str(),
+                    Cell(f.velocityLevel, "%+.1f").c_str(), velocityMark, Cell(f.velocityBright, "%+.1f").c_str(),
+                    Cell(f.rateLoudness[0], "%+.1f").c_str(), Cell(f.rateLoudness[1], "%+.1f").c_str(),
+                    rules.controls ? Cell(f.response, "%.1f").c_str() : "-", twin,
+                    f.nearestProgram >= 0 ? Cell(f.nearest, "%.1f").c_str() : "-");
         if (o.details)
             for (const std::string& line : r.details)
                 std::printf("%s\n", line.c_str());
     }
-    std::printf("(x: not held to the balance bound; the patch's span excludes it. vel: C4 at velocity 127 against 40,\n"
+    std::printf("(chords: the loudest of %d random chords of up to ten keys; rDC%%, click: a key struck fast and\n"
+                " again, its DC and its largest step against the key held once, dB;\n"
+                " x: not held to the balance bound; the patch's span excludes it. vel: C4 at velocity 127 against 40,\n"
                 " b: held to 10-20 dB and brighter, l: to 10-20 dB; vhf: the change of its share above 1.5 kHz;\n"
                 " 44k, 96k: the phrase against 48 kHz; ctl: the least change a named control makes; twin: the\n"
-                " most alike program of the block, distance: how far apart)\n");
+                " most alike program of the block, distance: how far apart)\n",
+                kChordCount);
+    std::printf("measured in %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (failures.empty()) {
         std::printf("all %d programs inside the bounds\n", count);
         return 0;

@@ -1,5 +1,6 @@
 #include "tools/bankmeter/Measure.h"
 
+#include "tools/bankmeter/Voicings.h"
 #include "tools/render/Phrase.h"
 
 #include <algorithm>
@@ -21,6 +22,36 @@ constexpr double kTailLimit = 20.0; // seconds rendered after key-up at most
 constexpr double kBrightFrom = 1500.0;
 
 constexpr int kBreathController = 2;
+
+// A key struck fast and again: three keys of the program's span, each
+// struck this often at this velocity, against the key struck once and held.
+// Gating a tone at a rate close to a divisor of its frequency leaves a slow
+// beat that no window tells from an offset, so the pitched keys are those
+// whose tone and lower octaves (and the fifth and twelfth above) lie at least
+// 1.3 Hz from every multiple of the strike rate; a kit's keys are its kick,
+// hat and ride.
+constexpr int kRepeatStrikes = 24;
+constexpr int kRepeatVelocity = 100;
+constexpr double kRepeatHeld = 1.0;
+constexpr double kStepContext = 0.005; // seconds around a step whose RMS it is measured against
+// Steps below this share of the RMS around them count as this: a tone's own
+// steps (2 pi f / rate of its amplitude) stay below it up to about 2 kHz, a
+// discontinuity rises far above it.
+constexpr double kStepFloor = 0.25;
+
+std::vector<int> RepeatKeys(Patch::Span span)
+{
+    switch (span) {
+    case Patch::Span::Low:
+        return {33, 43, 55}; // A1 G2 G3
+    case Patch::Span::High:
+        return {55, 67, 94}; // G3 G4 A#6
+    case Patch::Span::None:
+        return {36, 60, 84};
+    default:
+        return {43, 67, 94}; // G2 G4 A#6
+    }
+}
 
 bool ParseInt(std::string_view s, int& out)
 {
@@ -95,8 +126,8 @@ Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
     Measurement m;
     Figures& f = m.figures;
     auto render = [&](const RenderSetup& at, const smf::MidiFile& score, double seconds, bool hold, double quietAfter,
-                      Stereo& out, double noiseInput = 0.0) {
-        RenderRequest request{program, &score, seconds, hold, quietAfter, noiseInput};
+                      Stereo& out, double noiseInput = 0.0, bool transport = true) {
+        RenderRequest request{program, &score, seconds, hold, quietAfter, noiseInput, transport};
         if (!m.error.empty() || !Render(at, request, out, f.name, m.error))
             return false;
         f.finite = f.finite && AllFinite(out);
@@ -166,12 +197,56 @@ Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
         }
     }
 
-    // C4 struck softly and hard: the level and brightness of its first 200 ms.
+    // Random chords (Voicings.h), the wheel up in those that ask for it where
+    // the program answers to it.
+    static const std::vector<Chord> kChords = RandomChords(kChordCount, kChordSeed);
+    f.chordPeak = -INFINITY;
+    const Chord* loudest = nullptr;
+    for (const Chord& c : kChords) {
+        const smf::MidiFile score = ChordScore(c, ControlMessages(c.wheel ? moved & Patch::kWheel : 0u, 127, c.keys));
+        if (!render(setup, score, kChordSeconds, false, 0.0, s))
+            return m;
+        f.dcPercent = std::max(f.dcPercent, DcPercent(s));
+        const double peak = PeakDb(s);
+        if (!loudest || peak > f.chordPeak) {
+            f.chordPeak = peak;
+            loudest = &c;
+        }
+    }
+    m.details.push_back("  loudest random chord: " + Describe(*loudest) + Line(", %.2f dBFS", f.chordPeak, 0.0));
+
+    // A key struck fast and again (a struck program's keys alone, as for the
+    // velocity below): DC over the repeats, and their largest step between two samples against the key held
+    // once, each step taken against the RMS around it (Signals.h).
+    const bool transport = rules.velocity == Patch::Velocity::Free; // else its keys alone
+    auto frames = [&](double seconds) { return static_cast<std::size_t>(seconds * setup.rate); };
+    f.click = 0.0;
+    for (int key : RepeatKeys(rules.span)) {
+        const smf::MidiFile held = NoteScore({key}, kRepeatVelocity, kRepeatHeld);
+        if (!render(setup, held, kRepeatHeld + 0.25, false, 0.0, s, 0.0, transport))
+            return m;
+        const double own = LargestRelativeStep(s, 0, s.Frames(), frames(kStepContext));
+        const smf::MidiFile repeats = RepeatScore(key, kRepeatVelocity, kRepeatStrikes);
+        const double repeatSeconds = kRepeatStrikes * kRepeatStep;
+        if (!render(setup, repeats, repeatSeconds + 0.25, false, 0.0, s, 0.0, transport))
+            return m;
+        const double dc = WindowedDcPercent(s, frames(repeatSeconds), frames(repeatSeconds));
+        const double step = LargestRelativeStep(s, 0, s.Frames(), frames(kStepContext));
+        f.repeatDc = std::max(f.repeatDc, dc);
+        f.click = std::max(f.click, 20.0 * std::log10(std::max(step, kStepFloor) / std::max(own, kStepFloor)));
+        m.details.push_back(Line("  key %.0f struck fast: DC %.2f %%, largest step %.3f of "
+                                 "the RMS around it (held once: %.3f)",
+                                 key, dc, step, own));
+    }
+
+    // C4 struck softly and hard: the level and brightness of its first 200 ms;
+    // a struck program's keys alone, the transport stopped so that a pattern
+    // of its own does not cover them.
     double level[2] = {}, bright[2] = {};
     const int velocities[2] = {40, 127};
     for (int i = 0; i < 2; ++i) {
         const smf::MidiFile note = NoteScore({kC4}, velocities[i], 1.0);
-        if (!render(setup, note, 0.2, false, 0.0, s))
+        if (!render(setup, note, 0.2, false, 0.0, s, 0.0, transport))
             return m;
         level[i] = LevelDb(s, 0, s.Frames());
         bright[i] = Brightness(s, setup.rate);

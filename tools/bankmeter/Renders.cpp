@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 namespace tv::bankmeter {
 
@@ -73,12 +75,12 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
         host.SetInput(0, noise);
         host.SetInput(1, std::move(noise));
     } else {
-        auto track = test::TestTrack(setup.rate, request.seconds);
+        auto track = InputTrack(setup.rate, request.seconds);
         host.SetInput(0, std::move(track[0]));
         host.SetInput(1, std::move(track[1]));
     }
 
-    render::ScorePlayer player(host, *request.score);
+    render::ScorePlayer player(host, *request.score, request.transport);
     out.left.clear();
     out.right.clear();
     out.left.reserve(total);
@@ -104,20 +106,53 @@ bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out,
     return true;
 }
 
-smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold, const std::vector<Message>& before)
+std::array<std::vector<float>, 2> InputTrack(double rate, double seconds)
 {
+    static std::mutex lock;
+    static std::map<double, std::array<std::vector<float>, 2>> made; // by rate, the longest asked for
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * rate));
+    const std::lock_guard<std::mutex> hold(lock);
+    std::array<std::vector<float>, 2>& track = made[rate];
+    if (track[0].size() < frames)
+        track = test::TestTrack(rate, seconds); // a longer track starts with a shorter one
+    std::array<std::vector<float>, 2> out;
+    for (int ch = 0; ch < 2; ++ch)
+        out[ch].assign(track[ch].begin(), track[ch].begin() + static_cast<std::ptrdiff_t>(frames));
+    return out;
+}
+
+smf::MidiFile TimedScore(std::vector<TimedMessage> messages, double length)
+{
+    constexpr int kTicksPerQuarter = 960;
+    constexpr double kTicksPerSecond = kTicksPerQuarter * 2.0; // 120 BPM
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const TimedMessage& a, const TimedMessage& b) { return a.seconds < b.seconds; });
     smf::MidiFile score;
     score.trackCount = 1;
-    score.ticksPerQuarter = 960;
+    score.ticksPerQuarter = kTicksPerQuarter;
     score.tempos.push_back({0.0, 0.0, 500000});
-    for (const Message& m : before)
-        score.events.push_back({0, 0.0, 0, m});
-    for (int k : keys)
-        score.events.push_back({0, 0.0, 0, {0x90, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
-    for (int k : keys)
-        score.events.push_back({1920, hold, 0, {0x80, static_cast<std::uint8_t>(k), 64}});
-    score.lengthSeconds = hold;
+    for (TimedMessage& m : messages)
+        score.events.push_back(
+            {static_cast<std::uint64_t>(std::llround(m.seconds * kTicksPerSecond)), m.seconds, 0, std::move(m.bytes)});
+    score.lengthSeconds = length;
     return score;
+}
+
+void AddNotes(std::vector<TimedMessage>& out, const std::vector<int>& keys, int velocity, double on, double off)
+{
+    for (int k : keys)
+        out.push_back({on, {0x90, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(velocity)}});
+    for (int k : keys)
+        out.push_back({off, {0x80, static_cast<std::uint8_t>(k), 64}});
+}
+
+smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold, const std::vector<Message>& before)
+{
+    std::vector<TimedMessage> messages;
+    for (const Message& m : before)
+        messages.push_back({0.0, m});
+    AddNotes(messages, keys, velocity, 0.0, hold);
+    return TimedScore(std::move(messages), hold);
 }
 
 } // namespace tv::bankmeter

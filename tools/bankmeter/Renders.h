@@ -6,6 +6,7 @@
 #include "tools/bankmeter/Signals.h"
 #include "tools/smf/MidiFile.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,15 +30,36 @@ struct RenderRequest {
     // When above 0: pink noise of this RMS on both inputs in place of the
     // test track, a broadband input such as a voice.
     double noiseInput = 0.0;
+    // False: the host's transport stays stopped, so a program's own pattern
+    // is silent and only the keys sound.
+    bool transport = true;
 };
 
 // False with `error` set when the plug-in cannot be loaded or has no such
 // program. `name` receives the program's name.
 bool Render(const RenderSetup& setup, const RenderRequest& request, Stereo& out, std::string& name, std::string& error);
 
+// The test track's first `seconds` at `rate`, equal to TestTrack(rate,
+// seconds): made once per rate (and again when a longer one is asked for) and
+// shared by the renders, since making it costs as much as rendering a simple
+// program.
+std::array<std::vector<float>, 2> InputTrack(double rate, double seconds);
+
+using Message = std::vector<std::uint8_t>;
+struct TimedMessage {
+    double seconds = 0.0;
+    Message bytes;
+};
+
+// Note-ons of `keys` at `velocity` at `on` seconds, their note-offs at `off`.
+void AddNotes(std::vector<TimedMessage>& out, const std::vector<int>& keys, int velocity, double on, double off);
+
+// A score at 120 BPM of the messages in time order (equal times keep their
+// order), `length` seconds long.
+smf::MidiFile TimedScore(std::vector<TimedMessage> messages, double length);
+
 // Keys pressed together at `velocity`, held for `hold` seconds, at 120 BPM,
 // after the channel messages `before` (controllers, pressure) at time 0.
-using Message = std::vector<std::uint8_t>;
 smf::MidiFile NoteScore(const std::vector<int>& keys, int velocity, double hold,
                         const std::vector<Message>& before = {});
 

@@ -33,6 +33,21 @@ double MeanSquare(const Stereo& s, std::size_t from, std::size_t to)
     return sum / double(2 * (to - from));
 }
 
+// The mean against the RMS, percent, of x[from, from + n), each sample
+// weighted by weights[i - from] when weights are given; 0 for silence.
+double OffsetPercent(const std::vector<float>& x, std::size_t from, std::size_t n, const std::vector<double>* weights)
+{
+    double sum = 0.0, squares = 0.0, total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = weights ? (*weights)[i] : 1.0;
+        const double v = x[from + i];
+        sum += w * v;
+        squares += w * v * v;
+        total += w;
+    }
+    return squares > 0.0 ? 100.0 * std::fabs(sum / total) / std::sqrt(squares / total) : 0.0;
+}
+
 } // namespace
 
 double Loudness(const Stereo& s, double rate)
@@ -70,18 +85,43 @@ double PeakDb(const Stereo& s)
 double DcPercent(const Stereo& s)
 {
     double worst = 0.0;
+    for (const auto* ch : {&s.left, &s.right})
+        worst = std::max(worst, OffsetPercent(*ch, 0, ch->size(), nullptr));
+    return worst;
+}
+
+double WindowedDcPercent(const Stereo& s, std::size_t to, std::size_t window)
+{
+    std::vector<double> hann(window);
+    for (std::size_t i = 0; i < window; ++i)
+        hann[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (double(i) + 0.5) / double(window));
+    double worst = 0.0;
+    to = std::min(to, s.Frames());
+    for (std::size_t from = 0; window > 1 && from + window <= to; from += window / 2)
+        for (const auto* ch : {&s.left, &s.right})
+            worst = std::max(worst, OffsetPercent(*ch, from, window, &hann));
+    return worst;
+}
+
+double LargestRelativeStep(const Stereo& s, std::size_t from, std::size_t to, std::size_t context)
+{
+    constexpr double kQuiet = 1e-4; // -80 dBFS: float rounding there, not sound
+    to = std::min(to, s.Frames());
+    const std::size_t half = context / 2;
+    const std::size_t first = from > half ? from - half : 0;
+    const std::size_t last = std::min(to + half, s.Frames());
+    double worst = 0.0;
+    std::vector<double> squares(last - first + 1);
     for (const auto* ch : {&s.left, &s.right}) {
-        if (ch->empty())
-            continue;
-        double sum = 0.0, squares = 0.0;
-        for (float x : *ch) {
-            sum += x;
-            squares += double(x) * x;
+        // squares[i]: the sum of squares of frames first .. first + i - 1.
+        for (std::size_t i = first; i < last; ++i)
+            squares[i - first + 1] = squares[i - first] + double((*ch)[i]) * (*ch)[i];
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
+            const std::size_t a = std::max(i > half ? i - half : 0, first), b = std::min(i + half, last);
+            const double rms = std::sqrt((squares[b - first] - squares[a - first]) / double(b - a));
+            if (rms > kQuiet)
+                worst = std::max(worst, std::fabs(double((*ch)[i]) - (*ch)[i - 1]) / rms);
         }
-        const double n = double(ch->size());
-        const double rms = std::sqrt(squares / n);
-        if (rms > 0.0)
-            worst = std::max(worst, 100.0 * std::fabs(sum / n) / rms);
     }
     return worst;
 }

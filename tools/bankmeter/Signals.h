@@ -22,6 +22,17 @@ double PeakDb(const Stereo& s);
 // silence.
 double DcPercent(const Stereo& s);
 
+// The same in Hann windows of `window` frames, half a window apart, from
+// frame 0 up to frame `to`: the largest. (The taper keeps a tone's part cycle
+// at a window's edge from reading as an offset.)
+double WindowedDcPercent(const Stereo& s, std::size_t to, std::size_t window);
+
+// The largest step between neighbouring samples of either channel, the
+// second of them in frames [from, to), against the RMS of the `context`
+// frames around it; content below -80 dBFS is not counted. A discontinuity
+// steps by about the signal's own size, a band-limited tone by far less.
+double LargestRelativeStep(const Stereo& s, std::size_t from, std::size_t to, std::size_t context);
+
 // Side (L - R) against mid (L + R) in dB; -infinity for a mono signal.
 double SideDb(const Stereo& s);
 

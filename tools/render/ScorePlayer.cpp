@@ -6,8 +6,8 @@
 
 namespace tv::render {
 
-ScorePlayer::ScorePlayer(test::TestHost& host, const smf::MidiFile& score)
-    : mHost(host), mScore(score), mRate(host.SampleRate())
+ScorePlayer::ScorePlayer(test::TestHost& host, const smf::MidiFile& score, bool transportRunning)
+    : mHost(host), mScore(score), mRate(host.SampleRate()), mRunning(transportRunning)
 {
 }
 
@@ -24,14 +24,16 @@ void ScorePlayer::Process(int frames)
     if (!due.empty())
         mHost.SendMidi(due);
 
-    const double seconds = static_cast<double>(mPosition) / mRate;
+    // A stopped transport stays where it stopped, at the start.
+    const double seconds = mRunning ? static_cast<double>(mPosition) / mRate : 0.0;
     vst::TimeInfo& time = mHost.TimeInfo();
-    time.samplePos = static_cast<double>(mPosition);
+    time.samplePos = seconds * mRate;
     time.sampleRate = mRate;
     time.ppqPos = mScore.QuarterAt(seconds);
     time.tempo = mScore.TempoAt(seconds);
-    time.flags =
-        vst::kTransportPlaying | vst::kPpqPosValid | vst::kTempoValid | (mPosition == 0 ? vst::kTransportChanged : 0);
+    time.flags = vst::kPpqPosValid | vst::kTempoValid;
+    if (mRunning)
+        time.flags |= vst::kTransportPlaying | (mPosition == 0 ? vst::kTransportChanged : 0);
 
     mHost.Process(frames);
     mPosition += frames;
