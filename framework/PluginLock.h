@@ -36,7 +36,10 @@
 //   those already queued for the mutex too: a host thread that takes the
 //   lock again and again cannot keep it from the audio thread, and a hold
 //   stretched past the bound (its thread preempted on a loaded machine)
-//   costs one silent call, not a run of them.
+//   costs one silent call, not a run of them. A thread that makes the audio
+//   thread's calls never steps back: its next use of the lock outside them
+//   (a host's getParameter or dispatcher call on its audio thread) would
+//   wait for itself.
 // - Work other threads leave for the lock's next holder (the host's
 //   parameter changes, IPlugVST) runs when a thread takes the lock, not when
 //   it takes it again: whoever holds it next, the audio thread at its next
@@ -127,6 +130,12 @@ public:
             ++mDepth;
             return;
         }
+        if (tMakesAudioCalls) {
+            mMutex.lock();
+            Took();
+            mAudioStarved.store(false, std::memory_order_release); // it holds the lock again
+            return;
+        }
         for (;;) {
             StepBackForAudio();
             mMutex.lock();
@@ -142,6 +151,7 @@ public:
     // held it for the whole bound (then nothing is held).
     bool TryLockForAudio(std::chrono::nanoseconds bound)
     {
+        tMakesAudioCalls = true;
         bool held = try_lock();
         if (!held) {
             mAudioWaits.fetch_add(1, std::memory_order_relaxed);
@@ -214,6 +224,10 @@ private:
         if (std::chrono::steady_clock::now() >= deadline)
             mAudioStarved.store(false, std::memory_order_release);
     }
+
+    // The calling thread has made the audio thread's calls (of any plug-in
+    // object): it never steps back, which would have it wait for itself.
+    static inline thread_local bool tMakesAudioCalls = false;
 
     PriorityInheritingMutex mMutex;
     std::atomic<std::thread::id> mOwner{};

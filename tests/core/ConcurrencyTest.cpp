@@ -3,10 +3,13 @@
 // programs and sets chunks (run under ThreadSanitizer by the test command).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +30,13 @@ void Start(tv::test::TestHost& host)
     host.SetSampleRate(48000.0);
     host.SetBlockSize(256);
     host.Resume();
+}
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // A host's audio thread: processes 256-frame blocks until destroyed and
@@ -242,6 +252,63 @@ TEST(Concurrency, ProgramsBuiltOffTheLockReadNoLiveModulation)
         EXPECT_EQ(e.Dispatch(vst::kSetChunk, 1, static_cast<vst::intptr>(program.size()), program.data()), 1);
     stop = true;
     audio.join();
+}
+
+// After a process call the audio thread could not have the lock for, its own
+// next use of the lock outside a process call (a host's getParameter or
+// dispatcher call on its audio thread) takes it at once: the lock steps back
+// for the audio thread, never for itself (it waited the whole step back).
+TEST(Concurrency, AfterASilentCallTheAudioThreadTakesTheLockAtOnce)
+{
+    tv::test::TempHome home;
+    tv::test::TestHost host;
+    ASSERT_NO_FATAL_FAILURE(Start(host));
+    vst::Effect* e = host.GetEffect();
+    float in = 0.0f, outL = 0.0f, outR = 0.0f;
+    float* ins[2] = {&in, &in};
+    float* outs[2] = {&outL, &outR};
+    struct Use {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Use uses[] = {
+        {"getParameter", [e] { e->getParameter(e, kParamVolume); }},
+        {"effGetParamDisplay",
+         [e] {
+             char text[256];
+             e->dispatcher(e, vst::kGetParamDisplay, kParamVolume, 0, text, 0.0f);
+         }},
+    };
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.what);
+        std::vector<double> waits;
+        for (int trial = 0; trial < 5; ++trial) {
+            // Block-size changes on another thread, each holding the lock for
+            // its reset, and meanwhile calls of one frame (whose bound is
+            // microseconds) until one is silent: the engine did not run, so it
+            // did not ask the time.
+            bool silent = false;
+            for (int change = 0; change < 1000 && !silent; ++change) {
+                std::atomic<bool> done{false};
+                std::thread holder([&] {
+                    e->dispatcher(e, vst::kSetBlockSize, 0, change % 2 ? 256 : 512, nullptr, 0.0f);
+                    done = true;
+                });
+                while (!done && !silent) {
+                    const int asked = host.CallCount(vst::kHostGetTime);
+                    e->processReplacing(e, ins, outs, 1);
+                    silent = host.CallCount(vst::kHostGetTime) == asked;
+                }
+                holder.join();
+            }
+            ASSERT_TRUE(silent);
+            const auto start = Clock::now();
+            use.call();
+            waits.push_back(MsSince(start));
+        }
+        std::sort(waits.begin(), waits.end());
+        EXPECT_LT(waits[waits.size() / 2], PluginMutex::kStarvedWait.count() / 2.0);
+    }
 }
 
 } // namespace
