@@ -427,8 +427,14 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
             return plug->Dispatch(opcode, idx, value, ptr, opt);
         if (opcode == vst::kSetSampleRate && UsableSampleRate(opt))
             plug->PrepareForRate(opt);
-        IMutexLock lock(plug->mMutex);
-        return plug->Dispatch(opcode, idx, value, ptr, opt);
+        vst::intptr result;
+        {
+            IMutexLock lock(plug->mMutex);
+            result = plug->Dispatch(opcode, idx, value, ptr, opt);
+        }
+        if (opcode == vst::kSetSampleRate)
+            plug->FinishRateChange();
+        return result;
     } catch (...) {
         return 0;
     }

@@ -18,8 +18,9 @@
 //   thread (core/ProgramWorker.h). A hold is a few to some tens of
 //   microseconds. Longer ones remain where the work itself is the engine's:
 //   a change of the voice count (every parameter sent to the voices again),
-//   a sample-rate change, a slot change from the editor (run by the audio
-//   thread itself at the start of a process call).
+//   a real change of the sample rate or block size (every module given the
+//   rate again; the samples are read before), a slot change from the editor
+//   (run by the audio thread itself at the start of a process call).
 // - The audio thread never waits longer than a bound (AudioLockBound): it
 //   tries the lock, and while another thread holds it, it retries for a few
 //   microseconds (no system call), then waits in the kernel until the bound
