@@ -262,8 +262,10 @@ void IPlugVST::SetSampleRate(double sr)
 
 void IPlugVST::SetBlockSize(int bs)
 {
-    if (bs <= 0)
+    // Hosts send it again on every resume: the size set last changes nothing.
+    if (bs <= 0 || (bs == GetBlockSize() && mBlockSizeSet))
         return;
+    mBlockSizeSet = true;
     SetBlockSizeFromHost(bs);
     AllocateBuffers(bs);
     Reset();
