@@ -72,7 +72,7 @@ void Tarnvale::Reset()
 {
     // Found built when the host's rate change prepared them outside the lock.
     PrepareRateTables(GetSampleRate());
-    IMutexLock lock(mMutex);
+    IMutexLock lock(mMutex, IMutexLock::kLong);
     // The samples read for this rate before the lock: the modules find them.
     if (mRereadRate == GetSampleRate()) {
         TakeRereads(mRereads);

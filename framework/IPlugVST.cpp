@@ -431,7 +431,11 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
             plug->PrepareForRate(opt);
         vst::intptr result;
         {
-            IMutexLock lock(plug->mMutex);
+            // The engine's own work: every module given the rate again,
+            // every parameter sent to the voices.
+            const bool longHold =
+                opcode == vst::kSetSampleRate || opcode == vst::kSetBlockSize || opcode == vst::kMainsChanged;
+            IMutexLock lock(plug->mMutex, longHold ? IMutexLock::kLong : IMutexLock::kShort);
             result = plug->Dispatch(opcode, idx, value, ptr, opt);
         }
         if (opcode == vst::kSetSampleRate)
