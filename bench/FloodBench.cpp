@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchPlug.h"
+#include "bench/FloodBench.h"
 #include "bench/PacedThread.h"
 #include "core/Tarnvale.h"
 
@@ -25,20 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
+using bench::FloodFigures;
 
 constexpr double kRate = 48000.0;
 constexpr int kFrames = 256;
 constexpr int kProgram = 24; // a pad with reverb and chorus: voices and delay lines
-
-struct Figures {
-    long calls = 0;
-    long silent = 0;
-    long longestRun = 0; // silent calls in a row
-    long late = 0;       // calls over the period
-    double worst = 0.0;  // ms
-    double wake = 0.0;   // ms: the latest the audio thread woke for its period
-    long operations = 0; // host calls in the flood
-};
 
 // The host's audio thread: a process call every period (at real-time
 // priority when permitted), each timed and checked for silence.
@@ -49,10 +41,10 @@ public:
     void Start()
     {
         mStop = false;
-        mFigures = Figures{};
+        mFigures = FloodFigures{};
         mThread = std::thread([this] { Run(); });
     }
-    Figures Stop()
+    FloodFigures Stop()
     {
         mStop = true;
         mThread.join();
@@ -73,7 +65,7 @@ private:
             const auto t0 = Clock::now();
             mEffect->processReplacing(mEffect, ins, outs, kFrames);
             const double ms = Seconds(Clock::now() - t0).count() * 1e3;
-            Figures& f = mFigures;
+            FloodFigures& f = mFigures;
             ++f.calls;
             f.worst = std::max(f.worst, ms);
             if (ms > 1e3 * kFrames / kRate)
@@ -89,7 +81,7 @@ private:
 
     Tarnvale& mPlug;
     vst::Effect* mEffect;
-    Figures mFigures;
+    FloodFigures mFigures;
     std::atomic<bool> mStop{false};
     std::thread mThread;
     static inline std::atomic<bool> sRealTime{false};
@@ -143,9 +135,11 @@ void Chord(vst::Effect* e, bool on)
     e->dispatcher(e, vst::kProcessEvents, 0, 0, &list, 0.0f);
 }
 
-// One case: `threads` host threads each running `call(thread, k)` for
-// k = 0, 1, ... until the case's end, beside the paced audio thread.
-Figures Flood(Tarnvale& plug, double seconds, int threads, const std::function<void(int, long)>& call)
+} // namespace
+
+namespace bench {
+
+FloodFigures Flood(Tarnvale& plug, double seconds, int threads, const std::function<void(int, long)>& call)
 {
     vst::Effect* e = plug.GetEffect();
     AudioThread audio(plug);
@@ -166,13 +160,19 @@ Figures Flood(Tarnvale& plug, double seconds, int threads, const std::function<v
         h.join();
     if (threads == 0)
         std::this_thread::sleep_until(end);
-    Figures f = audio.Stop();
+    FloodFigures f = audio.Stop();
     f.operations = operations.load();
     Chord(e, false);
     return f;
 }
 
-void PrintRow(const std::string& what, const Figures& f)
+void PrintFloodHeader()
+{
+    std::printf("  %-44s %7s %7s %7s %6s %7s %6s %8s %7s %10s\n", "case", "calls", "silent", "%", "run", "run ms",
+                "late", "worst", "wake", "host calls");
+}
+
+void PrintFloodRow(const std::string& what, const FloodFigures& f)
 {
     const double percent = f.calls > 0 ? 100.0 * static_cast<double>(f.silent) / static_cast<double>(f.calls) : 0.0;
     std::printf("  %-44s %7ld %7ld %7.2f %6ld %7.1f %6ld %8.3f %7.3f %10ld\n", what.c_str(), f.calls, f.silent, percent,
@@ -181,20 +181,30 @@ void PrintRow(const std::string& what, const Figures& f)
     std::fflush(stdout);
 }
 
-} // namespace
+void PrintFloodLegend()
+{
+    std::printf("calls: process calls; silent: without the lock in their bound; run: the most silent calls in a row "
+                "(and their length); late: over the 5.33 ms period; worst: the longest call, ms; wake: the latest "
+                "the audio thread woke for its period, ms (the machine's stall, with no lock involved)\n"
+                "audio thread at real-time priority: %s\n",
+                AudioThread::RealTime() ? "yes" : "no (not permitted)");
+}
+
+} // namespace bench
 
 int RunFloodBench(double seconds, int busyThreads)
 {
+    using bench::Flood;
+    using bench::PrintFloodRow;
     std::unique_ptr<Tarnvale> plug = bench::MakePlug(kRate, kFrames);
     vst::Effect* e = plug->GetEffect();
     e->dispatcher(e, vst::kSetProgram, 0, kProgram, nullptr, 0.0f);
     const BusyLoad load(busyThreads);
     std::printf("One instance, 256 frames at 48 kHz, program %d, a chord held; %d busy threads beside; %u cores\n",
                 kProgram, busyThreads, std::thread::hardware_concurrency());
-    std::printf("  %-44s %7s %7s %7s %6s %7s %6s %8s %7s %10s\n", "case", "calls", "silent", "%", "run", "run ms",
-                "late", "worst", "wake", "host calls");
+    bench::PrintFloodHeader();
 
-    PrintRow("baseline: nothing beside", Flood(*plug, seconds, 0, nullptr));
+    PrintFloodRow("baseline: nothing beside", Flood(*plug, seconds, 0, nullptr));
     // Every host parameter but the voice count, each to values across its range.
     const auto setParameter = [e](int t, long k) {
         int idx = static_cast<int>((k * 7 + t * 75) % kNumHostParams);
@@ -203,27 +213,24 @@ int RunFloodBench(double seconds, int busyThreads)
         e->setParameter(e, idx, static_cast<float>(k % 101) / 100.0f);
     };
     for (int threads = 1; threads <= 4; ++threads)
-        PrintRow("setParameter flood, " + std::to_string(threads) + " thread" + (threads > 1 ? "s" : ""),
-                 Flood(*plug, seconds, threads, setParameter));
-    PrintRow("getParameter flood, 4 threads", Flood(*plug, seconds, 4, [e](int t, long k) {
-                 e->getParameter(e, static_cast<int>((k + t * 75) % kNumHostParams));
-             }));
-    PrintRow("voice count flood (setParameter), 1 thread", Flood(*plug, seconds, 1, [e](int, long k) {
-                 e->setParameter(e, kParamVoices, static_cast<float>(k % 11) / 10.0f);
-             }));
-    PrintRow("effSetSampleRate flood, 1 thread", Flood(*plug, seconds, 1, [e](int, long k) {
-                 e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, k % 2 ? 44100.0f : static_cast<float>(kRate));
-             }));
-    PrintRow("effGetParamDisplay flood, 2 threads", Flood(*plug, seconds, 2, [e](int t, long k) {
-                 char text[256];
-                 e->dispatcher(e, vst::kGetParamDisplay, static_cast<int>((k + t * 150) % kNumHostParams), 0, text,
-                               0.0f);
-             }));
+        PrintFloodRow("setParameter flood, " + std::to_string(threads) + " thread" + (threads > 1 ? "s" : ""),
+                      Flood(*plug, seconds, threads, setParameter));
+    PrintFloodRow("getParameter flood, 4 threads", Flood(*plug, seconds, 4, [e](int t, long k) {
+                      e->getParameter(e, static_cast<int>((k + t * 75) % kNumHostParams));
+                  }));
+    PrintFloodRow("voice count flood (setParameter), 1 thread", Flood(*plug, seconds, 1, [e](int, long k) {
+                      e->setParameter(e, kParamVoices, static_cast<float>(k % 11) / 10.0f);
+                  }));
+    PrintFloodRow("effSetSampleRate flood, 1 thread", Flood(*plug, seconds, 1, [e](int, long k) {
+                      e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr,
+                                    k % 2 ? 44100.0f : static_cast<float>(kRate));
+                  }));
+    PrintFloodRow("effGetParamDisplay flood, 2 threads", Flood(*plug, seconds, 2, [e](int t, long k) {
+                      char text[256];
+                      e->dispatcher(e, vst::kGetParamDisplay, static_cast<int>((k + t * 150) % kNumHostParams), 0, text,
+                                    0.0f);
+                  }));
     e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    std::printf("calls: process calls; silent: without the lock in their bound; run: the most silent calls in a row "
-                "(and their length); late: over the 5.33 ms period; worst: the longest call, ms; wake: the latest "
-                "the audio thread woke for its period, ms (the machine's stall, with no lock involved)\n"
-                "audio thread at real-time priority: %s\n",
-                AudioThread::RealTime() ? "yes" : "no (not permitted)");
+    bench::PrintFloodLegend();
     return 0;
 }

@@ -9,10 +9,12 @@
 // Usage: tarnvale-rt-bench [seconds per case, default 8]
 //        tarnvale-rt-bench changes [seconds of the long storm, default 300]
 //        tarnvale-rt-bench flood [seconds per case, default 8] [busy threads, default 0]
+//        tarnvale-rt-bench waits [seconds per case, default 8]
 // The editor opens in a real window when $DISPLAY is set (e.g. under
 // xvfb-run), else it runs without one (drawn off screen). The second form
 // prints the MIDI program-change figures (ProgramChangeBench.cpp), the third
-// the silent calls under floods of host calls (FloodBench.cpp).
+// the silent calls under floods of host calls (FloodBench.cpp), the fourth
+// what rate and block-size calls make others wait for (WaitsBench.cpp).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -386,6 +388,7 @@ void PrintHeader(const char* title)
 
 int RunProgramChangeBench(double stormSeconds);
 int RunFloodBench(double seconds, int busyThreads);
+int RunWaitsBench(double seconds);
 
 int main(int argc, char** argv)
 {
@@ -398,6 +401,14 @@ int main(int argc, char** argv)
             return 2;
         }
         return RunFloodBench(floodSeconds, static_cast<int>(busy));
+    }
+    if (argc > 1 && std::strcmp(argv[1], "waits") == 0) {
+        double waitSeconds = 8.0;
+        if (argc > 2 && (!text::ParseDouble(argv[2], &waitSeconds) || !(waitSeconds > 0.0))) {
+            std::fprintf(stderr, "usage: tarnvale-rt-bench waits [seconds per case]\n");
+            return 2;
+        }
+        return RunWaitsBench(waitSeconds);
     }
     double seconds = 8.0;
     const bool changeFigures = argc > 1 && std::strcmp(argv[1], "changes") == 0;

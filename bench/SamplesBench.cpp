@@ -5,14 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
-#include <unistd.h>
-
 #include "bench/Bench.h"
+#include "bench/BenchSample.h"
 #include "core/Module.h"
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
@@ -148,53 +144,6 @@ void PrintWavetableFigures(const BenchContext& c)
 }
 TV_BENCH_SECTION(40, "wavetable", PrintWavetableFigures);
 
-// A stereo sample of ten seconds of noise at the bench rate, in a folder of its own.
-class BenchSample {
-public:
-    BenchSample()
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "tarnvale-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()))
-            mFolder = folder;
-        mPath = mFolder + "/noise.wav";
-        const std::uint32_t frames = static_cast<std::uint32_t>(kRate) * 10;
-        std::ofstream out(mPath, std::ios::binary);
-        const auto put = [&](std::uint32_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-        };
-        const std::uint32_t dataBytes = frames * 4;
-        out.write("RIFF", 4);
-        put(36 + dataBytes, 4);
-        out.write("WAVEfmt ", 8);
-        put(16, 4);
-        put(1, 2); // 16-bit PCM, two channels
-        put(2, 2);
-        put(static_cast<std::uint32_t>(kRate), 4);
-        put(static_cast<std::uint32_t>(kRate) * 4, 4);
-        put(4, 2);
-        put(16, 2);
-        out.write("data", 4);
-        put(dataBytes, 4);
-        std::uint32_t state = 1;
-        for (std::uint32_t i = 0; i < 2 * frames; ++i) {
-            state = state * 1664525u + 1013904223u;
-            put((state >> 16) & 0x3FFF, 2); // a quarter of full scale
-        }
-    }
-    ~BenchSample()
-    {
-        std::error_code ec;
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder, ec);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mFolder;
-    std::string mPath;
-};
-
 // Nanoseconds per instance and sample of 64 Sample Players looping the whole
 // sample at a playback ratio of 2^(transpose / 12).
 double SamplePlayerCost(const std::string& path, int transpose, int playback, double seconds)
@@ -236,7 +185,7 @@ double SamplePlayerCost(const std::string& path, int transpose, int playback, do
 
 void PrintSamplePlayerFigures(const BenchContext& c)
 {
-    const BenchSample sample;
+    const BenchSample sample(kRate, 10.0);
     std::printf("Sample Player at %s Hz, 64 voices looping a stereo sample\n", Fixed(kRate, 0).c_str());
     std::printf("  ratio   Resample (ns/sample)   Sample Drop (ns/sample)\n");
     for (int transpose : {0, 12, 36}) {

@@ -295,13 +295,7 @@ void Tarnvale::ChooseSlotFile(int slot, const std::string& path)
 
 void Tarnvale::ReadSlotSamplesAt(double rate)
 {
-    struct Reread {
-        int slot;
-        int type;
-        std::string path; // the slot's, as it was
-        SlotFileData file;
-    };
-    std::vector<Reread> rereads;
+    std::vector<SampleReread> rereads;
     std::array<const SampleData*, kNumSlots> held{};
     std::array<std::shared_ptr<const SampleData>, kNumSlots> keep; // alive while the room is counted
     SlotFileRead how;
@@ -317,7 +311,7 @@ void Tarnvale::ReadSlotSamplesAt(double rate)
             keep[static_cast<std::size_t>(i)] = f.loadedSample;
             held[static_cast<std::size_t>(i)] = f.loadedSample.get();
             if (f.loadedSample && f.loadedSample->rate != rate) {
-                Reread r{i, d.type, f.path, {}};
+                SampleReread r{i, d.type, f.path, f.loadedSample, {}};
                 r.file.path = f.path;
                 rereads.push_back(std::move(r));
             }
@@ -325,27 +319,42 @@ void Tarnvale::ReadSlotSamplesAt(double rate)
     }
     if (rereads.empty())
         return;
-    for (Reread& r : rereads) {
+    for (SampleReread& r : rereads) {
         how.sampleRoom = SampleRoomBeside(held, r.slot);
         mModules.ReadSlotFile(r.type, r.file, how);
         held[static_cast<std::size_t>(r.slot)] = r.file.loadedSample.get();
     }
 
+    // What the slots or an earlier read leave goes with `rereads`, after the lock.
     IMutexLock lock(mMutex);
-    if (GetSampleRate() != rate)
-        return; // another rate came meanwhile, and reads for itself
-    for (Reread& r : rereads) {
+    if (GetSampleRate() == rate) {
+        TakeRereads(rereads);
+        return;
+    }
+    std::swap(mRereads, rereads);
+    mRereadRate = rate;
+}
+
+void Tarnvale::TakeRereads(std::vector<SampleReread>& rereads)
+{
+    for (SampleReread& r : rereads) {
         SlotFileData& f = mPatch->descriptors[r.slot].fileData;
         // A slot that changed meanwhile keeps what it holds; its modules load for themselves.
-        if (mPatch->descriptors[r.slot].type != r.type || f.path != r.path ||
-            f.loadedSample != keep[static_cast<std::size_t>(r.slot)])
+        if (mPatch->descriptors[r.slot].type != r.type || f.path != r.path || f.loadedSample != r.held)
             continue;
-        // The old rate's handle leaves with r, after the lock.
         std::swap(f.loadedSample, r.file.loadedSample);
         f.path = std::move(r.file.path);
         f.loadedPath = std::move(r.file.loadedPath);
         f.loadPending = r.file.loadPending;
     }
+}
+
+void Tarnvale::FinishRateChange()
+{
+    std::vector<SampleReread> replaced;
+    IMutexLock lock(mMutex);
+    std::swap(replaced, mRereads);
+    mRereadRate = 0.0;
 }
 
 void Tarnvale::Retire(std::unique_ptr<Module> m)

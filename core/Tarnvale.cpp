@@ -73,9 +73,14 @@ void Tarnvale::PrepareForRate(double sampleRate)
 
 void Tarnvale::Reset()
 {
-    // Found done when the host's rate change prepared it outside the lock.
-    PrepareForRate(GetSampleRate());
-    IMutexLock lock(mMutex);
+    // Found built when the host's rate change prepared them outside the lock.
+    PrepareRateTables(GetSampleRate());
+    IMutexLock lock(mMutex, IMutexLock::kLong);
+    // The samples read for this rate before the lock: the modules find them.
+    if (mRereadRate == GetSampleRate()) {
+        TakeRereads(mRereads);
+        mRereadRate = 0.0;
+    }
     Synth::Reset();
     mTempoClock->SetSampleRate(GetSampleRate());
     if (mBlockLength != mRememberedBlockLength) {

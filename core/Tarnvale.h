@@ -47,6 +47,7 @@ public:
     // Framework overrides.
     void Reset() override;
     void PrepareForRate(double sampleRate) override;
+    void FinishRateChange() override;
     void OnParamChange(int paramIdx) override;
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     bool SerializeState(StateChunk& chunk) override;
@@ -106,7 +107,8 @@ public:
     // loaded), then given to the slot's file data under it.
     void ChooseSlotFile(int slot, const std::string& path);
     // The live slots' samples read again for a new rate, outside the lock;
-    // the modules take them when they are given the rate.
+    // the slots take them at once when the rate is set, else when Reset runs
+    // at that rate, and the modules when they are given the rate.
     void ReadSlotSamplesAt(double rate);
 
     // Slot operations on the live patch. With prepared instances of the same
@@ -253,6 +255,20 @@ private:
     static constexpr std::size_t kRetiredRoom = static_cast<std::size_t>(kNumSlots) * (kNumVoices + 1);
     std::vector<std::unique_ptr<Module>> mRetired;
     PreparedSlot mPreparedRequest; // for the pending editor request
+    // Samples read for a rate the host is changing to, until Reset takes
+    // them at that rate (then the ones they replaced, freed after the change).
+    struct SampleReread {
+        int slot;
+        int type;
+        std::string path;                       // the slot's, as it was
+        std::shared_ptr<const SampleData> held; // the slot's sample, as it was
+        SlotFileData file;
+    };
+    std::vector<SampleReread> mRereads;
+    double mRereadRate = 0.0;
+    // Gives the slots that have not changed since their sample was read
+    // their sample for the new rate; `rereads` gets the replaced ones.
+    void TakeRereads(std::vector<SampleReread>& rereads);
     int mRememberedBlockLength = -1;
     std::vector<double> mSumLeft;
     std::vector<double> mSumRight;

@@ -86,6 +86,8 @@ public:
     // The slow part of a change to `sampleRate` (tables, files read at the
     // rate), run before the lock is taken for the change; Reset finds it done.
     virtual void PrepareForRate(double /*sampleRate*/) {}
+    // After the change, outside the lock: frees what it replaced.
+    virtual void FinishRateChange() {}
     virtual void OnParamChange(int /*paramIdx*/) {}
     virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
     virtual void OnIdle() {}

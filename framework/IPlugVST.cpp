@@ -262,8 +262,10 @@ void IPlugVST::SetSampleRate(double sr)
 
 void IPlugVST::SetBlockSize(int bs)
 {
-    if (bs <= 0)
+    // Hosts send it again on every resume: the size set last changes nothing.
+    if (bs <= 0 || (bs == GetBlockSize() && mBlockSizeSet))
         return;
+    mBlockSizeSet = true;
     SetBlockSizeFromHost(bs);
     AllocateBuffers(bs);
     Reset();
@@ -427,8 +429,18 @@ vst::intptr IPlugVST::VSTDispatcher(vst::Effect* e, vst::int32 opcode, vst::int3
             return plug->Dispatch(opcode, idx, value, ptr, opt);
         if (opcode == vst::kSetSampleRate && UsableSampleRate(opt))
             plug->PrepareForRate(opt);
-        IMutexLock lock(plug->mMutex);
-        return plug->Dispatch(opcode, idx, value, ptr, opt);
+        vst::intptr result;
+        {
+            // The engine's own work: every module given the rate again,
+            // every parameter sent to the voices.
+            const bool longHold =
+                opcode == vst::kSetSampleRate || opcode == vst::kSetBlockSize || opcode == vst::kMainsChanged;
+            IMutexLock lock(plug->mMutex, longHold ? IMutexLock::kLong : IMutexLock::kShort);
+            result = plug->Dispatch(opcode, idx, value, ptr, opt);
+        }
+        if (opcode == vst::kSetSampleRate)
+            plug->FinishRateChange();
+        return result;
     } catch (...) {
         return 0;
     }

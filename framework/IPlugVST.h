@@ -104,4 +104,5 @@ private:
     std::vector<double> mBufOut[2];
     std::vector<double> mZeroIn;
     int mBufFrames = 0;
+    bool mBlockSizeSet = false; // by the host, under the lock
 };

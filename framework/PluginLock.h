@@ -18,25 +18,35 @@
 //   thread (core/ProgramWorker.h). A hold is a few to some tens of
 //   microseconds. Longer ones remain where the work itself is the engine's:
 //   a change of the voice count (every parameter sent to the voices again),
-//   a sample-rate change, a slot change from the editor (run by the audio
-//   thread itself at the start of a process call).
+//   a real change of the sample rate or block size (every module given the
+//   rate again; the samples are read before), a slot change from the editor
+//   (run by the audio thread itself at the start of a process call).
 // - The audio thread never waits longer than a bound (AudioLockBound): it
 //   tries the lock, and while another thread holds it, it retries for a few
-//   microseconds (no system call), then waits in the kernel until the bound
-//   has passed. The lock inherits priority: while the audio thread (at
-//   real-time priority, as hosts run it) waits, the holder runs at its
+//   microseconds (no system call), then waits until the bound has passed.
+//   The lock inherits priority: while the audio thread (at real-time
+//   priority, as hosts run it) waits in the kernel, the holder runs at its
 //   priority, so a holder preempted on a loaded machine finishes its hold at
-//   once, and the lock passes to the audio thread before other waiters. A
-//   process call that cannot have the lock by then leaves the engine as it
-//   is and outputs silence for that call; a MIDI event call hands its events
-//   to an inbox that the next process call reads in order. Both are counted
+//   once, and the lock passes to the audio thread before other waiters. The
+//   kernel's wait spins while the holder runs and heeds its timeout only
+//   when it sleeps, so it lasts as long as the hold: the audio thread waits
+//   there only for short holds. The host's rate, block-size and activation
+//   calls mark theirs long (IMutexLock::kLong), and for those it polls
+//   unless they are short (PluginMutex::MayWaitInKernel); a voice-count
+//   change applied by another thread is not marked. A process call that
+//   cannot have the lock by then leaves the engine as it is and outputs
+//   silence for that call; a MIDI event call hands its events to an inbox
+//   that the next process call reads in order. Both are counted
 //   (AudioWaits, AudioMisses).
 // - Other threads step back while the audio thread waits, and after a call
 //   it gave up on until it has held the lock again (at most kStarvedWait),
 //   those already queued for the mutex too: a host thread that takes the
 //   lock again and again cannot keep it from the audio thread, and a hold
 //   stretched past the bound (its thread preempted on a loaded machine)
-//   costs one silent call, not a run of them.
+//   costs one silent call, not a run of them. A thread that makes the audio
+//   thread's calls never steps back: its next use of the lock outside them
+//   (a host's getParameter or dispatcher call on its audio thread) would
+//   wait for itself.
 // - Work other threads leave for the lock's next holder (the host's
 //   parameter changes, IPlugVST) runs when a thread takes the lock, not when
 //   it takes it again: whoever holds it next, the audio thread at its next
@@ -45,9 +55,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <limits>
 #include <thread>
 
 #include <pthread.h>
@@ -70,33 +80,23 @@ public:
 
     void lock() { pthread_mutex_lock(&mMutex); }
     bool try_lock() { return pthread_mutex_trylock(&mMutex) == 0; }
-    // Waits at most `wait` (in slices on the system clock, the only clock the
-    // kernel's priority-inheriting wait takes: a step of that clock stretches
-    // one slice, never the whole wait).
-    bool try_lock_for(std::chrono::nanoseconds wait)
+    // Waits in the kernel for about `wait`, on the system clock, the only
+    // clock that wait takes (callers wait in short slices: a step of that
+    // clock stretches one slice only). The kernel spins there while the
+    // holder runs on a processor and looks at the timeout only when it
+    // sleeps: a running holder keeps the caller until its hold ends.
+    bool try_lock_in_kernel(std::chrono::nanoseconds wait)
     {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        for (;;) {
-            const auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= std::chrono::nanoseconds::zero())
-                return try_lock();
-            const auto slice = std::min<std::chrono::nanoseconds>(left, kSlice);
-            timespec until{};
-            clock_gettime(CLOCK_REALTIME, &until);
-            const long long ns = until.tv_nsec + slice.count();
-            until.tv_sec += static_cast<time_t>(ns / 1000000000);
-            until.tv_nsec = static_cast<long>(ns % 1000000000);
-            const int result = pthread_mutex_timedlock(&mMutex, &until);
-            if (result == 0)
-                return true;
-            if (result != ETIMEDOUT && result != EINTR)
-                return false;
-        }
+        timespec until{};
+        clock_gettime(CLOCK_REALTIME, &until);
+        const long long ns = until.tv_nsec + wait.count();
+        until.tv_sec += static_cast<time_t>(ns / 1000000000);
+        until.tv_nsec = static_cast<long>(ns % 1000000000);
+        return pthread_mutex_timedlock(&mMutex, &until) == 0;
     }
     void unlock() { pthread_mutex_unlock(&mMutex); }
 
 private:
-    static constexpr std::chrono::microseconds kSlice{250};
     pthread_mutex_t mMutex;
 };
 
@@ -109,6 +109,10 @@ public:
     // How long the audio thread retries before it waits in the kernel: most
     // holds end sooner.
     static constexpr std::chrono::microseconds kAudioSpin{20};
+    // The audio thread's waits in the kernel, and its retries during a long
+    // hold.
+    static constexpr std::chrono::microseconds kKernelSlice{250};
+    static constexpr std::chrono::microseconds kAudioPoll{50};
 
     // Work for each thread that takes the lock, run as it takes it: set once
     // before other threads use the lock, stopped before the objects the work
@@ -127,6 +131,12 @@ public:
             ++mDepth;
             return;
         }
+        if (tMakesAudioCalls) {
+            mMutex.lock();
+            Took();
+            mAudioStarved.store(false, std::memory_order_release); // it holds the lock again
+            return;
+        }
         for (;;) {
             StepBackForAudio();
             mMutex.lock();
@@ -138,10 +148,33 @@ public:
         }
         Took();
     }
+    // A hold that may last milliseconds (the engine's own work under the
+    // lock: a rate or block-size change, an activation), marked from before
+    // it is taken until it ends (see MayWaitInKernel).
+    void lock_long()
+    {
+        mLongHolds.fetch_add(1, std::memory_order_acq_rel);
+        lock();
+        if (++mLongDepth > 1)
+            return;
+        clockid_t clock;
+        if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
+            mLongHolder.store(clock, std::memory_order_relaxed);
+        mLongHoldStart.store(CpuTime(CLOCK_THREAD_CPUTIME_ID), std::memory_order_relaxed);
+    }
+    void unlock_long()
+    {
+        if (--mLongDepth == 0)
+            mLastLongHold.store(CpuTime(CLOCK_THREAD_CPUTIME_ID) - mLongHoldStart.load(std::memory_order_relaxed),
+                                std::memory_order_relaxed);
+        unlock();
+        mLongHolds.fetch_sub(1, std::memory_order_acq_rel);
+    }
     // The audio thread's lock: true once held; false when another thread
     // held it for the whole bound (then nothing is held).
     bool TryLockForAudio(std::chrono::nanoseconds bound)
     {
+        tMakesAudioCalls = true;
         bool held = try_lock();
         if (!held) {
             mAudioWaits.fetch_add(1, std::memory_order_relaxed);
@@ -150,9 +183,15 @@ public:
             const auto spinEnd = start + std::min<std::chrono::nanoseconds>(bound, kAudioSpin);
             while (!(held = try_lock()) && std::chrono::steady_clock::now() < spinEnd)
                 std::this_thread::yield();
-            if (!held) {
-                const auto left = start + bound - std::chrono::steady_clock::now();
-                held = left > std::chrono::nanoseconds::zero() && mMutex.try_lock_for(left) && Took();
+            for (auto left = start + bound - std::chrono::steady_clock::now();
+                 !held && left > std::chrono::nanoseconds::zero();
+                 left = start + bound - std::chrono::steady_clock::now()) {
+                if (!MayWaitInKernel(bound)) {
+                    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(left, kAudioPoll));
+                    held = try_lock();
+                } else {
+                    held = mMutex.try_lock_in_kernel(std::min<std::chrono::nanoseconds>(left, kKernelSlice)) && Took();
+                }
             }
             mAudioWaiting.fetch_sub(1, std::memory_order_acq_rel);
         }
@@ -195,6 +234,27 @@ private:
             work(mArrivalContext);
         return true;
     }
+    // A clock's processor time in ns; -1 when it cannot be read.
+    static long long CpuTime(clockid_t clock)
+    {
+        timespec t{};
+        if (clock_gettime(clock, &t) != 0)
+            return -1;
+        return t.tv_sec * 1000000000LL + t.tv_nsec;
+    }
+    // The kernel's wait lasts as long as the holder's processor time left in
+    // the hold: short for an unmarked hold. For a long one the audio thread
+    // waits there only when the last long hold took less than its bound and
+    // this one has not yet run twice as long (holds of one patch take about
+    // as long, a heavier patch's far longer); else it polls.
+    bool MayWaitInKernel(std::chrono::nanoseconds bound) const
+    {
+        if (mLongHolds.load(std::memory_order_acquire) == 0)
+            return true;
+        const long long last = mLastLongHold.load(std::memory_order_relaxed);
+        const long long now = CpuTime(mLongHolder.load(std::memory_order_relaxed));
+        return last < bound.count() && now >= 0 && now - mLongHoldStart.load(std::memory_order_relaxed) < 2 * last;
+    }
     bool AudioGoesFirst() const
     {
         return mAudioWaiting.load(std::memory_order_acquire) > 0 || mAudioStarved.load(std::memory_order_acquire);
@@ -215,12 +275,23 @@ private:
             mAudioStarved.store(false, std::memory_order_release);
     }
 
+    // The calling thread has made the audio thread's calls (of any plug-in
+    // object): it never steps back, which would have it wait for itself.
+    static inline thread_local bool tMakesAudioCalls = false;
+
     PriorityInheritingMutex mMutex;
     std::atomic<std::thread::id> mOwner{};
-    int mDepth = 0; // written only by the owner
+    int mDepth = 0;     // written only by the owner
+    int mLongDepth = 0; // of long holds, likewise
     std::atomic<ArrivalWork> mArrivalWork{nullptr};
     void* mArrivalContext = nullptr;
     std::atomic<int> mAudioWaiting{0};
+    std::atomic<int> mLongHolds{0}; // long holds held or about to be
+    // The long hold's thread's processor-time clock and its time when it
+    // began, and the processor time the last long hold took (unknown: long).
+    std::atomic<clockid_t> mLongHolder{CLOCK_THREAD_CPUTIME_ID};
+    std::atomic<long long> mLongHoldStart{0};
+    std::atomic<long long> mLastLongHold{std::numeric_limits<long long>::max()};
     std::atomic<bool> mAudioStarved{false}; // the audio thread gave up on its last call
     std::atomic<long> mAudioWaits{0};
     std::atomic<long> mAudioMisses{0};
@@ -237,13 +308,27 @@ inline std::chrono::nanoseconds AudioLockBound(int frames, double sampleRate)
 
 class IMutexLock {
 public:
-    explicit IMutexLock(PluginMutex& m) : mMutex(m) { mMutex.lock(); }
-    ~IMutexLock() { mMutex.unlock(); }
+    enum Hold { kShort, kLong }; // kLong: see PluginMutex::lock_long
+    explicit IMutexLock(PluginMutex& m, Hold hold = kShort) : mMutex(m), mLong(hold == kLong)
+    {
+        if (mLong)
+            mMutex.lock_long();
+        else
+            mMutex.lock();
+    }
+    ~IMutexLock()
+    {
+        if (mLong)
+            mMutex.unlock_long();
+        else
+            mMutex.unlock();
+    }
     IMutexLock(const IMutexLock&) = delete;
     IMutexLock& operator=(const IMutexLock&) = delete;
 
 private:
     PluginMutex& mMutex;
+    bool mLong;
 };
 
 // The audio thread's hold of the lock for one call: held when it could be

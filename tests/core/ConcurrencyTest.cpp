@@ -1,16 +1,26 @@
 // Several plug-in objects created and run on parallel threads, and one object
 // processing on one thread while another thread sets parameters, changes
-// programs and sets chunks (run under ThreadSanitizer by the test command).
+// programs, sets chunks and changes the rate (run under ThreadSanitizer by
+// the test command).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "tests/core/EngineFixture.h"
+#include "tests/dsp/WavBuilder.h"
+#include "tests/platform/OpenWatch.h"
 #include "tools/host/TestHost.h"
 #include "modules/faces/LFOFace.h"
 #include "modules/faces/ModuleTypeIds.h"
@@ -29,24 +39,46 @@ void Start(tv::test::TestHost& host)
     host.Resume();
 }
 
-// A host's audio thread: processes 256-frame blocks until destroyed and
-// counts the non-finite samples it read.
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A host's audio thread: processes 256-frame blocks until destroyed, counts
+// the non-finite samples it read and times its calls. Paced, it makes one
+// call a period at 48 kHz, at real-time priority where that is permitted, as
+// an audio interface drives it; else the calls come back to back.
 class AudioThread {
 public:
-    explicit AudioThread(vst::Effect* e)
-        : mThread([this, e] {
+    explicit AudioThread(vst::Effect* e, bool paced = false)
+        : mThread([this, e, paced] {
+              if (paced) {
+                  sched_param param{};
+                  param.sched_priority = 70;
+                  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+              }
               std::vector<float> in(256, 0.0f), outL(256), outR(256);
               float* ins[2] = {in.data(), in.data()};
               float* outs[2] = {outL.data(), outR.data()};
+              auto next = Clock::now();
               while (!mStop.load()) {
+                  const auto start = Clock::now();
                   e->processReplacing(e, ins, outs, 256);
+                  mLongest = std::max(mLongest.load(), MsSince(start));
                   for (float v : outL)
                       if (!std::isfinite(v))
                           ++mNonFinite;
+                  if (paced)
+                      std::this_thread::sleep_until(next =
+                                                        std::max(next + std::chrono::microseconds(5333), Clock::now()));
               }
           })
     {
     }
+    // The longest call since the last time asked, in ms.
+    double TakeLongest() { return mLongest.exchange(0.0); }
     ~AudioThread() { Join(); }
     AudioThread(const AudioThread&) = delete;
     AudioThread& operator=(const AudioThread&) = delete;
@@ -62,6 +94,7 @@ public:
 private:
     std::atomic<bool> mStop{false};
     std::atomic<int> mNonFinite{0};
+    std::atomic<double> mLongest{0.0};
     std::thread mThread;
 };
 
@@ -242,6 +275,125 @@ TEST(Concurrency, ProgramsBuiltOffTheLockReadNoLiveModulation)
         EXPECT_EQ(e.Dispatch(vst::kSetChunk, 1, static_cast<vst::intptr>(program.size()), program.data()), 1);
     stop = true;
     audio.join();
+}
+
+// A rate change with a minute of stereo sample in a Sample Player, while the
+// audio thread processes and another host thread reads a parameter: the
+// sample is read once for the new rate, before the lock is taken, so
+// neither waits for the read (they waited for half the change when it was
+// read again under the lock).
+TEST(Concurrency, ARateChangeReadsItsSampleOnceOutsideTheLock)
+{
+    tv::test::TempHome home;
+    const std::string path = (home.Path() / "minute.wav").string();
+    {
+        constexpr std::uint32_t kFrames = 60 * 48000;
+        wavtest::Bytes data;
+        data.reserve(std::size_t{4} * kFrames);
+        for (std::uint32_t i = 0; i < 2 * kFrames; ++i)
+            wavtest::PutLe(data, (i * 2654435761u) >> 18, 2);
+        const wavtest::Bytes file = wavtest::SimpleWav(1, 2, 48000, 16, data);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    tv::test::TestHost host;
+    ASSERT_NO_FATAL_FAILURE(Start(host));
+    ASSERT_EQ(host.SetChunk(tv::test::SamplePlayerChunk(path), true), 1);
+    testutil::OpenWatch watch(path);
+    ASSERT_TRUE(watch.Watching());
+
+    vst::Effect* e = host.GetEffect();
+    AudioThread audio(e, true);
+    std::atomic<bool> stop{false};
+    std::atomic<double> otherWait{0.0};
+    std::thread other([&] {
+        while (!stop) {
+            const auto start = Clock::now();
+            e->getParameter(e, kParamVolume);
+            otherWait = std::max(otherWait.load(), MsSince(start));
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    // The longest waits as shares of the changes up, which convert the
+    // sample; the less of the two (a loaded machine stalls a thread now and
+    // then).
+    double otherShare = 1.0, audioShare = 1.0;
+    for (const float rate : {88200.0f, 48000.0f, 88200.0f}) {
+        SCOPED_TRACE(rate);
+        audio.TakeLongest();
+        otherWait = 0.0;
+        const auto start = Clock::now();
+        e->dispatcher(e, vst::kSetSampleRate, 0, 0, nullptr, rate);
+        const double change = MsSince(start);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a call held up returns
+        EXPECT_EQ(watch.Opens(), 1);
+        if (rate == 88200.0f) {
+            otherShare = std::min(otherShare, otherWait / change);
+            audioShare = std::min(audioShare, audio.TakeLongest() / change);
+        }
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(audio.Join(), 0);
+    EXPECT_LT(otherShare, 0.125);
+    EXPECT_LT(audioShare, 0.125);
+}
+
+// After a process call the audio thread could not have the lock for, its own
+// next use of the lock outside a process call (a host's getParameter or
+// dispatcher call on its audio thread) takes it at once: the lock steps back
+// for the audio thread, never for itself (it waited the whole step back).
+TEST(Concurrency, AfterASilentCallTheAudioThreadTakesTheLockAtOnce)
+{
+    tv::test::TempHome home;
+    tv::test::TestHost host;
+    ASSERT_NO_FATAL_FAILURE(Start(host));
+    vst::Effect* e = host.GetEffect();
+    float in = 0.0f, outL = 0.0f, outR = 0.0f;
+    float* ins[2] = {&in, &in};
+    float* outs[2] = {&outL, &outR};
+    struct Use {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Use uses[] = {
+        {"getParameter", [e] { e->getParameter(e, kParamVolume); }},
+        {"effGetParamDisplay",
+         [e] {
+             char text[256];
+             e->dispatcher(e, vst::kGetParamDisplay, kParamVolume, 0, text, 0.0f);
+         }},
+    };
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.what);
+        std::vector<double> waits;
+        for (int trial = 0; trial < 5; ++trial) {
+            // Block-size changes on another thread, each holding the lock for
+            // its reset, and meanwhile calls of one frame (whose bound is
+            // microseconds) until one is silent: the engine did not run, so it
+            // did not ask the time.
+            bool silent = false;
+            for (int change = 0; change < 1000 && !silent; ++change) {
+                std::atomic<bool> done{false};
+                std::thread holder([&] {
+                    e->dispatcher(e, vst::kSetBlockSize, 0, change % 2 ? 256 : 512, nullptr, 0.0f);
+                    done = true;
+                });
+                while (!done && !silent) {
+                    const int asked = host.CallCount(vst::kHostGetTime);
+                    e->processReplacing(e, ins, outs, 1);
+                    silent = host.CallCount(vst::kHostGetTime) == asked;
+                }
+                holder.join();
+            }
+            ASSERT_TRUE(silent);
+            const auto start = Clock::now();
+            use.call();
+            waits.push_back(MsSince(start));
+        }
+        std::sort(waits.begin(), waits.end());
+        EXPECT_LT(waits[waits.size() / 2], PluginMutex::kStarvedWait.count() / 2.0);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "modules/ModuleRegistry.h"
 #include "modules/faces/ModuleTypeIds.h"
+#include "modules/faces/OscROMplerFace.h"
 
 namespace tv::test {
 
@@ -155,6 +156,23 @@ std::vector<std::uint8_t> InitProgramChunk()
 {
     Engine e;
     e->InitProgram();
+    return GetChunk(e, true);
+}
+
+std::vector<std::uint8_t> SamplePlayerChunk(const std::string& path)
+{
+    Engine e;
+    e->InitProgram();
+    e->SetModuleType(0, kTypeOscROMpler, false, false);
+    e->Descriptor(0).fileData.path = path;
+    const SourceList& voice = e->VoiceSources();
+    const auto position = [&](std::int32_t id, int kind) { return voice.PositionOfId(id, kind); };
+    SetPlain(e, ExtraParamIndex(0, OscROMplerFace::kPlayback), 1); // "Sample Drop"
+    SetPlain(e, ExtraParamIndex(0, OscROMplerFace::kTrigger),
+             position(SignalSource::FixedId(kGroupTriggers, kSignalGate, 2), kSignalGate)); // "Voice"
+    SetPlain(e, kParamVoicesSumLeft, position(SignalSource::ModuleOutputId(0, kSignalAudio, 0), kSignalAudio));
+    SetPlain(e, kParamVoicesSumRight, position(SignalSource::ModuleOutputId(0, kSignalAudio, 1), kSignalAudio));
+    SetPlain(e, kParamVolume, 1.0);
     return GetChunk(e, true);
 }
 

@@ -95,6 +95,10 @@ const HostLoads& HostLoadChunks();
 // The program chunk of an empty patch ("Init" of the options menu), for a
 // plug-in loaded as a host loads it: the factory bank holds no empty patch.
 std::vector<std::uint8_t> InitProgramChunk();
+// The program chunk of a patch that plays `path` by "Sample Drop" in slot 0
+// on every voice's trigger (root key 60, keyed), into both outputs at volume
+// 1.
+std::vector<std::uint8_t> SamplePlayerChunk(const std::string& path);
 
 // Sets a parameter from a plain value through the editor's setter.
 void SetPlain(Engine& e, int idx, double plain);

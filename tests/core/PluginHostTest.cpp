@@ -228,6 +228,29 @@ TEST_F(PluginHost, AnAbsurdSampleRateIsRefused)
     EXPECT_NEAR(tv::test::Cents(tv::test::EstimateFundamental(steady, 48000.0), 440.0), 0.0, 5.0);
 }
 
+// Hosts send the block size again on every resume: at the size set last it
+// changes nothing, the sound going on as in an instance that never got it
+// (it was a reset, which stopped the notes).
+TEST_F(PluginHost, TheBlockSizeSetAgainChangesNothing)
+{
+    TestHost other;
+    ASSERT_TRUE(other.Load(std::getenv("TARNVALE_PLUGIN")));
+    for (TestHost* h : {&host, &other}) {
+        h->Open();
+        h->SetSampleRate(48000.0);
+        h->SetBlockSize(256);
+        h->SetProgram(0); // a saw
+        h->Resume();
+        h->SendMidi({{0, {0x90, 57, 100}}});
+        h->Render(4800);
+    }
+    host.SetBlockSize(256);
+    const auto again = host.Render(4800);
+    const auto never = other.Render(4800);
+    EXPECT_EQ(again[0], never[0]);
+    EXPECT_GT(tv::test::Rms(again[0]), 0.01);
+}
+
 TEST_F(PluginHost, ChunksRoundTripBetweenInstances)
 {
     Start();

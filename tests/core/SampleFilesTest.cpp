@@ -20,8 +20,6 @@
 #include "tests/host/Analysis.h"
 #include "tests/platform/TestUtil.h"
 #include "tools/host/TestHost.h"
-#include "modules/faces/ModuleTypeIds.h"
-#include "modules/faces/OscROMplerFace.h"
 
 namespace {
 
@@ -65,36 +63,6 @@ std::vector<double> WriteTone(const fs::path& path, std::uint32_t rate, int bits
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return stored;
-}
-
-// The program chunk of a patch that plays `path` by "Sample Drop" in slot 0
-// on every voice's trigger (root key 60, keyed), into both outputs at volume
-// 1, as an instance's program.
-std::vector<std::uint8_t> SamplePlayerChunk(const std::string& path)
-{
-    tv::test::Engine e;
-    e->InitProgram();
-    e->SetModuleType(0, kTypeOscROMpler, false, false);
-    e->Descriptor(0).fileData.path = path;
-    const SourceList& voice = e->VoiceSources();
-    int trigger = 0;
-    for (int pos = 0; pos < voice.CountOfKind(kSignalGate); ++pos) {
-        const SignalSource* s = voice.FindByPosition(pos, kSignalGate);
-        if (s && std::string(s->shortName) == "Voice")
-            trigger = pos;
-    }
-    EXPECT_GT(trigger, 0);
-    const int left = voice.PositionOfId(SignalSource::ModuleOutputId(0, kSignalAudio, 0), kSignalAudio);
-    const int right = voice.PositionOfId(SignalSource::ModuleOutputId(0, kSignalAudio, 1), kSignalAudio);
-    tv::test::SetPlain(e, ExtraParamIndex(0, OscROMplerFace::kPlayback), 1); // "Sample Drop"
-    tv::test::SetPlain(e, ExtraParamIndex(0, OscROMplerFace::kTrigger), trigger);
-    tv::test::SetPlain(e, kParamVoicesSumLeft, left);
-    tv::test::SetPlain(e, kParamVoicesSumRight, right);
-    tv::test::SetPlain(e, kParamVolume, 1.0);
-    void* data = nullptr;
-    const vst::intptr size = e.Dispatch(vst::kGetChunk, 1, 0, &data);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return size > 0 && bytes ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>();
 }
 
 // An instance as a host makes one: open, rate, block size, resume, the
@@ -179,7 +147,7 @@ TEST(SampleFiles, EveryInstancePlaysItsSamplesAtItsOwnRate)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
         const std::vector<double> stored = WriteTone(dir / r.file, r.fileRate, r.bits);
-        Instance in{OpenInstance(r.rate, SamplePlayerChunk((dir / r.file).string())), {}};
+        Instance in{OpenInstance(r.rate, tv::test::SamplePlayerChunk((dir / r.file).string())), {}};
         ASSERT_TRUE(in.host);
         const Played p = PlayRootKey(*in.host);
         // A player stops on the step that reaches the sample's last frame,
@@ -235,7 +203,7 @@ TEST(SampleFiles, AHugeFileNamedByAStateIsRefusedFromItsHeader)
     tv::test::TempHome home;
     const std::string path = (home.Path() / "huge.wav").string();
     wavtest::WriteSparseWav(path, 1, 1, 48000, 16, 900000000u); // 450 million frames
-    const std::vector<std::uint8_t> chunk = SamplePlayerChunk(path);
+    const std::vector<std::uint8_t> chunk = tv::test::SamplePlayerChunk(path);
     const std::uint64_t before = testutil::ProcessBytesRead();
     std::unique_ptr<TestHost> host = OpenInstance(48000, chunk);
     ASSERT_TRUE(host);
