@@ -111,23 +111,28 @@ if [ "$mode" = quick ]; then
 fi
 
 stage "x86 (32-bit)"
-# The factory bank is made by the native builder: the 32-bit libraries build
-# on machines that cannot run 32-bit programs. The tests are built only where
-# they can run; elsewhere the plug-in libraries alone. Release, as the
-# x86-64 build, for the same optimiser warnings.
+# The factory bank is made by the native builder. Release, as the x86-64
+# build, for the same optimiser warnings. Where the kernel cannot run 32-bit
+# programs, the tests run through user-mode emulation (qemu-i386): ctest
+# starts each test program through it, and the tests start the build's
+# programs through it (tests/CMakeLists.txt).
 probe="$(mktemp -d)"
 printf 'int main(void){return 0;}' | gcc -m32 -x c -o "$probe/t" - && runs32=1 && "$probe/t" 2>/dev/null || runs32=0
 rm -rf "$probe"
-NATIVE_BANKBUILD=-DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
-configure x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DTARNVALE_BENCH=OFF -DTARNVALE_TESTS=$([ "$runs32" = 1 ] && echo ON || echo OFF) "$NATIVE_BANKBUILD"
-if [ "$runs32" = 1 ]; then
-  cmake --build build/x86 -j "$JOBS"
-  ctest --test-dir build/x86 -j "$JOBS" --output-on-failure
-else
-  cmake --build build/x86 -j "$JOBS" --target tarnvale_plugin tarnvale_fx
-  echo "32-bit tests SKIPPED: this machine cannot run 32-bit programs (the 32-bit plug-in libraries were built, the tests and tools were not)"
+emulator=""
+if [ "$runs32" = 0 ]; then
+  if ! emulator="$(command -v qemu-i386)"; then
+    echo "this machine cannot run 32-bit programs and qemu-i386 (Debian package qemu-user) is missing" >&2
+    exit 1
+  fi
 fi
+NATIVE_BANKBUILD=-DTARNVALE_NATIVE_BANKBUILD="$PWD/build/x64/tools/bankbuild/tarnvale-bankbuild"
+build x86 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/i386-toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DTARNVALE_BENCH=OFF -DTARNVALE_TESTS=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" "$NATIVE_BANKBUILD"
+
+stage "x86 tests ($([ -n "$emulator" ] && echo qemu-i386 || echo native))"
+# Tests labelled x64only check what only the x86-64 build makes.
+with_display ctest --test-dir build/x86 -j "$JOBS" --output-on-failure -LE x64only
 
 # The sanitizer builds use clang, which compiles them in about half the time
 # GCC takes; their bank comes from the x86-64 build's bank builder.

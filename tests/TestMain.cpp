@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,10 +70,27 @@ bool DefinedIn(std::string_view file, const std::vector<std::string>& sources)
     return false;
 }
 
+// Under an emulator (TARNVALE_EMULATOR) the kernel cannot start this program
+// anew: a death test's child ("threadsafe" style) starts it through the
+// emulator instead.
+void StartDeathTestChildrenThroughEmulator(int argc, char** argv)
+{
+    const char* emulator = std::getenv("TARNVALE_EMULATOR");
+    if (!emulator || !*emulator)
+        return;
+    std::vector<std::string> args;
+    std::istringstream words(emulator);
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    args.insert(args.end(), argv, argv + argc);
+    testing::internal::SetInjectableArgvs(args);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    StartDeathTestChildrenThroughEmulator(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     std::vector<std::string> sources;
     for (int i = 1; i < argc; ++i) {

@@ -66,10 +66,11 @@ protected:
         host.SetBlockSize(kBlock);
         host.SetProgram(GetParam().program);
         host.Resume();
-        // A track's audio on the input, for programs that process it.
-        auto track = tv::test::TestTrack(kRate, 8.0);
-        host.SetInput(0, std::move(track[0]));
-        host.SetInput(1, std::move(track[1]));
+        // A track's audio on the input, for programs that process it (made
+        // once: emulated, it takes about as long as a program's renders).
+        static const auto track = tv::test::TestTrack(kRate, 8.0);
+        host.SetInput(0, track[0]);
+        host.SetInput(1, track[1]);
     }
     std::vector<float> Play(const std::vector<int>& keys, double holdSeconds, double releaseSeconds)
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -16,14 +17,28 @@ namespace {
 
 constexpr int kN = RealFft::kSize;
 
-// e^(i 2 pi m / N) with m reduced first, so the direct sums stay accurate.
+// e^(i 2 pi m / N) with m reduced first, so the direct sums stay accurate;
+// its N values are computed once (the direct sums read each thousands of times).
+struct UnitCircle {
+    UnitCircle()
+    {
+        for (int m = 0; m < kN; ++m) {
+            cos[m] = std::cos(2.0 * std::numbers::pi * static_cast<double>(m) / kN);
+            sin[m] = std::sin(2.0 * std::numbers::pi * static_cast<double>(m) / kN);
+        }
+    }
+    std::array<double, kN> cos;
+    std::array<double, kN> sin;
+};
+const UnitCircle kCircle;
+
 double Cos(long m)
 {
-    return std::cos(2.0 * std::numbers::pi * static_cast<double>(m % kN) / kN);
+    return kCircle.cos[static_cast<std::size_t>(m % kN)];
 }
 double Sin(long m)
 {
-    return std::sin(2.0 * std::numbers::pi * static_cast<double>(m % kN) / kN);
+    return kCircle.sin[static_cast<std::size_t>(m % kN)];
 }
 
 // The forward words by direct summation, in the documented order.

@@ -91,12 +91,26 @@ double DftMagnitude(std::span<const double> x, double sampleRate, double frequen
     if (x.empty() || sampleRate <= 0.0)
         return 0.0;
     const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    // The phasor turns by w each sample, taken afresh from cos and sin every
+    // 256 samples so that rounding cannot build up: a tenth of the cost of
+    // two library calls a sample (the 32-bit tests run emulated).
+    const double cosW = std::cos(w);
+    const double sinW = std::sin(w);
+    double c = 1.0;
+    double s = 0.0;
     double re = 0.0;
     double im = 0.0;
     for (std::size_t n = 0; n < x.size(); ++n) {
-        const double a = w * static_cast<double>(n);
-        re += x[n] * std::cos(a);
-        im -= x[n] * std::sin(a);
+        if (n % 256 == 0) {
+            const double a = w * static_cast<double>(n);
+            c = std::cos(a);
+            s = std::sin(a);
+        }
+        re += x[n] * c;
+        im -= x[n] * s;
+        const double turned = c * cosW - s * sinW;
+        s = s * cosW + c * sinW;
+        c = turned;
     }
     return 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
 }
@@ -112,34 +126,45 @@ double EstimateFundamental(std::span<const float> x, double sampleRate, double m
         return 0.0;
     const std::size_t window = n - maxLag;
 
-    // Difference function and its cumulative-mean-normalised form.
+    // Difference function and its cumulative-mean-normalised form, computed
+    // only as far as the search reads them: a dip comes within a few periods,
+    // mostly far below maxLag.
     std::vector<double> d(maxLag + 1, 0.0);
     std::vector<double> cmnd(maxLag + 1, 1.0);
     double running = 0.0;
-    for (std::size_t lag = 1; lag <= maxLag; ++lag) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < window; ++i) {
-            const double diff = static_cast<double>(x[i]) - static_cast<double>(x[i + lag]);
-            sum += diff * diff;
+    std::size_t computed = 0;
+    const auto upTo = [&](std::size_t last) {
+        for (std::size_t lag = computed + 1; lag <= last; ++lag) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < window; ++i) {
+                const double diff = static_cast<double>(x[i]) - static_cast<double>(x[i + lag]);
+                sum += diff * diff;
+            }
+            d[lag] = sum;
+            running += sum;
+            cmnd[lag] = running > 0.0 ? sum * static_cast<double>(lag) / running : 1.0;
         }
-        d[lag] = sum;
-        running += sum;
-        cmnd[lag] = running > 0.0 ? sum * static_cast<double>(lag) / running : 1.0;
-    }
+        computed = std::max(computed, last);
+    };
+    const auto at = [&](std::size_t lag) {
+        upTo(lag);
+        return cmnd[lag];
+    };
 
     // The first dip below the threshold (then its local minimum) is the
     // period; failing that, the deepest dip if it is deep enough.
     constexpr double kThreshold = 0.15;
     std::size_t best = 0;
     for (std::size_t lag = minLag; lag < maxLag; ++lag) {
-        if (cmnd[lag] < kThreshold) {
-            while (lag + 1 < maxLag && cmnd[lag + 1] < cmnd[lag])
+        if (at(lag) < kThreshold) {
+            while (lag + 1 < maxLag && at(lag + 1) < cmnd[lag])
                 ++lag;
             best = lag;
             break;
         }
     }
     if (best == 0) {
+        upTo(maxLag);
         best = minLag;
         for (std::size_t lag = minLag; lag < maxLag; ++lag)
             if (cmnd[lag] < cmnd[best])
@@ -150,6 +175,7 @@ double EstimateFundamental(std::span<const float> x, double sampleRate, double m
 
     double lag = static_cast<double>(best);
     if (best > 1 && best + 1 <= maxLag) {
+        upTo(best + 1);
         const double a = d[best - 1];
         const double b = d[best];
         const double c = d[best + 1];

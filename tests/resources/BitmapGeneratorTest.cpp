@@ -16,6 +16,7 @@
 
 #include "framework/graphics/PngDecoder.h"
 #include "resources/img/BitmapList.h"
+#include "tests/host/BuiltProgram.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
 
     int Run(const std::string& args)
     {
-        const int status = std::system((std::string(TV_BITMAPGEN) + " " + args + " 2>&1").c_str());
+        const int status = std::system((tv::test::BuiltProgramCommand(TV_BITMAPGEN) + " " + args + " 2>&1").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

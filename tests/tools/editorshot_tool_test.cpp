@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/graphics/PngDecoder.h"
+#include "tests/host/BuiltProgram.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Result {
 
 Result RunTool(const std::string& args)
 {
-    const std::string command = std::string(TV_EDITORSHOT_TOOL) + " " + args + " 2>&1";
+    const std::string command = tv::test::BuiltProgramCommand(TV_EDITORSHOT_TOOL) + " " + args + " 2>&1";
     Result r;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

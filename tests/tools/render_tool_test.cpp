@@ -1,6 +1,7 @@
 // Runs tarnvale-render as a program: renders through a third-party instrument
 // (amsynth's VST build, when installed) and refuses bad input.
 #include "tests/host/Analysis.h"
+#include "tests/host/BuiltProgram.h"
 #include "tests/tools/SmfBytes.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,8 @@ protected:
         Replace(args, "{dir}", mDir.string());
         Replace(args, "{plugin}", kThirdPartyPlugin);
         const std::string command = "HOME=" + Quote((mDir / "home").string()) +
-                                    (loadsPlugin ? " ASAN_OPTIONS=detect_leaks=0 " : " ") + Quote(TV_RENDER_TOOL) +
-                                    " " + args + " 2>&1";
+                                    (loadsPlugin ? " ASAN_OPTIONS=detect_leaks=0 " : " ") +
+                                    tv::test::BuiltProgramCommand(Quote(TV_RENDER_TOOL)) + " " + args + " 2>&1";
         Result r;
         std::FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
