@@ -87,7 +87,8 @@ void CopyValidUtf8(char* dst, std::size_t size, std::string_view src)
         const std::string_view out = u.valid ? src.substr(i, u.size) : u.cutShort ? std::string_view() : kReplacement;
         if (out.size() > size - 1 - n)
             break;
-        std::memcpy(dst + n, out.data(), out.size());
+        if (!out.empty()) // a dropped unit's view has no data to copy
+            std::memcpy(dst + n, out.data(), out.size());
         n += out.size();
         i += u.size;
     }
