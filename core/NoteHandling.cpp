@@ -83,6 +83,7 @@ void Tarnvale::AllNotesOff()
 {
     IMutexLock lock(mMutex);
     mHeldKeys.Clear();
+    mSustainDown = false;
     if (mEditor && mEditor->IsOpen())
         mEditor->SetDroneNoKey();
     mValues.single = 0.0;

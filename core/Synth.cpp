@@ -55,6 +55,7 @@ void Synth::Reset()
     mMidiQueue.Resize(static_cast<int>(
         std::clamp<std::int64_t>(std::int64_t{4} * GetBlockSize(), kMinMidiQueueRoom, kMaxMidiQueueRoom)));
     mHeldKeys.Clear();
+    mSustainDown = false; // forgotten with the keys: no late message waits for them
     mLearning = false;
     mSamplesLeft = 0;
     const double sr = GetSampleRate();

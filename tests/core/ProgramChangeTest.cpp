@@ -1,6 +1,6 @@
 // MIDI program changes as a host sends them, through the built library:
 // offline (a render) each acts at its own sample and two renders are equal;
-// live a note behind a burst of changes sounds within 20 ms, and a storm of
+// live a note behind a burst of changes sounds once the last is built, and a storm of
 // changes leaves nothing sounding once every key is released.
 #include <gtest/gtest.h>
 
@@ -246,6 +246,35 @@ TEST_F(ProgramChanges, OfflineAStormRendersTheSameTwiceAndLeavesNothingSounding)
     EXPECT_TRUE(one == two) << "two renders differ";
     EXPECT_GT(PeakFrom(one, 0), 0.01f) << "the notes sound";
     EXPECT_EQ(PeakFrom(one, released + 2 * kMs), 0.0f);
+}
+
+// Live, the notes after a change come as late as its build, and so do the
+// messages after them while a key or the pedal stays down. A host that
+// suspends and resumes the plug-in meanwhile has it forget the keys and the
+// pedal: a note struck after the resume sounds at its own sample, as without
+// the change.
+TEST_F(ProgramChanges, LiveAResumeEndsTheDelayAHeldPedalKept)
+{
+    constexpr int kNoteCall = 60, kNoteOffset = 100;
+    // From call 60 on (0.32 s) the host is known to play live.
+    std::vector<ScriptCall> before(90);
+    before[60].events = {SustainPedal(0, true), NoteOn(10, 60)};
+    before[80].events = {NoteOff(0, 60)};
+    std::vector<ScriptCall> changed = before;
+    changed[60].events = {SustainPedal(0, true), ProgramChange(0, 1), NoteOn(10, 60)};
+    std::vector<ScriptCall> after(kNoteCall + 10);
+    after[kNoteCall].events = {NoteOn(kNoteOffset, 62)};
+
+    std::vector<long> onsets;
+    for (const std::vector<ScriptCall>* first : {&before, &changed}) {
+        std::unique_ptr<TestHost> host = NewHost(Level::kLive, true);
+        Play(*host, *first);
+        host->Suspend(); // the pedal is still down
+        host->Resume();
+        onsets.push_back(Onset(Play(*host, after), 0));
+    }
+    ASSERT_GE(onsets[0], long{kNoteCall} * kFrames) << "the note sounds";
+    EXPECT_EQ(onsets[1], onsets[0]) << (onsets[1] - onsets[0]) / double(kMs) << " ms late";
 }
 
 // How the pace of a host's calls reads: calls of 256 frames at 48 kHz (5.33
