@@ -10,10 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +25,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Dispatch = std::function<vst::intptr(vst::int32 op, vst::int32 idx, vst::intptr value, void* ptr)>;
 using tv::test::Escaped;
@@ -38,8 +34,8 @@ using tv::test::WriteFile;
 
 constexpr std::size_t kHostRoom = vst::kMaxProgramNameLength - 1;
 constexpr std::size_t kFieldOffset = 28;
-constexpr std::size_t kFieldSize = 28;
-constexpr std::size_t kBankChunkOffset = 160;
+constexpr std::size_t kFieldSize = programfiles::kProgramNameSize;
+constexpr std::size_t kBankChunkOffset = programfiles::kBankHeaderSize;
 
 std::string Times(int n, const std::string& s)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
+#include "tests/core/StateTestUtil.h"
 #include "tests/dsp/WavBuilder.h"
 #include "tests/host/Utf8Check.h"
 #include "modules/faces/ModuleTypeIds.h"
@@ -516,10 +517,8 @@ TEST_F(DialogsX11Test, ANameTypedWithATwoByteLetterAtItsEndIsCutBeforeTheLetter)
     chooser.Answer(file);
     ChooseOption(plug, kSaveRow);
     ASSERT_TRUE(plug.IdleUntil([&] { return fs::exists(file) && fs::file_size(file) > 60; }, 5000));
-    std::ifstream in(file, std::ios::binary);
-    std::string field(28, '\0');
-    in.seekg(28);
-    in.read(field.data(), 28);
+    const std::vector<std::uint8_t> saved = tv::test::ReadFile(file);
+    const std::string field(saved.begin() + 28, saved.begin() + 56);
     EXPECT_EQ(field, std::string(26, 'a') + std::string(2, '\0')) << tv::test::Escaped(field);
     auto reader = tv::test::NewPlugin();
     ASSERT_TRUE(reader->LoadProgramFile(file.c_str()));
