@@ -117,7 +117,10 @@ stage "x86 (32-bit)"
 # starts each test program through it, and the tests start the build's
 # programs through it (tests/CMakeLists.txt).
 probe="$(mktemp -d)"
-printf 'int main(void){return 0;}' | gcc -m32 -x c -o "$probe/t" - && runs32=1 && "$probe/t" 2>/dev/null || runs32=0
+# A compiler without 32-bit support stops the run here, not in the emulator.
+printf 'int main(void){return 0;}' | gcc -m32 -x c -o "$probe/t" -
+runs32=0
+"$probe/t" 2>/dev/null && runs32=1
 rm -rf "$probe"
 emulator=""
 if [ "$runs32" = 0 ]; then
