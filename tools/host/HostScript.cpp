@@ -16,6 +16,12 @@ std::vector<float> PlayScript(TestHost& host, const std::vector<ScriptCall>& cal
                               const std::function<void(std::size_t)>& each, bool keep)
 {
     std::vector<float> out;
+    if (keep) { // made before the calls: a paced host does not allocate between them
+        std::size_t total = 0;
+        for (const ScriptCall& c : calls)
+            total += static_cast<std::size_t>(c.frames > 0 ? c.frames : frames);
+        out.reserve(total);
+    }
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const ScriptCall& c = calls[i];
         if (c.pauseMs > 0)
