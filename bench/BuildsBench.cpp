@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "bench/Bench.h"
+#include "bench/Stats.h"
 #include "core/ModuleCatalog.h"
 #include "core/Patch.h"
 #include "core/ProgramState.h"
@@ -51,12 +52,6 @@ constexpr int kNotes[] = {48, 52, 55, 59, 60, 64, 67, 71};
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // The process's mapped and resident sizes in pages (/proc/self/statm).

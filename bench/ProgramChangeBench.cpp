@@ -36,6 +36,7 @@
 
 #include <unistd.h>
 
+#include "bench/Stats.h"
 #include "core/Tarnvale.h"
 #include "modules/ModuleRegistry.h"
 #include "modules/faces/ModuleTypeIds.h"
@@ -55,6 +56,7 @@ int RunProgramChangeBench(double stormSeconds);
 namespace {
 
 using namespace tv::test;
+using bench::Median;
 using tv::test::MidiMessage;
 using tv::test::TestHost;
 using Level = TestHost::ProcessLevel;
@@ -124,14 +126,6 @@ long Onset(const std::vector<float>& out, long from, long to)
         if (std::fabs(out[static_cast<std::size_t>(i)]) > 1e-6f)
             return i;
     return -1;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void Offline(Level level, const char* what, bool pauses = false)

@@ -26,6 +26,7 @@
 // note held at Voices 8 and 64. Each figure is the median of several rounds.
 // TARNVALE_BENCH_PLUGIN=<library> measures another build of the plug-in.
 #include "bench/Bench.h"
+#include "bench/Stats.h"
 
 #include <sched.h>
 
@@ -220,12 +221,6 @@ void Notes(TestHost& host, int count, bool on)
     host.SendMidi(messages);
     host.Process(kSideBlock);
     host.SendMidi({});
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 struct Pair {

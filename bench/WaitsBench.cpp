@@ -121,13 +121,14 @@ public:
     {
         const auto start = Clock::now();
         mEffect->dispatcher(mEffect, vst::kSetSampleRate, 0, 0, nullptr, k % 2 ? static_cast<float>(kRate) : kHighRate);
-        (k % 2 ? mDown : mUp).push_back(MsSince(start));
+        if (k % 2 == 0) // the figures are of the changes up
+            mUp.push_back(MsSince(start));
     }
     Spread Up() const { return SpreadOf(mUp); }
 
 private:
     vst::Effect* mEffect;
-    std::vector<double> mUp, mDown;
+    std::vector<double> mUp;
 };
 
 void PrintRateFigures(double seconds)
