@@ -269,18 +269,8 @@ void PrintSlotShares(Tarnvale& plug, int program)
             auto patch = std::make_unique<Patch>(plug, snapshot);
             const double before = TakenMiB();
             const Clock::time_point start = Clock::now();
-            ModuleDescriptor& d = patch->descriptors[s];
-            if (catalog.HasFileData(slot.type)) {
-                d.fileData.path = slot.path;
-                d.fileData.words = slot.words;
-                d.fileData.wordCount = static_cast<int>(slot.words.size());
-                SlotFileRead read;
-                read.wavFolder = *snapshot.wavFolder;
-                read.sampleRate = snapshot.sampleRate;
-                read.sampleRoom = patch->SampleRoom(s);
-                catalog.ReadSlotFile(slot.type, d.fileData, read);
-            }
-            patch->InstantiateSlot(s, slot.type, slot.master);
+            ProgramState::Slot copy = slot; // the build takes its path and words
+            patch->BuildSlot(s, copy);
             ms.push_back(Ms(Clock::now() - start));
             mib.push_back(TakenMiB() - before);
         }

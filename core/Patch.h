@@ -28,13 +28,13 @@
 #include "core/Module.h"
 #include "core/ModuleDescriptor.h"
 #include "core/ModuleHost.h"
+#include "core/ProgramState.h"
 #include "core/SignalSource.h"
 #include "framework/IParameter.h"
 
 class PolyVoice;
 class Tarnvale;
 class Tuning;
-struct ProgramState;
 
 // What modules made off the audio thread read of the plug-in object: copies
 // (and shared, never-changed data), taken under the lock. Copying one makes no
@@ -151,6 +151,9 @@ public:
 
     // Building. The patch of a state.
     void Build(ProgramState&& state);
+    // One slot of Build: its file data (path and words taken from `slot`)
+    // read, and its instances made.
+    void BuildSlot(int i, ProgramState::Slot& slot);
     // Every slot instantiated Empty (a new plug-in object's patch).
     void BuildEmpty();
     // Init Program's patch: every slot Empty, every parameter at its

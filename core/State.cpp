@@ -61,30 +61,34 @@ void Patch::Capture(ProgramState& s) const
     s.masterOutRight = own(kParamMasterOutRight);
 }
 
+void Patch::BuildSlot(int i, ProgramState::Slot& slot)
+{
+    const ModuleCatalog& catalog = mPlug.Modules();
+    ModuleDescriptor& d = descriptors[i];
+    d.master = slot.master ? 1 : 0;
+    if (catalog.HasFileData(slot.type)) {
+        SlotFileData& f = d.fileData;
+        f.Clear();
+        f.path = std::move(slot.path);
+        f.words = std::move(slot.words);
+        f.wordCount = static_cast<int>(f.words.size());
+        // The slot's sample, read once for all its instances.
+        SlotFileRead read;
+        read.wavFolder = *mSnapshot.wavFolder;
+        read.sampleRate = mSnapshot.sampleRate;
+        read.sampleRoom = SampleRoom(i);
+        catalog.ReadSlotFile(slot.type, f, read);
+    }
+    InstantiateSlot(i, slot.type, slot.master);
+}
+
 void Patch::Build(ProgramState&& state)
 {
     mState = std::make_unique<ProgramState>(std::move(state));
     ProgramState& s = *mState;
     const ModuleCatalog& catalog = mPlug.Modules();
-    for (int i = 0; i < kNumSlots; ++i) {
-        ProgramState::Slot& slot = s.slots[static_cast<std::size_t>(i)];
-        ModuleDescriptor& d = descriptors[i];
-        d.master = slot.master ? 1 : 0;
-        if (catalog.HasFileData(slot.type)) {
-            SlotFileData& f = d.fileData;
-            f.Clear();
-            f.path = std::move(slot.path);
-            f.words = std::move(slot.words);
-            f.wordCount = static_cast<int>(f.words.size());
-            // The slot's sample, read once for all its instances.
-            SlotFileRead read;
-            read.wavFolder = *mSnapshot.wavFolder;
-            read.sampleRate = mSnapshot.sampleRate;
-            read.sampleRoom = SampleRoom(i);
-            catalog.ReadSlotFile(slot.type, f, read);
-        }
-        InstantiateSlot(i, slot.type, slot.master);
-    }
+    for (int i = 0; i < kNumSlots; ++i)
+        BuildSlot(i, s.slots[static_cast<std::size_t>(i)]);
     SetPanelOrder(s.panelOrder.data());
     NumberModuleInstances();
     RebuildSources();
