@@ -1,8 +1,11 @@
 // A bounded queue of MIDI messages kept sorted by sample offset. Its room is
-// set outside processing (Resize); adding never allocates: a full queue drops
-// the newest message.
+// set outside processing (Resize); adding never allocates. A full queue makes
+// room by what each message is worth (MakeRoom): a release is never dropped,
+// so a full queue never leaves a note or the pedal stuck.
 #pragma once
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,12 +28,17 @@ public:
     explicit MidiQueue(int capacity = 1024) { Resize(capacity); }
 
     // Inserts after every queued message with an equal or smaller offset, so
-    // messages of one offset keep the order they came in. False when full.
+    // messages of one offset keep the order they came in. False when the
+    // message was dropped for want of room (a value merged into a queued one
+    // is not dropped).
     bool Add(const MidiMessage& msg)
     {
         Compact();
-        if (mMessages.size() >= mCapacity)
-            return false;
+        if (mMessages.size() >= mCapacity) {
+            const Room room = MakeRoom(msg);
+            if (room != Room::kFreed)
+                return room == Room::kMerged;
+        }
         std::size_t i = mMessages.size();
         mMessages.push_back(msg); // within the reserved room
         for (; i > 0 && mMessages[i - 1].offset > msg.offset; --i)
@@ -44,6 +52,7 @@ public:
     MidiMessage& Peek() { return mMessages[mRead]; }
     // The i-th queued message, 0 the head.
     MidiMessage& At(int i) { return mMessages[mRead + static_cast<std::size_t>(i)]; }
+    const MidiMessage& At(int i) const { return mMessages[mRead + static_cast<std::size_t>(i)]; }
     void Remove()
     {
         if (mRead < mMessages.size())
@@ -78,6 +87,93 @@ public:
     }
 
 private:
+    // What a message is worth to a full queue, least first.
+    enum class Worth {
+        kValue, // a controller, bend or pressure value: a later one restates it
+        kStart, // a note-on or the pedal down: dropped, a note is lost, never stuck
+        kEnd,   // a release, all notes off or a program change: never dropped
+    };
+    static Worth WorthOf(const MidiMessage& m)
+    {
+        switch (m.StatusType()) {
+        case 0x8:
+        case 0xC:
+            return Worth::kEnd;
+        case 0x9:
+            return m.data2 > 0 ? Worth::kStart : Worth::kEnd;
+        case 0xB:
+            if (m.data1 == 64)
+                return m.data2 > 0 ? Worth::kStart : Worth::kEnd;
+            return m.data1 >= 120 ? Worth::kEnd : Worth::kValue;
+        default:
+            return Worth::kValue;
+        }
+    }
+    // Which value a value message sets: one controller or key's pressure,
+    // the bend or the channel's pressure, on any channel (0 .. 3 x 128).
+    static std::size_t ValueKey(const MidiMessage& m)
+    {
+        switch (m.StatusType()) {
+        case 0xB:
+            return m.data1 & 0x7F;
+        case 0xA:
+            return 128 + (m.data1 & 0x7F);
+        case 0xE:
+            return 256;
+        default:
+            return 257;
+        }
+    }
+
+    // Frees one place for `incoming` (the queue is full and compacted), or
+    // merges it, or finds it is the one to drop. A value restates the
+    // latest queued value it sets (merged in its place: the final value
+    // stays); a message worth more frees the place of a value a later one
+    // restates, else of the newest value, else, for a release, of the newest
+    // note-on. Merging never moves messages; a freed place moves the ones
+    // after it once.
+    enum class Room { kFreed, kMerged, kNone };
+    Room MakeRoom(const MidiMessage& incoming)
+    {
+        const Worth worth = WorthOf(incoming);
+        const std::size_t n = mMessages.size();
+        if (worth == Worth::kValue) {
+            for (std::size_t i = n; i-- > 0;)
+                if (WorthOf(mMessages[i]) == Worth::kValue && ValueKey(mMessages[i]) == ValueKey(incoming)) {
+                    mMessages[i].status = incoming.status;
+                    mMessages[i].data1 = incoming.data1;
+                    mMessages[i].data2 = incoming.data2;
+                    return Room::kMerged;
+                }
+            return Room::kNone;
+        }
+        std::bitset<258> later;
+        std::size_t newestValue = n, newestStart = n;
+        for (std::size_t i = n; i-- > 0;) {
+            const Worth w = WorthOf(mMessages[i]);
+            if (w == Worth::kStart && newestStart == n)
+                newestStart = i;
+            if (w != Worth::kValue)
+                continue;
+            const std::size_t key = ValueKey(mMessages[i]);
+            if (later[key])
+                return Erase(i);
+            later[key] = true;
+            if (newestValue == n)
+                newestValue = i;
+        }
+        if (newestValue < n)
+            return Erase(newestValue);
+        if (worth == Worth::kEnd && newestStart < n)
+            return Erase(newestStart);
+        return Room::kNone;
+    }
+    Room Erase(std::size_t i)
+    {
+        mMessages.erase(mMessages.begin() + static_cast<std::ptrdiff_t>(i)); // no allocation
+        return Room::kFreed;
+    }
+
     void Compact()
     {
         if (mRead > 0) {
