@@ -43,10 +43,10 @@
 //   those already queued for the mutex too: a host thread that takes the
 //   lock again and again cannot keep it from the audio thread, and a hold
 //   stretched past the bound (its thread preempted on a loaded machine)
-//   costs one silent call, not a run of them. A thread that makes the audio
-//   thread's calls never steps back: its next use of the lock outside them
-//   (a host's getParameter or dispatcher call on its audio thread) would
-//   wait for itself.
+//   costs one silent call, not a run of them. A thread that makes this
+//   lock's audio calls (hosts may have several take turns) never steps back:
+//   its next use of the lock outside them (a host's getParameter or
+//   dispatcher call on its audio thread) would wait for itself.
 // - Work other threads leave for the lock's next holder (the host's
 //   parameter changes, IPlugVST) runs when a thread takes the lock, not when
 //   it takes it again: whoever holds it next, the audio thread at its next
@@ -54,6 +54,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -131,7 +132,7 @@ public:
             ++mDepth;
             return;
         }
-        if (tMakesAudioCalls) {
+        if (MakesAudioCalls()) {
             mMutex.lock();
             Took();
             mAudioStarved.store(false, std::memory_order_release); // it holds the lock again
@@ -174,7 +175,7 @@ public:
     // held it for the whole bound (then nothing is held).
     bool TryLockForAudio(std::chrono::nanoseconds bound)
     {
-        tMakesAudioCalls = true;
+        MarkAudioThread();
         bool held = try_lock();
         if (!held) {
             mAudioWaits.fetch_add(1, std::memory_order_relaxed);
@@ -275,9 +276,45 @@ private:
             mAudioStarved.store(false, std::memory_order_release);
     }
 
-    // The calling thread has made the audio thread's calls (of any plug-in
-    // object): it never steps back, which would have it wait for itself.
-    static inline thread_local bool tMakesAudioCalls = false;
+    // The threads that made this lock's audio calls of late: a host's threads
+    // may take turns at them (one graph thread after another), and none of
+    // them steps back, which would have it wait for itself. A thread is
+    // forgotten once kRecentAudioCalls calls came without it (a render's
+    // thread the host later uses for its window, say).
+    static constexpr int kAudioThreads = 16;
+    static constexpr unsigned kRecentAudioCalls = 256;
+    struct AudioThread {
+        std::atomic<std::thread::id> id{};
+        std::atomic<unsigned> lastCall{0};
+    };
+    void MarkAudioThread()
+    {
+        const unsigned call = mAudioCalls.fetch_add(1, std::memory_order_relaxed) + 1;
+        const std::thread::id me = std::this_thread::get_id();
+        AudioThread* oldest = &mAudioThreads[0];
+        for (AudioThread& t : mAudioThreads) {
+            if (t.id.load(std::memory_order_relaxed) == me) {
+                t.lastCall.store(call, std::memory_order_relaxed);
+                return;
+            }
+            if (call - t.lastCall.load(std::memory_order_relaxed) >
+                call - oldest->lastCall.load(std::memory_order_relaxed))
+                oldest = &t;
+        }
+        oldest->lastCall.store(call, std::memory_order_relaxed);
+        oldest->id.store(me, std::memory_order_relaxed);
+    }
+    bool MakesAudioCalls() const
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        const unsigned now = mAudioCalls.load(std::memory_order_relaxed);
+        for (const AudioThread& t : mAudioThreads)
+            if (t.id.load(std::memory_order_relaxed) == me)
+                return now - t.lastCall.load(std::memory_order_relaxed) < kRecentAudioCalls;
+        return false;
+    }
+    std::array<AudioThread, kAudioThreads> mAudioThreads{};
+    std::atomic<unsigned> mAudioCalls{0};
 
     PriorityInheritingMutex mMutex;
     std::atomic<std::thread::id> mOwner{};

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include <pthread.h>
@@ -100,6 +103,118 @@ TEST(PluginLock, TheAudioThreadsWaitEndsAtItsBoundWhileALongHoldRuns)
         EXPECT_FALSE(held);
         EXPECT_LT(waited, 25ms);
     }
+}
+
+// A thread of the host's that runs what it is given, one thing at a time, and
+// keeps its identity throughout (as a host's graph threads do).
+class HostThread {
+public:
+    HostThread() : mThread([this] { Loop(); }) {}
+    ~HostThread()
+    {
+        Start([this] { mQuit = true; });
+        mThread.join();
+    }
+    void Start(std::function<void()> work)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mWork = std::move(work);
+        mDone = false;
+        mWake.notify_all();
+    }
+    void Finish()
+    {
+        std::unique_lock<std::mutex> hold(mMutex);
+        mWake.wait(hold, [this] { return mDone; });
+    }
+    void Run(std::function<void()> work)
+    {
+        Start(std::move(work));
+        Finish();
+    }
+
+private:
+    void Loop()
+    {
+        while (!mQuit) {
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> hold(mMutex);
+                mWake.wait(hold, [this] { return static_cast<bool>(mWork); });
+                work = std::move(mWork);
+                mWork = nullptr;
+            }
+            work();
+            std::lock_guard<std::mutex> hold(mMutex);
+            mDone = true;
+            mWake.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::function<void()> mWork;
+    bool mDone = true;
+    bool mQuit = false;
+    std::thread mThread;
+};
+
+// After a call the audio thread gave up on, the threads that make this
+// lock's audio calls (two taking turns) never step back for it, or they would
+// wait for themselves; a thread that made only another lock's audio calls is
+// one of the host's other threads here and steps back until the audio thread
+// held the lock again.
+TEST(PluginLock, OnlyThisLocksAudioThreadsSkipSteppingBack)
+{
+    PluginMutex mutex, other;
+    HostThread first, second, elsewhere;
+    const auto audioCall = [](PluginMutex& m, std::chrono::nanoseconds bound) {
+        const bool held = m.TryLockForAudio(bound);
+        if (held)
+            m.unlock();
+        return held;
+    };
+    first.Run([&] { audioCall(mutex, 1ms); });
+    second.Run([&] { audioCall(mutex, 1ms); });
+    elsewhere.Run([&] { audioCall(other, 1ms); });
+
+    const auto starve = [&] {
+        std::atomic<bool> holding{false}, release{false};
+        std::thread holder([&] {
+            IMutexLock lock(mutex);
+            holding = true;
+            while (!release)
+                std::this_thread::sleep_for(1ms);
+        });
+        while (!holding)
+            std::this_thread::yield();
+        bool held = true;
+        first.Run([&] { held = audioCall(mutex, 1ms); });
+        release = true;
+        holder.join();
+        return !held;
+    };
+
+    ASSERT_TRUE(starve());
+    std::chrono::steady_clock::duration took{};
+    second.Run([&] {
+        const auto start = std::chrono::steady_clock::now();
+        IMutexLock lock(mutex);
+        took = std::chrono::steady_clock::now() - start;
+    });
+    EXPECT_LT(took, PluginMutex::kStarvedWait / 2) << "the audio thread taking turns stepped back for itself";
+
+    ASSERT_TRUE(starve());
+    std::atomic<bool> elsewhereHeld{false};
+    elsewhere.Start([&] {
+        IMutexLock lock(mutex);
+        elsewhereHeld = true;
+    });
+    std::this_thread::sleep_for(PluginMutex::kStarvedWait / 5);
+    EXPECT_FALSE(elsewhereHeld) << "another lock's audio thread did not step back";
+    second.Run([&] { EXPECT_TRUE(audioCall(mutex, 1s)); });
+    elsewhere.Finish();
+    EXPECT_TRUE(elsewhereHeld);
 }
 
 } // namespace
