@@ -42,4 +42,43 @@ TEST(ParamInbox, APostersOrderHoldsWhileAnotherThreadTakes)
     EXPECT_EQ(last, 2L * kRounds);
 }
 
+// A posting that races a take (its ticket drawn once the take began) is left
+// for the next take, and the inbox says so: the next take hears it without
+// any later posting. Each round one thread posts once while this one takes
+// (its own posting keeps the take scanning), then takes once more alone.
+TEST(ParamInbox, APostingThatRacesATakeIsHeardAtTheNext)
+{
+    constexpr int kRounds = 3000;
+    ParamInbox inbox(300);
+    std::atomic<int> round{0};
+    std::atomic<int> posted{0};
+    std::thread poster([&] {
+        for (int r = 1; r <= kRounds; ++r) {
+            while (round.load() != r)
+                std::this_thread::yield();
+            inbox.Post(299, static_cast<float>(r));
+            posted = r;
+        }
+    });
+    int unheard = 0;
+    for (int r = 1; r <= kRounds; ++r) {
+        float heard = 0.0f;
+        const auto take = [&] {
+            inbox.Take([&](int idx, float value) {
+                if (idx == 299)
+                    heard = value;
+            });
+        };
+        round = r;
+        while (posted.load() != r) {
+            inbox.Post(0, 1.0f);
+            take();
+        }
+        take();
+        unheard += heard != static_cast<float>(r);
+    }
+    poster.join();
+    EXPECT_EQ(unheard, 0) << "of " << kRounds << " rounds";
+}
+
 } // namespace
