@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/Bench.h"
-#include "bench/BenchSample.h"
+#include "tools/host/NoiseSample.h"
 #include "core/Module.h"
 #include "core/PolyVoice.h"
 #include "core/Tarnvale.h"
@@ -185,7 +185,7 @@ double SamplePlayerCost(const std::string& path, int transpose, int playback, do
 
 void PrintSamplePlayerFigures(const BenchContext& c)
 {
-    const BenchSample sample(kRate, 10.0);
+    const tv::test::NoiseSample sample(kRate, 10.0);
     std::printf("Sample Player at %s Hz, 64 voices looping a stereo sample\n", Fixed(kRate, 0).c_str());
     std::printf("  ratio   Resample (ns/sample)   Sample Drop (ns/sample)\n");
     for (int transpose : {0, 12, 36}) {

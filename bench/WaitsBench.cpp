@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/BenchPlug.h"
-#include "bench/BenchSample.h"
+#include "tools/host/NoiseSample.h"
 #include "bench/FloodBench.h"
 #include "bench/PacedThread.h"
 #include "core/Tarnvale.h"
@@ -133,7 +133,7 @@ private:
 
 void PrintRateFigures(double seconds)
 {
-    const bench::BenchSample sample(kRate, kSampleSeconds);
+    const tv::test::NoiseSample sample(kRate, kSampleSeconds);
     std::printf("Rate changes 48 -> 88.2 kHz and back, 256 frames, a Sample Player on 8 voices (times in ms)\n"
                 "  %-44s %9s %9s %14s\n",
                 "case", "median", "worst", "other's wait");

@@ -26,6 +26,8 @@ std::vector<float> PlayScript(TestHost& host, const std::vector<ScriptCall>& cal
         const ScriptCall& c = calls[i];
         if (c.pauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        if (c.lateUs > 0)
+            host.WakeLate(std::chrono::microseconds(c.lateUs));
         if (c.program >= 0)
             host.SetProgram(c.program);
         if (!c.events.empty())

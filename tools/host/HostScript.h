@@ -34,6 +34,7 @@ struct ScriptCall {
     std::vector<MidiMessage> events;
     int pauseMs = 0; // the host rests this long before the call
     int frames = 0;  // 0: the script's block size
+    int lateUs = 0;  // paced: the call wakes this late, the next on time
 };
 
 // A call's events in the order of their offsets, as a host sends them.

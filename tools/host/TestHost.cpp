@@ -444,9 +444,11 @@ void TestHost::PrepareBuffers(int frames)
     mInPos += count;
 }
 
-void TestHost::SetPaced(bool paced)
+void TestHost::SetPaced(bool paced, int periodFrames)
 {
     mPaced = paced;
+    mPeriodFrames = std::max(periodFrames, 0);
+    mPeriodDone = 0;
     mNextCall = std::chrono::steady_clock::now();
 }
 
@@ -454,13 +456,21 @@ void TestHost::WaitForPeriod(int frames)
 {
     if (!mPaced)
         return;
-    const auto now = std::chrono::steady_clock::now();
-    if (mNextCall > now)
-        std::this_thread::sleep_until(mNextCall);
-    else
-        mNextCall = now; // late: the interface would have dropped the period
-    mNextCall += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(std::max(frames, 0) / mSampleRate));
+    const int period = mPeriodFrames > 0 ? mPeriodFrames : std::max(frames, 0);
+    if (mPeriodDone == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto wake = mNextCall + mLate;
+        if (wake > now)
+            std::this_thread::sleep_until(wake);
+        else
+            mNextCall = now; // late: the interface would have dropped the period
+        mNextCall += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(period / mSampleRate));
+    }
+    mLate = std::chrono::microseconds{0};
+    mPeriodDone += std::max(frames, 0);
+    if (mPeriodDone >= period)
+        mPeriodDone = 0;
 }
 
 void TestHost::Process(int frames)

@@ -134,8 +134,14 @@ public:
     std::array<std::vector<float>, 2> Render(int frames);
     // Paced, a process call of n frames comes n / rate seconds after the last
     // one, as an audio interface asks for them (a call that comes late is not
-    // caught up on); unpaced (the default), at once, as in an export.
-    void SetPaced(bool paced);
+    // caught up on); unpaced (the default), at once, as in an export. With
+    // `periodFrames`, the calls of each period of that many frames come back
+    // to back at its start (a host serving a period as several calls).
+    void SetPaced(bool paced, int periodFrames = 0);
+    // Paced, the next period's first call wakes this much after it is due;
+    // the period after it is due on time all the same (the interface's clock
+    // does not move).
+    void WakeLate(std::chrono::microseconds late) { mLate = late; }
 
     // Host-side settings.
     vst::TimeInfo& TimeInfo() { return mTimeInfo; }
@@ -181,7 +187,10 @@ private:
     std::atomic<bool> mInProcess{false};
     std::atomic<ProcessLevel> mProcessLevel{ProcessLevel::kLive};
     bool mPaced = false;
-    std::chrono::steady_clock::time_point mNextCall; // paced: when the next call is due
+    std::chrono::steady_clock::time_point mNextCall; // paced: when the next period is due
+    int mPeriodFrames = 0;                           // 0: each call its own period
+    int mPeriodDone = 0;                             // frames of the period under way
+    std::chrono::microseconds mLate{0};
 
     std::size_t mLastStringExtent = 0;
 

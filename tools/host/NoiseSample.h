@@ -1,5 +1,5 @@
 // A stereo WAV file of noise (16-bit) in a temporary folder of its own, removed
-// with it: the sample the benches load.
+// with it: the sample the benches and tests load.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,13 @@
 
 #include <unistd.h>
 
-namespace bench {
+namespace tv::test {
 
-class BenchSample {
+class NoiseSample {
 public:
-    BenchSample(double rate, double seconds)
+    NoiseSample(double rate, double seconds)
     {
-        std::string folder = (std::filesystem::temp_directory_path() / "tarnvale-bench-XXXXXX").string();
+        std::string folder = (std::filesystem::temp_directory_path() / "tarnvale-noise-XXXXXX").string();
         if (::mkdtemp(folder.data()))
             mFolder = folder;
         mPath = mFolder + "/noise.wav";
@@ -45,14 +45,14 @@ public:
             put((state >> 16) & 0x3FFF, 2); // a quarter of full scale
         }
     }
-    ~BenchSample()
+    ~NoiseSample()
     {
         std::error_code ec;
         if (!mFolder.empty())
             std::filesystem::remove_all(mFolder, ec);
     }
-    BenchSample(const BenchSample&) = delete;
-    BenchSample& operator=(const BenchSample&) = delete;
+    NoiseSample(const NoiseSample&) = delete;
+    NoiseSample& operator=(const NoiseSample&) = delete;
     const std::string& Path() const { return mPath; }
 
 private:
@@ -60,4 +60,4 @@ private:
     std::string mPath;
 };
 
-} // namespace bench
+} // namespace tv::test
