@@ -5,7 +5,7 @@
 bool Tarnvale::RunMidiMessage(const MidiMessage& msg)
 {
     if (msg.StatusType() == 0xC)
-        return ReceiveProgramChange(msg);
+        return RunMidiProgramChange(msg);
     switch (msg.StatusType()) {
     case 0x8:
         NoteOff(msg.data1 & 0x7F);

@@ -81,16 +81,28 @@ void Tarnvale::SustainPedal(int value)
 
 void Tarnvale::AllNotesOff()
 {
+    SilenceVoices(false);
+}
+
+void Tarnvale::EndProgramNotes()
+{
+    SilenceVoices(true);
+}
+
+void Tarnvale::SilenceVoices(bool keepPedal)
+{
     IMutexLock lock(mMutex);
     mHeldKeys.Clear();
-    mSustainDown = false;
+    if (!keepPedal)
+        mSustainDown = false;
     if (mEditor && mEditor->IsOpen())
         mEditor->SetDroneNoKey();
     mValues.single = 0.0;
     mValues.multi = 0.0;
     for (PolyVoice& v : mVoices) {
         v.Wake();
-        v.heldBySustain = false;
+        // A pedal still down holds the notes played after it.
+        v.heldBySustain = mSustainDown;
         v.gate = false;
         v.voiceTrigger = 0.0;
         v.env.level = 0.0;

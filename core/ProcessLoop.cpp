@@ -23,11 +23,7 @@ double HostSample(double v)
 void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
     // The pace of the calls tells a render from live playing.
-    mCallStart = std::chrono::steady_clock::now();
-    mCallFrames = nFrames;
-    mPace.OnCall(nFrames, GetSampleRate(), mCallStart, mBuildWait);
-    mBuildWait = {};
-    ++mCalls;
+    mSchedule.OnCall(std::chrono::steady_clock::now(), nFrames, GetSampleRate());
     RunGuiRequest();
     IMutexLock lock(mMutex);
     UpdateTransport();
@@ -59,15 +55,11 @@ void Tarnvale::ProcessBlock(double** inputs, double** outputs, int nFrames)
             }
         } else {
             // While the queue waits for a program change's patch its clock
-            // stands; the block its wait ends in stands for the block the
-            // change was reached in.
-            const bool waited = mWait.waiting;
-            if (PrepareProgramChanges() || waited)
-                HoldMidiQueue();
-            else
-                AdvanceMidiQueue();
-            if (!mWait.waiting)
-                RunDueMidiMessages();
+            // stands, also in the block its wait ends in, which stands for
+            // the block the change was reached in.
+            mSchedule.BlockStart(L);
+            PrepareProgramChanges();
+            RunDueMidiMessages();
             EngineControlTick();
             if (rest >= L) {
                 count = L;

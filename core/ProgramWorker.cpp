@@ -80,14 +80,12 @@ void ProgramWorker::Run()
         FreeRetired();
         if (mStop.load())
             return;
-        // The newest request only: the older ones were superseded (and their
-        // states are let go here, not on the audio thread).
-        Request request, newer;
-        bool any = false;
-        while (mRequests.Pop(newer)) {
-            request = std::move(newer);
-            any = true;
-        }
+        // The next request, unless a later one of its run waits behind it
+        // (superseded: its state is let go here, not on the audio thread).
+        Request request;
+        bool any = mRequests.Pop(request);
+        while (any && mRequests.Front() && mRequests.Front()->run == request.run)
+            any = mRequests.Pop(request);
         if (!any) {
             std::unique_lock<std::mutex> hold(mSignalMutex);
             mWoken.wait_for(hold, kPollPeriod, [this] { return mWakeUp || mStop.load(); });

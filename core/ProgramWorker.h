@@ -1,20 +1,21 @@
 // The program-change worker: a thread of each plug-in object that builds the
-// patch of a MIDI program change, so the audio thread, which receives the
-// change, only installs the result. The audio thread posts a request (a
-// bounded lock-free queue) and looks for results at control-block starts,
-// and gives each result back (holding the patch it replaced, or its own
-// patch unused) to be freed here. The worker takes no lock to build, and of
-// several requests waiting it builds only the newest: the others were
-// superseded while it was busy.
+// patches of MIDI program changes, so the audio thread, which receives the
+// changes, only installs the results. The audio thread posts requests (a
+// bounded lock-free queue), in the order of their changes, and looks for
+// results at control-block starts; it gives each result back (holding the
+// patch it replaced, or its own patch unused) to be freed here. The worker
+// takes no lock to build and builds the requests in the order they came,
+// each change's patch before the next one's; of several requests waiting for
+// one run of changes (changes with nothing between them, a program knob
+// swept) it builds only the newest: it supersedes the others.
 //
-// The audio thread waits for the worker (and wakes it: a system call) only
-// where the wait pays: offline (an export), where a change must act at its
-// own sample, and live within a quarter of a call long enough for it.
-// Otherwise it never wakes the worker, which looks at its queues every
-// kPollPeriod: waking a sleeping thread is a system call whose length the
-// caller does not control (the woken thread may take the caller's processor
-// before the call returns; on a virtual machine the audio thread's wake-up
-// call lasted as long as the build it started, 0.4 to 3 ms).
+// The audio thread wakes the worker and waits for it only where the host
+// renders, where a change must act at its own sample. Otherwise it never
+// wakes the worker, which looks at its queues every kPollPeriod: waking a
+// sleeping thread is a system call whose length the caller does not control
+// (the woken thread may take the caller's processor before the call returns;
+// on a virtual machine the audio thread's wake-up call lasted as long as the
+// build it started, 0.4 to 3 ms).
 #pragma once
 
 #include <atomic>
@@ -36,6 +37,9 @@ public:
 
     struct Request {
         int serial = 0;
+        // The first change of this change's run: a later request of the same
+        // run supersedes this one.
+        int run = 0;
         int program = -1;
         bool initialized = false;
         std::shared_ptr<const StateChunk> state; // the program's stored state
@@ -54,6 +58,8 @@ public:
     // How often the worker looks for requests and results given back: short
     // against the build it starts.
     static constexpr std::chrono::milliseconds kPollPeriod{2};
+    // Requests, and results, each queue holds: changes planned ahead.
+    static constexpr int kQueueRoom = 16;
 
     explicit ProgramWorker(Tarnvale& plug);
     ~ProgramWorker(); // finishes the build under way, then stops
@@ -68,7 +74,7 @@ public:
     Result* TakeResult();
     // Gives a taken result back to be freed; never fails, never drops one.
     void Retire(Result* result);
-    // Offline only (system calls): wakes the worker for a request just
+    // Rendering only (system calls): wakes the worker for a request just
     // posted, and waits for a result until the deadline (null past it).
     void Wake();
     Result* WaitResult(Clock::time_point deadline);
@@ -81,8 +87,8 @@ private:
     void FreeRetired();
 
     Tarnvale& mPlug;
-    SpscRing<Request, 4> mRequests;
-    SpscRing<Result*, 8> mResults;
+    SpscRing<Request, kQueueRoom> mRequests;
+    SpscRing<Result*, kQueueRoom> mResults;
     // Results given back, a list the audio thread pushes onto (lock-free)
     // and the worker takes whole.
     std::atomic<Result*> mRetired{nullptr};

@@ -261,10 +261,11 @@ bool Tarnvale::InstallPatch(std::unique_ptr<Patch>& patch, bool load)
         v.AttachModules(mPatch->voiceModules[v.index]);
 
     // The voices: the voice count the patch asks for (a change stops every
-    // note), then their settings from the master parameters.
+    // note; the pedal is the keyboard's), then their settings from the master
+    // parameters.
     const int n = VoiceCountSetting();
     if (n != 0 && n != mActiveVoices) {
-        AllNotesOff();
+        EndProgramNotes();
         mActiveVoices = n;
     }
     for (int idx : kVoiceParams)

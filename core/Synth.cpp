@@ -52,7 +52,7 @@ void Synth::Reset()
     IMutexLock lock(mMutex);
     // Room for a dense call of events and those still waiting from the last,
     // within bounds whatever block size the host announces.
-    mMidiQueue.Resize(static_cast<int>(
+    mSchedule.Resize(static_cast<int>(
         std::clamp<std::int64_t>(std::int64_t{4} * GetBlockSize(), kMinMidiQueueRoom, kMaxMidiQueueRoom)));
     mHeldKeys.Clear();
     mSustainDown = false; // forgotten with the keys: no late message waits for them
@@ -99,14 +99,13 @@ void Synth::ReportAllParamsToHost()
 
 // MIDI input
 
-void Synth::ProcessMidiMsg(const MidiMessage& in)
+void Synth::ProcessMidiMsg(const MidiMessage& msg)
 {
     IMutexLock lock(mMutex);
     if (mSettings.MidiThru())
-        SendMidiMsg(in);
-    if (in.status < 0x80 || in.status > 0xEF)
+        SendMidiMsg(msg);
+    if (msg.status < 0x80 || msg.status > 0xEF)
         return;
-    MidiMessage msg = in;
     switch (msg.StatusType()) {
     case 0xB: {
         const int c = msg.data1;
@@ -128,45 +127,18 @@ void Synth::ProcessMidiMsg(const MidiMessage& in)
     default:
         break;
     }
-    // One time base for every queued message: offsets count from the coming
-    // control-block start. The host counts from the start of the call; when
-    // a block runs on from the previous call, the coming block start lies
-    // that many samples into this one. An offset beyond the call (a
-    // misbehaving host) is taken as its last sample.
-    const int L = mBlockLength;
-    const int callEnd = std::max(GetBlockSize(), 1) - 1;
-    msg.offset = std::clamp<std::int32_t>(msg.offset, 0, callEnd) - mSamplesLeft;
-    // A message in the coming block runs at its start; a later one at the
-    // block start nearest to it. The queue stays sorted by the true offsets,
-    // so messages run in the host's order even when rounding brings a later
-    // one into the same block as an earlier one.
-    msg.lag = msg.offset > L ? L / 2 : 0;
-    // One in the block under way runs at the next block start, behind the
-    // messages still waiting at the host's spacing.
-    msg.offset = std::max<std::int32_t>(msg.offset, 1) + mMidiDelay;
-    if (msg.StatusType() == 0xC)
-        msg.serial = ++mProgramChangeSerial;
-    mMidiQueue.Add(msg); // a full queue drops the newest message
-}
-
-void Synth::AdvanceMidiQueue()
-{
-    const int L = mBlockLength;
-    mMidiQueue.ForEach([L](MidiMessage& m) { m.offset -= L; });
+    mSchedule.Queue(msg, mBlockLength, mSamplesLeft, GetBlockSize());
 }
 
 void Synth::RunDueMidiMessages()
 {
-    while (!mMidiQueue.Empty() && mMidiQueue.Peek().offset + mMidiQueue.Peek().lag <= 0) {
-        const MidiMessage msg = mMidiQueue.Peek();
-        mMidiQueue.Remove();
+    while (const MidiMessage* due = mSchedule.Due()) {
+        const MidiMessage msg = *due;
         if (!RunMidiMessage(msg))
-            return;
+            break;
+        mSchedule.Pop();
     }
-    // Nothing waits and nothing is held: the next message can come at its own
-    // time without shortening a note (or a sustain) begun late.
-    if (mMidiQueue.Empty() && mHeldKeys.keysDown == 0 && !mSustainDown)
-        mMidiDelay = 0;
+    mSchedule.AfterMessages(mHeldKeys.keysDown > 0 || mSustainDown);
 }
 
 void Synth::ArmMidiLearn(bool on, bool unlearn)

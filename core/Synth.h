@@ -8,6 +8,7 @@
 
 #include "core/Constants.h"
 #include "core/HeldKeyList.h"
+#include "core/ProgramChangeSchedule.h"
 #include "core/ProgramStamp.h"
 #include "core/Settings.h"
 #include "tuning/Tuning.h"
@@ -100,16 +101,11 @@ public:
 protected:
     // Under the lock: a program was made live; load: by a load.
     void ProgramInstalled(bool load);
-    // At a control-block start: the queue's clock advances one block, then
-    // the messages that are due run. While the queue waits (for a program
-    // change's patch) its clock stands instead: every message keeps its
-    // place and its spacing, and the messages arriving meanwhile come behind
-    // them, as much later as the queue has waited (mMidiDelay).
-    void AdvanceMidiQueue();
+    // At a control-block start, after the queue's clock moved (the
+    // schedule's BlockStart): the messages that are due run, in order.
     void RunDueMidiMessages();
-    void HoldMidiQueue() { mMidiDelay += mBlockLength; }
-    // Runs a due message, taken from the queue; false: the messages after it
-    // wait until a later block start.
+    // Runs a due message; false: it stays at the head of the queue, and the
+    // messages after it wait (a program change waiting for its patch).
     virtual bool RunMidiMessage(const MidiMessage& msg) = 0;
 
     // Under the lock: the parameter changes made while one lives are the
@@ -126,18 +122,15 @@ protected:
         Synth& mSynth;
     };
 
-    MidiQueue mMidiQueue{1024};
+    // The MIDI queue, its clock around program changes and the host's pace.
+    ProgramChangeSchedule mSchedule;
     ITimeInfo mTimeInfo;
     EditorLink* mEditor = nullptr;
     int mCopySource = -1;
     StateChunk mCopyBuffer;
     int mSamplesLeft = 0;
     int mBlockLength = 0;
-    // Samples the queue's clock has stood since it was last empty with no key
-    // or pedal down.
-    std::int32_t mMidiDelay = 0;
     bool mSustainDown = false;
-    std::uint32_t mProgramChangeSerial = 0;
     Settings mSettings;
     int mMidiLearnMap[kNumLearnControllers];
     Tuning mTuning;

@@ -50,8 +50,8 @@ Tarnvale::~Tarnvale()
     // The worker builds with this object: it stops first (freeing a patch
     // built ahead too). The editor's controls point into the engine: it goes
     // next.
-    if (mReady)
-        mWorker->Retire(mReady);
+    for (int k = 0; k < mReadyCount; ++k)
+        mWorker->Retire(mReady[static_cast<std::size_t>(k)]);
     mWorker.reset();
     SetEditorLink(nullptr);
     mOwnedEditor.reset();
@@ -117,7 +117,7 @@ void Tarnvale::RedrawParamControls()
 
 void Tarnvale::PresetsChangedByHost()
 {
-    AllNotesOff();
+    EndProgramNotes();
     RedrawParamControls();
 }
 

@@ -11,7 +11,6 @@
 #include "core/Constants.h"
 #include "core/EditorLink.h"
 #include "core/GuiRequest.h"
-#include "core/HostPace.h"
 #include "core/Module.h"
 #include "core/ModuleCatalog.h"
 #include "core/ModuleHost.h"
@@ -60,7 +59,8 @@ public:
     void ModifyCurrentPreset(const char* name = nullptr) override;
     void PresetsChangedByHost() override;
 
-    // Synth overrides.
+    // Synth overrides. All notes off (controllers 120 and 123, the voice
+    // count, the drone) forgets the pedal with the keys.
     void AllNotesOff() override;
     void InitMasterParams() override;
     void SelectProgram(int idx) override;
@@ -147,6 +147,9 @@ public:
     SourceList& MasterSources() { return mPatch->masterSources; }
 
     // Notes.
+    // Every voice silent at once for a new program: a program change resets
+    // no controller, so a pedal still down holds the notes played after it.
+    void EndProgramNotes();
     void NoteOn(int key, int velocity);
     void NoteOff(int key);
     void PolyAftertouch(int key, int value);
@@ -187,11 +190,9 @@ public:
     long ProgramChangesDone() const { return mProgramChangesDone.load(std::memory_order_relaxed); }
     // Patches the program-change worker has built since construction.
     long ProgramBuilds() const;
-    // How MIDI program changes are taken: kDetect (the default) takes them
-    // offline unless the host's calls have kept real-time pace (and it does
-    // not say it renders offline), else live. For tests and benchmarks.
-    enum class RenderMode { kDetect, kLive, kOffline };
-    void SetRenderMode(RenderMode mode) { mRenderMode = mode; }
+    // How MIDI program changes are taken: kDetect (the default) judges the
+    // host (ProgramChangeSchedule), the others fix it. For tests and benches.
+    void SetRenderMode(ProgramChangeSchedule::Mode mode) { mSchedule.SetMode(mode); }
 
     // Engine control values published for the sources.
     struct EngineValues {
@@ -210,6 +211,7 @@ private:
     // Reads a state, builds it outside the lock and installs it (load: as a
     // load, UnserializeState; else as a change of program, ApplyStoredState).
     int MakeStateLive(const StateChunk& chunk, int pos, bool load);
+    void SilenceVoices(bool keepPedal);
     void UpdateTransport();
     void EngineControlTick();
     void RunController(int controller, int value);
@@ -221,29 +223,28 @@ private:
     // A master parameter to each active voice's own setting.
     void SetVoiceParam(int index, double value);
 
-    // MIDI program changes (ProgramChange.cpp): built by the worker and
-    // installed at a control-block start, the messages after a change waiting
-    // for its patch; offline the audio thread waits for the build at once.
-    // A change reached in the queue; false: the messages after it wait.
-    bool ReceiveProgramChange(const MidiMessage& msg);
-    // At a block start, before the messages due run: takes the built
-    // patches, installs the one waited for, posts the next build; true while
-    // the queue still waits.
-    bool PrepareProgramChanges();
+    // MIDI program changes (ProgramChange.cpp): built by the worker in their
+    // order and installed at a control-block start; the schedule decides
+    // when the messages after a change run and whether this thread waits.
+    // A change reached in the queue (its head); false: it waits there.
+    bool RunMidiProgramChange(const MidiMessage& msg);
+    // At a block start, after the queue's clock moved: takes the built
+    // patches, installs the one the queue waits for, posts the builds ahead.
+    void PrepareProgramChanges();
     bool IsPendingChange(const MidiMessage& m) const;
-    // The changes that follow `first` closely, in order, to the one a build
-    // for `first` makes: visit(change) false stops. `at`: first's place in
-    // the queue, -1 when it has left it.
-    template <class Visit>
-    const MidiMessage* FollowChanges(const MidiMessage& first, int at, bool live, Visit visit);
-    bool InChangesFrom(const MidiMessage& first, int at, std::uint32_t serial);
-    // The first change in the queue still to act, and its place; null: none.
-    const MidiMessage* FirstQueuedChange(int& at);
-    void PostNextBuild();
-    void AwaitProgramBuild();
-    void TakeProgramResult(ProgramWorker::Result* r);
+    // The run of changes from the queue's change at `at` (changes with nothing
+    // but changes between them): the place past it, and in `last` the place
+    // of its last change still to act.
+    int RunEnd(int at, int& last) const;
+    // The place of the queued change `serial` still to act; -1: none.
+    int QueuedChange(std::uint32_t serial) const;
+    void PlanBuilds();
+    void TakeResult(ProgramWorker::Result* r);
+    // Installs the latest built patch of the head change's run, if any.
+    bool InstallReadyForHead();
+    // Rendering, waits for the head change's patch (within the bound).
+    void AwaitBuild();
     void InstallProgramResult(ProgramWorker::Result* r);
-    bool RenderingOffline();
 
     const ModuleCatalog& mModules;
     std::unique_ptr<EditorLink> mOwnedEditor;
@@ -295,30 +296,15 @@ private:
     char mVersionLabel[16] = {};
     long long mControlTicks = 0;
 
-    // The program change the queue waits for (audio thread, under the lock).
-    struct ChangeWait {
-        bool waiting = false;
-        MidiMessage change; // left the queue when it was reached
-        std::chrono::steady_clock::time_point since;
-    };
-    ChangeWait mWait;
-    std::uint32_t mPostedSerial = 0;         // the change last posted to the worker
-    ProgramWorker::Result* mReady = nullptr; // built before its change was reached
-    std::uint32_t mBuildsSeenSerial = 0;     // the newest change queued when the builds were last planned
-    bool mPlanBuilds = false;                // the next build to post may have changed
-    // Live, changes closer than twice the last build (at least 50 ms) make
-    // one build, the last: a storm.
-    double mLastBuildSeconds = 0.0;
-    // The host's pace and its answer on offline rendering, asked at most
-    // once a process call and only for a program change.
-    RenderMode mRenderMode = RenderMode::kDetect;
-    HostPace mPace;
-    std::chrono::steady_clock::duration mBuildWait{}; // this call's wait for builds
-    std::chrono::steady_clock::time_point mCallStart;
-    int mCallFrames = 0;
-    long long mCalls = 0;
-    long long mLevelAskedAt = -1;
-    bool mHostOffline = false;
+    // Built patches whose changes are still to act, the builds posted and
+    // not yet taken, and the newest change posted (audio thread, under the
+    // lock).
+    std::array<ProgramWorker::Result*, ProgramWorker::kQueueRoom> mReady{};
+    int mReadyCount = 0;
+    int mInFlight = 0;
+    std::uint32_t mPostedSerial = 0;
+    std::uint32_t mPlannedSerial = 0; // the newest change queued when builds were last planned
+    bool mPlanBuilds = false;         // the builds to post may have changed
     std::atomic<long> mProgramChangesDone{0};
     std::unique_ptr<ProgramWorker> mWorker;
 

@@ -32,6 +32,14 @@ public:
         mHead.store(head + 1, std::memory_order_release);
         return true;
     }
+    // Consumer: the next element, or null when empty.
+    const T* Front() const
+    {
+        const std::size_t head = mHead.load(std::memory_order_relaxed);
+        if (head == mTail.load(std::memory_order_acquire))
+            return nullptr;
+        return &mItems[head % Capacity];
+    }
     bool Empty() const { return mHead.load(std::memory_order_acquire) == mTail.load(std::memory_order_acquire); }
 
 private:

@@ -8,6 +8,7 @@
 
 #include "modules/faces/OscillatorFace.h"
 #include "tests/core/StateTestUtil.h"
+#include "tools/host/NoiseSample.h"
 
 namespace tv::test::changes {
 
@@ -42,7 +43,20 @@ long ReleaseAll(std::vector<ScriptCall>& calls, const std::set<int>& held, bool 
     return static_cast<long>(calls.size() - 1) * frames;
 }
 
-std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames)
+namespace {
+
+// The programs after the oscillators: the empty patch and the sample players.
+const std::vector<std::vector<std::uint8_t>>& OtherPrograms()
+{
+    static const NoiseSample samples[] = {{kRate, 30.0}, {kRate, 30.0}};
+    static const std::vector<std::vector<std::uint8_t>> programs = {
+        InitProgramChunk(), SamplePlayerChunk(samples[0].Path()), SamplePlayerChunk(samples[1].Path())};
+    return programs;
+}
+
+} // namespace
+
+std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames, int periodFrames)
 {
     auto host = std::make_unique<TestHost>();
     host->SetProcessLevel(level);
@@ -57,10 +71,14 @@ std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames)
         host->SetProgram(p);
         EXPECT_EQ(host->SetChunk(programs[static_cast<std::size_t>(p)], true), 1);
     }
+    for (std::size_t k = 0; k < OtherPrograms().size(); ++k) {
+        host->SetProgram(kSilent + static_cast<int>(k));
+        EXPECT_EQ(host->SetChunk(OtherPrograms()[k], true), 1);
+    }
     host->SetProgram(0);
     host->Resume();
     host->StartProcess();
-    host->SetPaced(paced);
+    host->SetPaced(paced, periodFrames);
     return host;
 }
 

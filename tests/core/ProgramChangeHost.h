@@ -18,7 +18,11 @@ using Level = TestHost::ProcessLevel;
 
 constexpr double kRate = 48000.0;
 constexpr int kMs = 48;      // samples a millisecond, and a control block
-constexpr int kPrograms = 8; // the test programs, 0..7
+constexpr int kPrograms = 8; // the oscillator programs, 0..7
+constexpr int kSilent = 8;   // an empty patch
+// Two programs playing a 30 s sample each, which take long to build (the
+// sample is read and converted).
+constexpr int kSlowBuilds[] = {9, 10};
 constexpr int kFrames = 256; // the block size unless a test says otherwise
 
 // The states of oscillator voice patches (8 voices, the output envelope
@@ -29,9 +33,10 @@ const std::vector<std::vector<std::uint8_t>>& OscillatorPrograms();
 // starts at.
 long ReleaseAll(std::vector<ScriptCall>& calls, const std::set<int>& held, bool pedal, int frames = kFrames);
 
-// The built library with the test programs in programs 0..7, program 0
-// current, resumed, at the given block size.
-std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames = kFrames);
+// The built library with the test programs in programs 0..10, program 0
+// current, resumed, at the given block size; paced, in periods of
+// `periodFrames` (0: each call its own).
+std::unique_ptr<TestHost> NewHost(Level level, bool paced, int frames = kFrames, int periodFrames = 0);
 
 // Makes the calls (each of `frames`); the left output of all of them.
 inline std::vector<float> Play(TestHost& host, const std::vector<ScriptCall>& calls, int frames = kFrames)

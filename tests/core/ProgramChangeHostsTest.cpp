@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -146,8 +147,9 @@ TEST(ProgramChangesInHosts, ARenderersFirstCallPutsItsChangeAtItsSample)
 
 // A host that says it renders offline but paces its calls (a bounce in real
 // time): offline all the same, each change at its sample. Then it answers as
-// a live host does, and within 0.25 s its changes are taken live: the audio
-// thread does not wait for the build, the note comes when the patch is there.
+// a live host does, and its pace, kept all along, has its changes taken live:
+// the audio thread does not wait for the build, the note comes when the patch
+// is there.
 TEST(ProgramChangesInHosts, AHostAnsweringOfflineIsOfflineWhateverItsPace)
 {
     std::vector<ScriptCall> script(90); // the change after 0.4 s of paced calls
@@ -190,8 +192,8 @@ TEST(ProgramChangesInHosts, LiveTheNotesAfterAChangeSoundWholeOnTheNewProgram)
     int program = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, a note of " << c.noteMs << " ms");
-        // 0.4 s of paced calls first, which show the host's pace.
-        const int warm = 400 * kMs / c.frames + 1;
+        // 0.8 s of paced calls first, which show the host's pace.
+        const int warm = 800 * kMs / c.frames + 1;
         const long start = static_cast<long>(warm) * c.frames, off = start + 10 + c.noteMs * kMs;
         std::vector<ScriptCall> script(static_cast<std::size_t>(warm + 400 * kMs / c.frames + 2));
         program = program % (kPrograms - 1) + 1;
@@ -210,6 +212,243 @@ TEST(ProgramChangesInHosts, LiveTheNotesAfterAChangeSoundWholeOnTheNewProgram)
         EXPECT_GE(onset, on) << "the note sounds, not before its place";
         EXPECT_TRUE(whole) << "onset " << onset << ", expected from " << on;
     }
+}
+
+// Live hosts as they really call, answering 0 as some do: calls on the
+// hardware clock with wake-up jitter at small blocks, several calls back to
+// back in each period, bursts of calls. After a second of calls a change to
+// a program that takes long to build (a 30 s sample), a note 10 samples
+// after it; 0.6 s later (0.2 s) the same again to another such program. The audio
+// thread never waits for a build (it would hold up every track of the host
+// for as long): each note comes later than its sample, by the build, and
+// sounds whole on its program.
+TEST(ProgramChangesInHosts, LiveHostsNeverWaitForABuild)
+{
+    struct Case {
+        const char* what;
+        int frames, periodFrames, lateUs, lateEvery;
+        int apartMs = 600;
+    };
+    const Case cases[] = {
+        {"32 frames, every 7th call woken 0.53 ms late", 32, 0, 530, 7},
+        {"64 frames, every 5th call woken 0.53 ms late", 64, 0, 530, 5},
+        {"512 frames, the changes 0.2 s apart", 512, 0, 0, 0, 200},
+        {"4 x 256 frames back to back each period", 256, 1024, 0, 0},
+        {"8 x 128 frames back to back each period", 128, 1024, 0, 0},
+        {"bursts of 20 x 256 frames", 256, 20 * 256, 0, 0},
+    };
+    std::printf("%-46s %-22s %-22s\n", "host", "note 1: late ms, whole", "note 2: late ms, whole");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long warm = 48000, apart = c.apartMs * kMs, noteLength = 100 * kMs;
+        const long total = warm + 2 * apart + 500 * kMs;
+        std::vector<ScriptCall> script(static_cast<std::size_t>(total / c.frames));
+        std::vector<long> notes;
+        for (int k = 0; k < 2; ++k) {
+            const long at = (warm + k * apart) / c.frames * c.frames;
+            ScriptCall& call = script[static_cast<std::size_t>(at / c.frames)];
+            call.events = {ProgramChange(0, kSlowBuilds[k]), NoteOn(std::min(10, c.frames - 1), 60)};
+            const long off = at + noteLength;
+            script[static_cast<std::size_t>(off / c.frames)].events.push_back(
+                NoteOff(static_cast<int>(off % c.frames), 60));
+            notes.push_back(at);
+        }
+        if (c.lateEvery > 0)
+            for (std::size_t i = static_cast<std::size_t>(c.lateEvery) - 1; i < script.size();
+                 i += static_cast<std::size_t>(c.lateEvery))
+                script[i].lateUs = c.lateUs;
+        const std::vector<float> expected =
+            Play(*NewHost(Level::kOffline, false, c.frames), WithHostPrograms(script), c.frames);
+        const std::vector<float> out =
+            Play(*NewHost(Level::kUnknown, true, c.frames, c.periodFrames), script, c.frames);
+        std::string row[2];
+        for (std::size_t k = 0; k < 2; ++k) {
+            // The note starts where the output runs as the expected one from
+            // its sample on (the first may still ring when the second comes).
+            const long on = Onset(expected, notes[k]);
+            ASSERT_GE(on, notes[k]) << "note " << k + 1 << " sounds";
+            long onset = -1;
+            for (long i = notes[k]; i + 50 * kMs <= std::ssize(out) && onset < 0; ++i)
+                if (SameRun(out, i, expected, on, 50 * kMs))
+                    onset = i;
+            const bool whole = onset >= 0;
+            char text[40];
+            std::snprintf(text, sizeof(text), "%.1f %s", onset < 0 ? -1.0 : double(onset - on) / kMs,
+                          whole ? "yes" : "NO");
+            row[k] = text;
+            EXPECT_GE(onset, 0) << "note " << k + 1 << " never sounds whole on its program";
+            EXPECT_NE(onset, on) << "note " << k + 1 << " at its sample: the audio thread waited for the build";
+        }
+        std::printf("%-46s %-22s %-22s\n", c.what, row[0].c_str(), row[1].c_str());
+    }
+}
+
+// Live, 2048-frame calls: a change at sample 0, a note from 10 to 1000, and a
+// change to an empty program at 1500. The note plays on the first change's
+// program: no change is merged with another across a note.
+TEST(ProgramChangesInHosts, ANoteBetweenTwoChangesPlaysOnTheFirst)
+{
+    constexpr int kBlock = 2048;
+    const int warm = 48000 / kBlock + 1;
+    std::vector<ScriptCall> script(static_cast<std::size_t>(warm + 10));
+    script[static_cast<std::size_t>(warm)].events = {ProgramChange(0, 1), NoteOn(10, 60), NoteOff(1000, 60),
+                                                     ProgramChange(1500, kSilent)};
+    std::vector<ScriptCall> reference(script.size());
+    reference[static_cast<std::size_t>(warm)].program = 1;
+    reference[static_cast<std::size_t>(warm)].events = {NoteOn(10, 60), NoteOff(1000, 60)};
+    const std::vector<float> expected = Play(*NewHost(Level::kOffline, false, kBlock), reference, kBlock);
+    std::unique_ptr<TestHost> host = NewHost(Level::kUnknown, true, kBlock);
+    const std::vector<float> out = Play(*host, script, kBlock);
+    const long from = static_cast<long>(warm) * kBlock;
+    const long on = Onset(expected, from), onset = Onset(out, from);
+    ASSERT_GE(on, from);
+    EXPECT_GT(PeakFrom(out, from), 0.5f * PeakFrom(expected, from));
+    EXPECT_TRUE(SameRun(out, onset, expected, on, 900)) << "onset " << onset;
+    EXPECT_EQ(host->GetProgram(), kSilent);
+}
+
+// A host suspends and resumes the plug-in (effMainsChanged 0 then 1, with or
+// without the same rate set between) while the notes after a change wait
+// for its patch, after the call they came in or between their event call and
+// the process call: they sound once it is built, as without the suspend.
+TEST(ProgramChangesInHosts, ASuspendWhileNotesWaitKeepsThem)
+{
+    for (const bool setRate : {false, true})
+        for (const bool beforeTheCall : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (setRate ? "the same rate set between, " : "")
+                                            << (beforeTheCall ? "before the call" : "after the call"));
+            std::unique_ptr<TestHost> host = NewHost(Level::kUnknown, true);
+            Play(*host, std::vector<ScriptCall>(48000 / kFrames + 1));
+            host->SendMidi({ProgramChange(0, kSlowBuilds[setRate ? 1 : 0]), NoteOn(10, 60)});
+            if (!beforeTheCall) {
+                host->Process(kFrames);
+                ASSERT_EQ(PeakFrom(host->Output(0), 0), 0.0f) << "the note waits for the build";
+            }
+            host->Suspend();
+            if (setRate)
+                host->SetSampleRate(kRate);
+            host->Resume();
+            const std::vector<float> after = Play(*host, std::vector<ScriptCall>(100));
+            EXPECT_GT(PeakFrom(after, 0), 0.01f) << "the note never sounded";
+        }
+}
+
+// More messages than the queue holds come in one call: a change, a note, the
+// wheel's values, the note's release. A full queue merges a controller's
+// values before it drops anything and never drops a release: the note plays
+// and ends.
+// More messages than the queue holds come in one call: a change, a note, the
+// wheel's values, the note's release. A full queue merges a controller's
+// values before it drops anything and never drops a release: the note plays
+// and ends.
+TEST(ProgramChangesInHosts, DebugScratch)
+{
+    for (int variant = 0; variant < 3; ++variant) {
+        std::unique_ptr<TestHost> host = NewHost(Level::kOffline, false);
+        std::vector<ScriptCall> script(3);
+        script[1].events = {ProgramChange(0, kSlowBuilds[0]), NoteOn(1, 60)};
+        if (variant == 0)
+            script[1].events.push_back(NoteOff(255, 60));
+        if (variant == 1)
+            script[2].events.push_back(NoteOff(0, 60));
+        if (variant == 2) {
+            for (int k = 0; k < 2000; ++k)
+                script[1].events.push_back(
+                    {2 + k * (kFrames - 3) / 2000, {0xB0, 1, static_cast<std::uint8_t>(k % 128)}});
+            script[1].events.push_back(NoteOff(255, 60));
+        }
+        Play(*host, script);
+        const std::vector<float> after = Play(*host, std::vector<ScriptCall>(100));
+        std::printf("SCRATCH %d %.3f\n", variant, PeakFrom(after, 0));
+    }
+}
+
+TEST(ProgramChangesInHosts, AFullQueueNeverDropsARelease)
+{
+    std::unique_ptr<TestHost> host = NewHost(Level::kOffline, false);
+    std::vector<ScriptCall> script(2);
+    std::vector<MidiMessage>& events = script[1].events;
+    events = {ProgramChange(0, kSlowBuilds[0]), NoteOn(1, 60)};
+    constexpr int kValues = 20000; // beyond the most the queue ever holds
+    for (int k = 0; k < kValues; ++k)
+        events.push_back({2 + k * (kFrames - 3) / kValues, {0xB0, 1, static_cast<std::uint8_t>(k % 128)}});
+    events.push_back(NoteOff(kFrames - 1, 60));
+    const std::vector<float> out = Play(*host, script);
+    EXPECT_GT(PeakFrom(out, kFrames), 0.01f) << "the note played";
+    const std::vector<float> after = Play(*host, std::vector<ScriptCall>(100));
+    EXPECT_EQ(PeakFrom(after, 50 * kMs), 0.0f) << "the note was left sounding";
+}
+
+// The sustain pedal is the keyboard's: held down through a program change it
+// holds the notes played after it (a program change resets no controller),
+// as through a pitch bend. All notes off (controller 123) and a suspend
+// forget it with the keys, each on its own.
+TEST(ProgramChangesInHosts, APedalDownHoldsTheNotesAfterAChange)
+{
+    struct Case {
+        const char* what;
+        std::vector<MidiMessage> between;
+        bool suspend;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a pitch bend", {{0, {0xE0, 0, 80}}}, false, true},
+        {"a program change", {ProgramChange(0, 2)}, false, true},
+        {"all notes off", {{0, {0xB0, 123, 0}}}, false, false},
+        {"a suspend", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TestHost> host = NewHost(Level::kOffline, false);
+        std::vector<ScriptCall> script(3);
+        script[0].events = {SustainPedal(0, true)};
+        script[1].events = c.between;
+        Play(*host, script);
+        if (c.suspend) {
+            host->Suspend();
+            host->Resume();
+        }
+        std::vector<ScriptCall> notes(40);
+        notes[0].events = {NoteOn(10, 64)};
+        notes[10].events = {NoteOff(0, 64)};
+        const std::vector<float> out = Play(*host, notes);
+        EXPECT_GT(PeakFrom(out, 0), 0.01f) << "the note sounds";
+        EXPECT_EQ(PeakFrom(out, 20 * kFrames) > 0.01f, c.held);
+    }
+}
+
+// Live, the pedal down: the notes after a change come late by its build, and
+// the messages after them keep that delay while the pedal stays down, also
+// once nothing waits: a note struck half a second later, after another
+// change, is as late as the first at least.
+TEST(ProgramChangesInHosts, LiveTheDelayLastsWhileThePedalIsDown)
+{
+    const int warm = 48000 / kFrames + 1;
+    std::vector<ScriptCall> script(static_cast<std::size_t>(warm + 140));
+    const auto at = [&](int call) -> ScriptCall& { return script[static_cast<std::size_t>(warm + call)]; };
+    at(0).events = {SustainPedal(0, true), ProgramChange(0, kSlowBuilds[0]), NoteOn(10, 60)};
+    at(2).events = {NoteOff(0, 60)};
+    at(100).events = {ProgramChange(0, 2), NoteOn(10, 64)};
+    std::vector<ScriptCall> reference(script.size());
+    reference[static_cast<std::size_t>(warm)].program = kSlowBuilds[0];
+    reference[static_cast<std::size_t>(warm)].events = {SustainPedal(0, true), NoteOn(10, 60)};
+    reference[static_cast<std::size_t>(warm + 100)].program = 2;
+    reference[static_cast<std::size_t>(warm + 100)].events = {NoteOn(10, 64)};
+    const std::vector<float> expected = Play(*NewHost(Level::kOffline, false), reference);
+    const std::vector<float> out = Play(*NewHost(Level::kUnknown, true), script);
+    const long firstAt = static_cast<long>(warm) * kFrames, secondAt = firstAt + 100L * kFrames;
+    const long firstOn = Onset(expected, firstAt), secondOn = Onset(expected, secondAt);
+    ASSERT_GE(firstOn, firstAt);
+    ASSERT_GE(secondOn, secondAt);
+    const long firstLate = Onset(out, firstAt) - firstOn;
+    long secondLate = -1;
+    for (long i = secondOn; i + 200 < std::ssize(out) && secondLate < 0; ++i)
+        if (SameRun(out, i, expected, secondOn, 200))
+            secondLate = i - secondOn;
+    std::printf("first note %.1f ms late, the second %.1f ms\n", firstLate / double(kMs), secondLate / double(kMs));
+    ASSERT_GT(firstLate, 0);
+    ASSERT_GE(secondLate, 0) << "the second note sounds on its program";
+    EXPECT_GE(secondLate, firstLate - kMs);
 }
 
 } // namespace

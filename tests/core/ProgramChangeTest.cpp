@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/HostPace.h"
 #include "core/ProgramWorker.h"
 #include "tests/core/EngineFixture.h"
 #include "tests/core/ProgramChangeHost.h"
@@ -277,67 +276,13 @@ TEST_F(ProgramChanges, LiveAResumeEndsTheDelayAHeldPedalKept)
     EXPECT_EQ(onsets[1], onsets[0]) << (onsets[1] - onsets[0]) / double(kMs) << " ms late";
 }
 
-// How the pace of a host's calls reads: calls of 256 frames at 48 kHz (5.33
-// ms of audio), each followed by a given time (of which the plug-in itself
-// spent `own` waiting for its builds) before the next. Live only after a
-// sustained run at real-time pace; a pause alone never makes it live.
-TEST(HostPace, TellsLivePlayingFromEverythingElse)
-{
-    struct Step {
-        int calls;
-        double apartMs, ownMs = 0.0;
-    };
-    struct Case {
-        const char* what;
-        std::vector<Step> steps;
-        bool live;
-    };
-    std::vector<Step> bursts; // 0.2 s of audio at 3 times real time, then 100 ms of nothing
-    for (int b = 0; b < 10; ++b)
-        bursts.insert(bursts.end(), {{37, 1.78}, {1, 100.0}});
-    std::vector<Step> jitter; // late and early by turns, real time on average
-    for (int k = 0; k < 50; ++k)
-        jitter.insert(jitter.end(), {{1, 8.0}, {1, 2.66}});
-    const Case cases[] = {
-        {"a new instance", {{1, 5.33}}, false},
-        {"an audio interface", {{200, 5.33}}, true},
-        {"an audio interface, its first 0.2 s", {{38, 5.33}}, false},
-        {"an audio interface whose calls jitter", jitter, true},
-        {"a live host filling its buffers at the start", {{4, 0.0}, {200, 5.33}}, true},
-        {"an export", {{200, 0.1}}, false},
-        {"an export at 1.5 times real time", {{200, 3.55}}, false},
-        {"an export in bursts with pauses", bursts, false},
-        {"an export waiting for the plug-in's builds", {{40, 0.1}, {40, 50.0, 49.9}}, false},
-        {"an export, paused 2 s", {{40, 0.1}, {1, 2000.0}, {10, 0.1}}, false},
-        {"an export, paused, then 0.1 s live", {{40, 0.1}, {1, 2000.0}, {19, 5.33}}, false},
-        {"an export, then 0.3 s live", {{40, 0.1}, {57, 5.33}}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HostPace pace;
-        HostPace::Clock::time_point now{};
-        HostPace::Clock::duration own{};
-        const auto ms = [](double m) {
-            return std::chrono::duration_cast<HostPace::Clock::duration>(std::chrono::duration<double, std::milli>(m));
-        };
-        for (const Step& s : c.steps)
-            for (int k = 0; k < s.calls; ++k) {
-                pace.OnCall(kFrames, kRate, now, own);
-                now += ms(s.apartMs);
-                own = ms(s.ownMs);
-            }
-        pace.OnCall(kFrames, kRate, now, own); // the call that asks
-        EXPECT_EQ(pace.Live(), c.live);
-    }
-}
-
 // A program knob swept: 64 changes in one call, nothing between them, make
 // one build (two at most, when the first was under way before the rest came),
 // live and offline, and the last becomes current.
 TEST(ProgramWorker, ChangesWithNothingBetweenThemBuildOnlyTheLast)
 {
-    for (const auto mode : {Tarnvale::RenderMode::kLive, Tarnvale::RenderMode::kOffline}) {
-        SCOPED_TRACE(mode == Tarnvale::RenderMode::kLive ? "live" : "offline");
+    for (const auto mode : {ProgramChangeSchedule::Mode::kLive, ProgramChangeSchedule::Mode::kRendering}) {
+        SCOPED_TRACE(mode == ProgramChangeSchedule::Mode::kLive ? "live" : "offline");
         tv::test::Engine e(kRate, kFrames);
         e->SetRenderMode(mode);
         e.Process(kFrames);

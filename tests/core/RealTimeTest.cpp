@@ -135,7 +135,7 @@ TEST(RealTime, AMidiProgramChangeNeitherAllocatesNorWaitsOnTheAudioThread)
     for (int k = 0; k < 2 * kNumPrograms; ++k) {
         const bool offline = k >= kNumPrograms;
         const int program = k % kNumPrograms;
-        e->SetRenderMode(offline ? Tarnvale::RenderMode::kOffline : Tarnvale::RenderMode::kLive);
+        e->SetRenderMode(offline ? ProgramChangeSchedule::Mode::kRendering : ProgramChangeSchedule::Mode::kLive);
         SCOPED_TRACE(testing::Message() << program << " " << e->GetPresetName(program) << (offline ? " offline" : ""));
         const long waits = e->Mutex().AudioWaits();
         std::size_t allocations;
@@ -163,7 +163,7 @@ TEST(RealTime, AMidiProgramChangeNeitherAllocatesNorWaitsOnTheAudioThread)
 TEST(RealTime, AMidiProgramChangeWakesNoThread)
 {
     Engine e(48000.0, 256);
-    e->SetRenderMode(Tarnvale::RenderMode::kLive); // offline, the audio thread waits for the build
+    e->SetRenderMode(ProgramChangeSchedule::Mode::kLive); // offline, the audio thread waits for the build
     e.Dispatch(vst::kSetProgram, 0, 2);
     e.Process(256);
     const std::size_t calls = tv::test::CountFutexCalls([&] {
@@ -184,9 +184,9 @@ TEST(RealTime, AMidiProgramChangeWakesNoThread)
 // Messages after a program change wait for it and run in their order on the
 // new program: notes after it sound (the change's all-notes-off came first),
 // and a controller after it drives the MIDI source the new program assigns.
-// Of two changes due at once with a note between them, offline each acts in
-// its place; live only the second is built, and the messages between them
-// run on it.
+// Of two changes due at once with a note between them, each acts in its
+// place, live and offline: the note plays on the first, then the second ends
+// it.
 TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
 {
     Engine e(48000.0, 256);
@@ -226,11 +226,12 @@ TEST(RealTime, MessagesAfterAProgramChangeActOnTheNewProgramInOrder)
          {},
          0.0},
         {"two changes offline", twoChanges, Way::kOffline, 2, 6, {64}, {60}, 0.0},
-        {"two changes live", twoChanges, Way::kHeld, 1, 6, {60, 64}, {}, 0.0},
+        {"two changes live", twoChanges, Way::kHeld, 2, 6, {64}, {60}, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        e->SetRenderMode(c.way == Way::kOffline ? Tarnvale::RenderMode::kOffline : Tarnvale::RenderMode::kLive);
+        e->SetRenderMode(c.way == Way::kOffline ? ProgramChangeSchedule::Mode::kRendering
+                                                : ProgramChangeSchedule::Mode::kLive);
         e->SelectProgram(6);
         e->GetMidiSources().value[0] = 0.0;
         for (const Message& m : c.list)
