@@ -3,6 +3,7 @@
 #include "tools/host/TestHost.h"
 #include "tools/render/Phrase.h"
 #include "tools/render/ScorePlayer.h"
+#include "tools/render/StateFile.h"
 #include "tools/smf/MidiFile.h"
 
 #include <sndfile.h>
@@ -21,17 +22,37 @@
 #include <system_error>
 #include <vector>
 
-#ifndef TV_DEFAULT_PLUGIN
-#define TV_DEFAULT_PLUGIN ""
+// The plug-in of the tool's own build, as a path from the tool's folder.
+#ifndef TV_PLUGIN_FROM_TOOL
+#define TV_PLUGIN_FROM_TOOL ""
 #endif
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr double kMaxSeconds = 3600.0;
-constexpr std::uintmax_t kMaxStateBytes = 64u << 20;
+// As large as the plug-in reads a program or bank file.
+constexpr std::uintmax_t kMaxStateBytes = std::uintmax_t{1} << 30;
+// A channel whose every sample lies below the least step of 24-bit PCM
+// (-144.5 dBFS) is silent.
+constexpr double kSilence = 1.0 / (1 << 24);
+
+// The plug-in beside the running tool (found from /proc/self/exe, so a build
+// folder that moved still finds its own); empty when there is none to name.
+std::string PluginBesideTool()
+{
+    if (!TV_PLUGIN_FROM_TOOL[0])
+        return {};
+    std::error_code ec;
+    const fs::path tool = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return (tool.parent_path() / TV_PLUGIN_FROM_TOOL).lexically_normal().string();
+}
 
 struct Options {
-    std::string plugin = TV_DEFAULT_PLUGIN;
+    std::string plugin = PluginBesideTool();
     double rate = 48000.0;
     int block = 512;
     std::optional<int> program;
@@ -45,6 +66,7 @@ struct Options {
 
 void PrintUsage(std::FILE* to)
 {
+    const std::string plugin = PluginBesideTool();
     std::fprintf(to,
                  "Usage: tarnvale-render [options] -o OUT.wav\n"
                  "Plays a phrase through a VST 2.4 instrument and writes a stereo WAV file.\n"
@@ -53,14 +75,17 @@ void PrintUsage(std::FILE* to)
                  "  --plugin PATH       plug-in library (default: %s)\n"
                  "  --rate HZ           sample rate (default 48000)\n"
                  "  --block N           block size in samples (default 512)\n"
-                 "  --program N         select program N before playing\n"
-                 "  --state FILE        load FILE as a program chunk before playing\n"
+                 "  --program N         select program N before playing (of the bank --state loads)\n"
+                 "  --state FILE        load a program (.fxp) or bank (.fxb) file, or a program or bank\n"
+                 "                      chunk as a host saves it, before playing; its kind is read from\n"
+                 "                      its bytes; a bank plays the program the plug-in is on after\n"
+                 "                      loading it (its first) unless --program chooses one\n"
                  "  --midi FILE         play a Standard MIDI File instead of the built-in phrase\n"
                  "  --input FILE        play a WAV file into the plug-in's inputs (mono feeds both)\n"
                  "  --tail SECONDS      time rendered after the last event (default 2)\n"
                  "  --format F          float (32-bit float, default) or pcm24\n"
                  "  -h, --help          show this help\n",
-                 TV_DEFAULT_PLUGIN[0] ? TV_DEFAULT_PLUGIN : "none");
+                 plugin.empty() ? "none" : plugin.c_str());
 }
 
 template <typename T>
@@ -233,6 +258,76 @@ int Fail(const std::string& message)
     return 1;
 }
 
+bool IsBank(const tv::render::StateFile& file)
+{
+    using Kind = tv::render::StateFile::Kind;
+    return file.kind == Kind::kBankChunk || file.kind == Kind::kBankValues;
+}
+
+// The current program takes the name a file gives it, as a host names it.
+void NameProgram(tv::test::TestHost& host, std::string name)
+{
+    if (!name.empty())
+        host.Dispatch(vst::kSetProgramName, 0, 0, name.data());
+}
+
+// Gives the plug-in a program's values as a host does, and the program's name.
+void SetProgramValues(tv::test::TestHost& host, const tv::render::StateFile::Program& program)
+{
+    const int count = std::min(static_cast<int>(program.values.size()), host.NumParams());
+    for (int i = 0; i < count; ++i)
+        host.SetParameter(i, program.values[static_cast<std::size_t>(i)]);
+    NameProgram(host, program.name);
+}
+
+// Loads the state file `bytes` (o.state) into the opened plug-in as a host
+// loads one: a chunk through effSetChunk, whose answer must be 1, values
+// through setParameter. A bank then plays program o.program when given.
+// Returns false with `error` naming the file and the reason.
+bool LoadState(tv::test::TestHost& host, const Options& o, const std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    tv::render::StateFile file;
+    if (!tv::render::ReadStateFile(bytes, host.GetEffect()->uniqueId, file, error)) {
+        error = "state file " + o.state + " " + error;
+        return false;
+    }
+    const std::string named = "state file " + o.state + " (a " + file.what + ")";
+    if (o.program && !IsBank(file)) {
+        error = "--program chooses a program of a bank; " + named + " holds one program";
+        return false;
+    }
+    using Kind = tv::render::StateFile::Kind;
+    switch (file.kind) {
+    case Kind::kProgramChunk:
+    case Kind::kBankChunk:
+        if (host.SetChunk(file.chunk, file.kind == Kind::kProgramChunk) != 1) {
+            error = named + ": the plug-in refused its chunk (effSetChunk answered 0)";
+            return false;
+        }
+        NameProgram(host, file.name);
+        if (o.program)
+            host.SetProgram(*o.program);
+        break;
+    case Kind::kProgramValues:
+        SetProgramValues(host, file.programs.front());
+        break;
+    case Kind::kBankValues: {
+        const int program = o.program ? *o.program : host.GetProgram();
+        if (program < 0 || static_cast<std::size_t>(program) >= file.programs.size()) {
+            error = named + " holds " + std::to_string(file.programs.size()) + " programs, not program " +
+                    std::to_string(program);
+            return false;
+        }
+        host.SetProgram(program);
+        SetProgramValues(host, file.programs[static_cast<std::size_t>(program)]);
+        break;
+    }
+    }
+    std::printf("Loaded %s (a %s): program %d \"%s\"\n", o.state.c_str(), file.what, host.GetProgram(),
+                host.ProgramName().c_str());
+    return true;
+}
+
 int Run(const Options& o)
 {
     tv::smf::MidiFile score;
@@ -279,14 +374,15 @@ int Run(const Options& o)
     host.Open();
     host.SetSampleRate(o.rate);
     host.SetBlockSize(o.block);
-    if (o.program) {
-        if (*o.program >= host.NumPrograms())
-            return failWithFile("program " + std::to_string(*o.program) + " out of range (the plug-in has " +
-                                std::to_string(host.NumPrograms()) + ")");
+    if (o.program && *o.program >= host.NumPrograms())
+        return failWithFile("program " + std::to_string(*o.program) + " out of range (the plug-in has " +
+                            std::to_string(host.NumPrograms()) + ")");
+    if (!o.state.empty()) {
+        if (!LoadState(host, o, state, error))
+            return failWithFile(error);
+    } else if (o.program) {
         host.SetProgram(*o.program);
     }
-    if (!state.empty())
-        host.SetChunk(state, true);
 
     host.Resume();
     host.StartProcess();
@@ -342,8 +438,19 @@ int Run(const Options& o)
     const char* names[2] = {"Left: ", "Right:"};
     for (int ch = 0; ch < 2; ++ch) {
         const double rms = total > 0 ? std::sqrt(sumSquares[ch] / static_cast<double>(total)) : 0.0;
-        std::printf("%s peak %s dBFS, RMS %s dBFS\n", names[ch], FormatDb(peak[ch]).c_str(), FormatDb(rms).c_str());
+        if (peak[ch] < kSilence)
+            std::printf("%s silent\n", names[ch]);
+        else
+            std::printf("%s peak %s dBFS, RMS %s dBFS\n", names[ch], FormatDb(peak[ch]).c_str(), FormatDb(rms).c_str());
     }
+    // A program may be silent on purpose (one that processes the input, given
+    // none), so this is a warning, not a failure.
+    std::fflush(stdout);
+    if (peak[0] < kSilence && peak[1] < kSilence)
+        std::fprintf(stderr,
+                     "tarnvale-render: warning: the render is silent (no sample reaches %s dBFS); a program that "
+                     "processes the input plays nothing without --input\n",
+                     FormatDb(kSilence).c_str());
     if (nonFinite > 0)
         std::fprintf(stderr, "tarnvale-render: warning: %lld samples were not finite\n", nonFinite);
     return 0;
