@@ -18,16 +18,6 @@
 
 #include "core/Tarnvale.h"
 
-namespace {
-
-// Whether serial a came after serial b (serials wrap).
-bool After(std::uint32_t a, std::uint32_t b)
-{
-    return static_cast<std::int32_t>(a - b) > 0;
-}
-
-} // namespace
-
 long Tarnvale::ProgramBuilds() const
 {
     return mWorker ? mWorker->Builds() : 0;
@@ -111,15 +101,15 @@ void Tarnvale::PlanBuilds()
         int last;
         const int end = RunEnd(i, last);
         const MidiMessage& target = queue.At(last);
-        if (After(target.serial, mPostedSerial)) {
-            if (mInFlight + mReadyCount >= ProgramWorker::kQueueRoom) {
+        if (!Posted(target.serial)) {
+            if (mInFlightCount + mReadyCount >= ProgramWorker::kQueueRoom) {
                 mPlanBuilds = true; // room comes with the results
                 return;
             }
             const PresetSlot* preset = GetPreset(target.data1);
             ProgramWorker::Request r;
             r.serial = static_cast<int>(target.serial);
-            r.run = static_cast<int>(queue.At(i).serial);
+            r.run = static_cast<int>(queue.At(i).serial); // the run's first change
             r.program = target.data1;
             r.initialized = preset && preset->initialized;
             if (preset)
@@ -129,27 +119,48 @@ void Tarnvale::PlanBuilds()
                 mPlanBuilds = true;
                 return;
             }
-            mPostedSerial = target.serial;
-            ++mInFlight;
+            // An earlier request of the run is superseded: the worker skips
+            // it unless it began it, and then its build is as good.
+            const std::uint32_t run = queue.At(i).serial;
+            for (int k = 0; k < mInFlightCount;)
+                if (mInFlight[static_cast<std::size_t>(k)].run == run)
+                    mInFlight[static_cast<std::size_t>(k)] = mInFlight[static_cast<std::size_t>(--mInFlightCount)];
+                else
+                    ++k;
+            mInFlight[static_cast<std::size_t>(mInFlightCount++)] = {target.serial, run};
         }
         i = end;
     }
 }
 
+bool Tarnvale::Posted(std::uint32_t serial) const
+{
+    for (int k = 0; k < mInFlightCount; ++k)
+        if (mInFlight[static_cast<std::size_t>(k)].serial == serial)
+            return true;
+    for (int k = 0; k < mReadyCount; ++k)
+        if (static_cast<std::uint32_t>(mReady[static_cast<std::size_t>(k)]->serial) == serial)
+            return true;
+    return false;
+}
+
+bool Tarnvale::BuiltForThisRate(const ProgramWorker::Result& r) const
+{
+    return !r.patch ||
+           (r.patch->Snapshot().sampleRate == GetSampleRate() && r.patch->Snapshot().blockLength == mBlockLength);
+}
+
 void Tarnvale::TakeResult(ProgramWorker::Result* r)
 {
-    mInFlight = std::max(mInFlight - 1, 0);
-    mPlanBuilds = true;
     const auto serial = static_cast<std::uint32_t>(r->serial);
-    if (r->patch &&
-        (r->patch->Snapshot().sampleRate != GetSampleRate() || r->patch->Snapshot().blockLength != mBlockLength)) {
-        // Built for another rate: built again, and the changes after it too.
-        if (!After(serial, mPostedSerial))
-            mPostedSerial = serial - 1;
-        mWorker->Retire(r);
-        return;
-    }
-    if (QueuedChange(serial) < 0 || mReadyCount == static_cast<int>(mReady.size())) {
+    for (int k = 0; k < mInFlightCount; ++k)
+        if (mInFlight[static_cast<std::size_t>(k)].serial == serial) {
+            mInFlight[static_cast<std::size_t>(k)] = mInFlight[static_cast<std::size_t>(--mInFlightCount)];
+            break;
+        }
+    mPlanBuilds = true;
+    // Built for another rate (one the host changed meanwhile): built again.
+    if (!BuiltForThisRate(*r) || QueuedChange(serial) < 0 || mReadyCount == static_cast<int>(mReady.size())) {
         mWorker->Retire(r); // its change was passed (or given up)
         return;
     }
@@ -182,6 +193,11 @@ bool Tarnvale::InstallReadyForHead()
         return false;
     ProgramWorker::Result* r = mReady[static_cast<std::size_t>(chosen)];
     mReady[static_cast<std::size_t>(chosen)] = mReady[static_cast<std::size_t>(--mReadyCount)];
+    if (!BuiltForThisRate(*r)) { // the host changed the rate since: built again
+        mWorker->Retire(r);
+        mPlanBuilds = true;
+        return false;
+    }
     InstallProgramResult(r);
     // Results of the changes it passed are of no more use.
     for (int k = 0; k < mReadyCount;) {

@@ -239,6 +239,9 @@ private:
     // The place of the queued change `serial` still to act; -1: none.
     int QueuedChange(std::uint32_t serial) const;
     void PlanBuilds();
+    // The change `serial` is posted to the worker or built.
+    bool Posted(std::uint32_t serial) const;
+    bool BuiltForThisRate(const ProgramWorker::Result& r) const;
     void TakeResult(ProgramWorker::Result* r);
     // Installs the latest built patch of the head change's run, if any.
     bool InstallReadyForHead();
@@ -296,13 +299,15 @@ private:
     char mVersionLabel[16] = {};
     long long mControlTicks = 0;
 
-    // Built patches whose changes are still to act, the builds posted and
-    // not yet taken, and the newest change posted (audio thread, under the
-    // lock).
+    // Built patches whose changes are still to act, and the changes posted
+    // whose builds are not yet taken (audio thread, under the lock).
     std::array<ProgramWorker::Result*, ProgramWorker::kQueueRoom> mReady{};
     int mReadyCount = 0;
-    int mInFlight = 0;
-    std::uint32_t mPostedSerial = 0;
+    struct Posting {
+        std::uint32_t serial, run;
+    };
+    std::array<Posting, ProgramWorker::kQueueRoom> mInFlight{};
+    int mInFlightCount = 0;
     std::uint32_t mPlannedSerial = 0; // the newest change queued when builds were last planned
     bool mPlanBuilds = false;         // the builds to post may have changed
     std::atomic<long> mProgramChangesDone{0};

@@ -337,32 +337,6 @@ TEST(ProgramChangesInHosts, ASuspendWhileNotesWaitKeepsThem)
 // wheel's values, the note's release. A full queue merges a controller's
 // values before it drops anything and never drops a release: the note plays
 // and ends.
-// More messages than the queue holds come in one call: a change, a note, the
-// wheel's values, the note's release. A full queue merges a controller's
-// values before it drops anything and never drops a release: the note plays
-// and ends.
-TEST(ProgramChangesInHosts, DebugScratch)
-{
-    for (int variant = 0; variant < 3; ++variant) {
-        std::unique_ptr<TestHost> host = NewHost(Level::kOffline, false);
-        std::vector<ScriptCall> script(3);
-        script[1].events = {ProgramChange(0, kSlowBuilds[0]), NoteOn(1, 60)};
-        if (variant == 0)
-            script[1].events.push_back(NoteOff(255, 60));
-        if (variant == 1)
-            script[2].events.push_back(NoteOff(0, 60));
-        if (variant == 2) {
-            for (int k = 0; k < 2000; ++k)
-                script[1].events.push_back(
-                    {2 + k * (kFrames - 3) / 2000, {0xB0, 1, static_cast<std::uint8_t>(k % 128)}});
-            script[1].events.push_back(NoteOff(255, 60));
-        }
-        Play(*host, script);
-        const std::vector<float> after = Play(*host, std::vector<ScriptCall>(100));
-        std::printf("SCRATCH %d %.3f\n", variant, PeakFrom(after, 0));
-    }
-}
-
 TEST(ProgramChangesInHosts, AFullQueueNeverDropsARelease)
 {
     std::unique_ptr<TestHost> host = NewHost(Level::kOffline, false);

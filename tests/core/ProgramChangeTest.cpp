@@ -298,6 +298,23 @@ TEST(ProgramWorker, ChangesWithNothingBetweenThemBuildOnlyTheLast)
     }
 }
 
+// A host that sends a call's events out of order: they act in the order of
+// their offsets, each change built and installed in its place.
+TEST(ProgramWorker, ChangesSentOutOfOrderAreEachBuilt)
+{
+    tv::test::Engine e(kRate, kFrames);
+    e->SetRenderMode(ProgramChangeSchedule::Mode::kRendering);
+    e.Process(kFrames);
+    const long done = e->ProgramChangesDone();
+    e.Midi(150, 0xC0, 3, 0);
+    e.Midi(160, 0x90, 60, 100);
+    e.Midi(50, 0xC0, 5, 0);
+    e.Midi(60, 0x90, 64, 100);
+    e.Process(kFrames);
+    EXPECT_EQ(e->ProgramChangesDone() - done, 2);
+    EXPECT_EQ(e->GetCurrentPresetIdx(), 3);
+}
+
 // Of requests posted while the worker sleeps it builds only the newest: the
 // others were superseded before it began.
 TEST(ProgramWorker, BuildsOnlyTheNewestOfTheRequestsWaiting)
