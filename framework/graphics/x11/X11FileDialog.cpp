@@ -280,7 +280,7 @@ bool X11FileDialog::HandleEvent(const XEvent& ev)
                     mName.SetText(mEntries[mSelected].name, false);
             }
         } else {
-            x11::EditLine(mName, ev.xkey);
+            x11::EditLine(mName, mKeys, ev.xkey);
         }
         break;
     }

@@ -11,6 +11,7 @@
 
 #include "framework/graphics/IUserDialogs.h"
 #include "framework/graphics/LineEdit.h"
+#include "framework/graphics/x11/X11KeyText.h"
 #include "framework/graphics/x11/X11Window.h"
 
 class X11FileDialog : public X11Window {
@@ -57,6 +58,7 @@ private:
     std::string mFolder;
     std::vector<Entry> mEntries;
     LineEdit mName;
+    x11::KeyText mKeys;
     int mSelected = -1;
     int mScroll = 0;
     int mPressedButton = 0; // 1 accept, 2 cancel

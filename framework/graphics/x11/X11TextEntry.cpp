@@ -63,7 +63,7 @@ bool X11TextEntry::HandleEvent(const XEvent& ev)
         Cancel();
         return true;
     }
-    if (x11::EditLine(mLine, ev.xkey))
+    if (x11::EditLine(mLine, mKeys, ev.xkey))
         Paint();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/IText.h"
 #include "framework/graphics/LineEdit.h"
+#include "framework/graphics/x11/X11KeyText.h"
 #include "framework/graphics/x11/X11Window.h"
 
 class X11TextEntry : public X11Window {
@@ -36,6 +37,7 @@ protected:
 private:
     IText mStyle;
     LineEdit mLine;
+    x11::KeyText mKeys;
     bool mDone = false;
     bool mCancelled = false;
     Window mPreviousFocus = 0;
