@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,39 @@ constexpr int kInitRow = 2 * X11PopupMenu::kItemHeight;
 constexpr int kLoadRow = 3 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
 constexpr int kSaveRow = 4 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
 constexpr int kWavFolderRow = 12 * X11PopupMenu::kItemHeight + 3 * X11PopupMenu::kSeparatorHeight;
+
+// A copy of the built library ($TARNVALE_PLUGIN) in a folder of its own,
+// where its file dialogs start.
+struct PluginCopy {
+    PluginCopy()
+    {
+        if (const char* built = std::getenv("TARNVALE_PLUGIN")) {
+            path = folder.Path() / std::filesystem::path(built).filename();
+            std::filesystem::copy_file(built, path);
+        }
+    }
+    TempFolder folder;
+    std::filesystem::path path; // empty without a built library
+};
+
+// While it lives, no desktop file chooser is found on PATH: the editor shows
+// its own file dialog.
+class OwnFileDialogs {
+public:
+    OwnFileDialogs()
+    {
+        const char* path = std::getenv("PATH");
+        mOld = path ? path : "";
+        setenv("PATH", mEmpty.Path().c_str(), 1);
+    }
+    ~OwnFileDialogs() { setenv("PATH", mOld.c_str(), 1); }
+    OwnFileDialogs(const OwnFileDialogs&) = delete;
+    OwnFileDialogs& operator=(const OwnFileDialogs&) = delete;
+
+private:
+    TempFolder mEmpty;
+    std::string mOld;
+};
 
 class EditorX11Test : public ::testing::Test {
 protected:

@@ -66,18 +66,7 @@ const char* const kLocales[] = {"C", "C.UTF-8", "de_DE.UTF-8"};
 
 class TypingX11Test : public tv::test::EditorX11Test {
 protected:
-    TypingX11Test()
-    {
-        // The editor's own file dialog: no desktop chooser on PATH.
-        const char* path = std::getenv("PATH");
-        mOldPath = path ? path : "";
-        setenv("PATH", noPrograms.Path().c_str(), 1);
-    }
-    ~TypingX11Test() override
-    {
-        setenv("PATH", mOldPath.c_str(), 1);
-        std::setlocale(LC_ALL, "C");
-    }
+    ~TypingX11Test() override { std::setlocale(LC_ALL, "C"); }
 
     bool Type(const Layout& layout)
     {
@@ -107,9 +96,8 @@ protected:
         }
     }
 
-    tv::test::TempFolder noPrograms;
-    tv::test::TempFolder plugFolder; // the plug-in's copy: where its dialogs start
-    std::string mOldPath;
+    tv::test::OwnFileDialogs ownDialogs;
+    tv::test::PluginCopy plugin;
 };
 
 struct Row {
@@ -129,10 +117,8 @@ std::string ReadWavFolder(const fs::path& ini)
 TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTheLocale)
 {
     TV_REQUIRE_DISPLAY(xhost);
-    const char* built = std::getenv("TARNVALE_PLUGIN");
-    ASSERT_NE(built, nullptr);
-    const fs::path plugin = plugFolder.Path() / fs::path(built).filename();
-    fs::copy_file(built, plugin);
+    ASSERT_FALSE(plugin.path.empty());
+    const fs::path plugFolder = plugin.folder.Path();
     // A folder named by each text and "1" with a tuning in it (one named by
     // the text alone would be entered by Save Program), and WAV folders
     // named by each text in each other, three deep, so that the next WAV
@@ -149,8 +135,8 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
         level = next;
     }
     for (const Layout& l : Layouts()) {
-        fs::create_directories(plugFolder.Path() / (l.text + "1"));
-        std::ofstream(plugFolder.Path() / (l.text + "1") / "a.scl")
+        fs::create_directories(plugFolder / (l.text + "1"));
+        std::ofstream(plugFolder / (l.text + "1") / "a.scl")
             << "! a.scl\nFive\n 5\n!\n240.0\n480.0\n720.0\n960.0\n2/1\n";
     }
     const fs::path ini = home.Path() / ".local/share/Wendmoor/tarnvale.ini";
@@ -161,7 +147,7 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
         ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << "locale " << locale << " (scripts/install-deps.sh)";
         fs::create_directories(ini.parent_path());
         std::ofstream(ini) << "[Global]\nPath to WAV Files=" << wav.string() << "\n";
-        LoadedPlugin plug(0, plugin.c_str());
+        LoadedPlugin plug(0, plugin.path.c_str());
         ASSERT_TRUE(plug.ok) << plug.host.Error();
         ASSERT_TRUE(Open(plug));
         for (const Layout& layout : Layouts()) {
@@ -184,7 +170,7 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
             Away(plug);
 
             // Save Program: the proposed name is selected; typing replaces it.
-            for (const auto& e : fs::directory_iterator(plugFolder.Path()))
+            for (const auto& e : fs::directory_iterator(plugFolder))
                 if (e.path().extension() == ".fxp")
                     fs::remove(e.path());
             ChooseOption(plug, kSaveRow);
@@ -195,7 +181,7 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
             std::string saved;
             plug.IdleUntil(
                 [&] {
-                    for (const auto& e : fs::directory_iterator(plugFolder.Path()))
+                    for (const auto& e : fs::directory_iterator(plugFolder))
                         if (e.path().extension() == ".fxp")
                             saved = e.path().stem().string();
                     return !saved.empty();
