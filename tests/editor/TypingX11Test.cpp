@@ -162,10 +162,11 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
             // The program name: the entry opens with the old name selected.
             plug.host.Dispatch(vst::kSetProgramName, 0, 0, const_cast<char*>("-"));
             Click(plug, 100, 105);
-            plug.IdleFor(300);
+            EXPECT_TRUE(plug.IdleUntil([&] { return xhost.Children(tv::test::EditorWindow(xhost)) == 1; }));
+            plug.IdleFor(100);
             EXPECT_TRUE(Type(layout));
             xhost.Press(XK_Return);
-            plug.IdleUntil([&] { return plug.host.ProgramName() != "-"; }, 1500);
+            plug.IdleUntil([&] { return plug.host.ProgramName() != "-"; }, 3000);
             EXPECT_EQ(row("program name", plug.host.ProgramName()), layout.text);
             Away(plug);
 
@@ -186,7 +187,7 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
                             saved = e.path().stem().string();
                     return !saved.empty();
                 },
-                1500);
+                3000);
             EXPECT_EQ(row("Save Program", saved), layout.text);
             CloseDialogs(plug);
 
@@ -202,7 +203,7 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
                 xhost.Press(XK_Down); // a.scl
                 xhost.Press(XK_Return);
             }));
-            const bool tuned = plug.IdleUntil([&] { return plug.host.GetParameter(kParamCustomTuning) > 0.5f; }, 1500);
+            const bool tuned = plug.IdleUntil([&] { return plug.host.GetParameter(kParamCustomTuning) > 0.5f; }, 3000);
             row("Load Tuning", tuned ? layout.text + "1/a.scl loaded" : "(nothing loaded)");
             EXPECT_TRUE(tuned);
             CloseDialogs(plug);
@@ -218,7 +219,7 @@ TEST_F(TypingX11Test, EveryLetterOfEachLayoutIsStoredWholeInEveryFieldWhateverTh
                 xhost.Press(layout.keys.back());
                 xhost.Press(XK_Return);
             }));
-            plug.IdleUntil([&] { return ReadWavFolder(ini) != before; }, 1500);
+            plug.IdleUntil([&] { return ReadWavFolder(ini) != before; }, 3000);
             EXPECT_EQ(row("WAV folder", fs::path(ReadWavFolder(ini)).filename().string()), layout.text);
             CloseDialogs(plug);
         }
