@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -31,11 +32,23 @@ struct Face {
     std::string family;
 };
 
+// The installed fonts a face's missing letters come from: fontconfig's
+// order for the face, found at its first missing letter.
+struct Fallbacks {
+    bool sorted = false;
+    FcPattern* pattern = nullptr; // the face's, that each font is prepared for
+    FcFontSet* fonts = nullptr;
+    std::map<char32_t, int> chosen; // a letter's font (index in fonts), -1 for none
+    std::map<int, cairo_font_face_t*> faces;
+};
+
 struct FontCache {
     std::mutex mutex;
     FT_Library library = nullptr; // for the embedded faces
     std::map<FaceKey, Face> faces;
     std::map<std::tuple<std::string, int, int>, cairo_scaled_font_t*> scaled;
+    std::map<FaceKey, Fallbacks> fallbacks;
+    std::map<std::pair<cairo_font_face_t*, int>, cairo_scaled_font_t*> fallbackScaled; // by face and size
     std::set<std::tuple<std::string, int, int>> preloaded;
     std::map<std::pair<cairo_scaled_font_t*, unsigned long>, InkRows> ink; // by font and glyph
 };
@@ -111,14 +124,13 @@ Face& FaceFor(FontCache& c, const IText& style)
     return it->second;
 }
 
-cairo_scaled_font_t* ScaledFontLocked(FontCache& c, const IText& style)
+int SizeOf(const IText& style)
 {
-    const int size = style.size > 0 ? style.size : 1;
-    auto key = std::make_tuple(style.face, static_cast<int>(style.style), size);
-    auto it = c.scaled.find(key);
-    if (it != c.scaled.end())
-        return it->second;
-    cairo_font_face_t* face = FaceFor(c, style).face;
+    return style.size > 0 ? style.size : 1;
+}
+
+cairo_scaled_font_t* MakeScaled(cairo_font_face_t* face, int size)
+{
     cairo_matrix_t fontMatrix;
     cairo_matrix_t identity;
     cairo_matrix_init_scale(&fontMatrix, size, size);
@@ -130,8 +142,112 @@ cairo_scaled_font_t* ScaledFontLocked(FontCache& c, const IText& style)
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_scaled_font_t* font = cairo_scaled_font_create(face, &fontMatrix, &identity, options);
     cairo_font_options_destroy(options);
-    c.scaled.emplace(key, font);
     return font;
+}
+
+cairo_scaled_font_t* ScaledFontLocked(FontCache& c, const IText& style)
+{
+    const int size = SizeOf(style);
+    auto key = std::make_tuple(style.face, static_cast<int>(style.style), size);
+    auto it = c.scaled.find(key);
+    if (it == c.scaled.end())
+        it = c.scaled.emplace(key, MakeScaled(FaceFor(c, style).face, size)).first;
+    return it->second;
+}
+
+void SortFallbacks(FontCache& c, const IText& style, Fallbacks& f)
+{
+    f.sorted = true;
+    const std::string& family = FaceFor(c, style).family;
+    FcPattern* pattern =
+        FcNameParse(reinterpret_cast<const FcChar8*>(family.empty() ? style.face.c_str() : family.c_str()));
+    if (!pattern)
+        return;
+    FcPatternAddInteger(pattern, FC_WEIGHT, style.style == IText::kStyleBold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, style.style == IText::kStyleItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    f.fonts = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+    f.pattern = pattern;
+}
+
+// The font an installed face gives a letter the style's font lacks; none
+// when no installed font has it.
+cairo_scaled_font_t* FallbackFont(FontCache& c, const IText& style, char32_t letter)
+{
+    Fallbacks& f = c.fallbacks[FaceKey{style.face, style.style}];
+    if (!f.sorted)
+        SortFallbacks(c, style, f);
+    if (!f.fonts)
+        return nullptr;
+    auto chosen = f.chosen.find(letter);
+    if (chosen == f.chosen.end()) {
+        int index = -1;
+        for (int i = 0; i < f.fonts->nfont && index < 0; ++i) {
+            FcCharSet* letters = nullptr;
+            if (FcPatternGetCharSet(f.fonts->fonts[i], FC_CHARSET, 0, &letters) == FcResultMatch &&
+                FcCharSetHasChar(letters, letter))
+                index = i;
+        }
+        chosen = f.chosen.emplace(letter, index).first;
+    }
+    if (chosen->second < 0)
+        return nullptr;
+    cairo_font_face_t*& face = f.faces[chosen->second];
+    if (!face) {
+        FcPattern* prepared = FcFontRenderPrepare(nullptr, f.pattern, f.fonts->fonts[chosen->second]);
+        face = cairo_ft_font_face_create_for_pattern(prepared);
+        FcPatternDestroy(prepared);
+    }
+    auto key = std::make_pair(face, SizeOf(style));
+    auto it = c.fallbackScaled.find(key);
+    if (it == c.fallbackScaled.end())
+        it = c.fallbackScaled.emplace(key, MakeScaled(face, key.second)).first;
+    return it->second;
+}
+
+// The letters of a UTF-8 text and where each begins; empty for text that is
+// not valid UTF-8.
+struct Letter {
+    char32_t code;
+    std::size_t offset;
+};
+std::vector<Letter> Letters(const std::string& utf8)
+{
+    std::vector<Letter> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+        if (n == 0 || i + static_cast<std::size_t>(n) > utf8.size())
+            return {};
+        char32_t code = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out.push_back({code, i});
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+// A run of the text in one font, placed at (x + *advance, y); adds its
+// advance.
+GlyphRun PlaceRun(cairo_scaled_font_t* font, std::string_view utf8, double x, double y, double* advance)
+{
+    GlyphRun run{font, {}};
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, x + *advance, y, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+                                         &count, nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        return run;
+    run.glyphs.assign(glyphs, glyphs + count);
+    cairo_glyph_free(glyphs);
+    if (count > 0) {
+        cairo_text_extents_t ext;
+        cairo_scaled_font_glyph_extents(font, run.glyphs.data(), count, &ext);
+        *advance += ext.x_advance;
+    }
+    return run;
 }
 
 // The rows a glyph's image covers, found by drawing it: hinting moves its
@@ -188,17 +304,17 @@ cairo_scaled_font_t* ScaledFont(const IText& style)
 void PreloadFonts(const char* face, std::span<const int> sizes)
 {
     FontCache& c = Cache();
-    std::vector<cairo_scaled_font_t*> fonts;
+    std::vector<IText> styles;
     {
         std::lock_guard lock(c.mutex);
         for (int size : sizes)
             for (IText::Style weight : {IText::kStyleNormal, IText::kStyleBold}) {
                 IText style(size, IColor(), face, weight);
                 if (c.preloaded.emplace(style.face, static_cast<int>(weight), size).second)
-                    fonts.push_back(ScaledFontLocked(c, style));
+                    styles.push_back(style);
             }
     }
-    if (fonts.empty())
+    if (styles.empty())
         return;
     // Drawing every printable character once fills the fonts' glyph caches.
     DrawingLock drawing;
@@ -207,11 +323,9 @@ void PreloadFonts(const char* face, std::span<const int> sizes)
         ascii.push_back(ch);
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
     cairo_t* cr = cairo_create(scratch);
-    for (cairo_scaled_font_t* font : fonts) {
-        cairo_set_scaled_font(cr, font);
-        cairo_move_to(cr, 0, 32);
-        cairo_show_text(cr, ascii.c_str());
-        LineInk(font, ascii);
+    for (const IText& style : styles) {
+        ShowLine(cr, ShapeLine(style, ascii, 0, 32));
+        LineInk(style, ascii);
     }
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
@@ -224,12 +338,60 @@ std::string MatchedFamily(const IText& style)
     return FaceFor(c, style).family;
 }
 
-double TextWidth(const IText& style, const std::string& utf8)
+GlyphLine ShapeLine(const IText& style, const std::string& utf8, double x, double y)
 {
     DrawingLock drawing;
-    cairo_text_extents_t ext;
-    cairo_scaled_font_text_extents(ScaledFont(style), utf8.c_str(), &ext);
-    return ext.x_advance;
+    GlyphLine line;
+    cairo_scaled_font_t* primary = ScaledFont(style);
+    GlyphRun whole = PlaceRun(primary, utf8, x, y, &line.advance);
+    const bool lacking =
+        std::any_of(whole.glyphs.begin(), whole.glyphs.end(), [](const cairo_glyph_t& g) { return g.index == 0; });
+    const std::vector<Letter> letters = lacking ? Letters(utf8) : std::vector<Letter>();
+    if (letters.size() != whole.glyphs.size()) {
+        // Every letter in the style's font.
+        if (!whole.glyphs.empty())
+            line.runs.push_back(std::move(whole));
+        return line;
+    }
+    // A letter the style's font lacks from a font that has it; control
+    // characters and letters no font has stay the style font's boxes.
+    std::vector<cairo_scaled_font_t*> fonts(letters.size(), primary);
+    {
+        FontCache& c = Cache();
+        std::lock_guard lock(c.mutex);
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            const char32_t code = letters[i].code;
+            if (whole.glyphs[i].index != 0 || code < 0x20 || (code >= 0x7F && code < 0xA0))
+                continue;
+            if (cairo_scaled_font_t* other = FallbackFont(c, style, code))
+                fonts[i] = other;
+        }
+    }
+    line.advance = 0.0;
+    for (std::size_t i = 0; i < letters.size();) {
+        std::size_t end = i + 1;
+        while (end < letters.size() && fonts[end] == fonts[i])
+            ++end;
+        const std::size_t from = letters[i].offset;
+        const std::size_t to = end < letters.size() ? letters[end].offset : utf8.size();
+        line.runs.push_back(PlaceRun(fonts[i], std::string_view(utf8).substr(from, to - from), x, y, &line.advance));
+        i = end;
+    }
+    return line;
+}
+
+void ShowLine(cairo_t* cr, const GlyphLine& line)
+{
+    DrawingLock drawing;
+    for (const GlyphRun& run : line.runs) {
+        cairo_set_scaled_font(cr, run.font);
+        cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+    }
+}
+
+double TextWidth(const IText& style, const std::string& utf8)
+{
+    return ShapeLine(style, utf8).advance;
 }
 
 double LineHeight(const IText& style)
@@ -240,24 +402,20 @@ double LineHeight(const IText& style)
     return ext.height;
 }
 
-InkRows LineInk(cairo_scaled_font_t* font, const std::string& utf8)
+InkRows LineInk(const IText& style, const std::string& utf8)
 {
     DrawingLock drawing;
-    cairo_glyph_t* glyphs = nullptr;
-    int count = 0;
-    if (cairo_scaled_font_text_to_glyphs(font, 0.0, 0.0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs, &count,
-                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
-        return {};
+    const GlyphLine shaped = ShapeLine(style, utf8);
     FontCache& c = Cache();
     InkRows line;
     bool any = false;
-    {
-        std::lock_guard lock(c.mutex);
-        for (int i = 0; i < count; ++i) {
-            const auto key = std::make_pair(font, glyphs[i].index);
+    std::lock_guard lock(c.mutex);
+    for (const GlyphRun& run : shaped.runs)
+        for (const cairo_glyph_t& glyph : run.glyphs) {
+            const auto key = std::make_pair(run.font, glyph.index);
             auto it = c.ink.find(key);
             if (it == c.ink.end())
-                it = c.ink.emplace(key, GlyphInk(font, glyphs[i].index)).first;
+                it = c.ink.emplace(key, GlyphInk(run.font, glyph.index)).first;
             const InkRows& g = it->second;
             if (g.bottom <= g.top)
                 continue;
@@ -265,8 +423,6 @@ InkRows LineInk(cairo_scaled_font_t* font, const std::string& utf8)
             line.bottom = any ? std::max(line.bottom, g.bottom) : g.bottom;
             any = true;
         }
-    }
-    cairo_glyph_free(glyphs);
     return line;
 }
 

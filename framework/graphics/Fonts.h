@@ -2,11 +2,14 @@
 // of the process. "Arial", the editor's face, is Liberation Sans (regular and
 // bold), a metric-compatible face embedded in the library, so that every
 // machine draws the same pixels; other faces, and an italic, are matched by
-// fontconfig among the installed ones.
+// fontconfig among the installed ones. A letter the face lacks (CJK, emoji)
+// is drawn from the first installed font that has it, in fontconfig's order
+// for the face; a letter no installed font has is the face's box.
 #pragma once
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include <cairo.h>
 
@@ -23,6 +26,21 @@ std::string MatchedFamily(const IText& style);
 // printable ASCII glyphs once, so that a first paint finds them ready.
 void PreloadFonts(const char* face, std::span<const int> sizes);
 
+// One line of text as glyphs: runs of one font each, placed from the pen
+// position given (x, and y on the baseline). A line the style's font covers
+// is one run of it, placed as cairo places a text. The fonts are the cache's.
+struct GlyphRun {
+    cairo_scaled_font_t* font = nullptr;
+    std::vector<cairo_glyph_t> glyphs;
+};
+struct GlyphLine {
+    std::vector<GlyphRun> runs;
+    double advance = 0.0;
+};
+GlyphLine ShapeLine(const IText& style, const std::string& utf8, double x = 0.0, double y = 0.0);
+// Draws a shaped line with the context's source.
+void ShowLine(cairo_t* cr, const GlyphLine& line);
+
 // Width in pixels of one line of text (its advance).
 double TextWidth(const IText& style, const std::string& utf8);
 // Line height of the style's font in pixels.
@@ -35,7 +53,7 @@ struct InkRows {
     int top = 0;
     int bottom = 0;
 };
-InkRows LineInk(cairo_scaled_font_t* font, const std::string& utf8);
+InkRows LineInk(const IText& style, const std::string& utf8);
 
 // Texts are UTF-8; a text that is not valid UTF-8 is read as Latin-1.
 std::string ToUtf8(const std::string& text);

@@ -125,9 +125,9 @@ void IDrawContext::DrawText(const IText& style, const std::string& text, const I
         const int smallest = std::max(1, static_cast<int>(std::ceil(style.size * IText::kMinCondense)));
         for (;;) {
             const int lineHeight = static_cast<int>(std::round(fe.height));
-            const int top = gfx::LineInk(font, "H" + lines.front()).top;
+            const int top = gfx::LineInk(sized, "H" + lines.front()).top;
             const int bottom =
-                gfx::LineInk(font, "H" + lines.back()).bottom + lineHeight * static_cast<int>(lines.size() - 1);
+                gfx::LineInk(sized, "H" + lines.back()).bottom + lineHeight * static_cast<int>(lines.size() - 1);
             if (bottom - top <= r.H() || sized.size <= smallest) {
                 baseline = r.T - top + static_cast<int>(std::floor((r.H() - (bottom - top)) / 2.0));
                 break;
@@ -137,11 +137,11 @@ void IDrawContext::DrawText(const IText& style, const std::string& text, const I
             cairo_scaled_font_extents(font, &fe);
         }
     }
+    std::vector<double> advances;
     double widest = 0.0;
     for (const std::string& line : lines) {
-        cairo_text_extents_t te;
-        cairo_scaled_font_text_extents(font, line.c_str(), &te);
-        widest = std::max(widest, te.x_advance);
+        advances.push_back(gfx::ShapeLine(sized, line).advance);
+        widest = std::max(widest, advances.back());
     }
     cairo_save(mCr);
     double scale = 1.0;
@@ -158,13 +158,10 @@ void IDrawContext::DrawText(const IText& style, const std::string& text, const I
         if (style.fit && widest > r.W() && r.W() > 0)
             scale = std::max(r.W() / widest, IText::kMinCondense);
     }
-    cairo_set_scaled_font(mCr, font);
     SetColor(style.color);
-    for (const std::string& line : lines) {
-        if (!line.empty()) {
-            cairo_text_extents_t te;
-            cairo_scaled_font_text_extents(font, line.c_str(), &te);
-            const double advance = te.x_advance * scale;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].empty()) {
+            const double advance = advances[i] * scale;
             double x = r.L;
             if (style.align == IText::kAlignCenter)
                 x = r.L + (r.W() - advance) / 2.0;
@@ -174,12 +171,10 @@ void IDrawContext::DrawText(const IText& style, const std::string& text, const I
                 cairo_save(mCr);
                 cairo_translate(mCr, std::round(x), baseline);
                 cairo_scale(mCr, scale, 1.0);
-                cairo_move_to(mCr, 0.0, 0.0);
-                cairo_show_text(mCr, line.c_str());
+                gfx::ShowLine(mCr, gfx::ShapeLine(sized, lines[i]));
                 cairo_restore(mCr);
             } else {
-                cairo_move_to(mCr, std::round(x), baseline);
-                cairo_show_text(mCr, line.c_str());
+                gfx::ShowLine(mCr, gfx::ShapeLine(sized, lines[i], std::round(x), baseline));
             }
         }
         baseline += std::round(fe.height);

@@ -27,17 +27,16 @@
 #include "modules/faces/ModuleTypeIds.h"
 
 // Xlib after the engine's and editor's headers (its macros clash with them).
-#include "tests/editor/LoadedPlugin.h"
+#include "tests/editor/EditorX11Fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tv::test::HostLoadChunks;
+using tv::test::kInitRow;
+using tv::test::kLoadRow;
+using tv::test::kSaveRow;
 using tv::test::LoadedPlugin;
-using tv::test::XTestHost;
-
-constexpr int kW = 1280;
-constexpr int kH = 650;
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
@@ -90,25 +89,8 @@ private:
     std::string mOldPath;
 };
 
-class DialogsX11Test : public ::testing::Test {
+class DialogsX11Test : public tv::test::EditorX11Test {
 protected:
-    bool Open(LoadedPlugin& p)
-    {
-        if (!p.host.OpenEditor(xhost.ParentHandle()))
-            return false;
-        // Mapped, panels built and painted.
-        return p.IdleUntil([&] { return xhost.Children(xhost.parent) == 1; }) && (p.IdleFor(300), true);
-    }
-    std::vector<std::uint32_t> Shot() { return xhost.Screenshot(tv::test::EditorWindow(xhost), kW, kH); }
-    std::uint32_t Pixel(int x, int y)
-    {
-        XImage* img = XGetImage(xhost.display, tv::test::EditorWindow(xhost), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!img)
-            return 0;
-        const unsigned long p = XGetPixel(img, 0, 0);
-        XDestroyImage(img);
-        return static_cast<std::uint32_t>(p & 0xFFFFFF);
-    }
     // Pixels of two shots that differ outside a rectangle.
     static int Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
                          const IRECT& except = IRECT())
@@ -121,60 +103,6 @@ protected:
             }
         return n;
     }
-    // A pointer click at editor coordinates, the editor idling between.
-    void Click(LoadedPlugin& p, int x, int y, unsigned button = 1)
-    {
-        xhost.Move(x, y);
-        p.IdleFor(60);
-        xhost.Button(button, true);
-        xhost.Button(button, false);
-    }
-    void Away(LoadedPlugin& p)
-    {
-        xhost.Move(600, 1000); // below the editor
-        p.IdleFor(100);
-    }
-    // The options menu's item `offset` pixels below its first row's top.
-    void ChooseOption(LoadedPlugin& p, int offset)
-    {
-        Click(p, 150, 65);
-        std::vector<IRECT> levels;
-        ASSERT_TRUE(p.IdleUntil([&] { return (levels = tv::test::MenuLevels(xhost)).size() == 1; }));
-        p.IdleFor(350);
-        Click(p, levels[0].L + 30, levels[0].T + 2 + offset + X11PopupMenu::kItemHeight / 2);
-        ASSERT_TRUE(p.IdleUntil([&] { return tv::test::MenuLevels(xhost).empty(); }));
-    }
-    // A shown message box with the title: its root rectangle.
-    std::optional<IRECT> Box(const std::string& title)
-    {
-        std::optional<IRECT> found;
-        Window root = 0, parent = 0, *kids = nullptr;
-        unsigned n = 0;
-        XQueryTree(xhost.display, DefaultRootWindow(xhost.display), &root, &parent, &kids, &n);
-        for (unsigned i = 0; i < n && !found; ++i) {
-            XWindowAttributes a{};
-            char* name = nullptr;
-            if (!XGetWindowAttributes(xhost.display, kids[i], &a) || a.map_state != IsViewable ||
-                !XFetchName(xhost.display, kids[i], &name) || !name)
-                continue;
-            if (title == name)
-                found = IRECT(a.x, a.y, a.x + a.width, a.y + a.height);
-            XFree(name);
-        }
-        if (kids)
-            XFree(kids);
-        return found;
-    }
-    // Clicks a box's button, counted from the right: Yes is 1, No and OK 0
-    // (80 x 26, 20 from the right edge and 10 from the bottom, 10 apart).
-    void ClickBox(LoadedPlugin& p, const IRECT& box, int fromRight)
-    {
-        XTestFakeMotionEvent(xhost.display, -1, box.R - 60 - 90 * fromRight, box.B - 23, 0);
-        XSync(xhost.display, False);
-        p.IdleFor(60);
-        xhost.Button(1, true);
-        xhost.Button(1, false);
-    }
     std::vector<float> Params(LoadedPlugin& p)
     {
         std::vector<float> v;
@@ -182,9 +110,6 @@ protected:
             v.push_back(p.host.GetParameter(i));
         return v;
     }
-
-    tv::test::TempHome home;
-    XTestHost xhost;
 };
 
 TEST_F(DialogsX11Test, ASmallerInfoBoxLeavesNothingOfTheLargerOneOnScreen)
@@ -330,11 +255,6 @@ TEST_F(DialogsX11Test, ACloseInTheMiddleOfAGestureLeavesNothingForTheReopenedEdi
         EXPECT_EQ(plug.host.GetChunk(true), chunk);
     }
 }
-
-// The options menu's rows: Copy, Paste, Init, a separator, Load, Save.
-constexpr int kInitRow = 2 * X11PopupMenu::kItemHeight;
-constexpr int kLoadRow = 3 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
-constexpr int kSaveRow = 4 * X11PopupMenu::kItemHeight + X11PopupMenu::kSeparatorHeight;
 
 constexpr int kOther = 3; // the program the host changes to
 

@@ -21,14 +21,14 @@
 
 namespace tv::test {
 
-// The plug-in library ($TARNVALE_PLUGIN), with its settings in a home of its
-// own, on a factory program or (kEmptyPatch) on program 63 made an empty patch.
+// The plug-in library ($TARNVALE_PLUGIN, or a copy of it elsewhere), with its
+// settings in a home of its own, on a factory program or (kEmptyPatch) on
+// program 63 made an empty patch.
 class LoadedPlugin {
 public:
     static constexpr int kEmptyPatch = -1;
-    explicit LoadedPlugin(int program)
+    explicit LoadedPlugin(int program, const char* path = std::getenv("TARNVALE_PLUGIN"))
     {
-        const char* path = std::getenv("TARNVALE_PLUGIN");
         ok = path && host.Load(path);
         if (!ok)
             return;

@@ -166,6 +166,11 @@ void X11EditorWindow::ProcessEvents()
     while (!mBroken && XPending(mDisplay) > 0) {
         XEvent ev;
         XNextEvent(mDisplay, &ev);
+        if (ev.type == MappingNotify) {
+            // Another keyboard layout: the text fields read keys with it.
+            XRefreshKeyboardMapping(&ev.xmapping);
+            continue;
+        }
         if (mDialogs->HandleEvent(ev)) {
             // A press that a menu or dialog took ends any double click.
             if (ev.type == ButtonPress)

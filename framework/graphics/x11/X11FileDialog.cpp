@@ -147,6 +147,12 @@ IRECT X11FileDialog::NameFieldRect() const
     return IRECT(90, 330, kWidth - 10, 352);
 }
 
+IRECT X11FileDialog::NameTextRect() const
+{
+    const IRECT field = NameFieldRect();
+    return IRECT(field.L + 4, field.T + 4, field.R - 4, field.B - 1);
+}
+
 IRECT X11FileDialog::AcceptButton() const
 {
     return IRECT(kWidth - 190, kHeight - 36, kWidth - 110, kHeight - 10);
@@ -280,7 +286,7 @@ bool X11FileDialog::HandleEvent(const XEvent& ev)
                     mName.SetText(mEntries[mSelected].name, false);
             }
         } else {
-            x11::EditLine(mName, ev.xkey);
+            x11::EditLine(mName, mKeys, ev.xkey);
         }
         break;
     }
@@ -327,17 +333,7 @@ void X11FileDialog::Draw(IDrawContext& g)
     const IRECT field = NameFieldRect();
     g.FillRect(IColor(255, 255, 255, 255), field);
     g.DrawRect(IColor(255, 130, 130, 130), field);
-    const std::string& name = mName.Text();
-    const int lineH = static_cast<int>(gfx::LineHeight(kText));
-    const auto xAt = [&](std::size_t chars) {
-        return field.L + 4 + static_cast<int>(gfx::TextWidth(kText, name.substr(0, mName.Offset(chars))));
-    };
-    if (mName.HasSelection())
-        g.FillRect(IColor(255, 170, 200, 245),
-                   IRECT(xAt(mName.SelectionStart()), field.T + 4, xAt(mName.SelectionEnd()), field.T + 4 + lineH));
-    g.DrawText(kText, name, IRECT(field.L + 4, field.T + 4, field.R, field.B));
-    const int caretX = xAt(mName.Caret());
-    g.DrawLine(IColor(255, 0, 0, 0), caretX, field.T + 4, caretX, field.T + 3 + lineH, false);
+    mNameView.Draw(g, mName, kText, NameTextRect());
     const bool save = mRequest.action == FileDialogRequest::kSave;
     x11::DrawButton(g, AcceptButton(), save ? "Save" : "Open", mPressedButton == 1, true);
     x11::DrawButton(g, CancelButton(), "Cancel", mPressedButton == 2, false);

@@ -1,7 +1,8 @@
 // The editor's own file dialog, for desktops without a chooser program: a
 // managed window with the folder's sub-folders and matching files, a file-name
 // field and Open/Save and Cancel buttons. The proposed name starts selected,
-// so typing replaces it; the field edits as any text field (LineEdit).
+// so typing replaces it; the field edits and scrolls as any text field
+// (LineEdit, LineEditView).
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,8 @@
 
 #include "framework/graphics/IUserDialogs.h"
 #include "framework/graphics/LineEdit.h"
+#include "framework/graphics/LineEditView.h"
+#include "framework/graphics/x11/X11KeyText.h"
 #include "framework/graphics/x11/X11Window.h"
 
 class X11FileDialog : public X11Window {
@@ -32,9 +35,11 @@ public:
     const std::vector<Entry>& Entries() const { return mEntries; }
     const std::string& FileName() const { return mName.Text(); }
     const LineEdit& NameField() const { return mName; }
+    const LineEditView& NameView() const { return mNameView; }
     IRECT ListRect() const;
     IRECT RowRect(int row) const; // row: index in Entries
     IRECT NameFieldRect() const;
+    IRECT NameTextRect() const; // inside the field's frame
     IRECT AcceptButton() const;
     IRECT CancelButton() const;
 
@@ -57,6 +62,8 @@ private:
     std::string mFolder;
     std::vector<Entry> mEntries;
     LineEdit mName;
+    x11::KeyText mKeys;
+    LineEditView mNameView;
     int mSelected = -1;
     int mScroll = 0;
     int mPressedButton = 0; // 1 accept, 2 cancel

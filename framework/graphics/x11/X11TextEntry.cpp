@@ -63,7 +63,7 @@ bool X11TextEntry::HandleEvent(const XEvent& ev)
         Cancel();
         return true;
     }
-    if (x11::EditLine(mLine, ev.xkey))
+    if (x11::EditLine(mLine, mKeys, ev.xkey))
         Paint();
     return true;
 }
@@ -73,16 +73,11 @@ void X11TextEntry::Draw(IDrawContext& g)
     const IRECT all(0, 0, mWidth, mHeight);
     g.FillRect(IColor(255, 255, 255, 255), all);
     g.DrawRect(IColor(255, 60, 60, 60), all);
-    const int lineH = static_cast<int>(gfx::LineHeight(mStyle));
-    const int top = std::max(0, (mHeight - lineH) / 2);
-    const std::string& text = mLine.Text();
-    const auto xAt = [&](std::size_t chars) {
-        return 3 + static_cast<int>(gfx::TextWidth(mStyle, text.substr(0, mLine.Offset(chars))));
-    };
-    if (mLine.HasSelection())
-        g.FillRect(IColor(255, 170, 200, 245),
-                   IRECT(xAt(mLine.SelectionStart()), top, xAt(mLine.SelectionEnd()), top + lineH));
-    g.DrawText(mStyle, text, IRECT(3, top, mWidth - 3, mHeight));
-    const int caretX = xAt(mLine.Caret());
-    g.DrawLine(IColor(255, 0, 0, 0), caretX, top, caretX, top + lineH - 1, false);
+    mView.Draw(g, mLine, mStyle, TextRect());
+}
+
+IRECT X11TextEntry::TextRect() const
+{
+    const int top = std::max(0, (mHeight - static_cast<int>(gfx::LineHeight(mStyle))) / 2);
+    return IRECT(3, top, mWidth - 3, mHeight);
 }

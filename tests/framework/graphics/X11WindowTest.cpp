@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <dirent.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sys/socket.h>
 
@@ -10,8 +12,10 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IKnobControl.h"
 #include "framework/graphics/ISwitchControl.h"
+#include "framework/graphics/Fonts.h"
 #include "framework/graphics/ITextControl.h"
 #include "framework/graphics/LineEdit.h"
+#include "framework/graphics/LineEditView.h"
 
 // Xlib after the editor's headers (its macros clash with them).
 #include "tests/framework/graphics/XTestHost.h"
@@ -34,7 +38,8 @@ public:
     void OnMouseDown(int, int, const IMouseMod&) override
     {
         if (kind == kText) {
-            GetGUI()->CreateTextEntry(this, IText(14, IColor()), mRECT, "Old name", 27);
+            // As the editor's program name field.
+            GetGUI()->CreateTextEntry(this, IText(15, IColor()), mRECT, "Old name", 27);
             return;
         }
         auto sub = std::make_shared<IPopupMenu>();
@@ -249,6 +254,98 @@ TEST_F(X11WindowTest, TextEntryCommitsWithReturnAndCancelsWithEscape)
     ASSERT_TRUE(PumpUntil(gui, [&] { return Editor().X11Dialogs().Entry() == nullptr; }));
     PumpFor(gui, 50);
     EXPECT_EQ(textControl->texts.size(), 1u);
+}
+
+TEST_F(X11WindowTest, TextFieldsScrollToShowTheCaretAndTheLetterTyped)
+{
+    TV_REQUIRE_DISPLAY(host);
+    ASSERT_NE(host.KeyOf(XK_adiaeresis), 0u); // before the editor reads the keyboard map
+    ASSERT_TRUE(Open());
+    Editor().X11Dialogs().UseOwnFileDialog(true);
+    if (host.Depth() < 24)
+        GTEST_SKIP() << "screen depth below 24 bits";
+    // A field of each kind, opened with its text selected: the window, its
+    // line's box and view, and the style it draws with.
+    struct Field {
+        Window window;
+        IRECT box;
+        const LineEditView* view;
+        IText style;
+    };
+    struct Kind {
+        const char* what;
+        int letters; // enough to pass the box: the entry takes 27
+        std::function<bool()> open;
+        std::function<Field()> field;
+    };
+    const Kind kinds[] = {
+        {"text entry", 27,
+         [&] {
+             host.Click(50, 105);
+             return PumpUntil(gui, [&] { return Editor().X11Dialogs().Entry() != nullptr; });
+         },
+         [&] {
+             X11TextEntry* e = Editor().X11Dialogs().Entry();
+             return Field{e->Id(), e->TextRect(), &e->View(), IText(15, IColor())};
+         }},
+        {"file dialog's name field", 80,
+         [&] {
+             FileDialogRequest req;
+             req.action = FileDialogRequest::kSave;
+             req.fileName = "Old name";
+             gui.FileDialog(nullptr, req, [](const std::string&) {});
+             return PumpUntil(gui, [&] { return Editor().X11Dialogs().OwnFileDialog() != nullptr; });
+         },
+         [&] {
+             X11FileDialog* d = Editor().X11Dialogs().OwnFileDialog();
+             return Field{d->Id(), d->NameTextRect(), &d->NameView(),
+                          IText(12, IColor(), "Arial", IText::kStyleNormal, IText::kAlignNear)};
+         }},
+    };
+    for (const Kind& kind : kinds)
+        for (KeySym letter : {XK_W, XK_adiaeresis}) {
+            SCOPED_TRACE(std::string(kind.what) + ", letter " + XKeysymToString(letter));
+            ASSERT_TRUE(kind.open());
+            PumpFor(gui, 100);
+            const Field f = kind.field();
+            const int lineH = static_cast<int>(gfx::LineHeight(f.style));
+            const std::string typed = letter == XK_W ? "W" : "\xC3\xA4";
+            const int letterW = static_cast<int>(std::ceil(gfx::TextWidth(f.style, typed)));
+            // The caret as drawn: a black column of the line's height.
+            XWindowAttributes a{};
+            XGetWindowAttributes(host.display, f.window, &a);
+            const int bottom = std::min(f.box.T + lineH, a.height);
+            const auto caretShown = [&] {
+                const std::vector<std::uint32_t> shot = host.Screenshot(f.window, a.width, a.height);
+                const int x = f.view->CaretX();
+                bool black = !shot.empty();
+                for (int y = f.box.T; y < bottom && black; ++y)
+                    black = shot[static_cast<std::size_t>(y) * a.width + x] == 0;
+                return black;
+            };
+            for (int n = 1; n <= kind.letters; ++n) {
+                host.Key(letter, letter == XK_W);
+                PumpFor(gui, 20);
+                const int caret = f.view->CaretX();
+                ASSERT_GE(caret - letterW + 1, f.box.L) << "letter " << n << " begins left of the box";
+                ASSERT_LT(caret, f.box.R) << "caret after letter " << n;
+                ASSERT_TRUE(caretShown()) << "caret after letter " << n;
+            }
+            EXPECT_GT(f.view->Scroll(), 0);
+            host.Key(XK_Home);
+            PumpFor(gui, 50);
+            EXPECT_EQ(f.view->Scroll(), 0);
+            EXPECT_EQ(f.view->CaretX(), f.box.L);
+            EXPECT_TRUE(caretShown());
+            // Deleting from the end shows the text's start again.
+            host.Key(XK_End);
+            for (int n = 0; n < kind.letters; ++n)
+                host.Key(XK_BackSpace);
+            PumpFor(gui, 50);
+            EXPECT_EQ(f.view->Scroll(), 0);
+            host.Key(XK_Escape);
+            ASSERT_TRUE(PumpUntil(gui, [&] { return !Editor().X11Dialogs().Open(); }));
+        }
 }
 
 TEST_F(X11WindowTest, MessageBoxAnswersAndClosingCountsAsNo)

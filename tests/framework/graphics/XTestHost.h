@@ -14,6 +14,7 @@
 
 #include "framework/graphics/IGraphics.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -57,6 +58,11 @@ public:
         for (KeyCode code : spareCodes) {
             KeySym none = NoSymbol;
             XChangeKeyboardMapping(display, code, 1, &none, 1);
+        }
+        if (layout) {
+            SetLayout(kServerLayout);
+            if (layout)
+                XkbFreeKeyboard(layout, 0, True);
         }
         if (parent)
             XDestroyWindow(display, parent);
@@ -126,6 +132,48 @@ public:
             XTestFakeKeyEvent(display, shiftCode, False, 0);
         XSync(display, False);
     }
+    // Loads a keyboard layout into the server, as setxkbmap does (symbols
+    // such as "pc+de"); the host's end loads the server's own again. Clients
+    // are told by a MappingNotify.
+    bool SetLayout(const char* symbols)
+    {
+        XkbComponentNamesRec names{};
+        names.keycodes = const_cast<char*>("evdev+aliases(qwerty)");
+        names.types = const_cast<char*>("complete");
+        names.compat = const_cast<char*>("complete");
+        names.symbols = const_cast<char*>(symbols);
+        const unsigned parts = XkbGBN_AllComponentsMask & ~XkbGBN_GeometryMask;
+        if (layout)
+            XkbFreeKeyboard(layout, 0, True);
+        layout = XkbGetKeyboardByName(display, XkbUseCoreKbd, &names, parts, parts, True);
+        XSync(display, False);
+        return layout != nullptr;
+    }
+    // Presses the key of a symbol of the loaded layout's first group, with
+    // Shift for its second level; false when the layout has no such key.
+    bool Press(KeySym sym)
+    {
+        if (!layout)
+            return false;
+        for (int code = layout->min_key_code; code <= layout->max_key_code; ++code) {
+            const auto k = static_cast<KeyCode>(code);
+            if (XkbKeyNumGroups(layout, k) < 1)
+                continue;
+            for (int level = 0; level < 2 && level < XkbKeyGroupWidth(layout, k, 0); ++level)
+                if (XkbKeySymEntry(layout, k, level, 0) == sym) {
+                    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+                    if (level == 1)
+                        XTestFakeKeyEvent(display, shift, True, 0);
+                    XTestFakeKeyEvent(display, k, True, 0);
+                    XTestFakeKeyEvent(display, k, False, 0);
+                    if (level == 1)
+                        XTestFakeKeyEvent(display, shift, False, 0);
+                    XSync(display, False);
+                    return true;
+                }
+        }
+        return false;
+    }
     void Type(const std::string& text)
     {
         for (char c : text) {
@@ -175,6 +223,8 @@ public:
     int originX = 0;
     int originY = 0;
     std::vector<KeyCode> spareCodes;
+    XkbDescPtr layout = nullptr;                                      // the one SetLayout loaded
+    static constexpr const char* kServerLayout = "pc+us+inet(evdev)"; // Xvfb's own
 };
 
 // Runs the editors' idle calls until the condition holds or time runs out.
