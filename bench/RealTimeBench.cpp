@@ -387,6 +387,7 @@ void PrintHeader(const char* title)
 } // namespace
 
 int RunProgramChangeBench(double stormSeconds);
+int RunLiveChangesBench(double seconds);
 int RunFloodBench(double seconds, int busyThreads);
 int RunWaitsBench(double seconds);
 
@@ -401,6 +402,14 @@ int main(int argc, char** argv)
             return 2;
         }
         return RunFloodBench(floodSeconds, static_cast<int>(busy));
+    }
+    if (argc > 1 && std::strcmp(argv[1], "live") == 0) {
+        double liveSeconds = 20.0;
+        if (argc > 2 && (!text::ParseDouble(argv[2], &liveSeconds) || !(liveSeconds > 1.0))) {
+            std::fprintf(stderr, "usage: tarnvale-rt-bench live [seconds per case]\n");
+            return 2;
+        }
+        return RunLiveChangesBench(liveSeconds);
     }
     if (argc > 1 && std::strcmp(argv[1], "waits") == 0) {
         double waitSeconds = 8.0;

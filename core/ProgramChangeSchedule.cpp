@@ -25,21 +25,26 @@ void ProgramChangeSchedule::OnCall(Clock::time_point now, int frames, double sam
         mFirstCall = now;
     const double t = Seconds(now - mFirstCall);
     const double call = sampleRate > 0.0 && frames > 0 ? frames / sampleRate : 0.0;
+    // How long the host rested beyond the last call's audio.
+    const double rest = mCalls > 1 ? std::max(t - mLastCall - mLastCallAudio, 0.0) : 0.0;
+    mLastCall = t;
+    mLastCallAudio = call;
     mAudio += call;
     // How far the audio asked for so far runs ahead of the clock.
     const double ahead = mAudio - t;
     if (mBucketCount == 0 || t - mBuckets[mNewest].start >= kBucketSeconds) {
         if (mBucketCount > 0) {
-            CloseBucket(t, ahead);
+            CloseBucket(t, ahead, rest);
             mNewest = (mNewest + 1) % kBuckets;
         }
         mBucketCount = std::min(mBucketCount + 1, kBuckets);
-        mBuckets[mNewest] = {t, ahead, ahead, call};
+        mBuckets[mNewest] = {t, ahead, ahead, call, rest};
     } else {
         Bucket& b = mBuckets[mNewest];
         b.leastAhead = std::min(b.leastAhead, ahead);
         b.mostAhead = std::max(b.mostAhead, ahead);
         b.longestCall = std::max(b.longestCall, call);
+        b.longestRest = std::max(b.longestRest, rest);
     }
     mReference = std::min(mReference, ahead);
     // Ahead of the clock by more than a live host can be: rendering, until
@@ -50,26 +55,38 @@ void ProgramChangeSchedule::OnCall(Clock::time_point now, int frames, double sam
 
 // A bucket is complete: over the latest span of calls up to now (at least
 // kLiveSpanSeconds, and four of its longest calls), did the host's audio
-// keep to the clock within its spread? Then it plays live, and how far it
-// runs ahead is counted from there on.
-void ProgramChangeSchedule::CloseBucket(double now, double aheadNow)
+// never run ahead of the clock beyond its calls' spread? Then a new host
+// plays live (one too slow for real time included: it is not certainly
+// rendering), and so does a rendering one that also never rested longer
+// than that spread (a render that pauses stays a render). How far a live
+// host runs ahead is counted from there on.
+void ProgramChangeSchedule::CloseBucket(double now, double aheadNow, double restNow)
 {
-    // A pause up to now counts: the audio fell behind the clock meanwhile.
-    double least = aheadNow;
-    double most = aheadNow;
+    std::size_t count = 0;
     double longest = 0.0;
     bool covered = false;
-    for (std::size_t k = 0; k < mBucketCount && !covered; ++k) {
-        const Bucket& b = mBuckets[(mNewest + kBuckets - k) % kBuckets];
-        least = std::min(least, b.leastAhead);
-        most = std::max(most, b.mostAhead);
+    for (; count < mBucketCount && !covered; ++count) {
+        const Bucket& b = mBuckets[(mNewest + kBuckets - count) % kBuckets];
         longest = std::max(longest, b.longestCall);
         covered = now - b.start >= std::max(kLiveSpanSeconds, 4.0 * longest);
     }
     mSpread = kLiveSpreadSeconds + 1.5 * longest;
-    if (covered && most - least <= mSpread) {
+    if (!covered)
+        return;
+    // Oldest first: the most the audio rose above the least before it.
+    double least = std::numeric_limits<double>::max();
+    double rise = 0.0;
+    double rest = restNow;
+    for (std::size_t k = count; k-- > 0;) {
+        const Bucket& b = mBuckets[(mNewest + kBuckets - k) % kBuckets];
+        least = std::min(least, b.leastAhead);
+        rise = std::max(rise, b.mostAhead - least);
+        rest = std::max(rest, b.longestRest);
+    }
+    rise = std::max(rise, aheadNow - least);
+    if (rise <= mSpread && (mPace == Pace::kUnknown || rest <= mSpread)) {
         mPace = Pace::kLive;
-        mReference = least;
+        mReference = std::min(least, aheadNow);
     }
 }
 

@@ -9,7 +9,8 @@
 // - the changes' serials, which tell one queued change from another, and
 //   their marks once acted on;
 // - the host's pace: whether it certainly renders (it says so, or it has
-//   asked for audio clearly faster than real time) or plays live;
+//   asked for audio clearly faster than real time) or not, and then plays
+//   live;
 // - the wait and its bound: rendering, the audio thread waits for a change's
 //   patch at the change's own block, so a render does not move; live it
 //   never waits, the messages do.
@@ -113,19 +114,21 @@ public:
 private:
     // The host's pace, kept per bucket of at least kBucketSeconds of calls:
     // the least and most its audio ran ahead of the clock (seconds of audio
-    // asked for minus seconds passed) and its longest call.
+    // asked for minus seconds passed), its longest call and its longest rest
+    // (beyond the last call's audio) before a call.
     struct Bucket {
         double start = 0.0;
         double leastAhead = 0.0;
         double mostAhead = 0.0;
         double longestCall = 0.0;
+        double longestRest = 0.0;
     };
     static constexpr double kBucketSeconds = 0.02;
     static constexpr std::size_t kBuckets = 1024; // 20 s and more of calls
     enum class Pace { kUnknown, kLive, kRendering };
     // At `now` (seconds since the first call), running `aheadNow` ahead of
-    // the clock: the open bucket is complete.
-    void CloseBucket(double now, double aheadNow);
+    // the clock after a rest of `restNow`: the open bucket is complete.
+    void CloseBucket(double now, double aheadNow, double restNow);
 
     MidiQueue mQueue;
     std::int32_t mDelay = 0;
@@ -143,6 +146,8 @@ private:
     long long mAnsweredAt = -1;
     Clock::time_point mFirstCall{};
     double mAudio = 0.0; // seconds of audio asked for since the first call
+    double mLastCall = 0.0;
+    double mLastCallAudio = 0.0;
     std::array<Bucket, kBuckets> mBuckets{};
     std::size_t mBucketCount = 0;
     std::size_t mNewest = 0; // the open bucket

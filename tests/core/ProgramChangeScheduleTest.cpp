@@ -116,6 +116,11 @@ TEST(ProgramChangeSchedule, TellsARenderFromLivePlayingByThePaceOfTheCalls)
         {"0.3 s processed ahead at the start, then paced", HostCalls().Fast(0.3, 256, 50.0).Paced(2.0, 256), false},
         {"suspended 2 s, resumed", HostCalls().Paced(1.0, 256).Pause(2000).Paced(0.05, 256), false},
         {"an export, then 0.6 s of live playing", HostCalls().Fast(20.0, 1024, 12.0).Pause(300).Paced(0.6, 256), false},
+        // Not certainly rendering: too slow for real time, as an overloaded
+        // live host is.
+        {"a new instance, each call 1.5 times its audio", HostCalls().Fast(2.0, 256, 0.67), false},
+        {"an export, then live playing 1.5 times too slow",
+         HostCalls().Fast(20.0, 1024, 12.0).Pause(300).Fast(0.6, 256, 0.67), false},
         // Rendering: the audio runs seconds ahead, or nothing is known yet.
         {"a new instance, 0.3 s paced", HostCalls().Paced(0.3, 256), true},
         {"a new instance's first call", HostCalls().Fast(0.005, 256, 1.0), true},
