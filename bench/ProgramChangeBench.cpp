@@ -9,7 +9,7 @@
 //   same call without the changes, and when the last change is current.
 // - Live at host blocks of 64 to 4096 frames: a note 10 samples after a
 //   change; how late it sounds and whether it sounds whole on the new program.
-// - A live host taken as offline at its start (its first 0.25 s): the longest
+// - A live host taken as rendering at its start (its first half second): the longest
 //   process call of a new instance given a change to each factory program at
 //   its first call, the audio thread waiting for the build.
 // - A storm of changes (about 330 a second) with notes and the pedal; when
@@ -179,8 +179,8 @@ void LiveBursts()
 {
     // Each trial: 10 calls, the burst and the note in one call, 40 calls
     // more; the changes spread over the call's first 200 samples. The first
-    // trial comes after 0.3 s of calls, once the host's pace is known.
-    constexpr int kTrials = 10, kBefore = 10, kTrial = 51, kNoteOffset = 210, kLeadIn = 60;
+    // trial comes after 0.8 s of calls, once the host's pace is known.
+    constexpr int kTrials = 10, kBefore = 10, kTrial = 51, kNoteOffset = 210, kLeadIn = 150;
     std::printf("  %-44s %10s %10s %16s\n", "live, paced: changes before a note in one call", "note late", "worst",
                 "last current, worst");
     for (int n : {8, 32, 64, 128}) {
@@ -281,7 +281,7 @@ void Storm()
                 (static_cast<double>(silent) - static_cast<double>(released * kFrames)) / kMs, waited / double(kMs));
 }
 
-// Live at several host blocks: after 0.4 s of paced calls, a change and a
+// Live at several host blocks: after 0.8 s of paced calls, a change and a
 // note 10 samples after it (100 ms long); how late the note sounds, and
 // whether it sounds whole and on the new program (as in a render where the
 // host set the program before the call).
@@ -293,7 +293,7 @@ void LiveBlocks()
         std::vector<double> late;
         int whole = 0;
         for (int t = 0; t < kTrials; ++t) {
-            const int warm = 400 * kMs / frames + 1;
+            const int warm = 800 * kMs / frames + 1;
             const long start = static_cast<long>(warm) * frames, off = start + 10 + 100 * kMs;
             std::vector<ScriptCall> calls(static_cast<std::size_t>(warm + 300 * kMs / frames + 2)), set;
             const int program = 1 + t % (kTestPrograms - 1);
