@@ -77,6 +77,14 @@ public:
         mNow += ms;
         return *this;
     }
+    // Bursts of `audioSeconds` each as fast as `speed`, the pauses between.
+    HostCalls& Bursts(double audioSeconds, int frames, double speed, const std::vector<double>& pausesMs)
+    {
+        Fast(audioSeconds, frames, speed);
+        for (double ms : pausesMs)
+            Pause(ms).Fast(audioSeconds, frames, speed);
+        return *this;
+    }
 
     void FeedTo(ProgramChangeSchedule& schedule) const
     {
@@ -130,27 +138,9 @@ TEST(ProgramChangeSchedule, TellsARenderFromLivePlayingByThePaceOfTheCalls)
         {"the same, its first call after the pause",
          HostCalls().Fast(1.875, 1024, 12.0).Pause(2000).Fast(0.02, 1024, 12.0), true},
         {"an export with pauses of 20, 60, 100 and 445 ms",
-         HostCalls()
-             .Fast(1.875, 1024, 12.0)
-             .Pause(20)
-             .Fast(0.2, 1024, 12.0)
-             .Pause(60)
-             .Fast(0.2, 1024, 12.0)
-             .Pause(100)
-             .Fast(0.2, 1024, 12.0)
-             .Pause(445)
-             .Fast(0.02, 1024, 12.0),
-         true},
+         HostCalls().Fast(1.875, 1024, 12.0).Bursts(0.2, 1024, 12.0, {20, 60, 100, 445}), true},
         {"playing live, then an export's 2 s pre-roll", HostCalls().Paced(2.0, 256).Fast(2.0, 1024, 12.0), true},
-        {"bursts of 0.2 s at 3 times real time, 100 ms apart",
-         HostCalls()
-             .Fast(0.2, 256, 3.0)
-             .Pause(100)
-             .Fast(0.2, 256, 3.0)
-             .Pause(100)
-             .Fast(0.2, 256, 3.0)
-             .Pause(100)
-             .Fast(0.2, 256, 3.0),
+        {"bursts of 0.2 s at 3 times real time, 100 ms apart", HostCalls().Bursts(0.2, 256, 3.0, {100, 100, 100}),
          true},
     };
     for (const Case& c : cases) {

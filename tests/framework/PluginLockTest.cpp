@@ -20,18 +20,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Holds the lock on a thread of its own until released.
+class Holder {
+public:
+    explicit Holder(PluginMutex& mutex)
+        : mThread([this, &mutex] {
+              IMutexLock lock(mutex);
+              mHolding = true;
+              while (!mRelease)
+                  std::this_thread::sleep_for(1ms);
+          })
+    {
+        while (!mHolding)
+            std::this_thread::yield();
+    }
+    ~Holder() { Release(); }
+    void Release()
+    {
+        mRelease = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    std::atomic<bool> mHolding{false}, mRelease{false};
+    std::thread mThread;
+};
+
 TEST(PluginLock, AThreadQueuedBeforeASilentCallLetsTheAudioThreadGoFirst)
 {
     PluginMutex mutex;
-    std::atomic<bool> holding{false}, release{false}, queued{false}, waiterHeld{false}, audioDone{false};
-    std::thread holder([&] {
-        IMutexLock lock(mutex);
-        holding = true;
-        while (!release)
-            std::this_thread::sleep_for(1ms);
-    });
-    while (!holding)
-        std::this_thread::yield();
+    std::atomic<bool> queued{false}, waiterHeld{false}, audioDone{false};
+    Holder holder(mutex);
     std::thread waiter([&] {
         queued = true;
         IMutexLock lock(mutex);
@@ -44,8 +64,7 @@ TEST(PluginLock, AThreadQueuedBeforeASilentCallLetsTheAudioThreadGoFirst)
     std::this_thread::sleep_for(50ms); // the waiter is in the mutex's queue
 
     EXPECT_FALSE(mutex.TryLockForAudio(1ms)); // the holder keeps it: a silent call
-    release = true;
-    holder.join();
+    holder.Release();
     // A generous bound: the queued waiter only has to step back.
     const bool held = mutex.TryLockForAudio(2s);
     EXPECT_TRUE(held) << "the thread queued before the silent call held the lock through the next one";
@@ -179,19 +198,9 @@ TEST(PluginLock, OnlyThisLocksAudioThreadsSkipSteppingBack)
     elsewhere.Run([&] { audioCall(other, 1ms); });
 
     const auto starve = [&] {
-        std::atomic<bool> holding{false}, release{false};
-        std::thread holder([&] {
-            IMutexLock lock(mutex);
-            holding = true;
-            while (!release)
-                std::this_thread::sleep_for(1ms);
-        });
-        while (!holding)
-            std::this_thread::yield();
+        Holder holder(mutex);
         bool held = true;
         first.Run([&] { held = audioCall(mutex, 1ms); });
-        release = true;
-        holder.join();
         return !held;
     };
 
