@@ -55,11 +55,10 @@ void ProgramChangeSchedule::OnCall(Clock::time_point now, int frames, double sam
 
 // A bucket is complete: over the latest span of calls up to now (at least
 // kLiveSpanSeconds, and four of its longest calls), did the host's audio
-// never run ahead of the clock beyond its calls' spread? Then a new host
-// plays live (one too slow for real time included: it is not certainly
-// rendering), and so does a rendering one that also never rested longer
-// than that spread (a render that pauses stays a render). How far a live
-// host runs ahead is counted from there on.
+// never run ahead of the clock beyond its calls' spread, and the host never
+// rest longer than that? Then it plays live: one too slow for real time
+// included (an overloaded live host is not certainly rendering), a render
+// that pauses not. How far a live host runs ahead is counted from there on.
 void ProgramChangeSchedule::CloseBucket(double now, double aheadNow, double restNow)
 {
     std::size_t count = 0;
@@ -84,7 +83,7 @@ void ProgramChangeSchedule::CloseBucket(double now, double aheadNow, double rest
         rest = std::max(rest, b.longestRest);
     }
     rise = std::max(rise, aheadNow - least);
-    if (rise <= mSpread && (mPace == Pace::kUnknown || rest <= mSpread)) {
+    if (rise <= mSpread && rest <= mSpread) {
         mPace = Pace::kLive;
         mReference = std::min(least, aheadNow);
     }
