@@ -14,24 +14,20 @@
 // programs' slots take.
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench/Bench.h"
+#include "bench/ProgramBuilds.h"
 #include "bench/Stats.h"
 #include "core/ModuleCatalog.h"
 #include "core/Patch.h"
@@ -48,11 +44,6 @@ constexpr int kSlowestShown = 4;
 constexpr int kFrames = 256;
 constexpr double kPlaySeconds = 0.5;
 constexpr int kNotes[] = {48, 52, 55, 59, 60, 64, 67, 71};
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // The process's mapped and resident sizes in pages (/proc/self/statm).
 std::pair<long, long> ProcessPages()
@@ -77,81 +68,6 @@ double TakenMiB()
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks) / (1024.0 * 1024.0) + PagesMiB(ProcessPages().first);
 }
-
-// The calling thread's pages touched first (minor faults) so far.
-long ThreadFaults()
-{
-    struct rusage u {};
-    getrusage(RUSAGE_THREAD, &u);
-    return u.ru_minflt;
-}
-
-bool ReadState(Tarnvale& plug, int program, ProgramState& state)
-{
-    const PresetSlot* preset = plug.GetPreset(program);
-    return preset && preset->initialized && preset->chunk &&
-           ReadProgramState(*preset->chunk, 0, plug.Modules(), state) > 0;
-}
-
-// The worker's build (ProgramWorker::Build) of a stored program.
-std::unique_ptr<Patch> BuildProgram(Tarnvale& plug, int program, const PatchSnapshot& snapshot)
-{
-    ProgramState state;
-    if (!ReadState(plug, program, state))
-        return nullptr;
-    auto patch = std::make_unique<Patch>(plug, snapshot);
-    patch->Build(std::move(state));
-    return patch;
-}
-
-// A thread that runs one job at a time, as the program-change worker does.
-class JobThread {
-public:
-    JobThread() : mThread([this] { Loop(); }) {}
-    ~JobThread()
-    {
-        Start(nullptr);
-        mThread.join();
-    }
-    // Starts a job (null: ends the thread) once the one before is done.
-    void Start(std::function<void()> job)
-    {
-        Wait();
-        const std::lock_guard<std::mutex> hold(mMutex);
-        mJob = std::move(job);
-        mPosted = true;
-        mChanged.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> hold(mMutex);
-        mChanged.wait(hold, [this] { return !mPosted; });
-    }
-
-private:
-    void Loop()
-    {
-        for (;;) {
-            std::unique_lock<std::mutex> hold(mMutex);
-            mChanged.wait(hold, [this] { return mPosted; });
-            std::function<void()> job = std::move(mJob);
-            hold.unlock();
-            if (job)
-                job();
-            hold.lock();
-            mPosted = false;
-            mChanged.notify_all();
-            if (!job)
-                return;
-        }
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::function<void()> mJob;
-    bool mPosted = false;
-    std::thread mThread;
-};
 
 struct Change {
     double buildMs = 0.0;
