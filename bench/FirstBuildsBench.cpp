@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +50,16 @@ constexpr double kGoalMs = 20.0;
 
 struct Build {
     double ms = 0.0;
+    double cpuMs = 0.0; // the thread's own time, the kernel's for it included
     long faults = 0;
 };
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // In the fresh process: the plug-in object, then the program's builds.
 void RunChildBuilds(int program, double rate)
@@ -65,9 +75,11 @@ void RunChildBuilds(int program, double rate)
         std::unique_ptr<Patch> patch;
         worker.Start([&] {
             const long faults = ThreadFaults();
+            const double cpu = ThreadCpuMs();
             const Clock::time_point start = Clock::now();
             patch = BuildProgram(*plug, program, snapshot);
             b.ms = Ms(Clock::now() - start);
+            b.cpuMs = ThreadCpuMs() - cpu;
             b.faults = ThreadFaults() - faults;
         });
         worker.Wait();
@@ -79,7 +91,7 @@ void RunChildBuilds(int program, double rate)
     }
     std::printf("%s %s", kResultTag, Fixed(makeMs, 3).c_str());
     for (const Build& b : builds)
-        std::printf(" %s %ld", Fixed(b.ms, 3).c_str(), b.faults);
+        std::printf(" %s %s %ld", Fixed(b.ms, 3).c_str(), Fixed(b.cpuMs, 3).c_str(), b.faults);
     std::printf("\n");
 }
 
@@ -144,7 +156,7 @@ std::vector<double> RunFresh(const std::string& spec)
 }
 
 struct ProgramFigures {
-    std::vector<double> first, later, firstFaults, laterFaults, make;
+    std::vector<double> first, later, firstCpu, laterCpu, firstFaults, laterFaults, make;
 };
 
 void PrintRate(double rate, const std::vector<std::string>& names)
@@ -156,20 +168,20 @@ void PrintRate(double rate, const std::vector<std::string>& names)
     for (int round = 0; round < kProcesses; ++round)
         for (int p = 0; p < programs; ++p) {
             const std::vector<double> n = RunFresh(std::to_string(p) + " " + text::Fixed(rate, 0));
-            if (n.size() < 3)
+            if (n.size() < 4)
                 continue;
             ProgramFigures& f = all[static_cast<std::size_t>(p)];
             f.make.push_back(n[0]);
-            f.first.push_back(n[1]);
-            f.firstFaults.push_back(n[2]);
-            for (std::size_t i = 3; i + 1 < n.size(); i += 2) {
-                f.later.push_back(n[i]);
-                f.laterFaults.push_back(n[i + 1]);
+            for (std::size_t i = 1; i + 2 < n.size(); i += 3) {
+                (i == 1 ? f.first : f.later).push_back(n[i]);
+                (i == 1 ? f.firstCpu : f.laterCpu).push_back(n[i + 1]);
+                (i == 1 ? f.firstFaults : f.laterFaults).push_back(n[i + 2]);
             }
         }
     std::printf(
         "-- %.0f Hz, %d fresh processes a program, %d later builds in each. ms: first build (median, slowest),\n"
-        "   later builds (median, slowest); pages first touched (medians: first, later)\n",
+        "   later builds (median, slowest); the building thread's own ms, the kernel's for it included, and\n"
+        "   pages it first touched (medians: first, later)\n",
         rate, kProcesses, kLaterBuilds);
     std::vector<double> firstMedians, laterMedians, make;
     int slowest = 0, worst = 0, over = 0;
@@ -182,10 +194,11 @@ void PrintRate(double rate, const std::vector<std::string>& names)
         }
         const double firstMax = *std::max_element(f.first.begin(), f.first.end());
         const double laterMax = f.later.empty() ? 0.0 : *std::max_element(f.later.begin(), f.later.end());
-        std::printf("  %2d %-26s %8s %8s   %8s %8s   %6s %6s\n", p, names[static_cast<std::size_t>(p)].c_str(),
-                    Fixed(Median(f.first), 2).c_str(), Fixed(firstMax, 2).c_str(), Fixed(Median(f.later), 2).c_str(),
-                    Fixed(laterMax, 2).c_str(), Fixed(Median(f.firstFaults), 0).c_str(),
-                    Fixed(Median(f.laterFaults), 0).c_str());
+        std::printf("  %2d %-26s %7s %7s   %7s %7s   %7s %7s   %5s %5s\n", p,
+                    names[static_cast<std::size_t>(p)].c_str(), Fixed(Median(f.first), 2).c_str(),
+                    Fixed(firstMax, 2).c_str(), Fixed(Median(f.later), 2).c_str(), Fixed(laterMax, 2).c_str(),
+                    Fixed(Median(f.firstCpu), 2).c_str(), Fixed(Median(f.laterCpu), 2).c_str(),
+                    Fixed(Median(f.firstFaults), 0).c_str(), Fixed(Median(f.laterFaults), 0).c_str());
         firstMedians.push_back(Median(f.first));
         laterMedians.push_back(Median(f.later));
         make.insert(make.end(), f.make.begin(), f.make.end());
