@@ -65,7 +65,7 @@ namespace {
 // program change's, on its worker) nor the audio thread (a slot change runs
 // in a process call) is the first to ask for one and wait for it.
 [[maybe_unused]] const bool kSharedTablesBuilt =
-    (sine::Table(), osc::GetWaveTables(), ash::Tables(), RealFft::Prepare(), true);
+    (sine::Table(), osc::GetWaveTables(), ash::Tables(), RealFft::Prepare(), OscFormant::PrepareTables(), true);
 
 using KF = KeepFamily;
 
