@@ -30,6 +30,7 @@
 #include "bench/ProgramBuilds.h"
 #include "bench/Stats.h"
 #include "core/ModuleCatalog.h"
+#include "dsp/BlockPool.h"
 #include "core/Patch.h"
 #include "core/ProgramState.h"
 #include "core/Tarnvale.h"
@@ -220,7 +221,12 @@ void PrintBuildsAt(double rate)
     const ProgramFigures& slowest = bySlowness.front();
     const auto worst = std::max_element(
         all.begin(), all.end(), [](const ProgramFigures& a, const ProgramFigures& b) { return a.worstMs < b.worstMs; });
-    std::printf("  resident size after the last change %s MiB\n", Fixed(PagesMiB(ProcessPages().second), 1).c_str());
+    const BlockPool& pool = BlockPool::Shared();
+    std::printf("  resident size after the last change %s MiB (the large-block pool: %s MiB mapped, %s MiB of it in "
+                "free blocks)\n",
+                Fixed(PagesMiB(ProcessPages().second), 1).c_str(),
+                Fixed(static_cast<double>(pool.MappedBytes()) / (1024.0 * 1024.0), 1).c_str(),
+                Fixed(static_cast<double>(pool.KeptBytes()) / (1024.0 * 1024.0), 1).c_str());
     std::printf("  median over programs %s ms; slowest (median) %s ms: %d %s; worst build %s ms: %d %s\n",
                 Fixed(Median(medians), 2).c_str(), Fixed(slowest.medianMs, 2).c_str(), slowest.program,
                 plug->GetPresetName(slowest.program), Fixed(worst->worstMs, 2).c_str(), worst->program,

@@ -63,10 +63,9 @@ BlockPool::~BlockPool()
 {
     for (const auto& [chunk, bytes] : mChunks)
         munmap(chunk, bytes);
-    for (FreeBlock* b = mFreeLarge; b;) {
-        FreeBlock* next = b->next;
+    while (FreeBlock* b = mFreeLarge.head) {
+        Unlink(b);
         munmap(b, b->bytes);
-        b = next;
     }
 }
 
@@ -100,6 +99,52 @@ void* BlockPool::MapChunks(std::size_t bytes)
     return reinterpret_cast<void*>(aligned);
 }
 
+void BlockPool::Push(FreeList& list, FreeBlock* b)
+{
+    b->list = &list;
+    b->prev = nullptr;
+    b->next = list.head;
+    if (list.head)
+        list.head->prev = b;
+    list.head = b;
+}
+
+void BlockPool::Unlink(FreeBlock* b)
+{
+    (b->prev ? b->prev->next : b->list->head) = b->next;
+    if (b->next)
+        b->next->prev = b->prev;
+}
+
+void BlockPool::PushNewest(FreeBlock* b)
+{
+    b->older = mNewest;
+    b->newer = nullptr;
+    (mNewest ? mNewest->newer : mOldest) = b;
+    mNewest = b;
+    mKept += b->bytes;
+}
+
+void BlockPool::UnlinkAge(FreeBlock* b)
+{
+    (b->newer ? b->newer->older : mNewest) = b->older;
+    (b->older ? b->older->newer : mOldest) = b->newer;
+    mKept -= b->bytes;
+}
+
+void* BlockPool::TakeFrom(FreeList& list, std::unique_lock<std::mutex>& hold)
+{
+    FreeBlock* b = list.head;
+    Unlink(b);
+    if (b->resident) {
+        UnlinkAge(b);
+        return b;
+    }
+    hold.unlock();
+    resident::MakeResident(reinterpret_cast<char*>(b) + kPage, b->bytes - kPage);
+    return b;
+}
+
 void* BlockPool::Take(std::size_t bytes)
 {
     const int c = ClassOf(bytes);
@@ -107,11 +152,10 @@ void* BlockPool::Take(std::size_t bytes)
         const std::size_t size = WholeChunks(bytes);
         {
             const std::lock_guard<std::mutex> hold(mMutex);
-            for (FreeBlock** at = &mFreeLarge; *at; at = &(*at)->next)
-                if ((*at)->bytes == size) {
-                    FreeBlock* b = *at;
-                    *at = b->next;
-                    mKept -= size;
+            for (FreeBlock* b = mFreeLarge.head; b; b = b->next)
+                if (b->bytes == size) {
+                    Unlink(b);
+                    UnlinkAge(b);
                     return b;
                 }
         }
@@ -126,50 +170,42 @@ void* BlockPool::Take(std::size_t bytes)
         return block;
     }
     const std::size_t size = kClassBytes[static_cast<std::size_t>(c)];
-    bool first = false;
+    FreeList& list = mFree[c];
     {
-        const std::lock_guard<std::mutex> hold(mMutex);
-        if (FreeBlock* b = mFree[c]) {
-            mFree[c] = b->next;
-            mKept -= size;
-            return b;
-        }
-        Carving& carving = mCarving[c];
-        if (carving.Room() >= size) {
-            char* block = carving.next;
-            carving.next += size;
+        std::unique_lock<std::mutex> hold(mMutex);
+        if (list.head)
+            return TakeFrom(list, hold);
+        if (mCarving.Room() >= size) {
+            char* block = mCarving.next;
+            mCarving.next += size;
             return block;
         }
-        first = !carving.next;
     }
-    // The class's first chunk is small: most classes serve a few blocks of
-    // the master slots. A class that outgrows it serves the blocks of a
-    // slot's voices, so its later chunks are whole, on huge pages.
-    const std::size_t chunkBytes = first ? std::max(kFirstChunkBytes, size) : kChunkBytes;
-    char* chunk = static_cast<char*>(MapChunks(chunkBytes));
+    // A new chunk (mapped and made resident outside the lock); what is left
+    // of the one before becomes free blocks of the classes it holds.
+    char* chunk = static_cast<char*>(MapChunks(kChunkBytes));
 #ifdef MADV_HUGEPAGE
-    if (!first)
-        madvise(chunk, chunkBytes, MADV_HUGEPAGE);
+    madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
 #endif
-    resident::MakeResident(chunk, chunkBytes);
+    resident::MakeResident(chunk, kChunkBytes);
     const std::lock_guard<std::mutex> hold(mMutex);
     try {
-        mChunks.emplace_back(chunk, chunkBytes);
+        mChunks.emplace_back(chunk, kChunkBytes);
     } catch (...) {
-        munmap(chunk, chunkBytes);
+        munmap(chunk, kChunkBytes);
         throw;
     }
-    mMapped += chunkBytes;
-    // What another thread left of the chunk before goes to the free list.
-    Carving& carving = mCarving[c];
-    for (; carving.Room() >= size; carving.next += size) {
-        FreeBlock* b = reinterpret_cast<FreeBlock*>(carving.next);
-        b->next = mFree[c];
-        b->bytes = size;
-        mFree[c] = b;
-        mKept += size;
+    mMapped += kChunkBytes;
+    while (mCarving.Room() >= kMinBytes) {
+        const auto fits = std::upper_bound(kClassBytes.begin(), kClassBytes.end(), mCarving.Room()) - 1;
+        FreeBlock* b = reinterpret_cast<FreeBlock*>(mCarving.next);
+        b->bytes = *fits;
+        b->resident = true;
+        Push(mFree[fits - kClassBytes.begin()], b);
+        PushNewest(b);
+        mCarving.next += *fits;
     }
-    carving = {chunk + size, chunk + chunkBytes};
+    mCarving = {chunk + size, chunk + kChunkBytes};
     return chunk;
 }
 
@@ -178,24 +214,27 @@ void BlockPool::Give(void* block, std::size_t bytes) noexcept
     if (!block)
         return;
     const int c = ClassOf(bytes);
-    const std::size_t size = ClassBytes(bytes);
     FreeBlock* b = static_cast<FreeBlock*>(block);
-    std::unique_lock<std::mutex> hold(mMutex);
-    if (c < 0) {
-        if (mKept + size > mKeptLimit) {
-            mMapped -= size;
-            hold.unlock();
-            munmap(block, size);
-            return;
+    b->bytes = ClassBytes(bytes);
+    b->resident = true;
+    const std::lock_guard<std::mutex> hold(mMutex);
+    Push(c < 0 ? mFreeLarge : mFree[c], b);
+    PushNewest(b);
+    // Beyond the limit the oldest free blocks' memory goes back to the
+    // system: a large block's mapping; a shared chunk's block but for its
+    // first page, which keeps it listed (it is made resident when taken).
+    while (mKept > mKeptLimit) {
+        FreeBlock* old = mOldest;
+        UnlinkAge(old);
+        if (old->list == &mFreeLarge) {
+            Unlink(old);
+            mMapped -= old->bytes;
+            munmap(old, old->bytes);
+        } else {
+            old->resident = false;
+            madvise(reinterpret_cast<char*>(old) + kPage, old->bytes - kPage, MADV_DONTNEED);
         }
-        b->next = mFreeLarge;
-        mFreeLarge = b;
-    } else {
-        b->next = mFree[c];
-        mFree[c] = b;
     }
-    b->bytes = size;
-    mKept += size;
 }
 
 std::size_t BlockPool::MappedBytes() const

@@ -92,26 +92,56 @@ TEST(BlockPool, SizeClasses)
     }
 }
 
-// Large blocks given back beyond the kept limit return to the system.
-TEST(BlockPool, KeepsLargeBlocksUpToTheLimit)
+// Beyond the kept limit, memory given back returns to the system: a large
+// block's mapping, a shared chunk's block but for its first page (it stays
+// listed and is made resident again when taken).
+TEST(BlockPool, KeepsFreeBlocksUpToTheLimit)
 {
-    const std::size_t bytes = 3 * BlockPool::kChunkBytes / 2; // two chunks
+    const std::size_t large = 3 * BlockPool::kChunkBytes / 2; // two chunks
     BlockPool pool(5 * BlockPool::kChunkBytes);
     std::vector<void*> out;
     for (int i = 0; i < 4; ++i)
-        out.push_back(pool.Take(bytes));
+        out.push_back(pool.Take(large));
     EXPECT_EQ(pool.MappedBytes(), 8 * BlockPool::kChunkBytes);
     for (void* b : out)
-        pool.Give(b, bytes);
+        pool.Give(b, large);
     EXPECT_EQ(pool.KeptBytes(), 4 * BlockPool::kChunkBytes);
     EXPECT_EQ(pool.MappedBytes(), pool.KeptBytes());
     // The kept ones come back before anything is mapped.
     for (int i = 0; i < 2; ++i)
-        out[static_cast<std::size_t>(i)] = pool.Take(bytes);
+        out[static_cast<std::size_t>(i)] = pool.Take(large);
     EXPECT_EQ(pool.MappedBytes(), 4 * BlockPool::kChunkBytes);
     EXPECT_EQ(pool.KeptBytes(), 0u);
     for (int i = 0; i < 2; ++i)
-        pool.Give(out[static_cast<std::size_t>(i)], bytes);
+        pool.Give(out[static_cast<std::size_t>(i)], large);
+
+    // Blocks of 600000 bytes (their class 606208) given back to a pool that
+    // keeps 4 MiB: the oldest beyond it released, yet all taken again.
+    const std::size_t small = 600000;
+    BlockPool limited(4 << 20);
+    std::vector<Out> blocks;
+    for (int i = 0; i < 10; ++i)
+        blocks.push_back({limited.Take(small), small, static_cast<std::uint8_t>(i + 1)});
+    for (const Out& o : blocks)
+        limited.Give(o.block, o.bytes);
+    EXPECT_LE(limited.KeptBytes(), std::size_t{4} << 20);
+    EXPECT_GE(limited.KeptBytes(), (std::size_t{4} << 20) - BlockPool::ClassBytes(small));
+    const std::size_t mapped = limited.MappedBytes();
+    std::vector<void*> before;
+    for (const Out& o : blocks)
+        before.push_back(o.block);
+    for (Out& o : blocks)
+        o.block = limited.Take(small);
+    EXPECT_EQ(limited.MappedBytes(), mapped) << "every block taken again, none mapped anew";
+    std::vector<void*> after;
+    for (const Out& o : blocks)
+        after.push_back(o.block);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+    ExpectApart(blocks);
+    for (const Out& o : blocks)
+        limited.Give(o.block, o.bytes);
 }
 
 TEST(BlockPool, ThreadsTakingAndGivingGetBlocksApart)
