@@ -112,11 +112,10 @@ std::vector<std::vector<Change>> MeasureChanges(Tarnvale& plug)
             std::unique_ptr<Patch> patch;
             worker.Start([&] {
                 const double before = TakenMiB();
-                const long faults = ThreadFaults();
-                const Clock::time_point start = Clock::now();
-                patch = BuildProgram(plug, p, snapshot);
-                c.buildMs = Ms(Clock::now() - start);
-                c.buildFaults = ThreadFaults() - faults;
+                BuildTimes times;
+                patch = TimedBuild(plug, p, snapshot, times);
+                c.buildMs = times.ms;
+                c.buildFaults = times.faults;
                 c.mib = TakenMiB() - before;
             });
             worker.Wait();

@@ -11,12 +11,9 @@
 // pages each first touched (medians); then the median over the programs, the
 // slowest program, the plug-in object's making and the library's load.
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,19 +45,6 @@ constexpr int kLoads = 5;
 constexpr int kFrames = 256;
 constexpr double kGoalMs = 20.0;
 
-struct Build {
-    double ms = 0.0;
-    double cpuMs = 0.0; // the thread's own time, the kernel's for it included
-    long faults = 0;
-};
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 // In the fresh process: the plug-in object, then the program's builds.
 void RunChildBuilds(int program, double rate)
 {
@@ -69,19 +53,11 @@ void RunChildBuilds(int program, double rate)
     const double makeMs = Ms(Clock::now() - made);
     const PatchSnapshot snapshot = plug->Snapshot();
     JobThread worker;
-    std::vector<Build> builds;
+    std::vector<BuildTimes> builds;
     for (int i = 0; i <= kLaterBuilds; ++i) {
-        Build b;
+        BuildTimes b;
         std::unique_ptr<Patch> patch;
-        worker.Start([&] {
-            const long faults = ThreadFaults();
-            const double cpu = ThreadCpuMs();
-            const Clock::time_point start = Clock::now();
-            patch = BuildProgram(*plug, program, snapshot);
-            b.ms = Ms(Clock::now() - start);
-            b.cpuMs = ThreadCpuMs() - cpu;
-            b.faults = ThreadFaults() - faults;
-        });
+        worker.Start([&] { patch = TimedBuild(*plug, program, snapshot, b); });
         worker.Wait();
         if (!patch || !plug->InstallPatch(patch))
             return;
@@ -90,7 +66,7 @@ void RunChildBuilds(int program, double rate)
         builds.push_back(b);
     }
     std::printf("%s %s", kResultTag, Fixed(makeMs, 3).c_str());
-    for (const Build& b : builds)
+    for (const BuildTimes& b : builds)
         std::printf(" %s %s %ld", Fixed(b.ms, 3).c_str(), Fixed(b.cpuMs, 3).c_str(), b.faults);
     std::printf("\n");
 }

@@ -1,5 +1,7 @@
 #include "bench/ProgramBuilds.h"
 
+#include <ctime>
+
 #include <sys/resource.h>
 
 #include "core/Tarnvale.h"
@@ -32,6 +34,29 @@ std::unique_ptr<Patch> BuildProgram(Tarnvale& plug, int program, const PatchSnap
         return nullptr;
     auto patch = std::make_unique<Patch>(plug, snapshot);
     patch->Build(std::move(state));
+    return patch;
+}
+
+namespace {
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+} // namespace
+
+std::unique_ptr<Patch> TimedBuild(Tarnvale& plug, int program, const PatchSnapshot& snapshot, BuildTimes& times)
+{
+    const long faults = ThreadFaults();
+    const double cpu = ThreadCpuMs();
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<Patch> patch = BuildProgram(plug, program, snapshot);
+    times.ms = Ms(Clock::now() - start);
+    times.cpuMs = ThreadCpuMs() - cpu;
+    times.faults = ThreadFaults() - faults;
     return patch;
 }
 

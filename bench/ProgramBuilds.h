@@ -27,6 +27,14 @@ bool ReadState(Tarnvale& plug, int program, ProgramState& state);
 // The worker's build (ProgramWorker::Build) of a stored program.
 std::unique_ptr<Patch> BuildProgram(Tarnvale& plug, int program, const PatchSnapshot& snapshot);
 
+struct BuildTimes {
+    double ms = 0.0;
+    double cpuMs = 0.0; // the building thread's own time, the kernel's for it included
+    long faults = 0;    // pages it touched first
+};
+// BuildProgram, timed on the calling thread.
+std::unique_ptr<Patch> TimedBuild(Tarnvale& plug, int program, const PatchSnapshot& snapshot, BuildTimes& times);
+
 // A thread that runs one job at a time, as the program-change worker does.
 class JobThread {
 public:
