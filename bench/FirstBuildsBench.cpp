@@ -7,9 +7,11 @@
 // thread: the first build, then kLaterBuilds more.
 //
 // Per program: the first build's time (median and slowest over the
-// processes), the later builds' (median and slowest over them all) and the
-// pages each first touched (medians); then the median over the programs, the
-// slowest program, the plug-in object's making and the library's load.
+// processes), the second's (built while the first is live, it too needs
+// memory the process never had), the later builds' (median and slowest over
+// them all), the building thread's own time and the pages each first touched
+// (medians); then for each the median over the programs and the slowest
+// program; the plug-in object's making and the library's load.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -131,9 +133,48 @@ std::vector<double> RunFresh(const std::string& spec)
     return numbers;
 }
 
-struct ProgramFigures {
-    std::vector<double> first, later, firstCpu, laterCpu, firstFaults, laterFaults, make;
+// A program's builds of one rank in their processes: the first, the second
+// (made while the first is live, so it too needs memory the process never
+// had) or the later ones.
+struct Series {
+    std::vector<double> ms, cpuMs, faults;
+    double Slowest() const { return ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()); }
 };
+enum Rank { kFirst, kSecond, kLater, kRanks };
+constexpr const char* kRankNames[kRanks] = {"first", "second", "later"};
+
+struct ProgramFigures {
+    Series series[kRanks];
+    std::vector<double> make;
+};
+
+// The median over the programs, the slowest program (by its median) and the
+// slowest single build, of one rank.
+void PrintRank(const std::vector<ProgramFigures>& all, const std::vector<std::string>& names, Rank rank)
+{
+    std::vector<double> medians;
+    int slowest = -1, worst = -1, over = 0;
+    for (int p = 0; p < static_cast<int>(all.size()); ++p) {
+        const Series& s = all[static_cast<std::size_t>(p)].series[rank];
+        if (s.ms.empty())
+            continue;
+        medians.push_back(Median(s.ms));
+        if (slowest < 0 || Median(s.ms) > Median(all[static_cast<std::size_t>(slowest)].series[rank].ms))
+            slowest = p;
+        if (worst < 0 || s.Slowest() > all[static_cast<std::size_t>(worst)].series[rank].Slowest())
+            worst = p;
+        over += Median(s.ms) >= kGoalMs ? 1 : 0;
+    }
+    if (medians.empty())
+        return;
+    const Series& slow = all[static_cast<std::size_t>(slowest)].series[rank];
+    const Series& bad = all[static_cast<std::size_t>(worst)].series[rank];
+    std::printf("  %s builds: median over programs %s ms; slowest (median) %s ms: %d %s; slowest single %s ms: %d %s; "
+                "%d programs at %.0f ms or more (median)\n",
+                kRankNames[rank], Fixed(Median(medians), 2).c_str(), Fixed(Median(slow.ms), 2).c_str(), slowest,
+                names[static_cast<std::size_t>(slowest)].c_str(), Fixed(bad.Slowest(), 2).c_str(), worst,
+                names[static_cast<std::size_t>(worst)].c_str(), over, kGoalMs);
+}
 
 void PrintRate(double rate, const std::vector<std::string>& names)
 {
@@ -144,61 +185,40 @@ void PrintRate(double rate, const std::vector<std::string>& names)
     for (int round = 0; round < kProcesses; ++round)
         for (int p = 0; p < programs; ++p) {
             const std::vector<double> n = RunFresh(std::to_string(p) + " " + text::Fixed(rate, 0));
-            if (n.size() < 4)
-                continue;
             ProgramFigures& f = all[static_cast<std::size_t>(p)];
-            f.make.push_back(n[0]);
-            for (std::size_t i = 1; i + 2 < n.size(); i += 3) {
-                (i == 1 ? f.first : f.later).push_back(n[i]);
-                (i == 1 ? f.firstCpu : f.laterCpu).push_back(n[i + 1]);
-                (i == 1 ? f.firstFaults : f.laterFaults).push_back(n[i + 2]);
+            if (!n.empty())
+                f.make.push_back(n[0]);
+            for (std::size_t i = 1, b = 0; i + 2 < n.size(); i += 3, ++b) {
+                Series& s = f.series[std::min<std::size_t>(b, kLater)];
+                s.ms.push_back(n[i]);
+                s.cpuMs.push_back(n[i + 1]);
+                s.faults.push_back(n[i + 2]);
             }
         }
     std::printf(
-        "-- %.0f Hz, %d fresh processes a program, %d later builds in each. ms: first build (median, slowest),\n"
-        "   later builds (median, slowest); the building thread's own ms, the kernel's for it included, and\n"
-        "   pages it first touched (medians: first, later)\n",
-        rate, kProcesses, kLaterBuilds);
-    std::vector<double> firstMedians, laterMedians, make;
-    int slowest = 0, worst = 0, over = 0;
-    double worstMs = 0.0;
+        "-- %.0f Hz, %d fresh processes a program, %d builds in each. ms of the first, the second and the\n"
+        "   later builds (median, slowest); the building thread's own ms, the kernel's for it included, and the\n"
+        "   pages it first touched (medians: first, second, later)\n",
+        rate, kProcesses, kLaterBuilds + 1);
+    std::vector<double> make;
     for (int p = 0; p < programs; ++p) {
         const ProgramFigures& f = all[static_cast<std::size_t>(p)];
-        if (f.first.empty()) {
-            std::printf("  %2d %-26s no build\n", p, names[static_cast<std::size_t>(p)].c_str());
-            continue;
-        }
-        const double firstMax = *std::max_element(f.first.begin(), f.first.end());
-        const double laterMax = f.later.empty() ? 0.0 : *std::max_element(f.later.begin(), f.later.end());
-        std::printf("  %2d %-26s %7s %7s   %7s %7s   %7s %7s   %5s %5s\n", p,
-                    names[static_cast<std::size_t>(p)].c_str(), Fixed(Median(f.first), 2).c_str(),
-                    Fixed(firstMax, 2).c_str(), Fixed(Median(f.later), 2).c_str(), Fixed(laterMax, 2).c_str(),
-                    Fixed(Median(f.firstCpu), 2).c_str(), Fixed(Median(f.laterCpu), 2).c_str(),
-                    Fixed(Median(f.firstFaults), 0).c_str(), Fixed(Median(f.laterFaults), 0).c_str());
-        firstMedians.push_back(Median(f.first));
-        laterMedians.push_back(Median(f.later));
+        std::printf("  %2d %-26s", p, names[static_cast<std::size_t>(p)].c_str());
+        for (const Series& s : f.series)
+            std::printf(" %7s %7s  ", Fixed(Median(s.ms), 2).c_str(), Fixed(s.Slowest(), 2).c_str());
+        for (const Series& s : f.series)
+            std::printf(" %6s", Fixed(Median(s.cpuMs), 2).c_str());
+        std::printf("  ");
+        for (const Series& s : f.series)
+            std::printf(" %5s", Fixed(Median(s.faults), 0).c_str());
+        std::printf("\n");
         make.insert(make.end(), f.make.begin(), f.make.end());
-        if (Median(f.first) > Median(all[static_cast<std::size_t>(slowest)].first))
-            slowest = p;
-        if (firstMax > worstMs) {
-            worstMs = firstMax;
-            worst = p;
-        }
-        over += Median(f.first) >= kGoalMs ? 1 : 0;
     }
-    if (firstMedians.empty())
-        return;
-    const auto name = [&](int p) { return names[static_cast<std::size_t>(p)].c_str(); };
-    std::printf("  first builds: median over programs %s ms; slowest (median) %s ms: %d %s; slowest single %s ms: %d "
-                "%s; %d programs at %.0f ms or more (median)\n",
-                Fixed(Median(firstMedians), 2).c_str(),
-                Fixed(Median(all[static_cast<std::size_t>(slowest)].first), 2).c_str(), slowest, name(slowest),
-                Fixed(worstMs, 2).c_str(), worst, name(worst), over, kGoalMs);
-    std::printf("  later builds: median over programs %s ms; slowest (median) %s ms\n",
-                Fixed(Median(laterMedians), 2).c_str(),
-                Fixed(*std::max_element(laterMedians.begin(), laterMedians.end()), 2).c_str());
-    std::printf("  the plug-in object made (program 0 applied) in %s ms (median), %s ms (slowest)\n",
-                Fixed(Median(make), 2).c_str(), Fixed(*std::max_element(make.begin(), make.end()), 2).c_str());
+    for (int r = 0; r < kRanks; ++r)
+        PrintRank(all, names, static_cast<Rank>(r));
+    if (!make.empty())
+        std::printf("  the plug-in object made (program 0 applied) in %s ms (median), %s ms (slowest)\n",
+                    Fixed(Median(make), 2).c_str(), Fixed(*std::max_element(make.begin(), make.end()), 2).c_str());
 }
 
 void PrintFirstBuildFigures(const BenchContext&)
