@@ -14,26 +14,23 @@
 // programs' slots take.
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <random>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench/Bench.h"
+#include "bench/ProgramBuilds.h"
 #include "bench/Stats.h"
 #include "core/ModuleCatalog.h"
+#include "dsp/BlockPool.h"
 #include "core/Patch.h"
 #include "core/ProgramState.h"
 #include "core/Tarnvale.h"
@@ -48,11 +45,6 @@ constexpr int kSlowestShown = 4;
 constexpr int kFrames = 256;
 constexpr double kPlaySeconds = 0.5;
 constexpr int kNotes[] = {48, 52, 55, 59, 60, 64, 67, 71};
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // The process's mapped and resident sizes in pages (/proc/self/statm).
 std::pair<long, long> ProcessPages()
@@ -77,81 +69,6 @@ double TakenMiB()
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks) / (1024.0 * 1024.0) + PagesMiB(ProcessPages().first);
 }
-
-// The calling thread's pages touched first (minor faults) so far.
-long ThreadFaults()
-{
-    struct rusage u {};
-    getrusage(RUSAGE_THREAD, &u);
-    return u.ru_minflt;
-}
-
-bool ReadState(Tarnvale& plug, int program, ProgramState& state)
-{
-    const PresetSlot* preset = plug.GetPreset(program);
-    return preset && preset->initialized && preset->chunk &&
-           ReadProgramState(*preset->chunk, 0, plug.Modules(), state) > 0;
-}
-
-// The worker's build (ProgramWorker::Build) of a stored program.
-std::unique_ptr<Patch> BuildProgram(Tarnvale& plug, int program, const PatchSnapshot& snapshot)
-{
-    ProgramState state;
-    if (!ReadState(plug, program, state))
-        return nullptr;
-    auto patch = std::make_unique<Patch>(plug, snapshot);
-    patch->Build(std::move(state));
-    return patch;
-}
-
-// A thread that runs one job at a time, as the program-change worker does.
-class JobThread {
-public:
-    JobThread() : mThread([this] { Loop(); }) {}
-    ~JobThread()
-    {
-        Start(nullptr);
-        mThread.join();
-    }
-    // Starts a job (null: ends the thread) once the one before is done.
-    void Start(std::function<void()> job)
-    {
-        Wait();
-        const std::lock_guard<std::mutex> hold(mMutex);
-        mJob = std::move(job);
-        mPosted = true;
-        mChanged.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> hold(mMutex);
-        mChanged.wait(hold, [this] { return !mPosted; });
-    }
-
-private:
-    void Loop()
-    {
-        for (;;) {
-            std::unique_lock<std::mutex> hold(mMutex);
-            mChanged.wait(hold, [this] { return mPosted; });
-            std::function<void()> job = std::move(mJob);
-            hold.unlock();
-            if (job)
-                job();
-            hold.lock();
-            mPosted = false;
-            mChanged.notify_all();
-            if (!job)
-                return;
-        }
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::function<void()> mJob;
-    bool mPosted = false;
-    std::thread mThread;
-};
 
 struct Change {
     double buildMs = 0.0;
@@ -195,11 +112,10 @@ std::vector<std::vector<Change>> MeasureChanges(Tarnvale& plug)
             std::unique_ptr<Patch> patch;
             worker.Start([&] {
                 const double before = TakenMiB();
-                const long faults = ThreadFaults();
-                const Clock::time_point start = Clock::now();
-                patch = BuildProgram(plug, p, snapshot);
-                c.buildMs = Ms(Clock::now() - start);
-                c.buildFaults = ThreadFaults() - faults;
+                BuildTimes times;
+                patch = TimedBuild(plug, p, snapshot, times);
+                c.buildMs = times.ms;
+                c.buildFaults = times.faults;
                 c.mib = TakenMiB() - before;
             });
             worker.Wait();
@@ -304,7 +220,12 @@ void PrintBuildsAt(double rate)
     const ProgramFigures& slowest = bySlowness.front();
     const auto worst = std::max_element(
         all.begin(), all.end(), [](const ProgramFigures& a, const ProgramFigures& b) { return a.worstMs < b.worstMs; });
-    std::printf("  resident size after the last change %s MiB\n", Fixed(PagesMiB(ProcessPages().second), 1).c_str());
+    const BlockPool& pool = BlockPool::Shared();
+    std::printf("  resident size after the last change %s MiB (the large-block pool: %s MiB mapped, %s MiB of it in "
+                "free blocks)\n",
+                Fixed(PagesMiB(ProcessPages().second), 1).c_str(),
+                Fixed(static_cast<double>(pool.MappedBytes()) / (1024.0 * 1024.0), 1).c_str(),
+                Fixed(static_cast<double>(pool.KeptBytes()) / (1024.0 * 1024.0), 1).c_str());
     std::printf("  median over programs %s ms; slowest (median) %s ms: %d %s; worst build %s ms: %d %s\n",
                 Fixed(Median(medians), 2).c_str(), Fixed(slowest.medianMs, 2).c_str(), slowest.program,
                 plug->GetPresetName(slowest.program), Fixed(worst->worstMs, 2).c_str(), worst->program,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/ResidentMemory.h"
 #include "dsp/SineTable.h"
 
 namespace ash {
@@ -46,7 +47,11 @@ void BuildTable(int t, const double* sine, double* w, double* s)
 }
 
 struct Built {
-    Built() { BuildTables(tables); }
+    Built()
+    {
+        resident::MakeResident(&tables, sizeof tables);
+        BuildTables(tables);
+    }
     SampleHoldTables tables;
 };
 

@@ -20,7 +20,7 @@ void CombCore::SetLength(std::int32_t length)
     mWrite = mReadA = mReadB = 0;
 }
 
-void CombCore::AllocateLine(std::vector<double>& line) const
+void CombCore::AllocateLine(PooledVector<double>& line) const
 {
     line.assign(static_cast<std::size_t>(mLength), 0.0);
 }
@@ -53,7 +53,7 @@ void CombCore::WrapPositions()
         mReadB = mLength - 1;
 }
 
-double CombCore::Run(std::vector<double>& line, double u, double feedback, bool positive) const
+double CombCore::Run(PooledVector<double>& line, double u, double feedback, bool positive) const
 {
     // The input of p samples ago, linearly interpolated.
     const double d =

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/BlockPool.h"
 #include "tuning/Pitch.h"
 
 // The period of every pitch index in samples, and the line that holds the
@@ -28,7 +29,7 @@ public:
     // Lines of `length` samples; every position back at the start.
     void SetLength(std::int32_t length);
     // A line of the current length, zeroed (allocates: set-up only).
-    void AllocateLine(std::vector<double>& line) const;
+    void AllocateLine(PooledVector<double>& line) const;
     // The delay of a period of p samples behind the write position; one
     // longer than the line reads the write position itself.
     void SetPeriod(double p);
@@ -39,7 +40,7 @@ public:
     // feedback share of the clipped delayed value added (positive) or
     // subtracted (inverted) along with the delayed value; half the result is
     // written (a non-finite one as 0, so the comb recovers) and returned.
-    double Run(std::vector<double>& line, double u, double feedback, bool positive) const;
+    double Run(PooledVector<double>& line, double u, double feedback, bool positive) const;
     // After a sample: every position one place down.
     void StepPositions();
 

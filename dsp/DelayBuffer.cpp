@@ -8,7 +8,7 @@ void DelayBuffer::SetSize(double length)
 {
     const std::int32_t size = std::max<std::int32_t>(SaturatingInt32(length), 0);
     if (size != mSize)
-        std::vector<double>(static_cast<std::size_t>(size)).swap(mData); // the old block is freed
+        PooledVector<double>(static_cast<std::size_t>(size)).swap(mData); // the old block is freed
     else
         std::fill(mData.begin(), mData.end(), 0.0);
     mSize = size;
@@ -31,7 +31,7 @@ void DelayBuffer::SetDelay(std::int32_t d)
 
 void DelayBuffer::Free()
 {
-    std::vector<double>().swap(mData);
+    PooledVector<double>().swap(mData);
     mSize = mDelay = mWritePos = mReadPos = 0;
 }
 

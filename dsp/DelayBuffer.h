@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/BlockPool.h"
+
 class DelayBuffer {
 public:
     // Allocates, so only at set-up or on a sample-rate change. The ring is
@@ -51,7 +53,7 @@ public:
     std::int32_t WritePosition() const { return mWritePos; }
 
 private:
-    std::vector<double> mData;
+    PooledVector<double> mData;
     std::int32_t mSize = 0;
     std::int32_t mDelay = 0;
     std::int32_t mWritePos = 0;

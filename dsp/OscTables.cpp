@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/ResidentMemory.h"
 #include "dsp/SaturatingCast.h"
 #include "dsp/SharedRateTables.h"
 #include "dsp/SineTable.h"
@@ -93,7 +94,10 @@ std::atomic<std::uint32_t> gNoiseState{1u};
 
 const WaveTables& GetWaveTables()
 {
-    std::call_once(gWaveTablesBuilt, [] { BuildWaveTables(gWaveTables); });
+    std::call_once(gWaveTablesBuilt, [] {
+        resident::MakeResident(&gWaveTables, sizeof gWaveTables);
+        BuildWaveTables(gWaveTables);
+    });
     return gWaveTables;
 }
 

@@ -1,6 +1,10 @@
 #include "modules/ModuleRegistry.h"
 
 #include "core/Module.h"
+#include "dsp/AudioSHTables.h"
+#include "dsp/OscTables.h"
+#include "dsp/RealFft.h"
+#include "dsp/SineTable.h"
 #include "modules/ParamBlock.h"
 #include "modules/faces/ModuleTypeIds.h"
 #include "modules/amplifiers/Amplifier.h"
@@ -55,6 +59,13 @@
 #include "modules/tools/VoltageProc.h"
 
 namespace {
+
+// The process-wide tables the types read, made from constants, are built when
+// the library is loaded, before any plug-in object: neither a patch build (a
+// program change's, on its worker) nor the audio thread (a slot change runs
+// in a process call) is the first to ask for one and wait for it.
+[[maybe_unused]] const bool kSharedTablesBuilt =
+    (sine::Table(), osc::GetWaveTables(), ash::Tables(), RealFft::Prepare(), OscFormant::PrepareTables(), true);
 
 using KF = KeepFamily;
 

@@ -29,7 +29,7 @@ public:
 protected:
     virtual void ClearLines();
     // One sample through a line at the current positions; returns the output.
-    double RunLine(std::vector<double>& line, double u) const
+    double RunLine(PooledVector<double>& line, double u) const
     {
         return mCore.Run(line, u, mEffectiveFeedback, mMode == kPositive) * mControls.inverseDrive;
     }
@@ -45,7 +45,7 @@ protected:
     const double* mClearGate = nullptr;
     std::int32_t mCachedIndex = -1;
     double mLastGate = 0.0;
-    std::vector<double> mLine = std::vector<double>(1, 0.0);
+    PooledVector<double> mLine = PooledVector<double>(1, 0.0);
     double mEffectiveFeedback = 0.0;
     double mOffset = 1e-13;
 };
@@ -61,7 +61,7 @@ protected:
     void ClearLines() override;
 
 private:
-    std::vector<double> mLineRight = std::vector<double>(1, 0.0);
+    PooledVector<double> mLineRight = PooledVector<double>(1, 0.0);
 };
 
 void DescribeComb(ModuleDescriptor& desc);

@@ -59,6 +59,11 @@ OscFormant::OscFormant(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* hos
     Tables();
 }
 
+void OscFormant::PrepareTables()
+{
+    Tables();
+}
+
 void OscFormant::SetSampleRate(double sampleRate)
 {
     OscBase::SetSampleRate(sampleRate);

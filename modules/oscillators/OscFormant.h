@@ -24,6 +24,8 @@ public:
     static constexpr double kStartPitch = 6144.0;
 
     OscFormant(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
+    // Builds the process-wide window and decay tables (once).
+    static void PrepareTables();
 
     void SetSampleRate(double sampleRate) override;
     void ControlTick(bool sounding) override;

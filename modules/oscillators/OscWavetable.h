@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/Module.h"
+#include "dsp/BlockPool.h"
 #include "modules/faces/OscWavetableFace.h"
 #include "modules/oscillators/OscTuning.h"
 
@@ -31,6 +32,10 @@ public:
 
     OscWavetable(ModuleDescriptor* desc, PolyVoice* voice, ModuleHost* host);
     ~OscWavetable() override;
+    // An instance holds three waveforms (48 KiB): taken from the shared pool
+    // of large blocks, whose pages a build finds in place.
+    static void* operator new(std::size_t bytes) { return BlockPool::Allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) { BlockPool::Deallocate(p, bytes); }
 
     void SetSampleRate(double sampleRate) override;
     void ControlTick(bool sounding) override;

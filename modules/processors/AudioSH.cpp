@@ -11,11 +11,6 @@
 
 namespace {
 
-// The band-limited tables take tens of milliseconds to build; an instance is
-// often created on the audio thread (a slot change runs in the process call),
-// so they are built when the library is loaded.
-[[maybe_unused]] const bool kTablesBuiltAtLoad = (ash::Tables(), true);
-
 // Takes the input at a sampling point: armed between a quarter and three
 // quarters of its cycle, the value is taken once the phase passes three
 // quarters. A non-finite input is held as 0, so that it does not stay for a

@@ -26,8 +26,8 @@ void ScopeTool::SetSampleRate(double sampleRate)
     if (!Works())
         return;
     mSampleRate = sampleRate;
-    std::vector<double>().swap(mHistoryA);
-    std::vector<double>().swap(mHistoryB);
+    PooledVector<double>().swap(mHistoryA);
+    PooledVector<double>().swap(mHistoryB);
     mWritePosition = 0;
     const std::int32_t capacity = SaturatingInt32(sampleRate * (kHistorySeconds * 1000.0) / 1000.0);
     mCapacity = capacity < 0 ? 0 : (capacity > kMaxCapacity ? kMaxCapacity : capacity);

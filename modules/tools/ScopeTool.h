@@ -9,6 +9,7 @@
 
 #include "core/Module.h"
 #include "core/SlotDisplay.h"
+#include "dsp/BlockPool.h"
 #include "modules/faces/ScopeToolFace.h"
 
 class ScopeTool : public Module, public ScopeToolFace {
@@ -35,8 +36,10 @@ private:
     // The columns of the most recent triggered window.
     void ComputeColumns();
 
-    std::vector<double> mHistoryA;
-    std::vector<double> mHistoryB;
+    // Zeroed in full by SetSampleRate, off the audio thread, so that
+    // recording finds every page in place.
+    PooledVector<double> mHistoryA;
+    PooledVector<double> mHistoryB;
     std::int32_t mCapacity = 0;
     std::int32_t mWritePosition = 0;
     double mSampleRate = 44100.0;

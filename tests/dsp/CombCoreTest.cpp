@@ -18,7 +18,7 @@ std::vector<double> Impulse(std::int32_t length, double period, double feedback,
 {
     CombCore comb;
     comb.SetLength(length);
-    std::vector<double> line;
+    PooledVector<double> line;
     comb.AllocateLine(line);
     comb.SetPeriod(period);
     std::vector<double> out;

@@ -114,6 +114,13 @@ TEST(DelayBuffer, FreshRingDelaysByItsWholeSize)
         for (long n = size; n < size + 5; ++n)
             EXPECT_EQ(out[static_cast<std::size_t>(n)], Fed(n - size)) << length << " at " << n;
     }
+    // A ring made in the memory of one just freed (the large blocks are
+    // kept for reuse) starts silent too.
+    b.Free();
+    DelayBuffer again;
+    again.SetSize(22050.0);
+    for (double x : Steps(again, 0, 22050, true))
+        ASSERT_EQ(x, 0.0);
 }
 
 TEST(DelayBuffer, EmptyRingReadsZero)
