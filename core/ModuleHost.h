@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "dsp/SineMemo.h"
+
 class IParameter;
 class PolyVoice;
 class SlotDisplay;
@@ -45,6 +47,14 @@ public:
     // a checking host compares the two.
     virtual void SelectorSetUp(int /*index*/) {}
 
+    // The sines its modules remember: theirs alone, as they run under its
+    // lock (a thread's own memo would be allocated on a host's audio thread
+    // the first time it calls).
+    SineMemo& Sines() { return mSines; }
+
 protected:
     ~ModuleHost() = default;
+
+private:
+    SineMemo mSines;
 };

@@ -1,9 +1,10 @@
-// std::sin remembered for the arguments a thread asked for last. Voice
-// instances of a free-running LFO run in step (a silent voice keeps its place
-// in whole blocks), so the voices after the first one of a block ask for the
-// very arguments it asked for: they read the stored values instead. A cache
-// of a pure function: every value is std::sin's own for the same argument
-// bits (+0 and -0 apart).
+// std::sin remembered for the arguments asked for last. Voice instances of a
+// free-running LFO run in step (a silent voice keeps its place in whole
+// blocks), so the voices after the first one of a block ask for the very
+// arguments it asked for: they read the stored values instead. A cache of a
+// pure function: every value is std::sin's own for the same argument bits
+// (+0 and -0 apart). One memo serves the modules that run under one lock (a
+// plug-in's), whichever thread calls.
 #pragma once
 
 #include <bit>
@@ -14,15 +15,6 @@ class SineMemo {
 public:
     static constexpr int kBits = 9;
     static constexpr int kEntries = 1 << kBits;
-
-    // The calling thread's memo. Each thread has its own, so no other thread
-    // writes it (hosts may move a plug-in between threads from one call to
-    // the next): ask for it where it is used, not once ahead.
-    static SineMemo& ForThisThread()
-    {
-        static thread_local constinit SineMemo memo;
-        return memo;
-    }
 
     double Sin(double x)
     {

@@ -23,11 +23,11 @@ constexpr double kTwoPi = 6.283185307179586;
 // The "Random" wave of every LFO draws from this one sequence.
 constinit RandomSequence gRandom;
 
-// The thread's sine memo, out of line: inlined, the compiler would look the
-// thread's storage up again in a run's loop.
-[[gnu::noinline]] SineMemo* ThreadSines()
+// The host's sine memo; a module without a host (a bench's) shares one.
+SineMemo* SinesOf(ModuleHost* host)
 {
-    return &SineMemo::ForThisThread();
+    static SineMemo hostless;
+    return host ? &host->Sines() : &hostless;
 }
 
 } // namespace
@@ -278,7 +278,7 @@ void LFO::ProcessSample()
     // Both outputs directly: no size dispatch per sample.
     PublishMod(0, mModPending[0]);
     PublishMod(1, mModPending[1]);
-    SineMemo* sines = mWaveform == kSinoid ? &SineMemo::ForThisThread() : nullptr;
+    SineMemo* sines = mWaveform == kSinoid ? SinesOf(mHost) : nullptr;
     Step(
         mWaveform, sines, mCounter, mCurrentPhase, [this] { return *mLevelMod; }, mModPending[0], mModPending[1]);
 }
@@ -299,9 +299,7 @@ void LFO::ProcessRun(int n)
     BeginRun(kSignalMod);
     double* bipolar = RunValues(kSignalMod, 0);
     double* positive = RunValues(kSignalMod, 1);
-    // A run lies within one process call, on one thread: one look-up of the
-    // memo (out of line, so that it stays out of the loop).
-    SineMemo* sines = ThreadSines();
+    SineMemo* sines = SinesOf(mHost);
     std::int64_t counter = mCounter;
     double phase = mCurrentPhase;
     const RunInput levelMod = mRunLevelMod;

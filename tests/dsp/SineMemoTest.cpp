@@ -1,4 +1,4 @@
-// The thread's sine memo: every value it returns has std::sin's bits for the
+// The sine memo: every value it returns has std::sin's bits for the
 // same argument, whether stored, replaced by a colliding argument or asked for
 // the first time, signed zeros and non-finite arguments included.
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "dsp/SineMemo.h"
@@ -29,7 +28,7 @@ TEST(SineMemo, ReturnsTheBitsOfStdSin)
     std::vector<double> args(std::begin(special), std::end(special));
     for (int i = 0; i < 3 * SineMemo::kEntries; ++i)
         args.push_back(6.283185307179586 * (1.0 - i * (1.0 / 1999.0)));
-    SineMemo& memo = SineMemo::ForThisThread();
+    SineMemo memo;
     for (int pass = 0; pass < 3; ++pass) // first sight, then stored or replaced
         for (double x : args) {
             const double expected = std::sin(x);
@@ -39,15 +38,6 @@ TEST(SineMemo, ReturnsTheBitsOfStdSin)
             else
                 EXPECT_EQ(Bits(got), Bits(expected)) << x << " pass " << pass;
         }
-}
-
-TEST(SineMemo, EachThreadHasItsOwn)
-{
-    SineMemo* here = &SineMemo::ForThisThread();
-    SineMemo* there = nullptr;
-    std::thread([&] { there = &SineMemo::ForThisThread(); }).join();
-    EXPECT_NE(here, there);
-    EXPECT_EQ(here, &SineMemo::ForThisThread());
 }
 
 } // namespace
