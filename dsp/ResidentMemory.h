@@ -10,8 +10,8 @@
 namespace resident {
 
 // The whole pages inside [data, data + bytes) made resident and writable;
-// their contents do not change. Nothing happens where the system cannot do it
-// (a kernel before 5.14): the first writes then fault page by page.
+// their contents do not change. Where the system cannot do it in one call (a
+// kernel before 5.14, an emulator) each page is written here in turn.
 void MakeResident(void* data, std::size_t bytes);
 
 } // namespace resident

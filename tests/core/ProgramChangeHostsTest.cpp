@@ -398,7 +398,8 @@ TEST(ProgramChangesInHosts, APedalDownHoldsTheNotesAfterAChange)
 TEST(ProgramChangesInHosts, LiveTheDelayLastsWhileThePedalIsDown)
 {
     const int warm = 48000 / kFrames + 1;
-    std::vector<ScriptCall> script(static_cast<std::size_t>(warm + 140));
+    // Room for builds as slow as an emulated or sanitized build makes them.
+    std::vector<ScriptCall> script(static_cast<std::size_t>(warm + 400));
     const auto at = [&](int call) -> ScriptCall& { return script[static_cast<std::size_t>(warm + call)]; };
     at(0).events = {SustainPedal(0, true), ProgramChange(0, kSlowBuilds[0]), NoteOn(10, 60)};
     at(2).events = {NoteOff(0, 60)};

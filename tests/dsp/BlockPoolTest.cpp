@@ -179,15 +179,6 @@ TEST(BlockPool, ThreadsTakingAndGivingGetBlocksApart)
 TEST(BlockPool, FreshChunksAreResident)
 {
     const long page = sysconf(_SC_PAGESIZE);
-    {
-        void* probe = mmap(nullptr, 2 * static_cast<std::size_t>(page), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(probe, MAP_FAILED);
-        const bool supported = madvise(probe, 2 * static_cast<std::size_t>(page), MADV_POPULATE_WRITE) == 0;
-        munmap(probe, 2 * static_cast<std::size_t>(page));
-        if (!supported)
-            GTEST_SKIP() << "the kernel cannot make pages resident ahead";
-    }
     BlockPool pool;
     for (std::size_t bytes : {std::size_t{49656}, std::size_t{3072000}}) {
         void* b = pool.Take(bytes);
