@@ -132,7 +132,6 @@ private:
 
     MidiQueue mQueue;
     std::int32_t mDelay = 0;
-    bool mStood = false; // the clock stood at the last block start
     std::uint32_t mSerial = 0;
 
     bool mWaiting = false;
