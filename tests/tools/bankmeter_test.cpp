@@ -297,7 +297,7 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
     using Velocity = Patch::Velocity;
     using tv::bankmeter::Rules;
     tv::bankmeter::Figures good;
-    good.loudness = -20.0;
+    good.loudness = -22.0;
     for (double& p : good.peak)
         p = -3.0;
     good.fewPeak = -2.0;
@@ -331,9 +331,9 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
     };
     const Rules full{};
     const Case cases[] = {
-        {"too quiet", [](auto& f) { f.loudness = -22.2; }, full, "loudness"},
-        {"too loud", [](auto& f) { f.loudness = -17.8; }, full, "loudness"},
-        {"at the edge", [](auto& f) { f.loudness = -22.0; }, full, nullptr},
+        {"too quiet", [](auto& f) { f.loudness = -24.2; }, full, "loudness"},
+        {"too loud", [](auto& f) { f.loudness = -19.8; }, full, "loudness"},
+        {"at the edge", [](auto& f) { f.loudness = -24.0; }, full, nullptr},
         {"silent", [](auto& f) { f.loudness = -INFINITY; }, full, "loudness"},
         {"peak at -1 dBTP", [](auto& f) { f.peak[tv::bankmeter::kSpread] = -1.0; }, full, "eight notes C2-G5"},
         {"a high cluster", [](auto& f) { f.peak[tv::bankmeter::kHighCluster] = 0.5; }, full, "C4-C6"},
@@ -346,6 +346,8 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
         {"a glissando at +1.2 dBTP", [](auto& f) { f.glissandoPeak = 1.2; }, full, "glissando"},
         {"DC", [](auto& f) { f.dcPercent = 2.0; }, full, "DC"},
         {"DC of a key struck fast or a trill", [](auto& f) { f.repeatDc = 1.0; }, full, "trill: DC"},
+        {"DC of the input a program processes", [](auto& f) { f.repeatDc = 1.5; },
+         Rules{Span::Full, Velocity::Free, 0, true}, nullptr},
         {"a click", [](auto& f) { f.click = 6.5; }, full, "steps 6.5 dB"},
         {"steps at the edge", [](auto& f) { f.click = 6.0; }, full, nullptr},
         {"a jump struck again softer", [](auto& f) { f.restrike[0] = 15.0; }, full, "at 20 after 127"},

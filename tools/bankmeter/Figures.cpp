@@ -49,7 +49,7 @@ std::vector<std::string> Violations(const Figures& f, const Rules& rules)
         out.push_back(Format("a glissando peaks at %.2f dBTP (bound %+.0f)", f.glissandoPeak, bounds::kDensePeak));
     if (!(f.dcPercent < bounds::kDcPercent))
         out.push_back(Format("DC %.2f %% of RMS (bound %.0f %%)", f.dcPercent, bounds::kDcPercent));
-    if (!(f.repeatDc < bounds::kRepeatDc))
+    if (!rules.readsInput && !(f.repeatDc < bounds::kRepeatDc))
         out.push_back(
             Format("a key struck fast or a trill: DC %.2f %% of RMS (bound %.0f %%)", f.repeatDc, bounds::kRepeatDc));
     if (!(f.click <= bounds::kClick))

@@ -59,14 +59,15 @@ struct Rules {
 
 namespace bounds {
 // The phrase's loudness: every program within 4 LU of every other.
-constexpr double kLoudness = -20.0;
+constexpr double kLoudness = -22.0;
 constexpr double kLoudnessTolerance = 2.0;
 // True peaks: up to ten keys (and the fixed voicings), and eleven to sixteen
 // keys or a glissando under the pedal.
 constexpr double kPeak = -1.0;
 constexpr double kDensePeak = 1.0;
 constexpr double kDcPercent = 2.0;
-// A key struck fast and a trill.
+// A key struck fast and a trill (not for a program of the input, whose
+// offset is its input's).
 constexpr double kRepeatDc = 1.0;
 // A key struck fast and again, its voice still sounding: how far its largest
 // step from one sample to the next (against the RMS around it) may rise above

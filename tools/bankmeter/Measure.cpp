@@ -40,7 +40,7 @@ constexpr double kStepContext = 0.005; // seconds around a step whose RMS it is 
 constexpr double kStepFloor = 0.25;
 constexpr double kRestrikeWindow = 0.05; // seconds after a re-strike searched for its largest step
 constexpr double kSpectrumHold = 1.0;    // seconds a single note is held against the reference
-constexpr double kSpectrumRange = 40.0;  // dB below a note's strongest octave band compared
+constexpr double kSpectrumRange = 30.0;  // dB below a note's strongest octave band compared
 constexpr double kChokeWindow = 0.15;    // seconds after the first strike a ringing drum is measured
 constexpr double kChokeRange = 40.0;     // dB below its strike: no longer ringing
 
@@ -214,12 +214,12 @@ Measurement Measure(const Plan& plan, int program, const Rules& rules)
     }
 
     // The random chords and glissandi (Voicings.h): the controls the program
-    // follows at the chord's wheel.
+    // follows at the chord's wheel; a struck program's keys alone.
     f.fewPeak = f.manyPeak = f.glissandoPeak = -INFINITY;
     const Chord* loudest[2] = {};
     for (const Chord& c : plan.voicings.chords) {
         const smf::MidiFile score = ChordScore(c, ControlMessages(moved & ~Patch::kWheel, c.wheel, c.keys));
-        if (!render(setup, score, kChordSeconds, false, 0.0, s))
+        if (!render(setup, score, kChordSeconds, false, 0.0, s, 0.0, transport))
             return m;
         f.dcPercent = std::max(f.dcPercent, DcPercent(s));
         const bool many = c.keys.size() > kFewKeys;
@@ -235,7 +235,7 @@ Measurement Measure(const Plan& plan, int program, const Rules& rules)
             m.details.push_back("  loudest random chord: " + Describe(*loudest[many]) +
                                 Line(", %.2f dBTP", many ? f.manyPeak : f.fewPeak, 0.0));
     for (const Glissando& g : plan.voicings.glissandi) {
-        if (!render(setup, GlissandoScore(g), GlissandoSeconds(g), false, 0.0, s))
+        if (!render(setup, GlissandoScore(g), GlissandoSeconds(g), false, 0.0, s, 0.0, transport))
             return m;
         const double p = TruePeakDb(s, setup.rate);
         m.details.push_back("  " + Describe(g) + Line(": %.2f dBTP", p, 0.0));
