@@ -76,9 +76,10 @@ constexpr double kRepeatDc = 1.0;
 // the same content repeated stays within a few dB.
 constexpr double kClick = 6.0;
 // A sounding key struck again at another velocity against the same key
-// struck again alike: a level that jumps in one sample steps 10 to 22 dB
-// above; one that moves over a few milliseconds (a lag, whose control-rate
-// steps are a fraction of the change) a few dB.
+// struck again alike: a level that jumps in one sample steps up to 22 dB
+// above (11 to 22 on most programs whose level follows the velocity); one
+// that moves over about ten milliseconds through a lag, whose control-rate
+// steps are a fraction of the change, up to about 8.
 constexpr double kRestrike = 9.0;
 // A drum's ring when another is struck softly: the most it may fall.
 constexpr double kChoke = 1.0;
