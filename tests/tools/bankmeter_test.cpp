@@ -5,13 +5,16 @@
 #include "tools/bankmeter/Likeness.h"
 #include "tools/bankmeter/Renders.h"
 #include "tools/bankmeter/Signals.h"
+#include "tools/bankmeter/Voicings.h"
 #include "tools/host/TestTrack.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <set>
 #include <string>
 
 namespace {
@@ -49,6 +52,48 @@ TEST(BankMeterSignals, LoudnessOfTheReferenceSine)
                                           2.0, [](double) { return 0.0; }, [](double) { return 0.0; }),
                                       kRate),
               -INFINITY);
+}
+
+TEST(BankMeterSignals, TruePeakBetweenSamples)
+{
+    // A sine at a quarter of the rate, sampled 45 degrees off its crests:
+    // every sample at 0.707, the wave between them at 1 (0 dBTP); a slow sine
+    // reads its sample peak.
+    const Stereo quarter = Make(
+        0.5, [](double t) { return std::sin(2.0 * std::numbers::pi * kRate / 4.0 * t + std::numbers::pi / 4.0); },
+        [](double) { return 0.0; });
+    EXPECT_NEAR(tv::bankmeter::PeakDb(quarter), -3.01, 0.02);
+    EXPECT_NEAR(tv::bankmeter::TruePeakDb(quarter, kRate), 0.0, 0.2);
+    const double a = std::pow(10.0, -6.0 / 20.0);
+    const Stereo slow = Make(
+        0.5, [&](double t) { return a * Sine(t, 100.0); }, [&](double t) { return a * Sine(t, 100.0); });
+    EXPECT_NEAR(tv::bankmeter::TruePeakDb(slow, kRate), -6.0, 0.05);
+    EXPECT_EQ(tv::bankmeter::TruePeakDb(Make(
+                                            0.5, [](double) { return 0.0; }, [](double) { return 0.0; }),
+                                        kRate),
+              -INFINITY);
+}
+
+TEST(BankMeterSignals, OctaveBandsOfTwoTones)
+{
+    // 0.5 at 250 Hz and 0.25 at 4 kHz: a fifth of the power in the 4 kHz
+    // octave, four fifths in the 250 Hz one, the rest at the floor.
+    auto wave = [](double t) { return 0.5 * Sine(t, 250.0) + 0.25 * Sine(t, 4000.0); };
+    const Stereo s = Make(1.0, wave, wave);
+    const std::vector<double> bands =
+        tv::bankmeter::OctaveBandsDb(tv::bankmeter::PowerSpectrum(s, 0, s.Frames()), kRate);
+    ASSERT_EQ(bands.size(), static_cast<std::size_t>(tv::bankmeter::kOctaveBands));
+    for (int b = 0; b < tv::bankmeter::kOctaveBands; ++b) {
+        const double centre = tv::bankmeter::OctaveCentre(b);
+        if (centre == 250.0)
+            EXPECT_NEAR(bands[b], 10.0 * std::log10(0.8), 0.1);
+        else if (centre == 4000.0)
+            EXPECT_NEAR(bands[b], 10.0 * std::log10(0.2), 0.1);
+        else
+            EXPECT_LT(bands[b], -40.0) << centre << " Hz";
+    }
+    EXPECT_EQ(tv::bankmeter::OctaveCentre(0), 31.25);
+    EXPECT_EQ(tv::bankmeter::OctaveCentre(tv::bankmeter::kOctaveBands - 1), 16000.0);
 }
 
 TEST(BankMeterSignals, OffsetAndWidth)
@@ -145,6 +190,44 @@ TEST(BankMeterSignals, OffsetOverRepeatsAndStepsAgainstTheirSurroundings)
                 2.0 * std::sin(std::numbers::pi * 100.0 / kRate) * std::sqrt(2.0), 0.01);
 }
 
+TEST(BankMeterVoicings, ASeedDrawsTheSameVoicingsAndAnotherDrawsOthers)
+{
+    using tv::bankmeter::DrawVoicings;
+    const auto a = DrawVoicings(7, 60, 4), again = DrawVoicings(7, 60, 4), other = DrawVoicings(8, 60, 4);
+    ASSERT_EQ(a.chords.size(), 60u);
+    ASSERT_EQ(a.glissandi.size(), 4u);
+    int many = 0, hard = 0;
+    std::set<bool> pedals, ups;
+    bool differs = false;
+    for (std::size_t i = 0; i < a.chords.size(); ++i) {
+        const tv::bankmeter::Chord& c = a.chords[i];
+        EXPECT_EQ(c.keys, again.chords[i].keys);
+        differs = differs || c.keys != other.chords[i].keys;
+        ASSERT_GE(c.keys.size(), 3u);
+        ASSERT_LE(c.keys.size(), static_cast<std::size_t>(tv::bankmeter::kMostKeys));
+        EXPECT_TRUE(std::is_sorted(c.keys.begin(), c.keys.end()));
+        EXPECT_EQ(std::adjacent_find(c.keys.begin(), c.keys.end()), c.keys.end()) << "a key twice";
+        EXPECT_GE(c.keys.front(), tv::bankmeter::kLowestKey);
+        EXPECT_LE(c.keys.back(), tv::bankmeter::kHighestKey);
+        EXPECT_GE(c.velocity, 1);
+        EXPECT_LE(c.velocity, 127);
+        EXPECT_GE(c.strikes, 1);
+        EXPECT_LE(c.strikes, 4);
+        EXPECT_GE(std::min(c.bend, c.lateBend), 0);
+        EXPECT_LE(std::max(c.bend, c.lateBend), 16383);
+        many += c.keys.size() > static_cast<std::size_t>(tv::bankmeter::kFewKeys);
+        hard += c.velocity == 127;
+        pedals.insert(c.pedal);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(many, 20); // every third chord
+    EXPECT_EQ(hard, 30); // every other chord
+    EXPECT_EQ(pedals.size(), 2u);
+    for (const auto& g : a.glissandi)
+        ups.insert(g.up);
+    EXPECT_EQ(ups.size(), 2u);
+}
+
 TEST(BankMeterRenders, TheSharedInputTrackIsTheTrackOfEachLength)
 {
     // Shorter, longer and again shorter than the track made so far, at two
@@ -214,12 +297,17 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
     using Velocity = Patch::Velocity;
     using tv::bankmeter::Rules;
     tv::bankmeter::Figures good;
-    good.loudness = -18.0;
+    good.loudness = -22.0;
     for (double& p : good.peak)
         p = -3.0;
-    good.chordPeak = -2.0;
+    good.fewPeak = -2.0;
+    good.manyPeak = 0.5;
+    good.glissandoPeak = 0.0;
     good.dcPercent = 0.5;
     good.repeatDc = 0.8;
+    good.restrike[0] = 4.0;
+    good.restrike[1] = 8.0;
+    good.choke = -0.5;
     good.click = 1.0;
     good.tail = 0.45;
     good.ownTail = 0.5;
@@ -243,21 +331,28 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
     };
     const Rules full{};
     const Case cases[] = {
-        {"too quiet", [](auto& f) { f.loudness = -21.2; }, full, "loudness"},
-        {"too loud", [](auto& f) { f.loudness = -14.8; }, full, "loudness"},
-        {"at the edge", [](auto& f) { f.loudness = -21.0; }, full, nullptr},
+        {"too quiet", [](auto& f) { f.loudness = -24.2; }, full, "loudness"},
+        {"too loud", [](auto& f) { f.loudness = -19.8; }, full, "loudness"},
+        {"at the edge", [](auto& f) { f.loudness = -24.0; }, full, nullptr},
         {"silent", [](auto& f) { f.loudness = -INFINITY; }, full, "loudness"},
-        {"peak at -1 dBFS", [](auto& f) { f.peak[tv::bankmeter::kSpread] = -1.0; }, full, "eight notes C2-G5"},
+        {"peak at -1 dBTP", [](auto& f) { f.peak[tv::bankmeter::kSpread] = -1.0; }, full, "eight notes C2-G5"},
         {"a high cluster", [](auto& f) { f.peak[tv::bankmeter::kHighCluster] = 0.5; }, full, "C4-C6"},
         {"a low cluster", [](auto& f) { f.peak[tv::bankmeter::kLowCluster] = -0.9; }, full, "C2-C4"},
         {"over noise, not an input's program", [](auto& f) { f.peak[tv::bankmeter::kOverNoise] = 3.0; }, full, nullptr},
         {"over noise, an input's program", [](auto& f) { f.peak[tv::bankmeter::kOverNoise] = 3.0; },
          Rules{Span::Full, Velocity::Free, 0, true}, "pink noise"},
+        {"ten keys at -1 dBTP", [](auto& f) { f.fewPeak = -1.0; }, full, "up to 10 keys"},
+        {"sixteen keys at +1 dBTP", [](auto& f) { f.manyPeak = 1.0; }, full, "11 to 16 keys"},
+        {"a glissando at +1.2 dBTP", [](auto& f) { f.glissandoPeak = 1.2; }, full, "glissando"},
         {"DC", [](auto& f) { f.dcPercent = 2.0; }, full, "DC"},
-        {"a random chord", [](auto& f) { f.chordPeak = -0.9; }, full, "random chord"},
-        {"DC of a key struck fast", [](auto& f) { f.repeatDc = 2.5; }, full, "struck fast and again: DC"},
+        {"DC of a key struck fast or a trill", [](auto& f) { f.repeatDc = 1.0; }, full, "trill: DC"},
+        {"DC of the input a program processes", [](auto& f) { f.repeatDc = 1.5; },
+         Rules{Span::Full, Velocity::Free, 0, true}, nullptr},
         {"a click", [](auto& f) { f.click = 6.5; }, full, "steps 6.5 dB"},
         {"steps at the edge", [](auto& f) { f.click = 6.0; }, full, nullptr},
+        {"a jump struck again softer", [](auto& f) { f.restrike[0] = 15.0; }, full, "at 20 after 127"},
+        {"a jump struck again harder", [](auto& f) { f.restrike[1] = 9.5; }, full, "at 127 after 20"},
+        {"a drum choked", [](auto& f) { f.choke = -1.5; }, full, "falls 1.5 dB"},
         {"release cut", [](auto& f) { f.tail = 0.01; }, full, "release cut"},
         {"a short release within a window", [](auto& f) { f.tail = 0.02, f.ownTail = 0.03; }, full, nullptr},
         {"modules that never fall", [](auto& f) { f.tail = 0.01, f.ownTail = INFINITY; }, full, nullptr},

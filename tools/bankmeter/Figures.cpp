@@ -1,5 +1,7 @@
 #include "tools/bankmeter/Figures.h"
 
+#include "tools/bankmeter/Voicings.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -31,21 +33,37 @@ std::vector<std::string> Violations(const Figures& f, const Rules& rules)
     if (!f.finite)
         out.push_back("samples that are not finite");
     if (!(std::fabs(f.loudness - bounds::kLoudness) <= bounds::kLoudnessTolerance))
-        out.push_back(Format("loudness %.1f LUFS outside %.0f +-3", f.loudness, bounds::kLoudness));
+        out.push_back(Format("loudness %.1f LUFS outside %.0f +-%.0f", f.loudness, bounds::kLoudness,
+                             bounds::kLoudnessTolerance));
     for (int v = 0; v < kVoicings; ++v)
         if ((v != kOverNoise || rules.readsInput) && !(f.peak[v] < bounds::kPeak))
             out.push_back(std::string(kVoicingNames[v]) +
-                          Format(" peak at %.2f dBFS (bound %.0f)", f.peak[v], bounds::kPeak));
-    if (!(f.chordPeak < bounds::kPeak))
-        out.push_back(Format("a random chord peak at %.2f dBFS (bound %.0f)", f.chordPeak, bounds::kPeak));
+                          Format(" peak at %.2f dBTP (bound %.0f)", f.peak[v], bounds::kPeak));
+    if (!(f.fewPeak < bounds::kPeak))
+        out.push_back(Format("a random chord of up to %d keys peaks at %.2f dBTP (bound %.0f)", kFewKeys, f.fewPeak,
+                             bounds::kPeak));
+    if (!(f.manyPeak < bounds::kDensePeak))
+        out.push_back(Format("a random chord of %d to %d keys peaks at %.2f dBTP (bound %+.0f)", kFewKeys + 1,
+                             kMostKeys, f.manyPeak, bounds::kDensePeak));
+    if (!(f.glissandoPeak < bounds::kDensePeak))
+        out.push_back(Format("a glissando peaks at %.2f dBTP (bound %+.0f)", f.glissandoPeak, bounds::kDensePeak));
     if (!(f.dcPercent < bounds::kDcPercent))
         out.push_back(Format("DC %.2f %% of RMS (bound %.0f %%)", f.dcPercent, bounds::kDcPercent));
-    if (!(f.repeatDc < bounds::kDcPercent))
+    if (!rules.readsInput && !(f.repeatDc < bounds::kRepeatDc))
         out.push_back(
-            Format("a key struck fast and again: DC %.2f %% of RMS (bound %.0f %%)", f.repeatDc, bounds::kDcPercent));
+            Format("a key struck fast or a trill: DC %.2f %% of RMS (bound %.0f %%)", f.repeatDc, bounds::kRepeatDc));
     if (!(f.click <= bounds::kClick))
         out.push_back(Format("a key struck fast and again steps %.1f dB above the key held (bound %.0f dB)", f.click,
                              bounds::kClick));
+    static constexpr const char* kRestrikes[2] = {"at 20 after 127", "at 127 after 20"};
+    for (int r = 0; r < 2; ++r)
+        if (!(f.restrike[r] <= bounds::kRestrike))
+            out.push_back(std::string("a sounding key struck again ") + kRestrikes[r] +
+                          Format(" steps %.1f dB above one struck again alike (bound %.0f dB)", f.restrike[r],
+                                 bounds::kRestrike));
+    if (!(f.choke >= -bounds::kChoke))
+        out.push_back(Format("a drum's ring falls %.1f dB when another is struck softly (bound %.0f dB)", -f.choke,
+                             bounds::kChoke));
     if (std::isfinite(f.ownTail) && !(f.tail + bounds::kTailSlack >= bounds::kTailShare * f.ownTail))
         out.push_back(Format("release cut: %.2f s against the modules' own %.2f s", f.tail, f.ownTail));
     if ((rules.span == Patch::Span::Full || rules.span == Patch::Span::Low) &&

@@ -9,10 +9,10 @@
 
 namespace tv::bankmeter {
 
-// The voicings every program must play below the peak bound: eight keys at
-// velocity 127, with each control the program answers to at 0 and at 127,
-// over the test track; a program that processes the input also plays the
-// spread over pink noise at kNoiseInputDb (a voice, say).
+// The fixed voicings every program must play below the peak bound: eight
+// keys at velocity 127, with each control the program answers to at 0 and at
+// 127, over the test track; a program that processes the input also plays
+// the spread over pink noise at kNoiseInputDb (a voice, say).
 enum Voicing { kSpread, kHighCluster, kLowCluster, kOverNoise, kVoicings };
 constexpr double kNoiseInputDb = -20.0;
 
@@ -20,11 +20,18 @@ struct Figures {
     std::string name;
     bool finite = true;          // every rendered sample
     double loudness = 0.0;       // LUFS, integrated, the built-in phrase
-    double peak[kVoicings] = {}; // dBFS, the loudest render of each voicing (-infinity: not played)
-    double chordPeak = 0.0;      // dBFS, the loudest of the random chords (Voicings.h)
+    double peak[kVoicings] = {}; // dBTP, the loudest render of each voicing (-infinity: not played)
+    double fewPeak = 0.0;        // dBTP, the loudest random chord of up to ten keys (Voicings.h)
+    double manyPeak = 0.0;       // dBTP, the loudest of eleven to sixteen keys
+    double glissandoPeak = 0.0;  // dBTP, the loudest glissando
     double dcPercent = 0.0;      // the mean against the RMS, the worst of the phrase and all chords
-    double repeatDc = 0.0;       // the same, the worst key struck fast and again (Hann-weighted)
+    double repeatDc = 0.0;       // the same, the worst key struck fast or trill (Hann-weighted)
     double click = 0.0;          // dB, the largest step between two samples there against a held note's
+    // dB, the largest step of a sounding key struck again at 20 after 127
+    // and at 127 after 20, against the same key struck again alike at either
+    // velocity.
+    double restrike[2] = {};
+    double choke = 0.0;          // dB, a kit's drum ringing at 127 when another is struck at 10, against alone
     double tail = 0.0;           // seconds from key-up to 60 dB down, A4
     double ownTail = 0.0;        // the same with "Out Release" at HOLD
     double lowBalance = 0.0;     // C2 against A4, dB (LUFS of single notes)
@@ -34,7 +41,10 @@ struct Figures {
     double velocityBright = 0.0; // the change of its share above 1.5 kHz, dB
     double rateLoudness[2] = {}; // the phrase at 44.1 and 96 kHz against 48 kHz, dB
     double response = 0.0;       // the weakest change a named control makes, dB (0 without one)
-    double nearest = 0.0;        // distance to the most alike program of its block, dB
+    // The most an octave band of a single note (C2, C4, C6 at velocities 40,
+    // 80, 127) departs from the reference build's, dB; NaN without one.
+    double spectrum = 0.0;
+    double nearest = 0.0; // distance to the most alike program of its block, dB
     int nearestProgram = -1;
 };
 
@@ -48,16 +58,34 @@ struct Rules {
 };
 
 namespace bounds {
-constexpr double kLoudness = -18.0;
-constexpr double kLoudnessTolerance = 3.0;
+// The phrase's loudness: every program within 4 LU of every other.
+constexpr double kLoudness = -22.0;
+constexpr double kLoudnessTolerance = 2.0;
+// True peaks: up to ten keys (and the fixed voicings), and eleven to sixteen
+// keys or a glissando under the pedal.
 constexpr double kPeak = -1.0;
+constexpr double kDensePeak = 1.0;
 constexpr double kDcPercent = 2.0;
+// A key struck fast and a trill (not for a program of the input, whose
+// offset is its input's).
+constexpr double kRepeatDc = 1.0;
 // A key struck fast and again, its voice still sounding: how far its largest
 // step from one sample to the next (against the RMS around it) may rise above
 // that of the key struck once and held, its onset and brightest content. A
 // re-strike that makes a sounding waveform or level jump steps far above it;
 // the same content repeated stays within a few dB.
 constexpr double kClick = 6.0;
+// A sounding key struck again at another velocity against the same key
+// struck again alike: a level that jumps in one sample steps up to 22 dB
+// above (11 to 22 on most programs whose level follows the velocity); one
+// that moves over about ten milliseconds through a lag, whose control-rate
+// steps are a fraction of the change, up to about 8.
+constexpr double kRestrike = 9.0;
+// A drum's ring when another is struck softly: the most it may fall.
+constexpr double kChoke = 1.0;
+// Single notes against a reference build, per octave band: marked in the
+// table, not held (a program redesigned on purpose departs from it).
+constexpr double kSpectrum = 1.0;
 constexpr double kBalance = 10.0;
 // A release counts as cut when it is shorter than this share of the modules'
 // own (equal releases of the output envelope and the modules' give about 0.9),

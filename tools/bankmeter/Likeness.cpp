@@ -38,17 +38,9 @@ Portrait Portray(const Stereo& s, double rate)
     double total = 0.0;
     for (double x : spectrum)
         total += x;
-    const double binWidth = rate / double(kSpectrumSize);
     for (double centre = kLowestBand; centre <= kHighestBand * 1.01; centre *= std::cbrt(2.0)) {
-        const double lo = centre / std::pow(2.0, 1.0 / 6.0), hi = centre * std::pow(2.0, 1.0 / 6.0);
-        // Each bin stands for the band of frequencies nearest it.
-        double power = 0.0;
-        for (std::size_t k = 0; k < spectrum.size(); ++k) {
-            const double binLo = (double(k) - 0.5) * binWidth, binHi = (double(k) + 0.5) * binWidth;
-            const double overlap = std::min(hi, binHi) - std::max(lo, binLo);
-            if (overlap > 0.0)
-                power += spectrum[k] * overlap / binWidth;
-        }
+        const double power =
+            BandPower(spectrum, rate, centre / std::pow(2.0, 1.0 / 6.0), centre * std::pow(2.0, 1.0 / 6.0));
         p.bands.push_back(total > 0.0 ? std::max(Db(power / total), -kBandFloor) : -kBandFloor);
     }
 

@@ -38,6 +38,17 @@ constexpr double kStepContext = 0.005; // seconds around a step whose RMS it is 
 // steps (2 pi f / rate of its amplitude) stay below it up to about 2 kHz, a
 // discontinuity rises far above it.
 constexpr double kStepFloor = 0.25;
+constexpr double kRestrikeWindow = 0.05; // seconds after a re-strike searched for its largest step
+constexpr double kSpectrumHold = 1.0;    // seconds a single note is held against the reference
+constexpr double kSpectrumRange = 30.0;  // dB below a note's strongest octave band compared
+constexpr double kChokeWindow = 0.15;    // seconds after the first strike a ringing drum is measured
+constexpr double kChokeRange = 40.0;     // dB below its strike: no longer ringing
+
+// The larger step against the smaller, dB, neither counted below the floor.
+double StepDb(double step, double against)
+{
+    return 20.0 * std::log10(std::max(step, kStepFloor) / std::max(against, kStepFloor));
+}
 
 std::vector<int> RepeatKeys(Patch::Span span)
 {
@@ -121,8 +132,9 @@ Rules RulesOf(const Patch& patch)
     return rules;
 }
 
-Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
+Measurement Measure(const Plan& plan, int program, const Rules& rules)
 {
+    const RenderSetup& setup = plan.setup;
     Measurement m;
     Figures& f = m.figures;
     auto render = [&](const RenderSetup& at, const smf::MidiFile& score, double seconds, bool hold, double quietAfter,
@@ -133,6 +145,10 @@ Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
         f.finite = f.finite && AllFinite(out);
         return true;
     };
+    auto frames = [&](double seconds) { return static_cast<std::size_t>(seconds * setup.rate); };
+    // A struck program's keys alone, the transport stopped so that a pattern
+    // of its own does not cover them.
+    const bool transport = rules.velocity == Patch::Velocity::Free;
 
     // The phrase, at 48 kHz and at the other common rates.
     const smf::MidiFile phrase = render::BuiltInPhrase();
@@ -181,7 +197,7 @@ Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
             Stereo& out = state == 0 ? rest : s;
             if (!render(setup, chord, 4.0, false, 0.0, out, noise))
                 return m;
-            f.peak[v] = std::max(f.peak[v], PeakDb(out));
+            f.peak[v] = std::max(f.peak[v], TruePeakDb(out, setup.rate));
             f.dcPercent = std::max(f.dcPercent, DcPercent(out));
             if (v == kSpread && (rules.controls & state)) {
                 const double answer = Response(rest, out, setup.rate);
@@ -197,51 +213,112 @@ Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
         }
     }
 
-    // Random chords (Voicings.h), the wheel up in those that ask for it where
-    // the program answers to it.
-    static const std::vector<Chord> kChords = RandomChords(kChordCount, kChordSeed);
-    f.chordPeak = -INFINITY;
-    const Chord* loudest = nullptr;
-    for (const Chord& c : kChords) {
-        const smf::MidiFile score = ChordScore(c, ControlMessages(c.wheel ? moved & Patch::kWheel : 0u, 127, c.keys));
-        if (!render(setup, score, kChordSeconds, false, 0.0, s))
+    // The random chords and glissandi (Voicings.h): the controls the program
+    // follows at the chord's wheel; a struck program's keys alone.
+    f.fewPeak = f.manyPeak = f.glissandoPeak = -INFINITY;
+    const Chord* loudest[2] = {};
+    for (const Chord& c : plan.voicings.chords) {
+        const smf::MidiFile score = ChordScore(c, ControlMessages(moved & ~Patch::kWheel, c.wheel, c.keys));
+        if (!render(setup, score, kChordSeconds, false, 0.0, s, 0.0, transport))
             return m;
         f.dcPercent = std::max(f.dcPercent, DcPercent(s));
-        const double peak = PeakDb(s);
-        if (!loudest || peak > f.chordPeak) {
-            f.chordPeak = peak;
-            loudest = &c;
+        const bool many = c.keys.size() > kFewKeys;
+        double& peak = many ? f.manyPeak : f.fewPeak;
+        const double p = TruePeakDb(s, setup.rate);
+        if (!loudest[many] || p > peak) {
+            peak = p;
+            loudest[many] = &c;
         }
     }
-    m.details.push_back("  loudest random chord: " + Describe(*loudest) + Line(", %.2f dBFS", f.chordPeak, 0.0));
+    for (int many = 0; many < 2; ++many)
+        if (loudest[many])
+            m.details.push_back("  loudest random chord: " + Describe(*loudest[many]) +
+                                Line(", %.2f dBTP", many ? f.manyPeak : f.fewPeak, 0.0));
+    for (const Glissando& g : plan.voicings.glissandi) {
+        if (!render(setup, GlissandoScore(g), GlissandoSeconds(g), false, 0.0, s, 0.0, transport))
+            return m;
+        const double p = TruePeakDb(s, setup.rate);
+        m.details.push_back("  " + Describe(g) + Line(": %.2f dBTP", p, 0.0));
+        f.glissandoPeak = std::max(f.glissandoPeak, p);
+    }
 
-    // A key struck fast and again (a struck program's keys alone, as for the
-    // velocity below): DC over the repeats, and their largest step between two samples against the key held
-    // once, each step taken against the RMS around it (Signals.h).
-    const bool transport = rules.velocity == Patch::Velocity::Free; // else its keys alone
-    auto frames = [&](double seconds) { return static_cast<std::size_t>(seconds * setup.rate); };
+    // Keys struck fast and trills (a struck program's keys alone): DC over
+    // the repeats, and their largest step between two samples against the
+    // key held once, each step taken against the RMS around it (Signals.h).
     f.click = 0.0;
+    const double repeatSeconds = kRepeatStrikes * kRepeatStep;
     for (int key : RepeatKeys(rules.span)) {
         const smf::MidiFile held = NoteScore({key}, kRepeatVelocity, kRepeatHeld);
         if (!render(setup, held, kRepeatHeld + 0.25, false, 0.0, s, 0.0, transport))
             return m;
         const double own = LargestRelativeStep(s, 0, s.Frames(), frames(kStepContext));
-        const smf::MidiFile repeats = RepeatScore(key, kRepeatVelocity, kRepeatStrikes);
-        const double repeatSeconds = kRepeatStrikes * kRepeatStep;
-        if (!render(setup, repeats, repeatSeconds + 0.25, false, 0.0, s, 0.0, transport))
+        if (!render(setup, RepeatScore(key, kRepeatVelocity, kRepeatStrikes), repeatSeconds + 0.25, false, 0.0, s, 0.0,
+                    transport))
             return m;
         const double dc = WindowedDcPercent(s, frames(repeatSeconds), frames(repeatSeconds));
         const double step = LargestRelativeStep(s, 0, s.Frames(), frames(kStepContext));
-        f.repeatDc = std::max(f.repeatDc, dc);
-        f.click = std::max(f.click, 20.0 * std::log10(std::max(step, kStepFloor) / std::max(own, kStepFloor)));
-        m.details.push_back(Line("  key %.0f struck fast: DC %.2f %%, largest step %.3f of "
-                                 "the RMS around it (held once: %.3f)",
-                                 key, dc, step, own));
+        if (!render(setup, TrillScore(key, key + 2, kRepeatVelocity, kRepeatStrikes), repeatSeconds + 0.25, false, 0.0,
+                    s, 0.0, transport))
+            return m;
+        const double trillDc = WindowedDcPercent(s, frames(repeatSeconds), frames(repeatSeconds));
+        f.repeatDc = std::max({f.repeatDc, dc, trillDc});
+        f.click = std::max(f.click, StepDb(step, own));
+        m.details.push_back(Line("  key %.0f struck fast: DC %.2f %%, trilled: DC %.2f %%; ", key, dc, trillDc) +
+                            Line("largest step %.3f of the RMS around it (held once: %.3f)", step, own));
     }
 
-    // C4 struck softly and hard: the level and brightness of its first 200 ms;
-    // a struck program's keys alone, the transport stopped so that a pattern
-    // of its own does not cover them.
+    // A sounding key struck again under the pedal at another velocity,
+    // against the same key struck again at either velocity: each brings its
+    // own steps (a bright strike, its ring).
+    const std::size_t restrike = frames(kRestrikeAt);
+    auto restrikeStep = [&](int key, int first, int second, double& step) {
+        if (!render(setup, RestrikeScore(key, first, second), kRestrikeSeconds, false, 0.0, s, 0.0, false))
+            return false;
+        step =
+            LargestRelativeStep(s, restrike - frames(0.002), restrike + frames(kRestrikeWindow), frames(kStepContext));
+        return true;
+    };
+    for (int key : RepeatKeys(rules.span)) {
+        double down = 0.0, up = 0.0, soft = 0.0, hard = 0.0;
+        if (!restrikeStep(key, 127, 20, down) || !restrikeStep(key, 20, 127, up) || !restrikeStep(key, 20, 20, soft) ||
+            !restrikeStep(key, 127, 127, hard))
+            return m;
+        const double alike = std::max(soft, hard);
+        f.restrike[0] = std::max(f.restrike[0], StepDb(down, alike));
+        f.restrike[1] = std::max(f.restrike[1], StepDb(up, alike));
+        m.details.push_back(
+            Line("  key %.0f struck again at 20 after 127, at 127 after 20: largest step %.3f, %.3f of ", key, down,
+                 up) +
+            Line("the RMS around it (again at 20: %.3f, at 127: %.3f)", soft, hard));
+    }
+
+    // A kit's drum ringing at 127 when another is struck at velocity 10: its
+    // level just after the soft strike against the drum alone, while it still
+    // rings (within kChokeRange of its strike).
+    f.choke = 0.0;
+    if (rules.span == Patch::Span::None && rules.velocity != Patch::Velocity::Free) {
+        const std::vector<int> drums = RepeatKeys(rules.span);
+        const std::size_t from = frames(kChokeAt + 0.01), to = frames(kChokeAt + kChokeWindow);
+        for (int ringing : drums) {
+            if (!render(setup, ChokeScore(ringing, -1), kChokeSeconds, false, 0.0, s, 0.0, false))
+                return m;
+            const double alone = LevelDb(s, from, to);
+            if (!(alone > LevelDb(s, 0, frames(kChokeAt)) - kChokeRange))
+                continue;
+            for (int soft : drums) {
+                if (soft == ringing)
+                    continue;
+                if (!render(setup, ChokeScore(ringing, soft), kChokeSeconds, false, 0.0, s, 0.0, false))
+                    return m;
+                const double with = LevelDb(s, from, to);
+                f.choke = std::min(f.choke, with - alone);
+                m.details.push_back(
+                    Line("  key %.0f ringing, key %.0f struck at 10: %+.1f dB", ringing, soft, with - alone));
+            }
+        }
+    }
+
+    // C4 struck softly and hard: the level and brightness of its first 200 ms.
     double level[2] = {}, bright[2] = {};
     const int velocities[2] = {40, 127};
     for (int i = 0; i < 2; ++i) {
@@ -265,19 +342,54 @@ Measurement Measure(const RenderSetup& setup, int program, const Rules& rules)
         if (!render(setup, note, kHold + (keys[i] == kA4 ? kTailLimit : 1.0), false, kHold, s))
             return m;
         Stereo head = s;
-        const auto frames = static_cast<std::size_t>((kHold + 1.0) * setup.rate);
-        head.left.resize(std::min(frames, head.Frames()));
+        head.left.resize(std::min(frames(kHold + 1.0), head.Frames()));
         head.right.resize(head.left.size());
         balance[i] = Loudness(head, setup.rate);
         if (keys[i] == kA4) {
-            f.tail = DecayTime(s, static_cast<std::size_t>(kHold * setup.rate), setup.rate, 60.0);
+            f.tail = DecayTime(s, frames(kHold), setup.rate, 60.0);
             if (!render(setup, note, kHold + kTailLimit, true, kHold, s))
                 return m;
-            f.ownTail = DecayTime(s, static_cast<std::size_t>(kHold * setup.rate), setup.rate, 60.0);
+            f.ownTail = DecayTime(s, frames(kHold), setup.rate, 60.0);
         }
     }
     f.lowBalance = balance[0] - balance[1];
     f.highBalance = balance[2] - balance[1];
+
+    // Single notes against the reference build: each octave band's share of
+    // the note (so a change of level does not count).
+    f.spectrum = NAN;
+    if (!plan.reference.empty()) {
+        RenderSetup other = setup;
+        other.plugin = plan.reference;
+        f.spectrum = 0.0;
+        std::string worst;
+        for (int key : {kC2, kC4, kC6})
+            for (int velocity : {40, 80, 127}) {
+                const smf::MidiFile note = NoteScore({key}, velocity, kSpectrumHold);
+                std::vector<double> bands[2];
+                for (int build = 0; build < 2; ++build) {
+                    std::string name;
+                    RenderRequest request{program, &note, kSpectrumHold + 0.5, false, 0.0, 0.0, transport};
+                    if (!m.error.empty() || !Render(build == 0 ? setup : other, request, s, name, m.error))
+                        return m;
+                    bands[build] = OctaveBandsDb(PowerSpectrum(s, 0, s.Frames()), setup.rate);
+                }
+                // Bands far below the note's strongest in both builds count as equal.
+                const double floor = std::max(*std::max_element(bands[0].begin(), bands[0].end()),
+                                              *std::max_element(bands[1].begin(), bands[1].end())) -
+                                     kSpectrumRange;
+                for (int b = 0; b < kOctaveBands; ++b) {
+                    const double d = std::max(bands[0][b], floor) - std::max(bands[1][b], floor);
+                    if (!worst.empty() && !(std::fabs(d) > std::fabs(f.spectrum)))
+                        continue;
+                    f.spectrum = d;
+                    worst = Line("  single notes against the reference: the most, %+.1f dB, in the %.0f Hz octave", d,
+                                 OctaveCentre(b)) +
+                            Line(" of key %.0f at velocity %.0f", key, velocity);
+                }
+            }
+        m.details.push_back(worst);
+    }
     return m;
 }
 

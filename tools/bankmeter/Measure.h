@@ -6,6 +6,7 @@
 #include "tools/bankmeter/Figures.h"
 #include "tools/bankmeter/Likeness.h"
 #include "tools/bankmeter/Renders.h"
+#include "tools/bankmeter/Voicings.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ struct Measurement {
     std::string error;                // set when a render failed; the figures are then incomplete
 };
 
-Measurement Measure(const RenderSetup& setup, int program, const Rules& rules);
+// What to play and against what: the random voicings, and a build of the
+// plug-in whose single notes the program's are compared with (empty: none).
+struct Plan {
+    RenderSetup setup;
+    RandomVoicings voicings;
+    std::string reference;
+};
+
+Measurement Measure(const Plan& plan, int program, const Rules& rules);
 
 } // namespace tv::bankmeter

@@ -48,15 +48,14 @@ double OffsetPercent(const std::vector<float>& x, std::size_t from, std::size_t 
     return squares > 0.0 ? 100.0 * std::fabs(sum / total) / std::sqrt(squares / total) : 0.0;
 }
 
-} // namespace
-
-double Loudness(const Stereo& s, double rate)
+// A libebur128 state in `mode` that has taken every frame of `s`; null when
+// it cannot be made.
+using Meter = std::unique_ptr<ebur128_state, void (*)(ebur128_state*)>;
+Meter Measured(const Stereo& s, double rate, int mode)
 {
-    std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> st(
-        ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_I),
-        [](ebur128_state* p) { ebur128_destroy(&p); });
+    Meter st(ebur128_init(2, static_cast<unsigned long>(rate), mode), [](ebur128_state* p) { ebur128_destroy(&p); });
     if (!st)
-        return -kInfinity;
+        return st;
     constexpr std::size_t kChunk = 4096;
     std::vector<float> interleaved(kChunk * 2);
     for (std::size_t at = 0; at < s.Frames(); at += kChunk) {
@@ -67,10 +66,30 @@ double Loudness(const Stereo& s, double rate)
         }
         ebur128_add_frames_float(st.get(), interleaved.data(), n);
     }
+    return st;
+}
+
+} // namespace
+
+double Loudness(const Stereo& s, double rate)
+{
+    const Meter st = Measured(s, rate, EBUR128_MODE_I);
     double lufs = -kInfinity;
-    if (ebur128_loudness_global(st.get(), &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
+    if (!st || ebur128_loudness_global(st.get(), &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
         return -kInfinity;
     return lufs;
+}
+
+double TruePeakDb(const Stereo& s, double rate)
+{
+    const Meter st = Measured(s, rate, EBUR128_MODE_TRUE_PEAK);
+    double peak = 0.0;
+    for (unsigned ch = 0; st && ch < 2; ++ch) {
+        double p = 0.0;
+        if (ebur128_true_peak(st.get(), ch, &p) == EBUR128_SUCCESS)
+            peak = std::max(peak, p);
+    }
+    return Db(peak);
 }
 
 double PeakDb(const Stereo& s)
@@ -84,10 +103,7 @@ double PeakDb(const Stereo& s)
 
 double DcPercent(const Stereo& s)
 {
-    double worst = 0.0;
-    for (const auto* ch : {&s.left, &s.right})
-        worst = std::max(worst, OffsetPercent(*ch, 0, ch->size(), nullptr));
-    return worst;
+    return WindowedDcPercent(s, s.Frames(), s.Frames());
 }
 
 double WindowedDcPercent(const Stereo& s, std::size_t to, std::size_t window)
@@ -206,6 +222,38 @@ double ShareAboveDb(std::span<const double> spectrum, double rate, double hz)
             above += spectrum[k];
     }
     return above > 0.0 ? 10.0 * std::log10(above / all) : -kInfinity;
+}
+
+double OctaveCentre(int band)
+{
+    return 31.25 * std::exp2(band);
+}
+
+double BandPower(std::span<const double> spectrum, double rate, double lo, double hi)
+{
+    const double binWidth = rate / double(kSpectrumSize);
+    double power = 0.0;
+    for (std::size_t k = 0; k < spectrum.size(); ++k) {
+        const double overlap = std::min(hi, (double(k) + 0.5) * binWidth) - std::max(lo, (double(k) - 0.5) * binWidth);
+        if (overlap > 0.0)
+            power += spectrum[k] * overlap / binWidth;
+    }
+    return power;
+}
+
+std::vector<double> OctaveBandsDb(std::span<const double> spectrum, double rate)
+{
+    double total = 0.0;
+    for (double x : spectrum)
+        total += x;
+    std::vector<double> bands;
+    for (int b = 0; b < kOctaveBands; ++b) {
+        const double power =
+            BandPower(spectrum, rate, OctaveCentre(b) / std::numbers::sqrt2, OctaveCentre(b) * std::numbers::sqrt2);
+        const double db = total > 0.0 && power > 0.0 ? 10.0 * std::log10(power / total) : -kOctaveFloor;
+        bands.push_back(std::max(db, -kOctaveFloor));
+    }
+    return bands;
 }
 
 bool AllFinite(const Stereo& s)

@@ -18,14 +18,18 @@ double Loudness(const Stereo& s, double rate);
 // Sample peak of both channels in dBFS; -infinity for silence.
 double PeakDb(const Stereo& s);
 
-// The mean as a percentage of the RMS, the larger of the two channels; 0 for
-// silence.
-double DcPercent(const Stereo& s);
+// True peak of both channels in dBFS (EBU R 128's, 4x oversampled below 96
+// kHz); -infinity for silence.
+double TruePeakDb(const Stereo& s, double rate);
 
-// The same in Hann windows of `window` frames, half a window apart, from
-// frame 0 up to frame `to`: the largest. (The taper keeps a tone's part cycle
-// at a window's edge from reading as an offset.)
+// The mean as a percentage of the RMS, the larger of the two channels, in
+// Hann windows of `window` frames, half a window apart, from frame 0 up to
+// frame `to`: the largest; 0 for silence. (The taper keeps a tone's part
+// cycle at a window's edge from reading as an offset.)
 double WindowedDcPercent(const Stereo& s, std::size_t to, std::size_t window);
+
+// The same over the whole signal in one window.
+double DcPercent(const Stereo& s);
 
 // The largest step between neighbouring samples of either channel, the
 // second of them in frames [from, to), against the RMS of the `context`
@@ -55,6 +59,18 @@ std::vector<double> PowerSpectrum(const Stereo& s, std::size_t from, std::size_t
 // The energy above `hz` against the whole spectrum, dB; -infinity when there
 // is none above it.
 double ShareAboveDb(std::span<const double> spectrum, double rate, double hz);
+
+// The power of `spectrum` (PowerSpectrum's bins) from `lo` to `hi` Hz, each
+// bin standing for the frequencies nearest it.
+double BandPower(std::span<const double> spectrum, double rate, double lo, double hi);
+
+// The power of each octave band from 31.5 Hz to 16 kHz (ten bands, band
+// edges a half octave either side of the centre) against the whole spectrum,
+// dB, no band below -kOctaveFloor.
+constexpr int kOctaveBands = 10;
+constexpr double kOctaveFloor = 60.0;
+std::vector<double> OctaveBandsDb(std::span<const double> spectrum, double rate);
+double OctaveCentre(int band);
 
 // True when every sample is finite.
 bool AllFinite(const Stereo& s);
