@@ -28,25 +28,23 @@ namespace programfiles {
 
 namespace {
 
-constexpr std::int32_t kChunkMagic = vst::FourCC('C', 'c', 'n', 'K');
-constexpr std::int32_t kKindProgramChunk = vst::FourCC('F', 'P', 'C', 'h');
-constexpr std::int32_t kKindProgramParams = vst::FourCC('F', 'x', 'C', 'k');
-constexpr std::int32_t kKindBankChunk = vst::FourCC('F', 'B', 'C', 'h');
-constexpr std::int32_t kKindBankParams = vst::FourCC('F', 'x', 'B', 'k');
-
-// Offsets of the fields both file kinds share, then the program and bank ones.
-constexpr int kOffMagic = 0;
-constexpr int kOffByteSize = 4;
-constexpr int kOffKind = 8;
-constexpr int kOffFormatVersion = 12;
-constexpr int kOffPluginId = 16;
-constexpr int kOffPluginVersion = 20;
-constexpr int kOffParamCount = 24; // a bank's program count
-constexpr int kOffName = 28;       // a bank's current program
-constexpr int kOffProgramChunkSize = 56;
-constexpr int kOffBankChunkSize = 156;
-constexpr int kProgramParamsStart = 56; // "FxCk": the values follow the name
-constexpr int kBankProgramsStart = 156; // "FxBk": the programs follow the reserved field
+constexpr std::int32_t kChunkMagic = vst::fx::kMagic;
+constexpr std::int32_t kKindProgramChunk = vst::fx::kProgramChunk;
+constexpr std::int32_t kKindProgramParams = vst::fx::kProgramParams;
+constexpr std::int32_t kKindBankChunk = vst::fx::kBankChunk;
+constexpr std::int32_t kKindBankParams = vst::fx::kBankParams;
+using vst::fx::kOffBankChunkSize;
+using vst::fx::kOffByteSize;
+using vst::fx::kOffFormatVersion;
+using vst::fx::kOffKind;
+using vst::fx::kOffMagic;
+using vst::fx::kOffName; // a bank's current program
+using vst::fx::kOffPluginId;
+using vst::fx::kOffPluginVersion;
+using vst::fx::kOffProgramChunkSize;
+constexpr int kOffParamCount = vst::fx::kOffCount; // a bank's program count
+constexpr int kProgramParamsStart = vst::fx::kProgramValuesAt;
+constexpr int kBankProgramsStart = vst::fx::kBankProgramsAt;
 constexpr int kParamProgramSize = kProgramParamsStart + 4 * kNumHostParams;
 
 std::int32_t Field(const std::uint8_t* bytes, int offset)

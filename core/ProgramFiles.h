@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/vst/FxFile.h"
+
 class Synth;
 
 namespace programfiles {
 
-constexpr int kProgramHeaderSize = 60; // an "FPCh" program's chunk starts here
-constexpr int kBankHeaderSize = 160;   // an "FBCh" bank's chunk starts here
-constexpr int kProgramNameSize = 28;
+constexpr int kProgramHeaderSize = vst::fx::kProgramChunkAt; // an "FPCh" program's chunk starts here
+constexpr int kBankHeaderSize = vst::fx::kBankChunkAt;       // an "FBCh" bank's chunk starts here
+constexpr int kProgramNameSize = vst::fx::kNameSize;
 // Largest file the readers take (the chunk positions are ints).
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
 

@@ -4,26 +4,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/StateChunk.h"
+#include "framework/vst/FxFile.h"
+
 namespace tv::render {
 
 namespace {
 
-// The files' own fields are big-endian; both kinds begin alike.
-constexpr std::size_t kOffKind = 8;
-constexpr std::size_t kOffFormatVersion = 12;
-constexpr std::size_t kOffPluginId = 16;
-constexpr std::size_t kOffCount = 24; // parameters of a program, programs of a bank
-constexpr std::size_t kOffName = 28;  // a program's name
-constexpr std::size_t kNameSize = 28;
-constexpr std::size_t kProgramValuesAt = 56; // "FxCk": the values follow the name
-constexpr std::size_t kProgramChunkAt = 60;  // "FPCh": chunk size at 56, the chunk at 60
-constexpr std::size_t kBankProgramsAt = 156; // "FxBk": programs follow the reserved field
-constexpr std::size_t kBankChunkAt = 160;    // "FBCh": chunk size at 156, the chunk at 160
+// The files' own fields are big-endian (framework/vst/FxFile.h), as sizes
+// and offsets here.
+constexpr std::size_t kOffKind = vst::fx::kOffKind;
+constexpr std::size_t kOffFormatVersion = vst::fx::kOffFormatVersion;
+constexpr std::size_t kOffPluginId = vst::fx::kOffPluginId;
+constexpr std::size_t kOffCount = vst::fx::kOffCount;
+constexpr std::size_t kOffName = vst::fx::kOffName;
+constexpr std::size_t kNameSize = vst::fx::kNameSize;
+constexpr std::size_t kProgramValuesAt = vst::fx::kProgramValuesAt;
+constexpr std::size_t kProgramChunkAt = vst::fx::kProgramChunkAt;
+constexpr std::size_t kBankProgramsAt = vst::fx::kBankProgramsAt;
+constexpr std::size_t kBankChunkAt = vst::fx::kBankChunkAt;
 
-// A chunk as the plug-in writes it (framework/StateChunk.h): the magic "tffp"
-// and a header version, little-endian; a bank's programs then begin with the
+// A chunk as the plug-in writes it (framework/StateChunk.h): its magic and
+// a header version, little-endian; a bank's programs then begin with the
 // first one's name (a length below 256), a program's state with its version.
-constexpr char kChunkMagic[] = "tffp";
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::int32_t kLongestName = 255;
 
@@ -38,9 +41,9 @@ std::int32_t LittleEndian(const std::uint8_t* p)
                                      (std::uint32_t{p[3]} << 24));
 }
 
-bool Is(const std::uint8_t* p, const char* four)
+bool Is(const std::uint8_t* p, std::int32_t fourCC)
 {
-    return std::memcmp(p, four, 4) == 0;
+    return static_cast<std::int32_t>(BigEndian(p)) == fourCC;
 }
 
 // A four-character id as its letters, or in hex when it has others.
@@ -100,7 +103,7 @@ bool TakeChunk(const std::vector<std::uint8_t>& bytes, std::size_t at, StateFile
 bool ReadProgramFile(const std::vector<std::uint8_t>& bytes, StateFile& out, std::string& error)
 {
     out.what = "program file";
-    const bool chunk = Is(bytes.data() + kOffKind, "FPCh");
+    const bool chunk = Is(bytes.data() + kOffKind, vst::fx::kProgramChunk);
     out.kind = chunk ? StateFile::Kind::kProgramChunk : StateFile::Kind::kProgramValues;
     const std::size_t header = chunk ? kProgramChunkAt : kProgramValuesAt;
     if (bytes.size() < header) {
@@ -122,7 +125,7 @@ bool ReadProgramFile(const std::vector<std::uint8_t>& bytes, StateFile& out, std
 bool ReadBankFile(const std::vector<std::uint8_t>& bytes, StateFile& out, std::string& error)
 {
     out.what = "bank file";
-    const bool chunk = Is(bytes.data() + kOffKind, "FBCh");
+    const bool chunk = Is(bytes.data() + kOffKind, vst::fx::kBankChunk);
     const std::size_t header = chunk ? kBankChunkAt : kBankProgramsAt;
     if (bytes.size() < header) {
         error = CutShort(header, bytes.size());
@@ -139,7 +142,8 @@ bool ReadBankFile(const std::vector<std::uint8_t>& bytes, StateFile& out, std::s
     std::size_t at = kBankProgramsAt;
     for (std::size_t i = 0; i < count && at + kProgramValuesAt <= bytes.size(); ++i) {
         const std::uint8_t* p = bytes.data() + at;
-        if (!Is(p, "CcnK") || !Is(p + kOffKind, "FxCk") || BigEndian(p + kOffFormatVersion) != 1) {
+        if (!Is(p, vst::fx::kMagic) || !Is(p + kOffKind, vst::fx::kProgramParams) ||
+            BigEndian(p + kOffFormatVersion) != 1) {
             error = "is a bank file whose program " + std::to_string(i) + " is no parameter program";
             return false;
         }
@@ -162,14 +166,14 @@ bool ReadStateFile(const std::vector<std::uint8_t>& bytes, std::int32_t pluginId
 {
     out = StateFile();
     const std::size_t size = bytes.size();
-    if (size >= 4 && Is(bytes.data(), "CcnK")) {
+    if (size >= 4 && Is(bytes.data(), vst::fx::kMagic)) {
         if (size < kOffCount + 4) {
             error = CutShort(kOffCount + 4, size);
             return false;
         }
         const std::uint8_t* kind = bytes.data() + kOffKind;
-        const bool program = Is(kind, "FPCh") || Is(kind, "FxCk");
-        const bool bank = Is(kind, "FBCh") || Is(kind, "FxBk");
+        const bool program = Is(kind, vst::fx::kProgramChunk) || Is(kind, vst::fx::kProgramParams);
+        const bool bank = Is(kind, vst::fx::kBankChunk) || Is(kind, vst::fx::kBankParams);
         if (!program && !bank) {
             error = "is a VST file of kind " + IdText(BigEndian(kind)) +
                     ", neither a program ('FPCh', 'FxCk') nor a bank ('FBCh', 'FxBk')";
@@ -183,7 +187,7 @@ bool ReadStateFile(const std::vector<std::uint8_t>& bytes, std::int32_t pluginId
         }
         return program ? ReadProgramFile(bytes, out, error) : ReadBankFile(bytes, out, error);
     }
-    if (size >= 4 && std::memcmp(bytes.data(), kChunkMagic, 4) == 0) {
+    if (size >= 4 && LittleEndian(bytes.data()) == StateChunk::kMagic) {
         if (size < kChunkHeaderSize + 4) {
             error = CutShort(kChunkHeaderSize + 4, size);
             return false;
