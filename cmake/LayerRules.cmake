@@ -26,9 +26,10 @@ set(TV_LAYER_RULES
   "fxloader|fxloader framework platform"
   "resources|resources platform"
   # Tools and benchmarks include what they drive; the scripted host speaks
-  # only the plug-in interface.
+  # only the plug-in interface, and the render tool reads the files a host
+  # keeps of it (their layout and the chunk's header).
   "tools/host|tools/host framework/vst"
-  "tools/render|tools/render tools/host tools/smf"
+  "tools/render|tools/render tools/host tools/smf framework/vst framework/StateChunk.h"
   "tools/smf|tools/smf"
   "tools/bankmeter|tools/bankmeter tools/bankbuild tools/render tools/host tools/smf dsp/RealFft.h"
   "tools/bankbuild|tools/bankbuild modules core dsp tuning framework platform"
