@@ -228,6 +228,21 @@ bool ApplyPatch(Tarnvale& plug, const Patch& patch, Diagnostics& diag)
                 found = true;
             }
         }
+        // A list of numbers (the voice counts) is written as one of them: any
+        // other number would be taken as a place in the list.
+        bool numberTexts = false;
+        for (int t = 0; t < p->NDisplayTexts() && !numberTexts; ++t) {
+            double n = 0.0;
+            const char* txt = p->GetDisplayTextAtIdx(t, nullptr);
+            numberTexts = txt && IsNumber(txt, &n);
+        }
+        if (!found && numberTexts) {
+            std::string texts;
+            for (int t = 0; t < p->NDisplayTexts(); ++t)
+                texts += std::string(t > 0 ? ", " : "") + p->GetDisplayTextAtIdx(t, nullptr);
+            diag.Error(patch.file, v.line, "\"" + v.value + "\" is no value of " + v.key + " (" + texts + ")");
+            continue;
+        }
         if (!found && IsNumber(v.value, &value)) {
             if (value < p->GetMin() || value > p->GetMax()) {
                 diag.Error(patch.file, v.line,
