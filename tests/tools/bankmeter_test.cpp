@@ -331,9 +331,9 @@ TEST(BankMeterBounds, EachBoundIsHeldWithTheExemptionsThePatchGives)
     };
     const Rules full{};
     const Case cases[] = {
-        {"too quiet", [](auto& f) { f.loudness = -24.2; }, full, "loudness"},
-        {"too loud", [](auto& f) { f.loudness = -19.8; }, full, "loudness"},
-        {"at the edge", [](auto& f) { f.loudness = -24.0; }, full, nullptr},
+        {"too quiet", [](auto& f) { f.loudness = -25.7; }, full, "loudness"},
+        {"too loud", [](auto& f) { f.loudness = -21.3; }, full, "loudness"},
+        {"at the edge", [](auto& f) { f.loudness = -25.5; }, full, nullptr},
         {"silent", [](auto& f) { f.loudness = -INFINITY; }, full, "loudness"},
         {"peak at -1 dBTP", [](auto& f) { f.peak[tv::bankmeter::kSpread] = -1.0; }, full, "eight notes C2-G5"},
         {"a high cluster", [](auto& f) { f.peak[tv::bankmeter::kHighCluster] = 0.5; }, full, "C4-C6"},

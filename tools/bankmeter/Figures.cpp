@@ -33,7 +33,7 @@ std::vector<std::string> Violations(const Figures& f, const Rules& rules)
     if (!f.finite)
         out.push_back("samples that are not finite");
     if (!(std::fabs(f.loudness - bounds::kLoudness) <= bounds::kLoudnessTolerance))
-        out.push_back(Format("loudness %.1f LUFS outside %.0f +-%.0f", f.loudness, bounds::kLoudness,
+        out.push_back(Format("loudness %.1f LUFS outside %.1f +-%.1f", f.loudness, bounds::kLoudness,
                              bounds::kLoudnessTolerance));
     for (int v = 0; v < kVoicings; ++v)
         if ((v != kOverNoise || rules.readsInput) && !(f.peak[v] < bounds::kPeak))

@@ -58,8 +58,10 @@ struct Rules {
 };
 
 namespace bounds {
-// The phrase's loudness: every program within 4 LU of every other.
-constexpr double kLoudness = -22.0;
+// The phrase's loudness: every program within 4 LU of every other. The
+// window sits low enough for the programs whose dense chords needed their
+// level lowered (the e-pianos, the harpsichord, the plucks).
+constexpr double kLoudness = -23.5;
 constexpr double kLoudnessTolerance = 2.0;
 // True peaks: up to ten keys (and the fixed voicings), and eleven to sixteen
 // keys or a glissando under the pedal.
