@@ -85,7 +85,7 @@ void RunChildLoad()
 
 // Runs this program afresh with the variable set and returns the numbers of
 // its result line (empty when it gave none).
-std::vector<double> RunFresh(const std::string& spec)
+std::vector<double> RunFresh(const std::string& job)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -98,7 +98,7 @@ std::vector<double> RunFresh(const std::string& spec)
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, kChildVariable, std::strlen(kChildVariable)) != 0)
             env.emplace_back(*e);
-    env.push_back(std::string(kChildVariable) + "=" + spec);
+    env.push_back(std::string(kChildVariable) + "=" + job);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -223,12 +223,12 @@ void PrintRate(double rate, const std::vector<std::string>& names)
 
 void PrintFirstBuildFigures(const BenchContext&)
 {
-    if (const char* spec = std::getenv(kChildVariable)) {
+    if (const char* job = std::getenv(kChildVariable)) {
         int program = 0;
         double rate = 0.0;
-        if (std::strcmp(spec, "load") == 0)
+        if (std::strcmp(job, "load") == 0)
             RunChildLoad();
-        else if (std::sscanf(spec, "%d %lf", &program, &rate) == 2)
+        else if (std::sscanf(job, "%d %lf", &program, &rate) == 2)
             RunChildBuilds(program, rate);
         return;
     }
