@@ -108,20 +108,6 @@ std::vector<std::uint8_t> Header(int headerSize, const StateChunk& chunk, std::i
 
 } // namespace
 
-std::uint32_t ReadBigEndian(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
-
-void WriteBigEndian(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
 // The images are written outside the plug-in lock: the state and the
 // programs are copied under it by SerializeCurrentProgram and
 // SerializePresets.

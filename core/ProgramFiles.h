@@ -19,9 +19,8 @@ constexpr int kProgramNameSize = vst::fx::kNameSize;
 // Largest file the readers take (the chunk positions are ints).
 constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
 
-// A file's own fields are big-endian.
-std::uint32_t ReadBigEndian(const std::uint8_t* p);
-void WriteBigEndian(std::uint8_t* p, std::uint32_t v);
+using vst::fx::ReadBigEndian;
+using vst::fx::WriteBigEndian;
 
 // The file images of a program (the live one, or the stored program of that
 // index) and of the bank; false when the state could not be written.

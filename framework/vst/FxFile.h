@@ -3,6 +3,8 @@
 // engine's readers and writers and the render tool's reader share it.
 #pragma once
 
+#include <cstdint>
+
 #include "framework/vst/VstAbi.h"
 
 namespace vst::fx {
@@ -33,5 +35,19 @@ constexpr int kProgramChunkAt = 60;
 constexpr int kBankProgramsAt = 156;
 constexpr int kOffBankChunkSize = 156;
 constexpr int kBankChunkAt = 160;
+
+// The files' own fields are big-endian.
+inline std::uint32_t ReadBigEndian(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+inline void WriteBigEndian(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
 
 } // namespace vst::fx

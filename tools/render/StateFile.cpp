@@ -23,17 +23,13 @@ constexpr std::size_t kProgramValuesAt = vst::fx::kProgramValuesAt;
 constexpr std::size_t kProgramChunkAt = vst::fx::kProgramChunkAt;
 constexpr std::size_t kBankProgramsAt = vst::fx::kBankProgramsAt;
 constexpr std::size_t kBankChunkAt = vst::fx::kBankChunkAt;
+using vst::fx::ReadBigEndian;
 
 // A chunk as the plug-in writes it (framework/StateChunk.h): its magic and
 // a header version, little-endian; a bank's programs then begin with the
 // first one's name (a length below 256), a program's state with its version.
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::int32_t kLongestName = 255;
-
-std::uint32_t BigEndian(const std::uint8_t* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 std::int32_t LittleEndian(const std::uint8_t* p)
 {
@@ -43,7 +39,7 @@ std::int32_t LittleEndian(const std::uint8_t* p)
 
 bool Is(const std::uint8_t* p, std::int32_t fourCC)
 {
-    return static_cast<std::int32_t>(BigEndian(p)) == fourCC;
+    return static_cast<std::int32_t>(ReadBigEndian(p)) == fourCC;
 }
 
 // A four-character id as its letters, or in hex when it has others.
@@ -77,11 +73,11 @@ StateFile::Program ReadValues(const std::vector<std::uint8_t>& bytes, std::size_
 {
     StateFile::Program program;
     program.name = ReadName(bytes.data() + at + kOffName);
-    const std::size_t count = BigEndian(bytes.data() + at + kOffCount);
+    const std::size_t count = ReadBigEndian(bytes.data() + at + kOffCount);
     const std::size_t start = at + kProgramValuesAt;
     program.values.resize(std::min(count, (bytes.size() - start) / 4));
     for (std::size_t i = 0; i < program.values.size(); ++i) {
-        const std::uint32_t u = BigEndian(bytes.data() + start + 4 * i);
+        const std::uint32_t u = ReadBigEndian(bytes.data() + start + 4 * i);
         std::memcpy(&program.values[i], &u, sizeof u);
     }
     return program;
@@ -90,7 +86,7 @@ StateFile::Program ReadValues(const std::vector<std::uint8_t>& bytes, std::size_
 // The chunk behind a file header: as long as its size field says.
 bool TakeChunk(const std::vector<std::uint8_t>& bytes, std::size_t at, StateFile& out, std::string& error)
 {
-    const std::size_t size = BigEndian(bytes.data() + at - 4);
+    const std::size_t size = ReadBigEndian(bytes.data() + at - 4);
     if (bytes.size() - at < size) {
         error = CutShort(std::uint64_t{at} + size, bytes.size());
         return false;
@@ -110,7 +106,7 @@ bool ReadProgramFile(const std::vector<std::uint8_t>& bytes, StateFile& out, std
         error = CutShort(header, bytes.size());
         return false;
     }
-    const std::uint32_t version = BigEndian(bytes.data() + kOffFormatVersion);
+    const std::uint32_t version = ReadBigEndian(bytes.data() + kOffFormatVersion);
     if (version != 1) {
         error = "is a program file of format version " + std::to_string(version) + " (version 1 is read)";
         return false;
@@ -138,17 +134,18 @@ bool ReadBankFile(const std::vector<std::uint8_t>& bytes, StateFile& out, std::s
     // Every program's header is checked before any is used, as the plug-in's
     // own reader does; the programs whose headers the file holds are read.
     out.kind = StateFile::Kind::kBankValues;
-    const std::size_t count = BigEndian(bytes.data() + kOffCount);
+    const std::size_t count = ReadBigEndian(bytes.data() + kOffCount);
     std::size_t at = kBankProgramsAt;
     for (std::size_t i = 0; i < count && at + kProgramValuesAt <= bytes.size(); ++i) {
         const std::uint8_t* p = bytes.data() + at;
         if (!Is(p, vst::fx::kMagic) || !Is(p + kOffKind, vst::fx::kProgramParams) ||
-            BigEndian(p + kOffFormatVersion) != 1) {
+            ReadBigEndian(p + kOffFormatVersion) != 1) {
             error = "is a bank file whose program " + std::to_string(i) + " is no parameter program";
             return false;
         }
         out.programs.push_back(ReadValues(bytes, at));
-        const std::uint64_t next = std::uint64_t{at} + kProgramValuesAt + 4 * std::uint64_t{BigEndian(p + kOffCount)};
+        const std::uint64_t next =
+            std::uint64_t{at} + kProgramValuesAt + 4 * std::uint64_t{ReadBigEndian(p + kOffCount)};
         if (next >= bytes.size())
             break;
         at = static_cast<std::size_t>(next);
@@ -175,11 +172,11 @@ bool ReadStateFile(const std::vector<std::uint8_t>& bytes, std::int32_t pluginId
         const bool program = Is(kind, vst::fx::kProgramChunk) || Is(kind, vst::fx::kProgramParams);
         const bool bank = Is(kind, vst::fx::kBankChunk) || Is(kind, vst::fx::kBankParams);
         if (!program && !bank) {
-            error = "is a VST file of kind " + IdText(BigEndian(kind)) +
+            error = "is a VST file of kind " + IdText(ReadBigEndian(kind)) +
                     ", neither a program ('FPCh', 'FxCk') nor a bank ('FBCh', 'FxBk')";
             return false;
         }
-        const std::uint32_t id = BigEndian(bytes.data() + kOffPluginId);
+        const std::uint32_t id = ReadBigEndian(bytes.data() + kOffPluginId);
         if (id != static_cast<std::uint32_t>(pluginId)) {
             error = std::string("is a ") + (program ? "program" : "bank") + " file for the plug-in " + IdText(id) +
                     ", not for " + IdText(static_cast<std::uint32_t>(pluginId));
