@@ -51,6 +51,19 @@ Utf8Unit Utf8UnitAt(std::string_view s, std::size_t i)
 
 } // namespace
 
+std::size_t Utf8LetterAt(std::string_view s, std::size_t i, char32_t* letter)
+{
+    const Utf8Unit u = Utf8UnitAt(s, i);
+    if (!u.valid)
+        return 0;
+    const auto lead = static_cast<unsigned char>(s[i]);
+    char32_t code = u.size == 1 ? lead : lead & (0x7F >> u.size);
+    for (std::size_t k = 1; k < u.size; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    *letter = code;
+    return u.size;
+}
+
 std::size_t Utf8Prefix(std::string_view s, std::size_t maxBytes)
 {
     std::size_t i = 0;

@@ -16,6 +16,10 @@ namespace text {
 // an incomplete or invalid sequence: a cut never falls inside a letter.
 std::size_t Utf8Prefix(std::string_view s, std::size_t maxBytes);
 
+// The letter of the valid sequence at s[i] into *letter, and its bytes; 0
+// (and *letter unchanged) where s[i] begins no valid sequence.
+std::size_t Utf8LetterAt(std::string_view s, std::size_t i, char32_t* letter);
+
 // Copy src into dst (size bytes, always terminated), cut by Utf8Prefix;
 // returns dst.
 char* CopyString(char* dst, const char* src, std::size_t size);

@@ -217,15 +217,12 @@ std::vector<Letter> Letters(const std::string& utf8)
 {
     std::vector<Letter> out;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-        if (n == 0 || i + static_cast<std::size_t>(n) > utf8.size())
+        char32_t code = 0;
+        const std::size_t n = text::Utf8LetterAt(utf8, i, &code);
+        if (n == 0)
             return {};
-        char32_t code = n == 1 ? b : b & (0x7F >> n);
-        for (int k = 1; k < n; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
         out.push_back({code, i});
-        i += static_cast<std::size_t>(n);
+        i += n;
     }
     return out;
 }

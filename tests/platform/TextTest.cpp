@@ -121,3 +121,29 @@ TEST(Text, IncomingTextIsMadeValid)
                   c.expected)
             << testing::PrintToString(c.src) << " in " << c.room;
 }
+
+TEST(Text, LettersAreDecodedOnlyFromValidSequences)
+{
+    struct Case {
+        std::string s;
+        char32_t letter; // 0: no valid sequence at the start
+        std::size_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {"A", U'A', 1},
+        {"\xC3\xA4", U'\u00E4', 2},
+        {"\xE2\x82\xAC", U'\u20AC', 3},
+        {"\xF0\x9D\x84\x9E", U'\U0001D11E', 4},
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+        {"\xC3", 0, 0},             // cut short
+        {"\x80", 0, 0},             // a continuation byte
+        {"\xC0\xAF", 0, 0},         // overlong
+        {"\xED\xA0\x80", 0, 0},     // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0}, // above U+10FFFF
+    };
+    for (const Case& c : cases) {
+        char32_t letter = 0;
+        EXPECT_EQ(text::Utf8LetterAt(c.s, 0, &letter), c.bytes) << testing::PrintToString(c.s);
+        EXPECT_EQ(letter, c.letter) << testing::PrintToString(c.s);
+    }
+}
