@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -391,44 +392,48 @@ int RunLiveChangesBench(double seconds);
 int RunFloodBench(double seconds, int busyThreads);
 int RunWaitsBench(double seconds);
 
+// The number at argv[at], when given, into *value: false (usage printed)
+// when it is not one above `least` and at most `most`.
+bool NumberArg(int argc, char** argv, int at, double least, double most, double* value, const char* usage)
+{
+    if (argc > at && (!text::ParseDouble(argv[at], value) || !(*value > least && *value <= most))) {
+        std::fprintf(stderr, "%s", usage);
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "flood") == 0) {
+    const auto is = [&](const char* mode) { return argc > 1 && std::strcmp(argv[1], mode) == 0; };
+    constexpr double kAny = std::numeric_limits<double>::max();
+    if (is("flood")) {
+        const char* usage = "usage: tarnvale-rt-bench flood [seconds per case] [busy threads]\n";
         double floodSeconds = 8.0;
         double busy = 0.0;
-        if ((argc > 2 && (!text::ParseDouble(argv[2], &floodSeconds) || !(floodSeconds > 0.0))) ||
-            (argc > 3 && (!text::ParseDouble(argv[3], &busy) || !(busy >= 0.0 && busy <= 256.0)))) {
-            std::fprintf(stderr, "usage: tarnvale-rt-bench flood [seconds per case] [busy threads]\n");
+        if (!NumberArg(argc, argv, 2, 0.0, kAny, &floodSeconds, usage) ||
+            !NumberArg(argc, argv, 3, -1.0, 256.0, &busy, usage))
             return 2;
-        }
         return RunFloodBench(floodSeconds, static_cast<int>(busy));
     }
-    if (argc > 1 && std::strcmp(argv[1], "live") == 0) {
+    if (is("live")) {
         double liveSeconds = 20.0;
-        if (argc > 2 && (!text::ParseDouble(argv[2], &liveSeconds) || !(liveSeconds > 1.0))) {
-            std::fprintf(stderr, "usage: tarnvale-rt-bench live [seconds per case]\n");
+        if (!NumberArg(argc, argv, 2, 1.0, kAny, &liveSeconds, "usage: tarnvale-rt-bench live [seconds per case]\n"))
             return 2;
-        }
         return RunLiveChangesBench(liveSeconds);
     }
-    if (argc > 1 && std::strcmp(argv[1], "waits") == 0) {
+    if (is("waits")) {
         double waitSeconds = 8.0;
-        if (argc > 2 && (!text::ParseDouble(argv[2], &waitSeconds) || !(waitSeconds > 0.0))) {
-            std::fprintf(stderr, "usage: tarnvale-rt-bench waits [seconds per case]\n");
+        if (!NumberArg(argc, argv, 2, 0.0, kAny, &waitSeconds, "usage: tarnvale-rt-bench waits [seconds per case]\n"))
             return 2;
-        }
         return RunWaitsBench(waitSeconds);
     }
-    double seconds = 8.0;
-    const bool changeFigures = argc > 1 && std::strcmp(argv[1], "changes") == 0;
-    if (changeFigures)
-        seconds = 300.0;
-    const int secondsArg = changeFigures ? 2 : 1;
-    if (argc > secondsArg && (!text::ParseDouble(argv[secondsArg], &seconds) || !(seconds > 0.0))) {
-        std::fprintf(stderr, "usage: tarnvale-rt-bench [seconds per case]\n"
-                             "       tarnvale-rt-bench changes [seconds of the long storm]\n");
+    const bool changeFigures = is("changes");
+    double seconds = changeFigures ? 300.0 : 8.0;
+    if (!NumberArg(argc, argv, changeFigures ? 2 : 1, 0.0, kAny, &seconds,
+                   "usage: tarnvale-rt-bench [seconds per case]\n"
+                   "       tarnvale-rt-bench changes [seconds of the long storm]\n"))
         return 2;
-    }
     if (changeFigures)
         return RunProgramChangeBench(seconds);
     const auto caseLength = std::chrono::duration_cast<Clock::duration>(Seconds(seconds));
